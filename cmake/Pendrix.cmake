@@ -1,0 +1,26 @@
+# Helpers: one static library per source folder, one test suite per folder.
+
+set(PENDRIX_WARNINGS -Wall -Wextra -Werror)
+
+# pendrix_library(NAME [DEPENDS lib...] [PACKAGES imported-target...])
+function(pendrix_library name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PACKAGES" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${PENDRIX_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_PACKAGES})
+endfunction()
+
+# pendrix_test_suite(FOLDER): tests/FOLDER/*.cpp against the library FOLDER.
+function(pendrix_test_suite folder)
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  set(target test_${folder})
+  add_executable(${target} ${sources})
+  target_compile_options(${target} PRIVATE ${PENDRIX_WARNINGS})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_compile_definitions(${target} PRIVATE
+    PENDRIX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/${folder}/fixtures")
+  target_link_libraries(${target} PRIVATE ${folder} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_test(NAME ${folder} COMMAND ${target})
+endfunction()
