@@ -3,9 +3,16 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
+#include "platform/MessageQueue.h"
+
 namespace platform {
 
 namespace {
+// Longest block between two looks at a condition that nobody wakes us for.
+constexpr int maxBlockMs = 100;
+
 gboolean expire(gpointer) { return G_SOURCE_REMOVE; }
 }  // namespace
 
@@ -28,6 +35,34 @@ void waitForEvents(int timeoutMs)
 void wakeUiThread()
 {
     g_main_context_wakeup(g_main_context_default());
+}
+
+int pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    uint64_t deadline = GetTickCount64() + static_cast<uint64_t>(std::max(timeoutMs, 0));
+    for (;;) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(msg.wParam));
+                return -1;
+            }
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+            if (done())
+                return 1;
+        }
+        if (done())
+            return 1;
+        int block = maxBlockMs;
+        if (timeoutMs >= 0) {
+            uint64_t now = GetTickCount64();
+            if (now >= deadline)
+                return 0;
+            block = static_cast<int>(std::min<uint64_t>(deadline - now, maxBlockMs));
+        }
+        waitForEvents(block);
+    }
 }
 
 }  // namespace platform

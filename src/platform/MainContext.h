@@ -1,13 +1,22 @@
-// Waiting on the user-interface thread's GLib main context without spinning.
+// Waiting on the user-interface thread without spinning.
 #pragma once
+
+#include <functional>
 
 namespace platform {
 
-// Dispatches what is pending on the default main context, blocking at most timeoutMs
-// (0: only what is ready now) until at least one source has been dispatched.
+// Dispatches what is pending on the default GLib main context, blocking at most timeoutMs
+// (0: only what is ready now) until at least one source has been dispatched or a wake-up came.
+// It retrieves no window messages: waits that keep the windows alive use pumpMessagesUntil.
 void waitForEvents(int timeoutMs);
 
-// Wakes a waitForEvents blocked on the user-interface thread; callable from any thread.
+// Wakes a wait blocked on the user-interface thread; callable from any thread.
 void wakeUiThread();
+
+// Retrieves and dispatches window messages (timers included) until done() holds, blocking in
+// between. A worker that makes done() true should call wakeUiThread. timeoutMs -1: no limit.
+// Returns 1 when done, 0 when the time ran out, -1 when WM_QUIT arrived (it is posted again,
+// so the main loop still ends).
+int pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs);
 
 }  // namespace platform

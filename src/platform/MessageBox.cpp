@@ -3,7 +3,6 @@
 
 #include <gtk/gtk.h>
 
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 
@@ -80,39 +79,14 @@ int present(const MessageBoxRequest& request)
     return current ? current(request) : showDialog(request);
 }
 
-// A box from another thread: the user-interface thread shows it while this thread waits.
-struct HandOver {
-    const MessageBoxRequest* request;
-    int answer = 0;
-    bool done = false;
-    std::mutex mutex;
-    std::condition_variable finished;
-};
-
-gboolean presentOnUiThread(gpointer data)
-{
-    auto* handOver = static_cast<HandOver*>(data);
-    int answer = present(*handOver->request);
-    std::lock_guard<std::mutex> lock(handOver->mutex);
-    handOver->answer = answer;
-    handOver->done = true;
-    handOver->finished.notify_one();
-    return G_SOURCE_REMOVE;
-}
-
 }  // namespace
 
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     MessageBoxRequest request{owner, text ? text : "", caption ? caption : "", type};
-    if (platform::isUiThread())
-        return present(request);
-    HandOver handOver;
-    handOver.request = &request;
-    g_main_context_invoke(nullptr, presentOnUiThread, &handOver);
-    std::unique_lock<std::mutex> lock(handOver.mutex);
-    handOver.finished.wait(lock, [&] { return handOver.done; });
-    return handOver.answer;
+    int answer = 0;
+    platform::callOnUiThread([&] { answer = present(request); });
+    return answer;
 }
 
 void setMessageBoxPresenter(MessageBoxPresenter replacement)

@@ -4,6 +4,8 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace platform {
@@ -29,6 +31,45 @@ bool isUiThread()
 bool hasDisplay()
 {
     return display;
+}
+
+namespace {
+
+struct UiCall {
+    const std::function<void()>* function;
+    bool done = false;
+    std::mutex mutex;
+    std::condition_variable finished;
+};
+
+gboolean runUiCall(gpointer data)
+{
+    auto* call = static_cast<UiCall*>(data);
+    (*call->function)();
+    std::lock_guard<std::mutex> lock(call->mutex);
+    call->done = true;
+    call->finished.notify_one();
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void callOnUiThread(const std::function<void()>& function)
+{
+    if (isUiThread()) {
+        function();
+        return;
+    }
+    // An idle source is dispatched by the thread that iterates the default context, never by
+    // this one (g_main_context_invoke would run it here whenever the context is free).
+    UiCall call;
+    call.function = &function;
+    GSource* source = g_idle_source_new();
+    g_source_set_callback(source, runUiCall, &call, nullptr);
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
+    std::unique_lock<std::mutex> lock(call.mutex);
+    call.finished.wait(lock, [&] { return call.done; });
 }
 
 }  // namespace platform
