@@ -1,0 +1,975 @@
+// Windows over GTK widgets. GTK signals become window messages: input is posted to the queue
+// (so the main loop sees keys before they are dispatched), geometry and painting are sent.
+#include "platform/Window.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "platform/DeviceContext.h"
+#include "platform/Keys.h"
+#include "platform/UiThread.h"
+#include "platform/WindowRecord.h"
+
+namespace {
+
+// All of this is touched on the user-interface thread only.
+std::map<std::string, WNDCLASSEX> classes;
+std::vector<HWND> topLevels;
+HWND focusWindow = nullptr;
+HWND activeWindow = nullptr;
+HWND captureWindow = nullptr;
+HWND pointerWindow = nullptr;  // the window the pointer last moved in: SetCursor applies there
+
+constexpr unsigned hoverDelayMs = 400;
+
+bool isChildWindow(HWND window)
+{
+    return (window->style & WS_CHILD) && window->parent;
+}
+
+int width(const RECT& rect) { return rect.right - rect.left; }
+int height(const RECT& rect) { return rect.bottom - rect.top; }
+
+WPARAM mouseKeys(guint state)
+{
+    WPARAM keys = 0;
+    if (state & GDK_BUTTON1_MASK) keys |= MK_LBUTTON;
+    if (state & GDK_BUTTON2_MASK) keys |= MK_MBUTTON;
+    if (state & GDK_BUTTON3_MASK) keys |= MK_RBUTTON;
+    if (state & GDK_SHIFT_MASK) keys |= MK_SHIFT;
+    if (state & GDK_CONTROL_MASK) keys |= MK_CONTROL;
+    return keys;
+}
+
+LPARAM pointLParam(double x, double y)
+{
+    return MAKELPARAM(static_cast<unsigned>(static_cast<int>(x)), static_cast<unsigned>(static_cast<int>(y)));
+}
+
+void applyGeometry(HWND window)
+{
+    const RECT& rect = window->rect;
+    if (isChildWindow(window)) {
+        gtk_layout_move(GTK_LAYOUT(window->parent->client), window->client, rect.left, rect.top);
+        gtk_widget_set_size_request(window->client, std::max(width(rect), 0), std::max(height(rect), 0));
+    } else {
+        gtk_window_move(GTK_WINDOW(window->top), rect.left, rect.top);
+        gtk_window_resize(GTK_WINDOW(window->top), std::max(width(rect), 1), std::max(height(rect), 1));
+    }
+}
+
+// --- signal handlers: the window is the user data -------------------------------------------
+
+gboolean onDraw(GtkWidget*, cairo_t* cairo, gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    window->paintContext = cairo;
+    SendMessage(window, WM_PAINT, 0, 0);
+    if (IsWindow(window))
+        window->paintContext = nullptr;
+    return FALSE;  // the layout draws the children afterwards
+}
+
+void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    if (allocation->width == width(window->rect) && allocation->height == height(window->rect))
+        return;
+    window->rect.right = window->rect.left + allocation->width;
+    window->rect.bottom = window->rect.top + allocation->height;
+    WPARAM kind = (window->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+    SendMessage(window, WM_SIZE, kind, MAKELPARAM(allocation->width, allocation->height));
+}
+
+gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    if (event->x != window->rect.left || event->y != window->rect.top) {
+        int w = width(window->rect), h = height(window->rect);
+        window->rect = RECT{event->x, event->y, event->x + w, event->y + h};
+        SendMessage(window, WM_MOVE, 0, MAKELPARAM(event->x, event->y));
+    }
+    return FALSE;
+}
+
+gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data)
+{
+    SendMessage(static_cast<HWND>(data), WM_CLOSE, 0, 0);
+    return TRUE;  // destruction is the window procedure's decision
+}
+
+gboolean onButton(GtkWidget*, GdkEventButton* event, gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    bool press = event->type != GDK_BUTTON_RELEASE;
+    bool doubleClick = event->type == GDK_2BUTTON_PRESS;
+    if (event->type == GDK_3BUTTON_PRESS)
+        return TRUE;
+    UINT message;
+    switch (event->button) {
+    case 1: message = doubleClick ? WM_LBUTTONDBLCLK : press ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
+    case 3: message = doubleClick ? WM_RBUTTONDBLCLK : press ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
+    case 2: message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
+    default: return FALSE;
+    }
+    if (doubleClick && !(window->proc && classes.count(window->className) &&
+                         (classes[window->className].style & CS_DBLCLKS)))
+        message = message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
+    if (press && gtk_widget_get_can_focus(window->client) && focusWindow != window)
+        SetFocus(window);
+    // The state holds the buttons before this event; Windows reports them after it.
+    guint state = event->state;
+    guint bit = event->button == 1 ? GDK_BUTTON1_MASK : event->button == 2 ? GDK_BUTTON2_MASK : GDK_BUTTON3_MASK;
+    state = press ? (state | bit) : (state & ~bit);
+    PostMessage(window, message, mouseKeys(state), pointLParam(event->x, event->y));
+    return TRUE;
+}
+
+gboolean postHover(gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    window->hoverSource = 0;
+    if (window->trackFlags & TME_HOVER) {
+        window->trackFlags &= ~TME_HOVER;
+        gint x = 0, y = 0;
+        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+        gdk_window_get_device_position(gtk_widget_get_window(window->client), pointer, &x, &y, nullptr);
+        PostMessage(window, WM_MOUSEHOVER, 0, MAKELPARAM(x, y));
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void restartHover(HWND window)
+{
+    if (window->hoverSource)
+        g_source_remove(window->hoverSource);
+    window->hoverSource = (window->trackFlags & TME_HOVER) ? g_timeout_add(hoverDelayMs, postHover, window) : 0;
+}
+
+gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    pointerWindow = window;
+    restartHover(window);
+    PostMessage(window, WM_MOUSEMOVE, mouseKeys(event->state), pointLParam(event->x, event->y));
+    return TRUE;
+}
+
+gboolean onLeave(GtkWidget*, GdkEventCrossing* event, gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    if (event->detail == GDK_NOTIFY_INFERIOR)
+        return FALSE;  // into a child window: still inside
+    if (window->trackFlags & TME_LEAVE) {
+        window->trackFlags &= ~TME_LEAVE;
+        PostMessage(window, WM_MOUSELEAVE, 0, 0);
+    }
+    return FALSE;
+}
+
+gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    int delta;
+    if (event->direction == GDK_SCROLL_UP)
+        delta = WHEEL_DELTA;
+    else if (event->direction == GDK_SCROLL_DOWN)
+        delta = -WHEEL_DELTA;
+    else if (event->direction == GDK_SCROLL_SMOOTH)
+        delta = static_cast<int>(-event->delta_y * WHEEL_DELTA);
+    else
+        return FALSE;
+    POINT point{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
+    ClientToScreen(window, &point);  // the wheel reports screen coordinates
+    PostMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<unsigned>(mouseKeys(event->state)), static_cast<unsigned>(delta)),
+                MAKELPARAM(point.x, point.y));
+    return TRUE;
+}
+
+gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    int key = platform::virtualKeyOf(event->keyval);
+    if (!key)
+        return FALSE;
+    bool press = event->type == GDK_KEY_PRESS;
+    bool wasDown = GetKeyState(key) & 0x8000;
+    platform::setKeyState(key, press);
+    bool alt = event->state & GDK_MOD1_MASK;
+    // lParam: repeat count 1, scan code, previous state (bit 30), transition (bit 31)
+    uint32_t bits = 1 | ((event->hardware_keycode & 0xFF) << 16);
+    if (wasDown) bits |= 1u << 30;
+    if (!press) bits |= 1u << 31;
+    LPARAM lParam = static_cast<LPARAM>(bits);
+    if (!press) {
+        PostMessage(window, alt ? WM_SYSKEYUP : WM_KEYUP, key, lParam);
+        return TRUE;
+    }
+    PostMessage(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, lParam);
+    gunichar character = gdk_keyval_to_unicode(event->keyval);
+    if ((event->state & GDK_CONTROL_MASK) && key >= 'A' && key <= 'Z')
+        character = static_cast<gunichar>(key - 'A' + 1);
+    else if (key == VK_RETURN)
+        character = '\r';
+    else if (key == VK_BACK)
+        character = '\b';
+    else if (key == VK_ESCAPE)
+        character = 0x1B;
+    if (character)
+        PostMessage(window, alt ? WM_SYSCHAR : WM_CHAR, character, lParam);
+    return TRUE;
+}
+
+gboolean onFocusIn(GtkWidget*, GdkEventFocus*, gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    if (focusWindow != window)
+        SetFocus(window);
+    return FALSE;
+}
+
+void connect(GtkWidget* widget, const char* signal, GCallback handler, HWND window)
+{
+    g_signal_connect(widget, signal, handler, window);
+}
+
+void connectSignals(HWND window)
+{
+    GtkWidget* client = window->client;
+    gtk_widget_add_events(client, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
+                                      GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
+                                      GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK);
+    gtk_widget_set_can_focus(client, TRUE);
+    connect(client, "draw", G_CALLBACK(onDraw), window);
+    connect(client, "size-allocate", G_CALLBACK(onSizeAllocate), window);
+    connect(client, "button-press-event", G_CALLBACK(onButton), window);
+    connect(client, "button-release-event", G_CALLBACK(onButton), window);
+    connect(client, "motion-notify-event", G_CALLBACK(onMotion), window);
+    connect(client, "leave-notify-event", G_CALLBACK(onLeave), window);
+    connect(client, "scroll-event", G_CALLBACK(onScroll), window);
+    connect(client, "key-press-event", G_CALLBACK(onKey), window);
+    connect(client, "key-release-event", G_CALLBACK(onKey), window);
+    connect(client, "focus-in-event", G_CALLBACK(onFocusIn), window);
+    if (window->top != client) {
+        connect(window->top, "delete-event", G_CALLBACK(onDelete), window);
+        connect(window->top, "configure-event", G_CALLBACK(onConfigure), window);
+    }
+}
+
+void disconnectSignals(HWND window)
+{
+    g_signal_handlers_disconnect_matched(window->client, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, window);
+    if (window->top != window->client)
+        g_signal_handlers_disconnect_matched(window->top, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, window);
+    if (window->hoverSource)
+        g_source_remove(window->hoverSource);
+    window->hoverSource = 0;
+}
+
+std::vector<HWND>& siblingsOf(HWND window)
+{
+    return isChildWindow(window) ? window->parent->children : topLevels;
+}
+
+void destroyTree(HWND window)
+{
+    window->destroying = true;
+    if (focusWindow == window) focusWindow = nullptr;
+    if (activeWindow == window) activeWindow = nullptr;
+    if (captureWindow == window) captureWindow = nullptr;
+    if (pointerWindow == window) pointerWindow = nullptr;
+    SendMessage(window, WM_DESTROY, 0, 0);
+    std::vector<HWND> children = window->children;
+    for (HWND child : children) {
+        if (IsWindow(child) && !child->destroying)
+            destroyTree(child);
+    }
+    SendMessage(window, WM_NCDESTROY, 0, 0);
+    disconnectSignals(window);
+    auto& siblings = siblingsOf(window);
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+    // Owned top-level windows lose their owner.
+    for (HWND top : topLevels) {
+        if (top->parent == window)
+            top->parent = nullptr;
+    }
+}
+
+// The screen position of the window's client area.
+POINT screenOrigin(HWND window)
+{
+    if (isChildWindow(window)) {
+        POINT origin = screenOrigin(window->parent);
+        return POINT{origin.x + window->rect.left, origin.y + window->rect.top};
+    }
+    if (gtk_widget_get_realized(window->client)) {
+        gint x = 0, y = 0;
+        gdk_window_get_origin(gtk_widget_get_window(window->client), &x, &y);
+        return POINT{x, y};
+    }
+    return POINT{window->rect.left, window->rect.top};
+}
+
+void setCursorOn(HWND window, const char* name)
+{
+    if (!window || !platform::hasDisplay())
+        return;
+    GdkWindow* gdkWindow = gtk_widget_get_window(window->client);
+    if (!gdkWindow)
+        return;
+    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_display_get_default(), name);
+    gdk_window_set_cursor(gdkWindow, cursor);
+    if (cursor)
+        g_object_unref(cursor);
+}
+
+}  // namespace
+
+struct HCURSOR__ {
+    int id;
+    const char* name;
+};
+
+namespace {
+HCURSOR__ standardCursors[] = {
+    {IDC_ARROW, "default"},       {IDC_IBEAM, "text"},        {IDC_WAIT, "wait"},
+    {IDC_CROSS, "crosshair"},     {IDC_SIZENWSE, "nwse-resize"}, {IDC_SIZENESW, "nesw-resize"},
+    {IDC_SIZEWE, "ew-resize"},    {IDC_SIZENS, "ns-resize"},  {IDC_SIZEALL, "move"},
+    {IDC_NO, "not-allowed"},      {IDC_HAND, "pointer"},
+};
+HCURSOR currentCursor = nullptr;
+}  // namespace
+
+// --- classes ---------------------------------------------------------------------------------
+
+ATOM RegisterClassEx(const WNDCLASSEX* windowClass)
+{
+    if (!windowClass || !windowClass->lpszClassName || !windowClass->lpfnWndProc) {
+        errno = EINVAL;
+        return 0;
+    }
+    std::string name = windowClass->lpszClassName;
+    if (classes.count(name)) {
+        errno = EEXIST;
+        return 0;
+    }
+    classes[name] = *windowClass;
+    classes[name].lpszClassName = classes.find(name)->first.c_str();
+    return static_cast<ATOM>(classes.size());
+}
+
+BOOL GetClassInfoEx(HINSTANCE, const char* className, WNDCLASSEX* windowClass)
+{
+    auto found = className ? classes.find(className) : classes.end();
+    if (found == classes.end())
+        return FALSE;
+    if (windowClass)
+        *windowClass = found->second;
+    return TRUE;
+}
+
+BOOL UnregisterClass(const char* className, HINSTANCE)
+{
+    return className && classes.erase(className) > 0;
+}
+
+// --- creation and destruction ----------------------------------------------------------------
+
+HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance, void* param)
+{
+    auto found = className ? classes.find(className) : classes.end();
+    if (found == classes.end()) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    if (parent && !IsWindow(parent)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    if ((style & WS_CHILD) && !parent) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    HWND window = platform::createWindowRecord(found->second.lpfnWndProc);
+    window->className = found->first;
+    window->title = title ? title : "";
+    window->style = style & ~WS_VISIBLE;
+    window->exStyle = exStyle;
+    window->instance = instance;
+    window->parent = parent;
+    window->id = (style & WS_CHILD) ? reinterpret_cast<LONG_PTR>(menuOrId) : 0;
+    window->rect = RECT{x, y, x + width, y + height};
+
+    window->client = gtk_layout_new(nullptr, nullptr);
+    if (isChildWindow(window)) {
+        window->top = window->client;
+        gtk_layout_put(GTK_LAYOUT(parent->client), window->client, x, y);
+        parent->children.push_back(window);
+    } else {
+        window->top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_title(GTK_WINDOW(window->top), window->title.c_str());
+        gtk_window_set_decorated(GTK_WINDOW(window->top), (style & WS_CAPTION) == WS_CAPTION);
+        gtk_window_set_resizable(GTK_WINDOW(window->top), (style & WS_THICKFRAME) != 0 || !(style & WS_CAPTION));
+        if (parent)
+            gtk_window_set_transient_for(GTK_WINDOW(window->top), GTK_WINDOW(parent->top));
+        gtk_widget_set_size_request(window->client, 1, 1);
+        gtk_container_add(GTK_CONTAINER(window->top), window->client);
+        gtk_widget_show(window->client);
+        topLevels.push_back(window);
+    }
+    applyGeometry(window);
+    connectSignals(window);
+
+    CREATESTRUCT create{param, instance, menuOrId, parent, height, width, y, x, static_cast<LONG>(style),
+                        window->title.c_str(), window->className.c_str(), exStyle};
+    if (!SendMessage(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) ||
+        SendMessage(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
+        if (IsWindow(window))
+            DestroyWindow(window);
+        errno = ECANCELED;
+        return nullptr;
+    }
+    if (!IsWindow(window))
+        return nullptr;
+    SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+    SendMessage(window, WM_MOVE, 0, MAKELPARAM(x, y));
+    if ((style & WS_VISIBLE) && IsWindow(window))
+        ShowWindow(window, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (style & WS_MINIMIZE) ? SW_MINIMIZE : SW_SHOW);
+    return IsWindow(window) ? window : nullptr;
+}
+
+BOOL DestroyWindow(HWND window)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    if (window->destroying)
+        return TRUE;
+    if (window->style & WS_VISIBLE)
+        ShowWindow(window, SW_HIDE);
+    std::vector<HWND> gone{window};
+    for (size_t i = 0; i < gone.size(); ++i)
+        gone.insert(gone.end(), gone[i]->children.begin(), gone[i]->children.end());
+    destroyTree(window);
+    // The GTK widget tree of the window holds its children's widgets too.
+    gtk_widget_destroy(window->top);
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it)
+        platform::destroyWindowRecord(*it);
+    return TRUE;
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return proc ? proc(window, message, wParam, lParam) : 0;
+}
+
+LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!IsWindow(window))
+        return 0;
+    switch (message) {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(window);
+        return 0;
+    case WM_SETTEXT:
+        window->title = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        if (window->top != window->client)
+            gtk_window_set_title(GTK_WINDOW(window->top), window->title.c_str());
+        return TRUE;
+    case WM_GETTEXT: {
+        auto size = static_cast<size_t>(wParam);
+        auto* buffer = reinterpret_cast<char*>(lParam);
+        if (!buffer || size == 0)
+            return 0;
+        size_t count = std::min(size - 1, window->title.size());
+        std::memcpy(buffer, window->title.data(), count);
+        buffer[count] = 0;
+        return static_cast<LRESULT>(count);
+    }
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(window->title.size());
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    case WM_MOUSEWHEEL:
+        return isChildWindow(window) ? SendMessage(window->parent, message, wParam, lParam) : 0;
+    case WM_SETCURSOR:
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        return TRUE;
+    default:
+        return 0;
+    }
+}
+
+// --- visibility and geometry -----------------------------------------------------------------
+
+BOOL ShowWindow(HWND window, int command)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    BOOL wasVisible = (window->style & WS_VISIBLE) != 0;
+    bool show = command != SW_HIDE;
+    if (show != static_cast<bool>(wasVisible))
+        SendMessage(window, WM_SHOWWINDOW, show, 0);
+    if (!IsWindow(window))
+        return wasVisible;
+    if (!show) {
+        window->style &= ~WS_VISIBLE;
+        gtk_widget_hide(window->top);
+        return wasVisible;
+    }
+    window->style |= WS_VISIBLE;
+    gtk_widget_show(window->top);
+    if (window->top != window->client) {
+        GtkWindow* top = GTK_WINDOW(window->top);
+        switch (command) {
+        case SW_SHOWMAXIMIZED:
+            window->style = (window->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+            gtk_window_maximize(top);
+            break;
+        case SW_MINIMIZE:
+        case SW_SHOWMINIMIZED:
+            window->style = (window->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+            gtk_window_iconify(top);
+            break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+            if (window->style & WS_MAXIMIZE)
+                gtk_window_unmaximize(top);
+            if (window->style & WS_MINIMIZE)
+                gtk_window_deiconify(top);
+            window->style &= ~(WS_MAXIMIZE | WS_MINIMIZE);
+            break;
+        default:
+            break;
+        }
+    }
+    return wasVisible;
+}
+
+BOOL IsWindowVisible(HWND window)
+{
+    for (HWND w = window; IsWindow(w); w = isChildWindow(w) ? w->parent : nullptr) {
+        if (!(w->style & WS_VISIBLE))
+            return FALSE;
+    }
+    return IsWindow(window);
+}
+
+BOOL IsIconic(HWND window) { return IsWindow(window) && (window->style & WS_MINIMIZE); }
+BOOL IsZoomed(HWND window) { return IsWindow(window) && (window->style & WS_MAXIMIZE); }
+
+BOOL MoveWindow(HWND window, int x, int y, int w, int h, BOOL repaint)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    RECT old = window->rect;
+    window->rect = RECT{x, y, x + w, y + h};
+    applyGeometry(window);
+    if (old.left != x || old.top != y)
+        SendMessage(window, WM_MOVE, 0, MAKELPARAM(x, y));
+    if (IsWindow(window) && (width(old) != w || height(old) != h))
+        SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
+    if (repaint && IsWindow(window))
+        InvalidateRect(window, nullptr, TRUE);
+    return TRUE;
+}
+
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int w, int h, UINT flags)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    const RECT& rect = window->rect;
+    if (flags & SWP_NOMOVE) { x = rect.left; y = rect.top; }
+    if (flags & SWP_NOSIZE) { w = width(rect); h = height(rect); }
+    if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE))
+        MoveWindow(window, x, y, w, h, !(flags & SWP_NOREDRAW));
+    if (!(flags & SWP_NOZORDER) && IsWindow(window)) {
+        auto& siblings = siblingsOf(window);
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+        if (insertAfter == HWND_BOTTOM)
+            siblings.push_back(window);
+        else
+            siblings.insert(siblings.begin(), window);
+        if (insertAfter != HWND_BOTTOM && gtk_widget_get_realized(window->top))
+            gdk_window_raise(gtk_widget_get_window(window->top));
+    }
+    if ((flags & SWP_SHOWWINDOW) && IsWindow(window))
+        ShowWindow(window, SW_SHOWNA);
+    if ((flags & SWP_HIDEWINDOW) && IsWindow(window))
+        ShowWindow(window, SW_HIDE);
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND window, POINT* point)
+{
+    if (!IsWindow(window) || !point)
+        return FALSE;
+    POINT origin = screenOrigin(window);
+    point->x += origin.x;
+    point->y += origin.y;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND window, POINT* point)
+{
+    POINT origin{0, 0};
+    if (!point || !ClientToScreen(window, &origin))
+        return FALSE;
+    point->x -= origin.x;
+    point->y -= origin.y;
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND window, RECT* rect)
+{
+    if (!IsWindow(window) || !rect)
+        return FALSE;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    *rect = RECT{origin.x, origin.y, origin.x + width(window->rect), origin.y + height(window->rect)};
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND window, RECT* rect)
+{
+    if (!IsWindow(window) || !rect)
+        return FALSE;
+    *rect = RECT{0, 0, width(window->rect), height(window->rect)};
+    return TRUE;
+}
+
+// --- the window tree -------------------------------------------------------------------------
+
+HWND SetParent(HWND child, HWND newParent)
+{
+    if (!IsWindow(child) || !isChildWindow(child) || (newParent && !IsWindow(newParent)))
+        return nullptr;
+    HWND old = child->parent;
+    if (!newParent || newParent == old)
+        return old;
+    auto& siblings = old->children;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
+    g_object_ref(child->client);
+    gtk_container_remove(GTK_CONTAINER(old->client), child->client);
+    gtk_layout_put(GTK_LAYOUT(newParent->client), child->client, child->rect.left, child->rect.top);
+    g_object_unref(child->client);
+    child->parent = newParent;
+    newParent->children.push_back(child);
+    return old;
+}
+
+HWND GetParent(HWND window)
+{
+    return IsWindow(window) ? window->parent : nullptr;
+}
+
+HWND GetWindow(HWND window, UINT command)
+{
+    if (!IsWindow(window))
+        return nullptr;
+    if (command == GW_CHILD)
+        return window->children.empty() ? nullptr : window->children.front();
+    if (command == GW_OWNER)
+        return isChildWindow(window) ? nullptr : window->parent;
+    const auto& siblings = siblingsOf(window);
+    auto self = std::find(siblings.begin(), siblings.end(), window);
+    switch (command) {
+    case GW_HWNDFIRST: return siblings.front();
+    case GW_HWNDLAST: return siblings.back();
+    case GW_HWNDNEXT: return self + 1 < siblings.end() ? *(self + 1) : nullptr;
+    case GW_HWNDPREV: return self != siblings.begin() ? *(self - 1) : nullptr;
+    default: return nullptr;
+    }
+}
+
+BOOL IsChild(HWND parent, HWND window)
+{
+    if (!IsWindow(parent) || !IsWindow(window))
+        return FALSE;
+    for (HWND w = window; isChildWindow(w); w = w->parent) {
+        if (w->parent == parent)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+LONG_PTR GetWindowLongPtr(HWND window, int index)
+{
+    if (!IsWindow(window))
+        return 0;
+    switch (index) {
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(window->proc);
+    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
+    case GWL_ID: return window->id;
+    case GWL_STYLE: return static_cast<LONG_PTR>(window->style);
+    case GWL_EXSTYLE: return static_cast<LONG_PTR>(window->exStyle);
+    case GWLP_USERDATA: return window->userData;
+    default: return 0;
+    }
+}
+
+LONG_PTR SetWindowLongPtr(HWND window, int index, LONG_PTR value)
+{
+    LONG_PTR old = GetWindowLongPtr(window, index);
+    if (!IsWindow(window))
+        return 0;
+    switch (index) {
+    case GWLP_WNDPROC: window->proc = reinterpret_cast<WNDPROC>(value); break;
+    case GWL_ID: window->id = value; break;
+    case GWL_STYLE: window->style = static_cast<DWORD>(value); break;
+    case GWL_EXSTYLE: window->exStyle = static_cast<DWORD>(value); break;
+    case GWLP_USERDATA: window->userData = value; break;
+    default: break;
+    }
+    return old;
+}
+
+LONG GetWindowLong(HWND window, int index)
+{
+    return static_cast<LONG>(GetWindowLongPtr(window, index));
+}
+
+LONG SetWindowLong(HWND window, int index, LONG value)
+{
+    return static_cast<LONG>(SetWindowLongPtr(window, index, index == GWL_STYLE || index == GWL_EXSTYLE
+                                                                 ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
+                                                                 : value));
+}
+
+// --- focus, activation, enabling --------------------------------------------------------------
+
+HWND SetFocus(HWND window)
+{
+    if (window && !IsWindow(window))
+        return nullptr;
+    HWND previous = focusWindow;
+    if (previous == window)
+        return previous;
+    focusWindow = window;
+    if (IsWindow(previous))
+        SendMessage(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
+    if (IsWindow(window) && focusWindow == window) {
+        gtk_widget_grab_focus(window->client);
+        SendMessage(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
+    }
+    return previous;
+}
+
+HWND GetFocus()
+{
+    return focusWindow;
+}
+
+HWND SetActiveWindow(HWND window)
+{
+    while (IsWindow(window) && isChildWindow(window))
+        window = window->parent;
+    if (!IsWindow(window))
+        return nullptr;
+    HWND previous = activeWindow;
+    if (previous == window)
+        return previous;
+    activeWindow = window;
+    if (IsWindow(previous))
+        SendMessage(previous, WM_ACTIVATE, 0, reinterpret_cast<LPARAM>(window));
+    if (IsWindow(window)) {
+        if (window->style & WS_VISIBLE)
+            gtk_window_present(GTK_WINDOW(window->top));
+        SendMessage(window, WM_ACTIVATE, 1, reinterpret_cast<LPARAM>(previous));
+    }
+    return previous;
+}
+
+HWND GetActiveWindow()
+{
+    return activeWindow;
+}
+
+BOOL SetForegroundWindow(HWND window)
+{
+    return SetActiveWindow(window) != nullptr || activeWindow == window;
+}
+
+BOOL BringWindowToTop(HWND window)
+{
+    return SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+BOOL EnableWindow(HWND window, BOOL enable)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    BOOL wasDisabled = (window->style & WS_DISABLED) != 0;
+    if (static_cast<bool>(enable) == !wasDisabled)
+        return wasDisabled;
+    window->style = enable ? (window->style & ~WS_DISABLED) : (window->style | WS_DISABLED);
+    gtk_widget_set_sensitive(window->client, enable);
+    if (!enable && IsChild(window, focusWindow))
+        SetFocus(nullptr);
+    SendMessage(window, WM_ENABLE, enable ? 1 : 0, 0);
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND window)
+{
+    return IsWindow(window) && !(window->style & WS_DISABLED);
+}
+
+// --- text ------------------------------------------------------------------------------------
+
+BOOL SetWindowText(HWND window, const char* text)
+{
+    return IsWindow(window) && SendMessage(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : ""));
+}
+
+int GetWindowText(HWND window, char* buffer, int size)
+{
+    if (!IsWindow(window) || !buffer || size <= 0)
+        return 0;
+    return static_cast<int>(SendMessage(window, WM_GETTEXT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(buffer)));
+}
+
+int GetWindowTextLength(HWND window)
+{
+    return IsWindow(window) ? static_cast<int>(SendMessage(window, WM_GETTEXTLENGTH, 0, 0)) : 0;
+}
+
+// --- painting --------------------------------------------------------------------------------
+
+BOOL InvalidateRect(HWND window, const RECT* rect, BOOL)
+{
+    if (!window) {
+        for (HWND top : topLevels)
+            gtk_widget_queue_draw(top->top);
+        return TRUE;
+    }
+    if (!IsWindow(window))
+        return FALSE;
+    if (rect)
+        gtk_widget_queue_draw_area(window->client, rect->left, rect->top, width(*rect), height(*rect));
+    else
+        gtk_widget_queue_draw(window->client);
+    return TRUE;
+}
+
+BOOL UpdateWindow(HWND window)
+{
+    // GTK paints at its next frame; the queued area is drawn then.
+    return IsWindow(window);
+}
+
+HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
+{
+    if (!IsWindow(window) || !paint)
+        return nullptr;
+    paint->hdc = platform::createContextFor(window->paintContext);
+    paint->fErase = TRUE;
+    paint->rcPaint = RECT{0, 0, width(window->rect), height(window->rect)};
+    if (window->paintContext) {
+        double x1, y1, x2, y2;
+        cairo_clip_extents(window->paintContext, &x1, &y1, &x2, &y2);
+        paint->rcPaint = RECT{static_cast<LONG>(x1), static_cast<LONG>(y1), static_cast<LONG>(x2), static_cast<LONG>(y2)};
+    }
+    paint->fErase = !SendMessage(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(paint->hdc), 0);
+    return paint->hdc;
+}
+
+BOOL EndPaint(HWND, const PAINTSTRUCT* paint)
+{
+    if (paint)
+        platform::deleteContext(paint->hdc);
+    return TRUE;
+}
+
+// --- mouse -----------------------------------------------------------------------------------
+
+HWND SetCapture(HWND window)
+{
+    HWND previous = captureWindow;
+    captureWindow = IsWindow(window) ? window : nullptr;
+    return previous;
+}
+
+BOOL ReleaseCapture()
+{
+    HWND previous = captureWindow;
+    captureWindow = nullptr;
+    if (IsWindow(previous))
+        SendMessage(previous, WM_CAPTURECHANGED, 0, 0);
+    return TRUE;
+}
+
+HWND GetCapture()
+{
+    return captureWindow;
+}
+
+BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
+{
+    if (!track || !IsWindow(track->hwndTrack))
+        return FALSE;
+    track->hwndTrack->trackFlags |= track->dwFlags & (TME_HOVER | TME_LEAVE);
+    restartHover(track->hwndTrack);
+    return TRUE;
+}
+
+HCURSOR LoadCursor(HINSTANCE, int cursorId)
+{
+    for (HCURSOR__& cursor : standardCursors) {
+        if (cursor.id == cursorId)
+            return &cursor;
+    }
+    errno = ENOENT;
+    return nullptr;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    HCURSOR previous = currentCursor;
+    currentCursor = cursor;
+    if (cursor != previous)
+        setCursorOn(pointerWindow, cursor ? cursor->name : "none");
+    return previous;
+}
+
+BOOL DestroyCursor(HCURSOR)
+{
+    return TRUE;  // standard cursors are shared and never freed
+}
+
+int GetSystemMetrics(int index)
+{
+    GdkRectangle area{0, 0, 1024, 768};
+    GdkDisplay* display = platform::hasDisplay() ? gdk_display_get_default() : nullptr;
+    if (display) {
+        GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+        if (!monitor)
+            monitor = gdk_display_get_monitor(display, 0);
+        if (monitor)
+            gdk_monitor_get_workarea(monitor, &area);
+    }
+    switch (index) {
+    case SM_CXSCREEN:
+    case SM_CXFULLSCREEN: return area.width;
+    case SM_CYSCREEN:
+    case SM_CYFULLSCREEN: return area.height;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return 17;
+    case SM_CYCAPTION: return 23;
+    case SM_CYMENU: return 20;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    default: return 0;
+    }
+}

@@ -1,0 +1,187 @@
+// Windows over GTK under Xvfb: creation order of messages, geometry, the tree, input and painting.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <vector>
+
+#include "platform/MainContext.h"
+#include "platform/UiThread.h"
+#include "platform/Window.h"
+#include "platform/WindowRecord.h"
+
+namespace {
+
+struct Seen {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+std::vector<Seen> seen;
+
+LRESULT recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    seen.push_back(Seen{window, message, wParam, lParam});
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+std::vector<UINT> messagesOf(HWND window)
+{
+    std::vector<UINT> messages;
+    for (const Seen& s : seen) {
+        if (s.window == window)
+            messages.push_back(s.message);
+    }
+    return messages;
+}
+
+bool sawMessage(HWND window, UINT message)
+{
+    for (const Seen& s : seen) {
+        if (s.window == window && s.message == message)
+            return true;
+    }
+    return false;
+}
+
+class WindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
+        WNDCLASSEX windowClass{};
+        windowClass.cbSize = sizeof windowClass;
+        windowClass.style = CS_DBLCLKS;
+        windowClass.lpfnWndProc = recordingProc;
+        windowClass.lpszClassName = "TEST_WINDOW";
+        RegisterClassEx(&windowClass);
+    }
+    void SetUp() override { seen.clear(); }
+    void TearDown() override
+    {
+        if (IsWindow(top))
+            DestroyWindow(top);
+    }
+    HWND createTop(DWORD style = WS_OVERLAPPEDWINDOW)
+    {
+        top = CreateWindowEx(0, "TEST_WINDOW", "Oben", style, 10, 20, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        return top;
+    }
+    HWND top = nullptr;
+};
+
+TEST_F(WindowTest, CreationSendsTheWindowsMessagesInOrder)
+{
+    ASSERT_TRUE(createTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    std::vector<UINT> expected{WM_NCCREATE, WM_CREATE, WM_SIZE, WM_MOVE, WM_SHOWWINDOW};
+    std::vector<UINT> got = messagesOf(top);
+    got.resize(std::min(got.size(), expected.size()));
+    EXPECT_EQ(got, expected);
+    EXPECT_TRUE(IsWindowVisible(top));
+
+    char title[16];
+    EXPECT_EQ(GetWindowText(top, title, sizeof title), 4);
+    EXPECT_STREQ(title, "Oben");
+    EXPECT_EQ(GetWindowText(top, title, 3), 2) << "text must be cut to the buffer";
+    EXPECT_STREQ(title, "Ob");
+}
+
+TEST_F(WindowTest, UnknownClassAndRefusedCreateGiveNoWindow)
+{
+    EXPECT_EQ(CreateWindowEx(0, "NO_SUCH_CLASS", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+
+    WNDCLASSEX refusing{};
+    refusing.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        return m == WM_CREATE ? -1 : DefWindowProc(w, m, wp, lp);
+    };
+    refusing.lpszClassName = "REFUSING";
+    RegisterClassEx(&refusing);
+    EXPECT_EQ(CreateWindowEx(0, "REFUSING", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+}
+
+TEST_F(WindowTest, ChildrenFormATreeInCreationOrder)
+{
+    ASSERT_TRUE(createTop());
+    HWND first = CreateWindowEx(0, "TEST_WINDOW", "", WS_CHILD | WS_VISIBLE, 5, 6, 50, 40, top,
+                                reinterpret_cast<HMENU>(3000), nullptr, nullptr);
+    HWND second = CreateWindowEx(0, "TEST_WINDOW", "", WS_CHILD, 0, 0, 10, 10, top,
+                                 reinterpret_cast<HMENU>(3001), nullptr, nullptr);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(GetWindow(top, GW_CHILD), first);
+    EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), second);
+    EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), nullptr);
+    EXPECT_EQ(GetParent(first), top);
+    EXPECT_TRUE(IsChild(top, second));
+    EXPECT_EQ(GetWindowLong(first, GWL_ID), 3000);
+    EXPECT_FALSE(IsWindowVisible(first)) << "a child of a hidden parent is not visible";
+
+    POINT point{1, 2};
+    ClientToScreen(first, &point);
+    POINT topOrigin{0, 0};
+    ClientToScreen(top, &topOrigin);
+    EXPECT_EQ(point.x, topOrigin.x + 6);
+    EXPECT_EQ(point.y, topOrigin.y + 8);
+
+    seen.clear();
+    DestroyWindow(top);
+    std::vector<Seen> destroys;
+    for (const Seen& s : seen) {
+        if (s.message == WM_DESTROY)
+            destroys.push_back(s);
+    }
+    ASSERT_EQ(destroys.size(), 3u);
+    EXPECT_EQ(destroys[0].window, top) << "the parent hears WM_DESTROY before its children";
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_FALSE(IsWindow(top));
+}
+
+TEST_F(WindowTest, MoveSendsMoveAndSizeOnlyForChanges)
+{
+    ASSERT_TRUE(createTop());
+    seen.clear();
+    MoveWindow(top, 10, 20, 320, 200, FALSE);
+    EXPECT_EQ(messagesOf(top), std::vector<UINT>{WM_SIZE});
+    RECT client;
+    GetClientRect(top, &client);
+    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.bottom, 200);
+}
+
+TEST_F(WindowTest, CloseDestroysThroughTheDefaultProcedure)
+{
+    ASSERT_TRUE(createTop());
+    SendMessage(top, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(IsWindow(top));
+}
+
+TEST_F(WindowTest, ShownWindowIsPaintedAndGetsKeysThroughTheQueue)
+{
+    ASSERT_TRUE(createTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    ASSERT_EQ(platform::pumpMessagesUntil([&] { return sawMessage(top, WM_PAINT); }, 5000), 1);
+    EXPECT_TRUE(sawMessage(top, WM_ERASEBKGND));
+
+    SetFocus(top);
+    EXPECT_EQ(GetFocus(), top);
+    GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+    key->key.keyval = GDK_KEY_a;
+    key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top->client)));
+    seen.clear();
+    gtk_widget_event(top->client, key);
+    gdk_event_free(key);
+    EXPECT_TRUE(seen.empty()) << "keys must wait in the queue for the main loop";
+    MSG msg;
+    std::vector<UINT> keys;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.hwnd == top)
+            keys.push_back(msg.message);
+    }
+    EXPECT_EQ(keys, (std::vector<UINT>{WM_KEYDOWN, WM_CHAR}));
+}
+
+}  // namespace
