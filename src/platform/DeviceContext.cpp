@@ -9,6 +9,9 @@ HDC createContextFor(cairo_t* cairo)
 {
     HDC context = new HDC__;
     context->cairo = cairo ? cairo_reference(cairo) : nullptr;
+    context->state.pen = GetStockObject(BLACK_PEN);
+    context->state.brush = GetStockObject(WHITE_BRUSH);
+    context->state.font = GetStockObject(SYSTEM_FONT);
     return context;
 }
 

@@ -1,12 +1,47 @@
-// Device contexts: the state of drawing into a cairo surface.
+// Device contexts and drawing objects: the state behind HDC and HGDIOBJ handles.
 #pragma once
 
-#include "platform/Handles.h"
+#include <vector>
+
+#include "platform/Gdi.h"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+struct HGDIOBJ__ {
+    enum Kind { Pen, Brush, Font, Bitmap } kind;
+    bool stock = false;
+    LOGPEN pen{};
+    COLORREF brushColour = 0;
+    bool hollow = false;
+    LOGFONT font{};
+    cairo_surface_t* surface = nullptr;  // bitmaps: an RGB24 image surface
+};
+
+struct DcState {
+    HGDIOBJ pen;
+    HGDIOBJ brush;
+    HGDIOBJ font;
+    HGDIOBJ bitmap = nullptr;
+    COLORREF textColour = 0;
+    COLORREF backColour = 0xFFFFFF;
+    int backMode = OPAQUE;
+    int mapMode = MM_TEXT;
+    int graphicsMode = GM_COMPATIBLE;
+    int arcDirection = AD_COUNTERCLOCKWISE;
+    POINT windowOrg{0, 0};
+    POINT viewportOrg{0, 0};
+    SIZE windowExt{1, 1};
+    SIZE viewportExt{1, 1};
+    XFORM world{1, 0, 0, 1, 0, 0};
+    POINT position{0, 0};
+};
 
 struct HDC__ {
-    cairo_t* cairo = nullptr;  // referenced while the context lives
+    cairo_t* cairo = nullptr;  // referenced while the context lives; null draws nowhere
+    bool memory = false;       // a memory context draws into its selected bitmap
+    DcState state;
+    std::vector<DcState> saved;
 };
 
 namespace platform {

@@ -1,0 +1,24 @@
+// Helpers shared by the drawing files: colours, pens and the logical-to-device mapping.
+#pragma once
+
+#include <cairo.h>
+
+#include "platform/DeviceContext.h"
+
+namespace platform {
+
+void setSourceColour(cairo_t* cairo, COLORREF colour);
+void setDash(cairo_t* cairo, UINT style);
+// Scale of the map mode alone (negative y for the modes whose y axis points up).
+void pageScale(const DcState& state, double* sx, double* sy);
+cairo_matrix_t logicalToDevice(const DcState& state);
+void toDevice(HDC dc, double* x, double* y);
+// Device pixels per logical unit along y.
+double deviceScaleY(HDC dc);
+double penWidth(HDC dc);
+void deviceRect(HDC dc, int left, int top, int right, int bottom, double* x1, double* y1, double* x2, double* y2);
+// Brackets drawing in device space: identity matrix, no anti-aliasing.
+void beginDeviceDrawing(HDC dc);
+void endDeviceDrawing(HDC dc);
+
+}  // namespace platform
