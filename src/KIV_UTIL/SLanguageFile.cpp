@@ -10,36 +10,6 @@
 
 namespace {
 
-// Windows-1252 0x80..0x9F; the five unused bytes keep their C1 code points.
-const unsigned short windows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-bool isValidUtf8(const std::string& bytes)
-{
-    for (size_t pos = 0; pos < bytes.size();) {
-        unsigned int codePoint;
-        int taken = utf8::decode(bytes.data() + pos, static_cast<int>(bytes.size() - pos), &codePoint);
-        if (taken == 1 && static_cast<unsigned char>(bytes[pos]) >= 0x80)
-            return false;
-        pos += taken;
-    }
-    return true;
-}
-
-std::string fromWindows1252(const std::string& bytes)
-{
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char byte : bytes) {
-        unsigned int codePoint = byte >= 0x80 && byte < 0xA0 ? windows1252High[byte - 0x80] : byte;
-        char encoded[4];
-        out.append(encoded, utf8::encode(codePoint, encoded));
-    }
-    return out;
-}
-
 bool isBlank(char c)
 {
     return static_cast<unsigned char>(c) <= 32;
@@ -55,8 +25,8 @@ int SLanguageFile::read(const SString& path, SString& text)
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad())
         return 0;
-    if (!isValidUtf8(bytes))
-        bytes = fromWindows1252(bytes);
+    if (!utf8::isValid(bytes.data(), static_cast<int>(bytes.size())))
+        bytes = utf8::fromWindows1252(bytes.data(), static_cast<int>(bytes.size()));
     // Appended byte by byte, not assigned: a file that begins with the marker must not be translated.
     text = SString();
     text.reserve(static_cast<int>(bytes.size()) + 2);

@@ -531,6 +531,14 @@ SString& SString::append(const SString& text, int count)
 }
 
 // Appends count bytes with the append sizing; bytes may point into this string's own buffer.
+SString SString::fromBytes(const char* bytes, int length)
+{
+    SString text;
+    if (bytes && length > 0)
+        text.appendBytes(bytes, length);
+    return text;
+}
+
 void SString::appendBytes(const char* bytes, int count)
 {
     if (count <= 0)

@@ -43,6 +43,9 @@ public:
     // Wide copy (UTF-32) of the text; rebuilt on every call, valid until the next call or destruction.
     wchar_t* toWide();
 
+    // Bytes taken as they are: no localisation step, NUL bytes kept (file and protocol data).
+    static SString fromBytes(const char* bytes, int length);
+
     // Sets the capacity to exactly bytes, keeping what fits and zero-filling what is added.
     void reserve(int bytes);
 

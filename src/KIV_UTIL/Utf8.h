@@ -1,6 +1,8 @@
 // Minimal UTF-8 decoding and encoding, independent of the C locale.
 #pragma once
 
+#include <string>
+
 namespace utf8 {
 
 // Decodes the character at text (at most available bytes) into *codePoint and returns the
@@ -9,5 +11,36 @@ int decode(const char* text, int available, unsigned int* codePoint);
 
 // Writes the UTF-8 form of codePoint into out (4 bytes room) and returns its byte count.
 int encode(unsigned int codePoint, char* out);
+
+// True when every byte belongs to a well-formed sequence (a real U+FFFD takes three bytes).
+inline bool isValid(const char* text, int length)
+{
+    for (int pos = 0; pos < length;) {
+        unsigned int codePoint;
+        int taken = decode(text + pos, length - pos, &codePoint);
+        if (codePoint == 0xFFFD && taken == 1)
+            return false;
+        pos += taken;
+    }
+    return true;
+}
+
+// The bytes read as Windows-1252, written as UTF-8. It differs from Latin-1 only in
+// 0x80..0x9F, where its five unused bytes keep their C1 code points.
+inline std::string fromWindows1252(const char* text, int length)
+{
+    static const unsigned short high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string converted;
+    converted.reserve(static_cast<size_t>(length) * 2);
+    for (int pos = 0; pos < length; ++pos) {
+        unsigned int byte = static_cast<unsigned char>(text[pos]);
+        char encoded[4];
+        converted.append(encoded, encode(byte >= 0x80 && byte < 0xA0 ? high[byte - 0x80] : byte, encoded));
+    }
+    return converted;
+}
 
 }  // namespace utf8

@@ -1,0 +1,347 @@
+// File object over a C stream; whole files are replaced through a new file beside the old one.
+#include "KIV_SYSTEM/SFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "KIV_SYSTEM/SFileSystem.h"
+#include "KIV_SYSTEM/SMem.h"
+#include "KIV_SYSTEM/SSystem.h"
+#include "KIV_UTIL/SError.h"
+#include "KIV_UTIL/Utf8.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+const char* const openCaption = "Fehler SFile::open(..)";
+
+SString writeError(int code)
+{
+    return SString("Fehler beim Schreiben: ") + SSystem::getErrorText(code);
+}
+
+// A name in the folder of target that no other file has; the file is made with O_EXCL so
+// that the umask applies as for any new file.
+int createBeside(const std::string& target, std::string& name)
+{
+    static std::atomic<unsigned> counter{0};
+    size_t slash = target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = folder + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+}
+
+SFile::SFile() = default;
+
+SFile::~SFile()
+{
+    close();
+}
+
+void SFile::fail(const SString& text, const char* caption, int quiet)
+{
+    errorText = text;
+    if (!quiet)
+        MessageBox(nullptr, errorText, caption, MB_ICONERROR);
+}
+
+int SFile::open(const SString& filePath, const SString& mode, int quiet)
+{
+    close();
+    errorText = "";
+    if (filePath.isEmpty()) {
+        fail("Fehler beim öffnen der Datei, es wurde kein Dateiname übergeben.", openCaption, quiet);
+        return 0;
+    }
+    SString fullMode = mode;
+    if (fullMode.find('t') < 0 && fullMode.find('b') < 0)
+        fullMode += "b";
+    stream = std::fopen(filePath, fullMode);
+    // A folder opens as a stream here but holds no bytes to read.
+    struct stat info;
+    if (stream && fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(stream);
+        stream = nullptr;
+        errno = EISDIR;
+    }
+    if (!stream) {
+        int code = errno;
+        fail(SString("Fehler beim öffnen der Datei '") + filePath + "'\r\n" + SSystem::getErrorText(code),
+             openCaption, quiet);
+        return 0;
+    }
+    path = SFileSystem::getFullPath(filePath);
+    return 1;
+}
+
+int SFile::create(const SString& filePath, int quiet)
+{
+    return open(filePath, "w+b", quiet);
+}
+
+int SFile::clear()
+{
+    SString copy = path;
+    close();
+    return open(copy, "w+", 0);
+}
+
+int SFile::createTempFile(const SString& prefix, const SString& directory)
+{
+    close();
+    SString folder = directory.isEmpty() ? SFileSystem::getTempPath() : directory;
+    SString name = SFileSystem::createUniqueFile(folder, prefix);
+    if (name.isEmpty())
+        return 0;
+    return create(name, 0);
+}
+
+void SFile::close()
+{
+    if (stream)
+        std::fclose(stream);
+    stream = nullptr;
+    path = "";
+}
+
+int SFile::read(char* buffer, int length)
+{
+    if (!stream) {
+        fail("Fehler beim lesen der Datei.\r\nDie Datei wurde noch nicht geöffnet.", "Fehler SFile::read(..)", 0);
+        return 0;
+    }
+    if (length <= 0)
+        return 0;
+    size_t count = std::fread(buffer, 1, static_cast<size_t>(length), stream);
+    if (std::ferror(stream)) {
+        errorText = SSystem::getErrorText(errno);
+        std::clearerr(stream);
+        return 0;
+    }
+    return static_cast<int>(count);
+}
+
+SString SFile::readString(int length)
+{
+    // One named result on every path: a copy of a text ends at its first NUL byte.
+    SString text;
+    if (stream && length == -1)
+        length = getSize();
+    if (stream && length > 0) {
+        text.appendRepeated(" ", length);
+        read(text.getBuffer(), length);
+    }
+    return text;
+}
+
+int SFile::write(const char* data, int length)
+{
+    errorText = "";
+    if (!stream) {
+        errorText = writeError(EBADF);
+        return 0;
+    }
+    size_t count = length > 0 ? std::fwrite(data, 1, static_cast<size_t>(length), stream) : 0;
+    if (count != static_cast<size_t>(length > 0 ? length : 0) || std::ferror(stream)) {
+        errorText = writeError(errno);
+        std::clearerr(stream);
+        return 0;
+    }
+    return 1;
+}
+
+int SFile::write(const SString& text)
+{
+    return write(text.getBuffer(), text.getLength());
+}
+
+int SFile::seek(int offset, int origin)
+{
+    if (!stream) {
+        errorText = SSystem::getErrorText(EBADF);
+        return 0;
+    }
+    int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+    if (origin == 2 && offset > 0)
+        offset = -offset;
+    if (std::fseek(stream, offset, whence) != 0) {
+        errorText = SSystem::getErrorText(errno);
+        return 0;
+    }
+    return 1;
+}
+
+int SFile::getPosition()
+{
+    errorText = "";
+    long position = stream ? std::ftell(stream) : (errno = EBADF, -1L);
+    if (position == -1) {
+        errorText = SSystem::getErrorText(errno);
+        return 0;
+    }
+    return static_cast<int>(position);
+}
+
+int SFile::getSize()
+{
+    if (!stream) {
+        ::error.show("Fehler, SFile::getSize()\r\nDiese Funktion kann nur auf auf eine geöffnete Datei angewendet werden.",
+                   0, "Fehler !", MB_ICONERROR);
+        return 0;
+    }
+    long position = std::ftell(stream);
+    std::fseek(stream, 0, SEEK_END);
+    long size = std::ftell(stream);
+    std::fseek(stream, position, SEEK_SET);
+    return size < 0 ? 0 : static_cast<int>(size);
+}
+
+int SFile::setLength(int length)
+{
+    int result = seek(length, 0);
+    if (!stream)
+        return 0;
+    std::fflush(stream);
+    if (ftruncate(fileno(stream), length) != 0) {
+        errorText = SSystem::getErrorText(errno);
+        return 0;
+    }
+    return result;
+}
+
+SString SFile::getShortFileName() const
+{
+    return SFileSystem::getFileName(path);
+}
+
+void SFile::flushAll()
+{
+    std::fflush(nullptr);
+}
+
+int SFile::replaceFile(const SString& filePath, const char* data, int length, int quiet, SString* error)
+{
+    SFile file;
+    int ok = 0;
+    // Through a link the link stays and the file it names gets the new content.
+    std::string target = filePath.getBuffer();
+    char resolved[PATH_MAX];
+    if (!target.empty() && realpath(target.c_str(), resolved))
+        target = resolved;
+    struct stat old;
+    bool exists = !target.empty() && stat(target.c_str(), &old) == 0;
+    if (filePath.isEmpty() || (exists && !S_ISREG(old.st_mode))) {
+        // Devices and pipes cannot be replaced; they are written in place.
+        if (file.open(filePath, "w+b", quiet)) {
+            ok = file.write(data, length);
+            if (ok && std::fflush(file.stream) != 0) {
+                file.errorText = writeError(errno);
+                ok = 0;
+            }
+        }
+    } else {
+        std::string temporary;
+        int fd = exists && access(target.c_str(), W_OK) != 0 ? -1 : createBeside(target, temporary);
+        if (fd < 0) {
+            int code = errno;
+            file.fail(SString("Fehler beim öffnen der Datei '") + filePath + "'\r\n" + SSystem::getErrorText(code),
+                      openCaption, quiet);
+        } else {
+            // The new file takes the old one's place, so it takes its rights too.
+            if (exists)
+                fchmod(fd, old.st_mode & 07777);
+            ok = file.writeAndCommit(fd, data, length) && std::rename(temporary.c_str(), target.c_str()) == 0;
+            if (!ok && file.errorText.isEmpty())
+                file.errorText = writeError(errno);
+            if (!ok)
+                unlink(temporary.c_str());
+        }
+    }
+    file.close();
+    if (!ok && error)
+        *error = file.errorText;
+    return ok;
+}
+
+int SFile::writeAndCommit(int fd, const char* data, int length)
+{
+    stream = fdopen(fd, "wb");
+    if (!stream) {
+        errorText = writeError(errno);
+        ::close(fd);
+        return 0;
+    }
+    int ok = write(data, length);
+    if (ok && (std::fflush(stream) != 0 || fsync(fd) != 0)) {
+        errorText = writeError(errno);
+        ok = 0;
+    }
+    // Delayed write errors surface only here.
+    int closed = std::fclose(stream);
+    stream = nullptr;
+    if (ok && closed != 0) {
+        errorText = writeError(errno);
+        ok = 0;
+    }
+    return ok;
+}
+
+int SFile::writeFile(const SString& filePath, const SMem& data, SString* error)
+{
+    return replaceFile(filePath, reinterpret_cast<const char*>(data.getBuffer()), data.getSize(),
+                       error != nullptr, error);
+}
+
+int SFile::readFile(const SString& filePath, SMem& data, SString* error)
+{
+    SFile file;
+    int ok = 0;
+    if (file.open(filePath, "rb", error != nullptr)) {
+        int size = file.getSize();
+        data.setSize(size);
+        ok = size == 0 || file.read(reinterpret_cast<char*>(data.getBuffer()), size) == size;
+        file.close();
+    }
+    if (!ok && error)
+        *error = file.errorText;
+    return ok;
+}
+
+int SFile::writeFile(const SString& filePath, const SString& text, SString* error)
+{
+    return replaceFile(filePath, text.getBuffer(), text.getLength(), error == nullptr, error);
+}
+
+SString SFile::readFile(const SString& filePath, SString* error)
+{
+    SFile file;
+    SString text = file.open(filePath, "rb", error == nullptr) ? file.readString(-1) : SString();
+    file.close();
+    if (!file.errorText.isEmpty()) {
+        text.remove(0, -1);
+        if (error)
+            *error = file.errorText;
+    } else if (!utf8::isValid(text.getBuffer(), text.getLength())) {
+        std::string converted = utf8::fromWindows1252(text.getBuffer(), text.getLength());
+        text.remove(0, -1);
+        text.append(SString::fromBytes(converted.data(), static_cast<int>(converted.size())));
+    }
+    // One named result, so that it is returned without a copy (a copy would translate it).
+    return text;
+}

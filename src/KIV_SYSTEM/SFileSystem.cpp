@@ -1,0 +1,484 @@
+// Paths, the private temporary folder, file and directory operations, and program start.
+#include "KIV_SYSTEM/SFileSystem.h"
+
+#include <fcntl.h>
+#include <ftw.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "KIV_SYSTEM/SFile.h"
+#include "KIV_SYSTEM/SMem.h"
+#include "KIV_SYSTEM/SSystem.h"
+#include "KIV_UTIL/SError.h"
+#include "KIV_UTIL/SStringList.h"
+#include "platform/MainContext.h"
+#include "platform/MessageBox.h"
+#include "platform/Shell.h"
+#include "platform/UiThread.h"
+
+extern char** environ;
+
+namespace {
+
+bool isDirectory(const char* path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The private temporary folder: made once per process, removed by the process that made it.
+std::mutex tempMutex;
+std::string tempFolder;
+pid_t tempOwner = 0;
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*)
+{
+    std::remove(path);
+    return 0;
+}
+
+void removeTempFolder()
+{
+    std::lock_guard<std::mutex> lock(tempMutex);
+    if (!tempFolder.empty() && getpid() == tempOwner)
+        nftw(tempFolder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// "scheme:..." with a scheme of two or more characters is an address, not a path.
+bool isAddress(const SString& text)
+{
+    int colon = text.find(':');
+    if (colon < 2 || !std::isalpha(text.getAt(0)))
+        return false;
+    for (int i = 1; i < colon; ++i) {
+        int c = text.getAt(i);
+        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return true;
+}
+
+// The program as one argument: trimmed, without one pair of enclosing quotes.
+SString programArgument(const SString& program)
+{
+    SString name = program;
+    name.trim();
+    if (name.getLength() >= 2 && name.startsWith("\"") && name.endsWith("\""))
+        name = name.mid(1, name.getLength() - 2);
+    return name;
+}
+
+std::vector<std::string> argumentVector(const SString& program, const SString& parameters)
+{
+    std::vector<std::string> argv{program.getBuffer()};
+    SStringList arguments;
+    arguments.splitArguments(parameters);
+    for (int i = 0; i < arguments.getCount(); ++i)
+        argv.push_back(arguments.getAt(i).getBuffer());
+    return argv;
+}
+
+void reportRunFailure(const SString& reason, const SString& commandLine, SString* errorOut)
+{
+    if (errorOut) {
+        if (errorOut->isEmpty())
+            *errorOut = reason;
+        return;
+    }
+    error.show(SString("Fehler bei SFileSystem:run(..)\r\n") + reason + "\r\n" + commandLine, 0, "Fehler !",
+               MB_ICONERROR);
+}
+
+// Starts argv in directory without a shell; the child gets no descriptor of ours beyond
+// the standard three, default signal handling and an empty signal mask.
+int spawnProgram(const std::vector<std::string>& argv, const SString& directory, pid_t* pid)
+{
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!directory.isEmpty())
+        posix_spawn_file_actions_addchdir_np(&actions, directory);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigaddset(&signals, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    int result = posix_spawnp(pid, args[0], &actions, &attributes, args.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return result;
+}
+
+// The child's exit code; a child ended by a signal gives 128 + the signal as a shell does.
+int exitCodeOf(int status)
+{
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Backslash escapes of a desktop entry's values.
+SString entryValue(const SString& text)
+{
+    SString value = text;
+    value.replace("\\", "\\\\");
+    value.replace("\n", "\\n");
+    value.replace("\r", "\\r");
+    value.replace("\t", "\\t");
+    return value;
+}
+
+// One argument of a desktop entry's Exec key, quoted as that format asks.
+SString execArgument(const SString& argument)
+{
+    SString quoted = argument;
+    quoted.replace("\\", "\\\\");
+    quoted.replace("\"", "\\\"");
+    quoted.replace("`", "\\`");
+    quoted.replace("$", "\\$");
+    quoted.replace("%", "%%");
+    return SString("\"") + quoted + "\"";
+}
+
+}
+
+SString SFileSystem::getDirectory(const SString& path)
+{
+    int slash = path.findReverse('/');
+    if (slash < 0)
+        return SString();
+    if (slash == 0)
+        return "/";
+    return path.left(slash);
+}
+
+SString SFileSystem::getFileName(const SString& path)
+{
+    return path.mid(path.findReverse('/') + 1);
+}
+
+SString SFileSystem::getFileTitle(const SString& path)
+{
+    SString name = getFileName(path);
+    int dot = name.findReverse('.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+SString SFileSystem::getExtension(const SString& path)
+{
+    SString name = getFileName(path);
+    int dot = name.findReverse('.');
+    if (dot < 0)
+        return SString();
+    SString extension = name.mid(dot + 1);
+    extension.trim();
+    extension.toLower();
+    return extension;
+}
+
+SString SFileSystem::getFullPath(const SString& path)
+{
+    if (path.isEmpty())
+        return SString();
+    std::string text = path.getBuffer();
+    if (text[0] != '/') {
+        SString current = getCurrentDirectory();
+        if (current.isEmpty())
+            return SString();
+        text = std::string(current.getBuffer()) + "/" + text;
+    }
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('/', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string part = text.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string full;
+    for (const std::string& part : parts)
+        full += "/" + part;
+    if (full.empty() || text.back() == '/')
+        full += "/";
+    return SString(full.c_str());
+}
+
+SString SFileSystem::getCurrentDirectory()
+{
+    char buffer[4096];
+    return SString(getcwd(buffer, sizeof buffer) ? buffer : "");
+}
+
+SString SFileSystem::getTempPath()
+{
+    std::lock_guard<std::mutex> lock(tempMutex);
+    if (tempFolder.empty()) {
+        SString base = SSystem::getEnvironmentVariable("TMPDIR");
+        if (!base.startsWith("/") || !isDirectory(base))
+            base = "/tmp";
+        std::string pattern = std::string(base.getBuffer()) + "/pendrix-XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            return SString();
+        tempFolder = pattern;
+        tempOwner = getpid();
+        std::atexit(removeTempFolder);
+    }
+    return SString((tempFolder + "/").c_str());
+}
+
+SString SFileSystem::createUniqueFile(const SString& folder, const SString& prefix)
+{
+    if (folder.isEmpty())
+        return SString();
+    std::string pattern = folder.getBuffer();
+    if (pattern.back() != '/')
+        pattern += "/";
+    pattern += std::string(prefix.getBuffer()) + "XXXXXX";
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return SString();
+    ::close(fd);
+    return SString(pattern.c_str());
+}
+
+SString SFileSystem::getTempFileName(const SString& prefix, int unique)
+{
+    SString folder = getTempPath();
+    if (unique == 0)
+        return createUniqueFile(folder, prefix);
+    if (folder.isEmpty())
+        return folder;
+    char number[16];
+    std::snprintf(number, sizeof number, "%X.tmp", static_cast<unsigned>(unique) & 0xFFFF);
+    return folder + prefix + number;
+}
+
+int SFileSystem::deleteFile(const SString& path, int quiet)
+{
+    if (unlink(path) == 0)
+        return 1;
+    if (!quiet)
+        error.show(SString("Fehler beim Löschen der Datei:\r\n") + path, errno, "Fehler !", MB_ICONERROR);
+    return 0;
+}
+
+int SFileSystem::copyFile(const SString& source, const SString& target, int overwrite, int quiet)
+{
+    int ok = 0;
+    int in = ::open(source, O_RDONLY | O_CLOEXEC);
+    struct stat sourceInfo, targetInfo;
+    if (in >= 0 && fstat(in, &sourceInfo) == 0) {
+        if (S_ISDIR(sourceInfo.st_mode)) {
+            errno = EISDIR;
+        } else if (stat(target, &targetInfo) == 0 && targetInfo.st_dev == sourceInfo.st_dev &&
+                   targetInfo.st_ino == sourceInfo.st_ino) {
+            // Truncating the target would destroy the source.
+            errno = overwrite ? EINVAL : EEXIST;
+        } else {
+            int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
+            int out = ::open(target, flags, sourceInfo.st_mode & 0777);
+            if (out >= 0) {
+                ok = 1;
+                char buffer[65536];
+                for (;;) {
+                    ssize_t got = ::read(in, buffer, sizeof buffer);
+                    if (got < 0 && errno == EINTR)
+                        continue;
+                    if (got <= 0) {
+                        ok = got == 0;
+                        break;
+                    }
+                    for (ssize_t done = 0; ok && done < got;) {
+                        ssize_t put = ::write(out, buffer + done, got - done);
+                        if (put < 0 && errno != EINTR)
+                            ok = 0;
+                        else if (put > 0)
+                            done += put;
+                    }
+                    if (!ok)
+                        break;
+                }
+                int code = errno;
+                if (::close(out) != 0 && ok) {
+                    code = errno;
+                    ok = 0;
+                }
+                if (!ok)
+                    unlink(target);
+                errno = code;
+            }
+        }
+    }
+    int code = errno;
+    if (in >= 0)
+        ::close(in);
+    if (!ok && !quiet)
+        error.show(SString("Fehler beim Kopieren der Datei:\r\n") + source + "\r\nnach\r\n" + target, code,
+                   "Fehler !", MB_ICONERROR);
+    return ok;
+}
+
+int SFileSystem::createDirectory(const SString& path, int quiet)
+{
+    int made = mkdir(path, 0777) == 0;
+    int code = errno;
+    if (!made && code == ENOENT) {
+        int slash = path.findReverse('/');
+        if (slash > 0) {
+            if (createDirectory(path.left(slash), 1)) {
+                made = mkdir(path, 0777) == 0;
+                code = errno;
+            } else {
+                code = errno;
+            }
+        }
+    }
+    if (!made && code == EEXIST && isDirectory(path))
+        made = 1;
+    if (made)
+        return 1;
+    if (!quiet) {
+        SString text = SString("Fehler beim Anlegen des Verzeichnisses:\r\n") + path + "\r\n" + SSystem::getErrorText(code);
+        MessageBox(nullptr, text, "Fehler", MB_ICONERROR);
+    }
+    errno = code;
+    return 0;
+}
+
+SString SFileSystem::getFileVersion(const SString& path, SString* errorOut)
+{
+    if (path.isEmpty() || access(path, F_OK) == 0)
+        return SString();
+    SString text = SString("[[MEMBBER]]: Fehler bei GetFileVersionInfoSize\r\n") + SSystem::getErrorText(errno);
+    if (errorOut)
+        *errorOut = text;
+    else
+        error.show(text, 0, "Fehler !", MB_ICONERROR);
+    return SString();
+}
+
+int SFileSystem::run(const SString& program, const SString& parameters, const SString& directory,
+                     unsigned short, SString* errorOut)
+{
+    std::string reason;
+    bool started;
+    if (isAddress(program)) {
+        started = platform::openWithShell(program.getBuffer(), reason);
+    } else {
+        SString name = programArgument(program);
+        SString file = name;
+        if (!name.startsWith("/") && !directory.isEmpty() && access(directory + "/" + name, F_OK) == 0)
+            file = directory + "/" + name;
+        file = getFullPath(file);
+        struct stat info;
+        if (!file.isEmpty() && stat(file, &info) == 0) {
+            if (S_ISREG(info.st_mode) && access(file, X_OK) == 0)
+                started = platform::launchDetached(argumentVector(file, parameters), directory.getBuffer(), reason);
+            else
+                started = platform::openWithShell(file.getBuffer(), reason);
+        } else if (name.find('/') < 0) {
+            // A bare name is a program on PATH.
+            started = platform::launchDetached(argumentVector(name, parameters), directory.getBuffer(), reason);
+        } else {
+            started = false;
+            reason = SSystem::getErrorText(ENOENT).getBuffer();
+        }
+    }
+    if (started)
+        return 1;
+    reportRunFailure(reason.c_str(), program + " " + parameters, errorOut);
+    return 0;
+}
+
+int SFileSystem::run(const SString& program, const SString& parameters, const SString& directory,
+                     unsigned short, SString* errorOut, int timeoutSeconds, int* exitCode)
+{
+    using Clock = std::chrono::steady_clock;
+    SString folder = directory.isEmpty() ? getCurrentDirectory() : directory;
+    Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+    if (errorOut)
+        *errorOut = "";
+    SString commandLine = program + " " + parameters;
+    SString name = programArgument(program);
+    // A relative path names a program seen from here, not from the child's folder.
+    if (name.find('/') >= 0)
+        name = getFullPath(name);
+    pid_t pid = 0;
+    int code = spawnProgram(argumentVector(name, parameters), folder, &pid);
+    if (code != 0) {
+        reportRunFailure(SSystem::getErrorText(code), commandLine, errorOut);
+        return 0;
+    }
+    // The child's end is polled between bounded waits, so no SIGCHLD handler is needed and the
+    // user-interface loop keeps running meanwhile.
+    constexpr int stepMs = 10;
+    bool onUiThread = platform::isUiThread();
+    for (;;) {
+        int status = 0;
+        pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            if (exitCode)
+                *exitCode = exitCodeOf(status);
+            return 1;
+        }
+        if (ended < 0 && errno != EINTR) {
+            reportRunFailure(SSystem::getErrorText(errno), commandLine, errorOut);
+            return 0;
+        }
+        if (Clock::now() > deadline) {
+            SString text = SString("TimeOut-Fehler bei der Ausführung von \r\n") + commandLine;
+            reportRunFailure(text, commandLine, errorOut);
+            return 0;
+        }
+        if (onUiThread)
+            platform::waitForEvents(stepMs);
+        else
+            poll(nullptr, 0, stepMs);
+    }
+}
+
+int SFileSystem::createShortcut(const SString& linkPath, const SString& target, const SString& description,
+                                const SString& workingDirectory, const SString& iconPath, int)
+{
+    if (linkPath.isEmpty() || target.isEmpty())
+        return 0;
+    SString entry = "[Desktop Entry]\nType=Application\n";
+    entry += SString("Name=") + entryValue(getFileTitle(linkPath)) + "\n";
+    if (!description.isEmpty())
+        entry += SString("Comment=") + entryValue(description) + "\n";
+    entry += SString("Exec=") + entryValue(execArgument(target)) + "\n";
+    if (!workingDirectory.isEmpty())
+        entry += SString("Path=") + entryValue(workingDirectory) + "\n";
+    if (!iconPath.isEmpty())
+        entry += SString("Icon=") + entryValue(iconPath) + "\n";
+    SString failure;
+    if (!SFile::writeFile(linkPath, SMem(entry), &failure))
+        return 0;
+    // Desktops start only entries that are marked executable.
+    return chmod(linkPath, 0755) == 0 ? 1 : 0;
+}

@@ -1,0 +1,53 @@
+// Static helpers on paths, files, directories and programs.
+#pragma once
+
+#include "KIV_UTIL/SString.h"
+
+class SFileSystem {
+public:
+    virtual const char* getClassName() const { return className(); }
+    virtual const char* className() const { return "SFileSystem"; }
+    virtual ~SFileSystem() = default;
+
+    // Path texts; "/" separates folders.
+    static SString getDirectory(const SString& path);
+    static SString getFileName(const SString& path);
+    static SString getFileTitle(const SString& path);
+    static SString getExtension(const SString& path);
+    // Absolute and with "." and ".." resolved by text; links are not followed and the path
+    // need not exist. "" for an empty path.
+    static SString getFullPath(const SString& path);
+    static SString getCurrentDirectory();
+
+    // The program's private temporary folder (made on first use with mode 0700, removed with
+    // everything in it when the process exits), ending with "/"; "" when it cannot be made.
+    static SString getTempPath();
+    // unique 0: a new empty file with a unique name in the temporary folder; otherwise only
+    // a name formed from prefix and the number. "" on failure.
+    static SString getTempFileName(const SString& prefix, int unique);
+    // A new empty file named prefix and six random characters in folder; "" on failure.
+    static SString createUniqueFile(const SString& folder, const SString& prefix);
+
+    static int deleteFile(const SString& path, int quiet);
+    static int copyFile(const SString& source, const SString& target, int overwrite, int quiet);
+    // Creates the directory and its missing parents; an existing directory counts as made.
+    static int createDirectory(const SString& path, int quiet);
+    // Linux programs carry no version resource: always "" (a missing file also reports why).
+    static SString getFileVersion(const SString& path, SString* error = nullptr);
+
+    // Opens a document or web address with the desktop's default handler, or starts an
+    // executable file without waiting.
+    static int run(const SString& program, const SString& parameters, const SString& directory,
+                   unsigned short showCmd, SString* error = nullptr);
+    // Starts the program (never through a shell: parameters are split into arguments) and
+    // waits for its end at most timeoutSeconds, dispatching the user-interface loop meanwhile.
+    // 1 when it ended in time, whatever its exit code, which goes to exitCode when given.
+    // A program that overruns is left running.
+    static int run(const SString& program, const SString& parameters, const SString& directory,
+                   unsigned short showCmd, SString* error, int timeoutSeconds,
+                   int* exitCode = nullptr);
+
+    // Writes a desktop entry that starts target.
+    static int createShortcut(const SString& linkPath, const SString& target, const SString& description,
+                              const SString& workingDirectory, const SString& iconPath, int iconIndex);
+};

@@ -1,0 +1,35 @@
+// Fixed-capacity byte ring over an SMem block, filled by a reader thread and drained by another.
+#pragma once
+
+#include "KIV_SYSTEM/SMem.h"
+
+#include <mutex>
+
+// Every operation takes the ring's own lock: the serial reader thread puts while the
+// user-interface thread peeks and reads, and a put on a full ring moves the read position.
+class SRingBuffer : public SMem {
+public:
+    SRingBuffer();
+    SRingBuffer(const SRingBuffer&) = delete;
+    SRingBuffer& operator=(const SRingBuffer&) = delete;
+
+    const char* className() const override { return "SRingBuffer"; }
+
+    int setSize(int capacity);
+    void clear();
+    int put(char byte);
+    int getCount() const;
+    int getCapacity() const;
+    int peek(int offset, unsigned char* out) const;
+    int read(unsigned char* out, int count);
+    int getOverwriteCount() const;
+
+private:
+    int countUnlocked() const;
+
+    mutable std::mutex lock;
+    int writePos = 0;
+    int readPos = 0;
+    int empty = 1;
+    int overwriteCount = 0;
+};

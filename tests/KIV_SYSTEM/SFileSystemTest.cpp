@@ -1,0 +1,313 @@
+// Path texts, directories, copies, the private temporary folder and programs started for real.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <glib.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KIV_SYSTEM/SFileSystem.h"
+#include "TempFolder.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+struct Boxes {
+    std::vector<MessageBoxRequest> shown;
+    Boxes()
+    {
+        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
+            shown.push_back(request);
+            return IDOK;
+        });
+    }
+    ~Boxes() { setMessageBoxPresenter(nullptr); }
+};
+
+std::string currentDirectory()
+{
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
+TEST(SFileSystem, PathTexts)
+{
+    struct Case {
+        const char* path;
+        const char* directory;
+        const char* name;
+        const char* title;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"/x/Name.TXT", "/x", "Name.TXT", "Name", "txt"},
+        {"/x/a.b.c", "/x", "a.b.c", "a.b", "c"},
+        {"/a/b/", "/a/b", "", "", ""},
+        {"/b.txt", "/", "b.txt", "b", "txt"},
+        {"datei", "", "datei", "datei", ""},
+        {"/x/Bild. PNG ", "/x", "Bild. PNG ", "Bild", "png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_STREQ(SFileSystem::getDirectory(c.path), c.directory);
+        EXPECT_STREQ(SFileSystem::getFileName(c.path), c.name);
+        EXPECT_STREQ(SFileSystem::getFileTitle(c.path), c.title);
+        EXPECT_STREQ(SFileSystem::getExtension(c.path), c.extension);
+    }
+}
+
+TEST(SFileSystem, FullPathResolvesDotsByText)
+{
+    std::string here = currentDirectory();
+    EXPECT_EQ(std::string(SFileSystem::getCurrentDirectory()), here);
+    struct Case {
+        const char* path;
+        std::string full;
+    };
+    const Case cases[] = {
+        {"/a/./b/../c", "/a/c"},   {"/a//b/", "/a/b/"}, {"/..", "/"},
+        {"unter/x.txt", here + "/unter/x.txt"}, {"./", here + "/"}, {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(SFileSystem::getFullPath(c.path)), c.full) << c.path;
+}
+
+TEST(SFileSystem, CreateDirectoryMakesChainsAndAcceptsExistingOnes)
+{
+    TempFolder folder;
+    Boxes boxes;
+    std::string deep = folder / "neu/tief/ordner";
+    EXPECT_EQ(SFileSystem::createDirectory(deep.c_str(), 0), 1);
+    EXPECT_TRUE(pathExists(deep));
+    EXPECT_EQ(SFileSystem::createDirectory(deep.c_str(), 0), 1);
+    EXPECT_EQ(SFileSystem::createDirectory((folder / "neu/").c_str(), 0), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    writeBytes(folder / "datei", "");
+    std::string blocked = folder / "datei/unter";
+    EXPECT_EQ(SFileSystem::createDirectory(blocked.c_str(), 1), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(SFileSystem::createDirectory((folder / "datei").c_str(), 0), 0);
+    EXPECT_EQ(SFileSystem::createDirectory(blocked.c_str(), 0), 0);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].caption, "Fehler");
+    EXPECT_EQ(boxes.shown[1].type, MB_ICONERROR);
+    EXPECT_EQ(boxes.shown[1].text,
+              "Fehler beim Anlegen des Verzeichnisses:\r\n" + blocked + "\r\n" + strerror(ENOTDIR));
+}
+
+TEST(SFileSystem, DeleteAndCopyFiles)
+{
+    TempFolder folder;
+    Boxes boxes;
+    std::string source = folder / "quelle.hex";
+    std::string target = folder / "ziel.hex";
+    writeBytes(source, std::string(100000, 'q'));
+    ASSERT_EQ(chmod(source.c_str(), 0750), 0);
+    writeBytes(target, "alt");
+
+    EXPECT_EQ(SFileSystem::copyFile(source.c_str(), target.c_str(), 0, 1), 0);
+    EXPECT_EQ(readBytes(target), "alt");
+    EXPECT_EQ(SFileSystem::copyFile(source.c_str(), target.c_str(), 1, 1), 1);
+    EXPECT_EQ(readBytes(target), readBytes(source));
+    std::string fresh = folder / "neu.hex";
+    EXPECT_EQ(SFileSystem::copyFile(source.c_str(), fresh.c_str(), 0, 1), 1);
+    struct stat info;
+    ASSERT_EQ(stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0750u);
+    EXPECT_EQ(SFileSystem::copyFile(source.c_str(), source.c_str(), 1, 1), 0);
+    EXPECT_EQ(readBytes(source).size(), 100000u);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    EXPECT_EQ(SFileSystem::copyFile(source.c_str(), target.c_str(), 0, 0), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Fehler !");
+    EXPECT_EQ(boxes.shown[0].text, "Fehler beim Kopieren der Datei:\r\n" + source + "\r\nnach\r\n" + target +
+                                       "\r\n Fehlernummer: " + std::to_string(EEXIST) + "\r\n" + strerror(EEXIST));
+
+    boxes.shown.clear();
+    EXPECT_EQ(SFileSystem::deleteFile(target.c_str(), 1), 1);
+    EXPECT_FALSE(pathExists(target));
+    EXPECT_EQ(SFileSystem::deleteFile(target.c_str(), 1), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(SFileSystem::deleteFile(target.c_str(), 0), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Fehler beim Löschen der Datei:\r\n" + target + "\r\n Fehlernummer: " +
+                                       std::to_string(ENOENT) + "\r\n" + strerror(ENOENT));
+}
+
+TEST(SFileSystem, TemporaryNamesComeFromThePrivateFolder)
+{
+    std::string temp = SFileSystem::getTempPath().getBuffer();
+    ASSERT_FALSE(temp.empty());
+    EXPECT_EQ(temp.back(), '/');
+    EXPECT_EQ(std::string(SFileSystem::getTempPath()), temp);
+    struct stat info;
+    ASSERT_EQ(stat(temp.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    std::string first = SFileSystem::getTempFileName("dude", 0).getBuffer();
+    std::string second = SFileSystem::getTempFileName("dude", 0).getBuffer();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.rfind(temp + "dude", 0), 0u);
+    EXPECT_TRUE(pathExists(first));
+    EXPECT_EQ(readBytes(first), "");
+
+    std::string numbered = SFileSystem::getTempFileName("kiv", 0x1A2B).getBuffer();
+    EXPECT_EQ(numbered, temp + "kiv1A2B.tmp");
+    EXPECT_FALSE(pathExists(numbered));
+}
+
+// Run as a child by the next test: reports its temporary folder and leaves a file in it.
+TEST(SFileSystemChild, DISABLED_ReportsTemporaryFolder)
+{
+    const char* report = getenv("PENDRIX_TEMP_REPORT");
+    ASSERT_NE(report, nullptr);
+    std::string temp = SFileSystem::getTempPath().getBuffer();
+    writeBytes(temp + "rest.bin", "x");
+    writeBytes(report, temp);
+}
+
+TEST(SFileSystem, TemporaryFolderIsRemovedAtExit)
+{
+    TempFolder folder;
+    std::string report = folder / "bericht.txt";
+    setenv("PENDRIX_TEMP_REPORT", report.c_str(), 1);
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    self[length] = '\0';
+    SString error;
+    int code = -1;
+    int ok = SFileSystem::run(self, "--gtest_filter=SFileSystemChild.* --gtest_also_run_disabled_tests",
+                              folder.path.c_str(), 0, &error, 60, &code);
+    unsetenv("PENDRIX_TEMP_REPORT");
+    ASSERT_EQ(ok, 1) << error.getBuffer();
+    EXPECT_EQ(code, 0);
+    std::string childTemp = readBytes(report);
+    ASSERT_FALSE(childTemp.empty());
+    EXPECT_NE(childTemp, std::string(SFileSystem::getTempPath()));
+    EXPECT_FALSE(pathExists(childTemp));
+}
+
+TEST(SFileSystem, WaitingRunGivesExitCodeAndPassesArgumentsWithoutShell)
+{
+    TempFolder folder;
+    SString error = "alt";
+    int code = -1;
+    EXPECT_EQ(SFileSystem::run("/bin/sh", "-c \"exit 3\"", "", 0, &error, 10, &code), 1);
+    EXPECT_EQ(code, 3);
+    EXPECT_STREQ(error, "");
+
+    // The argument would be three commands to a shell; here it is one file name.
+    EXPECT_EQ(SFileSystem::run("touch", "\"a b;touch c\"", folder.path.c_str(), 0, &error, 10, &code), 1);
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(pathExists(folder / "a b;touch c"));
+    EXPECT_FALSE(pathExists(folder / "c"));
+}
+
+TEST(SFileSystem, WaitingRunTimesOutLeavingTheProgramRunningWhileTheLoopIsServed)
+{
+    TempFolder folder;
+    bool timerRan = false;
+    g_timeout_add(
+        20, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &timerRan);
+    SString error;
+    std::string parameters = "-c \"echo $$ > pid; exec sleep 30\"";
+    int ok = SFileSystem::run("/bin/sh", parameters.c_str(), folder.path.c_str(), 0, &error, 1);
+    EXPECT_EQ(ok, 0);
+    EXPECT_TRUE(timerRan);
+    EXPECT_EQ(std::string(error), "TimeOut-Fehler bei der Ausführung von \r\n/bin/sh " + parameters);
+    pid_t pid = std::stoi(readBytes(folder / "pid"));
+    EXPECT_EQ(kill(pid, 0), 0);
+    kill(pid, SIGKILL);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFSIGNALED(status));
+}
+
+TEST(SFileSystem, FailedStartsReportTheReason)
+{
+    TempFolder folder;
+    Boxes boxes;
+    std::string missing = folder / "fehlt";
+    SString error;
+    EXPECT_EQ(SFileSystem::run(missing.c_str(), "-x", "", 0, &error, 5), 0);
+    EXPECT_STREQ(error, strerror(ENOENT));
+    EXPECT_TRUE(boxes.shown.empty());
+
+    EXPECT_EQ(SFileSystem::run(missing.c_str(), "-x", "", 0, nullptr, 5), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Fehler !");
+    EXPECT_EQ(boxes.shown[0].text, "Fehler bei SFileSystem:run(..)\r\n" + std::string(strerror(ENOENT)) + "\r\n" +
+                                       missing + " -x");
+
+    // The shell form keeps a text the caller already holds.
+    error = "vorher";
+    EXPECT_EQ(SFileSystem::run((folder / "fehlt.pdf").c_str(), "", "", 5, &error), 0);
+    EXPECT_STREQ(error, "vorher");
+    error = "";
+    EXPECT_EQ(SFileSystem::run((folder / "fehlt.pdf").c_str(), "", "", 5, &error), 0);
+    EXPECT_STREQ(error, strerror(ENOENT));
+}
+
+TEST(SFileSystem, ShellFormStartsProgramsWithoutWaitingAndReportsUnknownAddresses)
+{
+    TempFolder folder;
+    std::string fifo = folder / "fertig";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    SString error;
+    EXPECT_EQ(SFileSystem::run("/bin/sh", "-c \"echo gestartet > fertig\"", folder.path.c_str(), 5, &error), 1);
+    pollfd ready{reader, POLLIN, 0};
+    ASSERT_EQ(poll(&ready, 1, 10000), 1);
+    char buffer[32] = {};
+    EXPECT_EQ(read(reader, buffer, sizeof buffer - 1), 10);
+    EXPECT_STREQ(buffer, "gestartet\n");
+    close(reader);
+
+    EXPECT_EQ(SFileSystem::run("unbekannt-pendrix:adresse", "", "", 5, &error), 0);
+    EXPECT_STRNE(error, "");
+}
+
+TEST(SFileSystem, FileVersionIsEmptyAndExplainsOnlyAMissingFile)
+{
+    Boxes boxes;
+    SString error;
+    EXPECT_STREQ(SFileSystem::getFileVersion("/bin/sh", &error), "");
+    EXPECT_STREQ(SFileSystem::getFileVersion("", &error), "");
+    EXPECT_STREQ(error, "");
+    EXPECT_STREQ(SFileSystem::getFileVersion("/fehlt/silabser.sys", &error), "");
+    EXPECT_EQ(std::string(error), std::string("[[MEMBBER]]: Fehler bei GetFileVersionInfoSize\r\n") + strerror(ENOENT));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(SFileSystem, ShortcutIsADesktopEntry)
+{
+    TempFolder folder;
+    std::string link = folder / "Pendrix.desktop";
+    ASSERT_EQ(SFileSystem::createShortcut(link.c_str(), "/opt/mein programm/pendrix", "Die IDE\nfür AVR",
+                                          "/home/nutzer", "/opt/pendrix.png", 0),
+              1);
+    EXPECT_EQ(readBytes(link), "[Desktop Entry]\n"
+                               "Type=Application\n"
+                               "Name=Pendrix\n"
+                               "Comment=Die IDE\\nfür AVR\n"
+                               "Exec=\"/opt/mein programm/pendrix\"\n"
+                               "Path=/home/nutzer\n"
+                               "Icon=/opt/pendrix.png\n");
+    struct stat info;
+    ASSERT_EQ(stat(link.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0755u);
+    EXPECT_EQ(SFileSystem::createShortcut((folder / "fehlt/x.desktop").c_str(), "/bin/true", "", "", "", 0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// The file object on real files, and whole-file reading and replacing.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KIV_SYSTEM/SFile.h"
+#include "KIV_SYSTEM/SMem.h"
+#include "TempFolder.h"
+#include "platform/MessageBox.h"
+
+namespace {
+
+struct Boxes {
+    std::vector<MessageBoxRequest> shown;
+    Boxes()
+    {
+        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
+            shown.push_back(request);
+            return IDOK;
+        });
+    }
+    ~Boxes() { setMessageBoxPresenter(nullptr); }
+};
+
+std::vector<std::string> folderEntries(const std::string& path)
+{
+    std::vector<std::string> names;
+    if (DIR* listing = opendir(path.c_str())) {
+        while (dirent* entry = readdir(listing))
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, ".."))
+                names.push_back(entry->d_name);
+        closedir(listing);
+    }
+    return names;
+}
+
+std::string openFailure(const std::string& path)
+{
+    return "Fehler beim öffnen der Datei '" + path + "'\r\n" + strerror(ENOENT);
+}
+
+TEST(SFile, OpenFailuresKeepTextAndShowBoxUnlessQuiet)
+{
+    TempFolder folder;
+    Boxes boxes;
+    SFile file;
+    EXPECT_EQ(file.open("", "r", 1), 0);
+    EXPECT_STREQ(file.getErrorText(), "Fehler beim öffnen der Datei, es wurde kein Dateiname übergeben.");
+    EXPECT_TRUE(boxes.shown.empty());
+
+    std::string missing = folder / "fehlt.txt";
+    EXPECT_EQ(file.open(missing.c_str(), "r", 0), 0);
+    EXPECT_EQ(std::string(file.getErrorText()), openFailure(missing));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, openFailure(missing));
+    EXPECT_EQ(boxes.shown[0].caption, "Fehler SFile::open(..)");
+    EXPECT_EQ(boxes.shown[0].type, MB_ICONERROR);
+    EXPECT_FALSE(file.isOpen());
+    EXPECT_FALSE(pathExists(missing));
+    EXPECT_EQ(file.open(folder.path.c_str(), "r", 1), 0);
+    EXPECT_EQ(std::string(file.getErrorText()),
+              "Fehler beim öffnen der Datei '" + folder.path + "'\r\n" + strerror(EISDIR));
+
+    boxes.shown.clear();
+    char buffer[4];
+    EXPECT_EQ(file.read(buffer, 4), 0);
+    EXPECT_EQ(file.getSize(), 0);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].caption, "Fehler SFile::read(..)");
+    EXPECT_EQ(boxes.shown[0].text, "Fehler beim lesen der Datei.\r\nDie Datei wurde noch nicht geöffnet.");
+    EXPECT_EQ(boxes.shown[1].caption, "Fehler !");
+    EXPECT_EQ(boxes.shown[1].text,
+              "Fehler, SFile::getSize()\r\nDiese Funktion kann nur auf auf eine geöffnete Datei angewendet werden.");
+}
+
+TEST(SFile, RelativeOpenKeepsFullPathAndNames)
+{
+    TempFolder folder;
+    writeBytes(folder / "daten.bin", "x");
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(chdir(folder.path.c_str()), 0);
+    SFile file;
+    int opened = file.open("./daten.bin", "rt", 1);
+    ASSERT_EQ(chdir(previous), 0);
+    ASSERT_EQ(opened, 1);
+    EXPECT_EQ(std::string(file.getFileName()), folder / "daten.bin");
+    EXPECT_STREQ(file.getShortFileName(), "daten.bin");
+    file.close();
+    EXPECT_STREQ(file.getFileName(), "");
+}
+
+TEST(SFile, PositionsSizesAndPaddedReads)
+{
+    TempFolder folder;
+    std::string path = folder / "zahlen.bin";
+    writeBytes(path, std::string("0123\0""56789", 10));
+    SFile file;
+    ASSERT_EQ(file.open(path.c_str(), "r+", 1), 1);
+    EXPECT_EQ(file.getSize(), 10);
+
+    SString whole = file.readString(-1);
+    ASSERT_EQ(whole.getLength(), 10);
+    EXPECT_EQ(std::string(whole.getBuffer(), 10), std::string("0123\0""56789", 10));
+
+    for (int offset : {5, -5}) {
+        ASSERT_EQ(file.seek(offset, 2), 1);
+        EXPECT_EQ(file.getPosition(), 5) << offset;
+    }
+    ASSERT_EQ(file.seek(6, 0), 1);
+    EXPECT_STREQ(file.readString(10), "6789      ");
+    EXPECT_EQ(file.seek(-1, 0), 0);
+    EXPECT_STRNE(file.getErrorText(), "");
+
+    ASSERT_EQ(file.setLength(4), 1);
+    EXPECT_EQ(file.getSize(), 4);
+    EXPECT_EQ(file.getPosition(), 4);
+    ASSERT_EQ(file.write("ab", 2), 1);
+    ASSERT_EQ(file.clear(), 1);
+    EXPECT_TRUE(file.isOpen());
+    EXPECT_EQ(file.getSize(), 0);
+    EXPECT_EQ(file.getPosition(), 0);
+    file.close();
+    EXPECT_EQ(readBytes(path), "");
+}
+
+TEST(SFile, WriteOnReadOnlyStreamFails)
+{
+    TempFolder folder;
+    std::string path = folder / "nur-lesen.txt";
+    writeBytes(path, "alt");
+    SFile file;
+    ASSERT_EQ(file.open(path.c_str(), "r", 1), 1);
+    EXPECT_EQ(file.write("neu", 3), 0);
+    EXPECT_EQ(std::string(file.getErrorText()), std::string("Fehler beim Schreiben: ") + strerror(EBADF));
+}
+
+TEST(SFile, WholeFileOperationsShowBoxesAsTheirFamilyDoes)
+{
+    TempFolder folder;
+    std::string missing = folder / "fehlt/datei.txt";
+    struct Case {
+        const char* name;
+        bool withError;
+        bool box;
+    };
+    const Case cases[] = {{"readFile text", false, false}, {"readFile text", true, true},
+                          {"readFile block", false, true}, {"readFile block", true, false},
+                          {"writeFile text", false, false}, {"writeFile text", true, true},
+                          {"writeFile block", false, true}, {"writeFile block", true, false}};
+    for (const Case& c : cases) {
+        Boxes boxes;
+        SString error;
+        SString* errorOut = c.withError ? &error : nullptr;
+        SMem block;
+        std::string name = c.name;
+        int ok = name == "readFile text"    ? !SFile::readFile(missing.c_str(), errorOut).isEmpty()
+                 : name == "readFile block" ? SFile::readFile(missing.c_str(), block, errorOut)
+                 : name == "writeFile text" ? SFile::writeFile(missing.c_str(), SString("x"), errorOut)
+                                            : SFile::writeFile(missing.c_str(), SMem(SString("x")), errorOut);
+        SCOPED_TRACE(std::string(c.name) + (c.withError ? " with error" : ""));
+        EXPECT_EQ(ok, 0);
+        EXPECT_EQ(boxes.shown.size(), c.box ? 1u : 0u);
+        EXPECT_EQ(std::string(error), c.withError ? openFailure(missing) : "");
+    }
+}
+
+TEST(SFile, TextIsReadAsUtf8OrWindows1252WithItsLineEndings)
+{
+    TempFolder folder;
+    struct Case {
+        std::string bytes;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"Gr\xC3\xBC\xC3\x9F" "e\r\nzwei\rdrei\n", "Grüße\r\nzwei\rdrei\n"},
+        {"Gr\xFC\xDF" "e \x80 \x93zitiert\x94\r\n", "Grüße € “zitiert”\r\n"},
+        {"\xEF\xBF\xBD ok", "\xEF\xBF\xBD ok"},
+        {"", ""},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"\xC2\xB3\xC2\xB3key\xC2\xB3\xC2\xB3Text", "³³key³³Text"},
+        {std::string("\xB3\xB3key\xB3\xB3\0Text", 12), std::string("³³key³³\0Text", 16)},
+    };
+    for (const Case& c : cases) {
+        writeBytes(folder / "text.txt", c.bytes);
+        SString text = SFile::readFile((folder / "text.txt").c_str());
+        EXPECT_EQ(std::string(text.getBuffer(), text.getLength()), c.text);
+    }
+}
+
+TEST(SFile, WholeFileWriteReplacesThroughLinkKeepingRights)
+{
+    TempFolder folder;
+    std::string target = folder / "ziel.ini";
+    std::string link = folder / "verweis.ini";
+    writeBytes(target, "alter Inhalt, der länger ist");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+
+    ASSERT_EQ(SFile::writeFile(link.c_str(), SString("neu\r\n")), 1);
+    EXPECT_EQ(readBytes(target), "neu\r\n");
+    struct stat info;
+    ASSERT_EQ(lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    SMem bytes(SString("\x01\x02"));
+    ASSERT_EQ(SFile::writeFile(target.c_str(), bytes), 1);
+    SMem back;
+    ASSERT_EQ(SFile::readFile(target.c_str(), back), 1);
+    EXPECT_EQ(back.getSize(), 2);
+    ASSERT_EQ(SFile::writeFile((folder / "leer.txt").c_str(), SString()), 1);
+    EXPECT_EQ(readBytes(folder / "leer.txt"), "");
+    EXPECT_EQ(folderEntries(folder.path).size(), 3u);
+}
+
+// A file-size limit makes every write beyond it fail as on a full disk.
+struct FileSizeLimit {
+    rlimit old{};
+    sighandler_t oldHandler;
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &old);
+        oldHandler = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old);
+        signal(SIGXFSZ, oldHandler);
+    }
+};
+
+TEST(SFile, FailedWholeFileWriteLeavesOldFileIntact)
+{
+    TempFolder folder;
+    std::string path = folder / "projekt.ini";
+    const std::string old = "[Projekt]\r\nname=alt\r\n";
+    std::string large(64 * 1024, 'x');
+    for (bool asText : {true, false}) {
+        writeBytes(path, old);
+        SString error;
+        int ok;
+        {
+            FileSizeLimit limit(4096);
+            ok = asText ? SFile::writeFile(path.c_str(), SString(large.c_str()), &error)
+                        : SFile::writeFile(path.c_str(), SMem(SString(large.c_str())), &error);
+        }
+        SCOPED_TRACE(asText ? "text" : "block");
+        EXPECT_EQ(ok, 0);
+        EXPECT_EQ(std::string(error), std::string("Fehler beim Schreiben: ") + strerror(EFBIG));
+        EXPECT_EQ(readBytes(path), old);
+        EXPECT_EQ(folderEntries(folder.path), std::vector<std::string>{"projekt.ini"});
+    }
+}
+
+TEST(SFile, TempFileIsMadeInTheFolderWithThePrefix)
+{
+    TempFolder folder;
+    SFile file;
+    ASSERT_EQ(file.createTempFile("kiv", folder.path.c_str()), 1);
+    std::string name = file.getFileName().getBuffer();
+    EXPECT_EQ(name.rfind(folder / "kiv", 0), 0u) << name;
+    EXPECT_EQ(file.write("abc", 3), 1);
+    file.close();
+    EXPECT_EQ(readBytes(name), "abc");
+    EXPECT_EQ(file.createTempFile("kiv", (folder / "fehlt").c_str()), 0);
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+// Tests of the byte ring: order, wrap-around, dropping when full, and a two-thread hand-over.
+#include "KIV_SYSTEM/SRingBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::vector<int> readAll(SRingBuffer& ring, int count)
+{
+    std::vector<unsigned char> bytes(count);
+    if (!ring.read(bytes.data(), count))
+        return {};
+    return std::vector<int>(bytes.begin(), bytes.end());
+}
+
+}
+
+TEST(SRingBufferTest, FullRingDropsTheOldestByteAndCountsIt)
+{
+    SRingBuffer ring;
+    EXPECT_EQ(ring.getCapacity(), 100);
+    EXPECT_EQ(ring.getCount(), 0);
+    ring.setSize(4);
+    for (char c = 1; c <= 4; c++)
+        EXPECT_EQ(ring.put(c), 0);
+    EXPECT_EQ(ring.getCount(), 4);
+    EXPECT_EQ(ring.put(5), 1);
+    EXPECT_EQ(ring.getOverwriteCount(), 1);
+    EXPECT_EQ(ring.getCount(), 4);
+    EXPECT_EQ(readAll(ring, 4), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(ring.getCount(), 0);
+    EXPECT_EQ(ring.getOverwriteCount(), 1) << "reading keeps the loss count";
+
+    ring.clear();
+    EXPECT_EQ(ring.getOverwriteCount(), 0);
+}
+
+TEST(SRingBufferTest, WrapsAroundAndReadsAllOrNothing)
+{
+    SRingBuffer ring;
+    ring.setSize(10);
+    for (int i = 0; i < 8; i++)
+        ring.put(static_cast<char>(i));
+    ASSERT_EQ(readAll(ring, 6).size(), 6u);
+    for (int i = 8; i < 12; i++)
+        ring.put(static_cast<char>(i));
+    EXPECT_EQ(ring.getCount(), 6);
+
+    unsigned char byte = 0;
+    EXPECT_EQ(ring.peek(0, &byte), 1);
+    EXPECT_EQ(byte, 6);
+    EXPECT_EQ(ring.peek(5, &byte), 1);
+    EXPECT_EQ(byte, 11) << "peek past the end of the block wraps";
+    EXPECT_EQ(ring.peek(6, &byte), 0);
+    EXPECT_EQ(ring.peek(10, &byte), 0);
+    EXPECT_EQ(ring.peek(-1, &byte), 0);
+
+    unsigned char out[8] = {};
+    EXPECT_EQ(ring.read(out, 7), 0);
+    EXPECT_EQ(ring.read(out, 0), 0);
+    EXPECT_EQ(ring.getCount(), 6) << "a failed read takes nothing";
+    EXPECT_EQ(readAll(ring, 6), (std::vector<int>{6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(ring.peek(0, &byte), 0);
+}
+
+TEST(SRingBufferTest, ResizingEmptiesTheRing)
+{
+    SRingBuffer ring;
+    ring.setSize(3);
+    for (int i = 0; i < 5; i++)
+        ring.put('x');
+    EXPECT_EQ(ring.setSize(400), 1);
+    EXPECT_EQ(ring.getCapacity(), 400);
+    EXPECT_EQ(ring.getCount(), 0);
+    EXPECT_EQ(ring.getOverwriteCount(), 0);
+
+    ring.setSize(0);
+    EXPECT_EQ(ring.put('x'), 0);
+    EXPECT_EQ(ring.getCount(), 0) << "a ring without room stores nothing";
+}
+
+// A reader thread fills the ring while this thread drains it, as the serial port's receiver
+// does; the writer waits for room so that every byte must arrive once and in order.
+TEST(SRingBufferTest, HandsBytesOverBetweenThreadsInOrder)
+{
+    constexpr int Total = 200000;
+    SRingBuffer ring;
+    ring.setSize(64);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+
+    std::thread writer([&] {
+        for (int i = 0; i < Total; i++) {
+            while (ring.getCount() == ring.getCapacity() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            ring.put(static_cast<char>(i * 7));
+        }
+    });
+
+    int received = 0;
+    int mismatches = 0;
+    while (received < Total && std::chrono::steady_clock::now() < deadline) {
+        unsigned char byte;
+        int waiting = ring.getCount();
+        if (waiting == 0) {
+            std::this_thread::yield();
+            continue;
+        }
+        unsigned char peeked;
+        ASSERT_EQ(ring.peek(0, &peeked), 1);
+        ASSERT_EQ(ring.read(&byte, 1), 1);
+        if (byte != static_cast<unsigned char>(received * 7) || peeked != byte)
+            mismatches++;
+        received++;
+    }
+    writer.join();
+    EXPECT_EQ(received, Total);
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(ring.getOverwriteCount(), 0);
+}
