@@ -40,12 +40,16 @@ void wakeUiThread()
 int pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs)
 {
     uint64_t deadline = GetTickCount64() + static_cast<uint64_t>(std::max(timeoutMs, 0));
+    bool quit = false;
     for (;;) {
         MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        // After WM_QUIT (posted again for the main loop) nothing more is dispatched: the wait
+        // only runs out its time or its condition.
+        while (!quit && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(static_cast<int>(msg.wParam));
-                return -1;
+                quit = true;
+                break;
             }
             TranslateMessage(&msg);
             DispatchMessage(&msg);
@@ -53,12 +57,14 @@ int pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs)
                 return 1;
         }
         if (done())
-            return 1;
+            return quit ? -1 : 1;
+        if (quit && timeoutMs < 0)
+            return -1;
         int block = maxBlockMs;
         if (timeoutMs >= 0) {
             uint64_t now = GetTickCount64();
             if (now >= deadline)
-                return 0;
+                return quit ? -1 : 0;
             block = static_cast<int>(std::min<uint64_t>(deadline - now, maxBlockMs));
         }
         waitForEvents(block);

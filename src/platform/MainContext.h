@@ -15,8 +15,9 @@ void wakeUiThread();
 
 // Retrieves and dispatches window messages (timers included) until done() holds, blocking in
 // between. A worker that makes done() true should call wakeUiThread. timeoutMs -1: no limit.
-// Returns 1 when done, 0 when the time ran out, -1 when WM_QUIT arrived (it is posted again,
-// so the main loop still ends).
+// Returns 1 when done, 0 when the time ran out, -1 when WM_QUIT arrived: it is posted again so
+// that the main loop still ends, and the wait dispatches nothing more but runs out its time or
+// its condition (with no time limit it returns at once).
 int pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs);
 
 }  // namespace platform

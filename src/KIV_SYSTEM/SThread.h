@@ -1,0 +1,61 @@
+// Base class of the worker threads: runs onWorkThread on a thread of its own and ends it cooperatively.
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// Thread priorities with the values SetThreadPriority takes.
+constexpr int THREAD_PRIORITY_IDLE = -15;
+constexpr int THREAD_PRIORITY_LOWEST = -2;
+constexpr int THREAD_PRIORITY_BELOW_NORMAL = -1;
+constexpr int THREAD_PRIORITY_NORMAL = 0;
+constexpr int THREAD_PRIORITY_ABOVE_NORMAL = 1;
+constexpr int THREAD_PRIORITY_HIGHEST = 2;
+constexpr int THREAD_PRIORITY_TIME_CRITICAL = 15;
+
+class SThread {
+public:
+    SThread();
+    virtual const char* getClassName() const;
+    virtual const char* className() const;
+    virtual ~SThread();
+
+    // The work; runs on the new thread.
+    virtual void onWorkThread();
+    // Runs on the new thread right after onWorkThread.
+    virtual void onThreadEnd();
+
+    int start();
+    // Starts and dispatches the user-interface loop until the work has ended.
+    int startAndWait();
+    int isRunning() const;
+    int setPriority(int priority);
+    // Asks the work to end and waits for it with a time-out; a thread is never killed.
+    void terminate();
+
+protected:
+    // Work that runs for long polls this (or waits in waitForStop) and returns once it is set.
+    int isStopRequested() const;
+    // Blocks the worker until a stop is requested or timeoutMs have passed; 1 when a stop was requested.
+    int waitForStop(int timeoutMs);
+    // A derived class whose members the work uses calls this first in its destructor, so that the
+    // thread has ended before those members go.
+    void endBeforeDestruction();
+
+private:
+    static void run(SThread* self);
+    int waitForEnd(int timeoutMs);
+    void releaseEndedThread();
+
+    std::thread thread;
+    std::atomic<bool> running{false};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<pid_t> workerId{0};
+    // Guards the end of the work and the stop request for the condition variable.
+    std::mutex stateMutex;
+    std::condition_variable stateChanged;
+};

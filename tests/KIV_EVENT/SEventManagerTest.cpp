@@ -1,0 +1,160 @@
+// The event bus: delivery order, the first taker's answer, class filter and asynchronous events.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "KIV_EVENT/SEvent.h"
+#include "KIV_EVENT/SEventHandler.h"
+#include "KIV_EVENT/SEventManager.h"
+#include "KIV_SYSTEM/SDebug.h"
+
+namespace {
+
+// Notes each call in a shared journal; takes the event when its answer is not 0.
+class Receiver : public SEventHandler {
+public:
+    Receiver(std::vector<std::string>& journal, const char* name, int answer = 0)
+        : journal(journal), name(name), answer(answer)
+    {
+    }
+    int onEvent(SEvent* event) override
+    {
+        journal.push_back(name);
+        if (!answer)
+            return 0;
+        event->code = 1;
+        event->text3 = std::string(name + ":" + std::string(event->text)).c_str();
+        return answer;
+    }
+    std::vector<std::string>& journal;
+    std::string name;
+    int answer;
+};
+
+class Dispatcher : public SEventManager {
+public:
+    explicit Dispatcher(int id = 0) { managerId = id; }
+};
+
+SEvent request(int eventClass, const char* key)
+{
+    SEvent event;
+    event.eventClass = eventClass;
+    event.code = 17;
+    event.text = key;
+    return event;
+}
+
+void expectUntouched(const SEvent& event)
+{
+    EXPECT_EQ(event.code, 17);
+    EXPECT_STREQ(event.text3, "");
+}
+
+TEST(SEventManager, FirstReceiverThatTakesTheEventAnswersAndEndsTheDelivery)
+{
+    std::vector<std::string> journal;
+    Receiver first(journal, "erster"), second(journal, "zweiter", 3), third(journal, "dritter", 1);
+    Dispatcher bus;
+    EXPECT_EQ(bus.addHandler(&first), 0);
+    EXPECT_EQ(bus.addHandler(&second), 1);
+    EXPECT_EQ(bus.addHandler(&third), 2);
+
+    SEvent event = request(2, "port");
+    EXPECT_EQ(bus.sendEvent(&event), 3);
+    EXPECT_EQ(journal, (std::vector<std::string>{"erster", "zweiter"}));
+    EXPECT_EQ(event.code, 1);
+    EXPECT_STREQ(event.text3, "zweiter:port");
+}
+
+TEST(SEventManager, NobodyTakesTheEvent)
+{
+    std::vector<std::string> journal;
+    SEvent event = request(2, "port");
+    EXPECT_EQ(Dispatcher().sendEvent(&event), 0);  // no receivers at all
+    expectUntouched(event);
+
+    Receiver twice(journal, "zweimal");
+    Dispatcher bus;
+    bus.addHandler(&twice);
+    EXPECT_EQ(bus.addHandler(&twice), 1);
+    EXPECT_EQ(bus.sendEvent(&event), 0);
+    EXPECT_EQ(journal, (std::vector<std::string>{"zweimal", "zweimal"}));
+    expectUntouched(event);
+}
+
+TEST(SEventManager, ADispatcherWithAnIdTakesOnlyItsOwnClass)
+{
+    std::vector<std::string> journal;
+    Receiver taker(journal, "nimmt", 1);
+    Dispatcher bus(5);
+    bus.addHandler(&taker);
+
+    SEvent other = request(4, "x");
+    EXPECT_EQ(bus.sendEvent(&other), 0);
+    EXPECT_TRUE(journal.empty());
+    expectUntouched(other);
+
+    SEvent own = request(5, "x");
+    EXPECT_EQ(bus.sendEvent(&own), 1);
+    EXPECT_EQ(journal, (std::vector<std::string>{"nimmt"}));
+}
+
+TEST(SEventManager, AnAsynchronousEventIsNotReportedAsTaken)
+{
+    std::vector<std::string> journal;
+    Receiver taker(journal, "nimmt", 1);
+    Dispatcher bus;
+    bus.addHandler(&taker);
+
+    // A monitor on the debug channel's port sees the notice line.
+    int monitor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    setsockopt(monitor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(5001);
+    // The global channel connects once per process: a connection made before cannot be watched.
+    bool listening = !debug.isConnected() &&
+                     bind(monitor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     listen(monitor, 1) == 0;
+    if (listening)
+        debug.off = 0;
+
+    SEvent event = request(2, "port");
+    event.async = 1;
+    EXPECT_EQ(bus.sendEvent(&event), 0);  // nobody received it
+    EXPECT_TRUE(journal.empty());
+    expectUntouched(event);
+    debug.off = 1;
+
+    if (!listening) {
+        close(monitor);
+        GTEST_SKIP() << "Port 5001 ist belegt oder der Debug-Kanal war schon verbunden; die Zeile wurde nicht geprüft.";
+    }
+    pollfd incoming{monitor, POLLIN, 0};
+    ASSERT_EQ(poll(&incoming, 1, 5000), 1) << "Der Debug-Kanal hat sich nicht verbunden.";
+    int peer = accept(monitor, nullptr, nullptr);
+    const std::string line = "TODO: asyncron Event !!!!!!!!!!!!!!\r\n";
+    std::string got;
+    pollfd wait{peer, POLLIN, 0};
+    while (got.size() < line.size() && poll(&wait, 1, 5000) > 0) {
+        char buffer[256];
+        ssize_t n = recv(peer, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        got.append(buffer, size_t(n));
+    }
+    EXPECT_EQ(got, line);
+    close(peer);
+    close(monitor);
+}
+
+}  // namespace

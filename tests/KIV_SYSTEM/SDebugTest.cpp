@@ -1,0 +1,171 @@
+// The debug channel against a real listener on 127.0.0.1:5001.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KIV_SYSTEM/SDebug.h"
+
+namespace {
+
+// The monitor's side: port 5001 of the loopback interface, bound at once and listening on demand.
+class Monitor {
+public:
+    Monitor()
+    {
+        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        int on = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(5001);
+        bound = bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~Monitor()
+    {
+        if (peer >= 0)
+            close(peer);
+        close(socket);
+    }
+    bool listening() { return bound && listen(socket, 5) == 0; }
+
+    // A connection attempt completes before connect returns, so one that was made is waiting now.
+    bool connectionWaiting()
+    {
+        pollfd wait{socket, POLLIN, 0};
+        return poll(&wait, 1, 0) > 0;
+    }
+
+    // Everything the channel sends until expected bytes arrived, at most 5 s.
+    std::string receive(size_t expected)
+    {
+        if (peer < 0)
+            peer = accept(socket, nullptr, nullptr);
+        std::string got;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (got.size() < expected) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd wait{peer, POLLIN, 0};
+            if (left.count() <= 0 || poll(&wait, 1, int(left.count())) <= 0)
+                break;
+            char buffer[8192];
+            ssize_t n = recv(peer, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            got.append(buffer, size_t(n));
+        }
+        return got;
+    }
+
+    bool bound = false;
+
+private:
+    int socket = -1;
+    int peer = -1;
+};
+
+#define NEED_PORT_5001(monitor) \
+    if (!(monitor).bound)       \
+    GTEST_SKIP() << "Port 5001 ist belegt; der Test des Debug-Kanals braucht ihn."
+
+TEST(SDebug, OffByDefaultAndThenNeverConnects)
+{
+    Monitor monitor;
+    NEED_PORT_5001(monitor);
+    ASSERT_TRUE(monitor.listening());
+    SDebug channel;
+    EXPECT_NE(channel.off, 0);
+    channel.print("SDebugTest::off(..) still");
+    channel.printf("%s", "still");
+    EXPECT_FALSE(monitor.connectionWaiting());
+}
+
+TEST(SDebug, LinesGoOutByteForByteWithLineEnds)
+{
+    Monitor monitor;
+    NEED_PORT_5001(monitor);
+    ASSERT_TRUE(monitor.listening());
+    SDebug channel;
+    channel.off = 0;
+    channel.print("SDebugTest::lines(..) Dauer: 12 ms");
+    channel.print("");
+    channel.print("100% %s %n Zeile1\r\nZeile2");  // outside text: no format, line ends kept
+    channel.printf("Wert: %d; Datei: %s", 42, "a%sb");
+    const std::string expected =
+        "SDebugTest::lines(..) Dauer: 12 ms\r\n\r\n100% %s %n Zeile1\r\nZeile2\r\nWert: 42; Datei: a%sb\r\n";
+    EXPECT_EQ(monitor.receive(expected.size()), expected);
+    EXPECT_EQ(channel.connect(), 1);
+}
+
+TEST(SDebug, PrintfCutsAtFiveThousandCharactersWithANotice)
+{
+    Monitor monitor;
+    NEED_PORT_5001(monitor);
+    ASSERT_TRUE(monitor.listening());
+    SDebug channel;
+    channel.off = 0;
+    const std::string whole(5000, 'a');
+    const std::string longer = std::string(5000, 'b') + "c";
+    channel.printf("%s", whole.c_str());
+    channel.printf("%s", longer.c_str());
+    const std::string expected = whole + "\r\n" + longer.substr(0, 5000) +
+                                 "\r\n!!!!!!!! debug.printf(): Ergebnis-String wurde größer als 5000 Zeichen -> "
+                                 "wurden abgeschnitten !!!!!!!!!!\r\n";
+    EXPECT_EQ(monitor.receive(expected.size()), expected);
+}
+
+TEST(SDebug, AFailedConnectionIsNeverTriedAgain)
+{
+    Monitor monitor;  // bound but not yet listening: a connection is refused
+    NEED_PORT_5001(monitor);
+    SDebug channel;
+    channel.off = 0;
+    channel.print("verloren");
+    EXPECT_EQ(channel.connect(), 0);
+    ASSERT_TRUE(monitor.listening());
+    channel.print("auch verloren");
+    EXPECT_EQ(channel.connect(), 0);
+    EXPECT_FALSE(monitor.connectionWaiting());
+}
+
+TEST(SDebug, ThreadsShareOneConnectionAndWholeLines)
+{
+    Monitor monitor;
+    NEED_PORT_5001(monitor);
+    ASSERT_TRUE(monitor.listening());
+    SDebug channel;
+    channel.off = 0;
+    const int threads = 4, linesEach = 50;
+    std::vector<std::thread> printers;
+    for (int t = 0; t < threads; ++t)
+        printers.emplace_back([&, t] {
+            for (int i = 0; i < linesEach; ++i)
+                channel.printf("Thread%d::run(..) Zeile %03d %s", t, i, std::string(200, char('A' + t)).c_str());
+        });
+    for (std::thread& printer : printers)
+        printer.join();
+
+    const size_t lineSize = std::string("Thread0::run(..) Zeile 000 ").size() + 200 + 2;
+    std::string got = monitor.receive(lineSize * threads * linesEach);
+    ASSERT_EQ(got.size(), lineSize * threads * linesEach);
+    std::set<std::string> lines;
+    for (size_t at = 0; at < got.size(); at += lineSize) {
+        std::string line = got.substr(at, lineSize);
+        int t = line[6] - '0';
+        EXPECT_EQ(line.substr(line.size() - 202), std::string(200, char('A' + t)) + "\r\n") << line;
+        lines.insert(line);
+    }
+    EXPECT_EQ(lines.size(), size_t(threads * linesEach));
+    EXPECT_FALSE(monitor.connectionWaiting());  // one connection for all threads
+}
+
+}  // namespace
