@@ -111,6 +111,20 @@ int readNumber(const SString& value)
     return digits.toInt();
 }
 
+// The key=value lines of section into map, each value read by convert; the number of lines taken.
+template <typename Map, typename Convert>
+int readPairs(SFileIni& ini, const SString& section, Map& map, int clear, Convert convert)
+{
+    if (clear)
+        map.removeAll();
+    SStringList keys;
+    SStringList values;
+    int taken = ini.readSection(section, keys, &values, 1);
+    for (int i = 0; i < taken; ++i)
+        map.set(keys.getAt(i), convert(values.getAt(i)));
+    return taken;
+}
+
 // The key is the text before the first "=", trimmed; a line without "=" has the key "" and
 // is its own value, so nothing of it is lost.
 void splitPair(const SString& line, SString& key, SString& value)
@@ -355,15 +369,7 @@ int SFileIni::writeSection(const SString& section, SMapStringToString& map)
 
 int SFileIni::writeSection(const SString& section, SMapStringToNum& map)
 {
-    SString body;
-    for (int i = 0; i < map.getCount(); ++i) {
-        if (i > 0)
-            body.append(crlf);
-        body.append(map.getKeyAt(i));
-        body.append("=");
-        body.append(SString::fromInt(map.getValueAt(i)));
-    }
-    return writeSection(section, body);
+    return writeSection(section, map.joinPairs("=", crlf, [](int value) { return SString::fromInt(value); }));
 }
 
 int SFileIni::renameSection(const SString& section, const SString& newName)
@@ -396,42 +402,12 @@ SString SFileIni::nextLine(const SString& text, int& cursor)
 
 int SFileIni::readSection(const SString& section, SMapStringToString& map, int clear)
 {
-    if (clear)
-        map.removeAll();
-    SString body = getSection(section);
-    body.trim();
-    int taken = 0;
-    int cursor = 0;
-    SString key;
-    SString value;
-    for (SString line = nextLine(body, cursor); !line.isEmpty(); line = nextLine(body, cursor)) {
-        if (line.startsWith(";"))
-            continue;
-        splitPair(line, key, value);
-        map.set(key, value);
-        ++taken;
-    }
-    return taken;
+    return readPairs(*this, section, map, clear, [](const SString& value) -> const SString& { return value; });
 }
 
 int SFileIni::readSection(const SString& section, SMapStringToNum& map, int clear)
 {
-    if (clear)
-        map.removeAll();
-    SString body = getSection(section);
-    body.trim();
-    int taken = 0;
-    int cursor = 0;
-    SString key;
-    SString value;
-    for (SString line = nextLine(body, cursor); !line.isEmpty(); line = nextLine(body, cursor)) {
-        if (line.startsWith(";"))
-            continue;
-        splitPair(line, key, value);
-        map.set(key, readNumber(value));
-        ++taken;
-    }
-    return taken;
+    return readPairs(*this, section, map, clear, readNumber);
 }
 
 int SFileIni::readSection(const SString& section, SStringList& keysOrLines, SStringList* values, int skipComments)

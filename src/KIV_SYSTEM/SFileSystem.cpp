@@ -3,16 +3,11 @@
 
 #include <fcntl.h>
 #include <ftw.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -24,12 +19,12 @@
 #include "KIV_SYSTEM/SSystem.h"
 #include "KIV_UTIL/SError.h"
 #include "KIV_UTIL/SStringList.h"
+#include "platform/ChildProcess.h"
 #include "platform/MainContext.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
 #include "platform/UiThread.h"
 
-extern char** environ;
 
 namespace {
 
@@ -100,39 +95,6 @@ void reportRunFailure(const SString& reason, const SString& commandLine, SString
     }
     error.show(SString("Fehler bei SFileSystem:run(..)\r\n") + reason + "\r\n" + commandLine, 0, "Fehler !",
                MB_ICONERROR);
-}
-
-// Starts argv in directory without a shell; the child gets no descriptor of ours beyond
-// the standard three, default signal handling and an empty signal mask.
-int spawnProgram(const std::vector<std::string>& argv, const SString& directory, pid_t* pid)
-{
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!directory.isEmpty())
-        posix_spawn_file_actions_addchdir_np(&actions, directory);
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigaddset(&signals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    int result = posix_spawnp(pid, args[0], &actions, &attributes, args.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    return result;
-}
-
-// The child's exit code; a child ended by a signal gives 128 + the signal as a shell does.
-int exitCodeOf(int status)
-{
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Backslash escapes of a desktop entry's values.
@@ -418,9 +380,7 @@ int SFileSystem::run(const SString& program, const SString& parameters, const SS
 int SFileSystem::run(const SString& program, const SString& parameters, const SString& directory,
                      unsigned short, SString* errorOut, int timeoutSeconds, int* exitCode)
 {
-    using Clock = std::chrono::steady_clock;
     SString folder = directory.isEmpty() ? getCurrentDirectory() : directory;
-    Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
     if (errorOut)
         *errorOut = "";
     SString commandLine = program + " " + parameters;
@@ -428,38 +388,27 @@ int SFileSystem::run(const SString& program, const SString& parameters, const SS
     // A relative path names a program seen from here, not from the child's folder.
     if (name.find('/') >= 0)
         name = getFullPath(name);
-    pid_t pid = 0;
-    int code = spawnProgram(argumentVector(name, parameters), folder, &pid);
+    platform::ChildProcess child;
+    int code = child.spawn(argumentVector(name, parameters), folder.getBuffer(), nullptr);
     if (code != 0) {
         reportRunFailure(SSystem::getErrorText(code), commandLine, errorOut);
         return 0;
     }
-    // The child's end is polled between bounded waits, so no SIGCHLD handler is needed and the
-    // user-interface loop keeps running meanwhile.
-    constexpr int stepMs = 10;
-    bool onUiThread = platform::isUiThread();
-    for (;;) {
-        int status = 0;
-        pid_t ended = waitpid(pid, &status, WNOHANG);
-        if (ended == pid) {
-            if (exitCode)
-                *exitCode = exitCodeOf(status);
-            return 1;
-        }
-        if (ended < 0 && errno != EINTR) {
-            reportRunFailure(SSystem::getErrorText(errno), commandLine, errorOut);
-            return 0;
-        }
-        if (Clock::now() > deadline) {
-            SString text = SString("TimeOut-Fehler bei der Ausführung von \r\n") + commandLine;
-            reportRunFailure(text, commandLine, errorOut);
-            return 0;
-        }
-        if (onUiThread)
-            platform::waitForEvents(stepMs);
-        else
-            poll(nullptr, 0, stepMs);
+    // The child's end wakes the wait; on the user-interface thread messages are dispatched meanwhile.
+    int timeoutMs = timeoutSeconds * 1000;
+    if (platform::isUiThread())
+        platform::pumpMessagesUntil([&] { return child.poll(); }, timeoutMs);
+    else
+        child.waitForExit(timeoutMs);
+    if (child.hasEnded()) {
+        if (exitCode)
+            *exitCode = child.getExitCode();
+        return 1;
     }
+    // A program that runs too long is left running.
+    child.release();
+    reportRunFailure(SString("TimeOut-Fehler bei der Ausführung von \r\n") + commandLine, commandLine, errorOut);
+    return 0;
 }
 
 int SFileSystem::createShortcut(const SString& linkPath, const SString& target, const SString& description,

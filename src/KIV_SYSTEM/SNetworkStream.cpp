@@ -80,60 +80,53 @@ int SNetworkStream::read(SMem&)
 
 int SNetworkStream::createClient(HWND notify, int portNumber, const SString& hostName)
 {
-    if (connected) {
-        errorText = "SNetworkStream::createClient(..) : Fehler, Stream ist bereits verbunden.";
-        status = "Fehler...";
-        return 0;
-    }
-    if (listenSocket >= 0) {
-        errorText = "SNetworkStream::createClient(..) : Fehler, Stream ist bereits als Server gestartet.";
-        status = "Fehler...";
-        return 0;
-    }
-    server = 0;
-    notifyWindow = notify;
-    port = static_cast<uint16_t>(portNumber);
-    host = hostName;
-    int result = openClient();
-    if (result) {
-        status = "Client verbunden.";
+    if (connected)
+        return refuse("SNetworkStream::createClient(..) : Fehler, Stream ist bereits verbunden.");
+    if (listenSocket >= 0)
+        return refuse("SNetworkStream::createClient(..) : Fehler, Stream ist bereits als Server gestartet.");
+    int result = openAs(0, notify, portNumber, hostName);
+    if (result)
         connected = 1;
-    } else {
-        status = "Fehler...";
-        errorText = SString("Fehler beim Erzeugen eines TCP-Clients\r\n") + errorText;
-    }
     return result;
 }
 
 int SNetworkStream::createServer(HWND notify, int portNumber, const SString& hostName)
 {
-    if (connected) {
-        errorText = "SNetworkStream::createServer(..) : Fehler, Stream ist bereits verbunden.";
-        status = "Fehler...";
-        return 0;
-    }
-    server = 1;
+    if (connected)
+        return refuse("SNetworkStream::createServer(..) : Fehler, Stream ist bereits verbunden.");
+    return openAs(1, notify, portNumber, hostName);
+}
+
+int SNetworkStream::openAs(int asServer, HWND notify, int portNumber, const SString& hostName)
+{
+    server = asServer;
     notifyWindow = notify;
     port = static_cast<uint16_t>(portNumber);
     host = hostName;
-    int result = openServer();
+    int result = asServer ? openServer() : openClient();
     if (result) {
-        status = "Server gestartet.";
+        status = asServer ? "Server gestartet." : "Client verbunden.";
     } else {
         status = "Fehler...";
-        errorText = SString("Fehler beim Erzeugen eines TCP-Servers\r\n") + errorText;
+        errorText = SString(asServer ? "Fehler beim Erzeugen eines TCP-Servers\r\n"
+                                     : "Fehler beim Erzeugen eines TCP-Clients\r\n") +
+                    errorText;
     }
     return result;
+}
+
+int SNetworkStream::refuse(const SString& text)
+{
+    errorText = text;
+    status = "Fehler...";
+    return 0;
 }
 
 int SNetworkStream::acceptClient()
 {
     int client = ::accept4(listenSocket, nullptr, nullptr, SOCK_CLOEXEC);
-    if (client < 0) {
-        errorText = "accept() schlug fehl.";
-        status = "Fehler...";
-        return 0;
-    }
+    if (client < 0)
+        return refuse("accept() schlug fehl.");
     closeSocket(connectedSocket.exchange(client));
     connected = 1;
     status = "Client akzeptiert.";

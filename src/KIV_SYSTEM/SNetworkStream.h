@@ -62,7 +62,13 @@ protected:
     std::atomic<bool> writeArmed{false};
     std::atomic<bool> closeReported{false};
 
+    // Sets the error text and the failure status; returns 0 for the caller to pass on.
+    int refuse(const SString& text);
     // Reports the event again from the next change on, and lets the worker know at once.
     void rearm(std::atomic<bool>& event);
     void wakeWorker();
+
+private:
+    // Takes the target and opens it as client or server; status and error text tell how it went.
+    int openAs(int asServer, HWND notify, int portNumber, const SString& hostName);
 };

@@ -92,11 +92,8 @@ int SNetworkStreamTcp::openServer()
 int SNetworkStreamTcp::sendBytes(const void* bytes, int count)
 {
     // A peer that has gone must give an error, not SIGPIPE.
-    if (::send(connectedSocket, bytes, size_t(count), MSG_NOSIGNAL) < 0) {
-        status = "Fehler...";
-        errorText = "Daten konnten nicht gesendet werden.";
-        return 0;
-    }
+    if (::send(connectedSocket, bytes, size_t(count), MSG_NOSIGNAL) < 0)
+        return refuse("Daten konnten nicht gesendet werden.");
     return 1;
 }
 

@@ -23,27 +23,26 @@ const char* SError::className() const
     return "SError";
 }
 
-void SError::show(const SString& text, int errorCode, const SString& caption, int mbType)
+SString SError::withErrorNumber(const SString& text, const char* label, int errorCode)
 {
     SString message = text;
     if (errorCode != 0) {
-        message += "\r\n Fehlernummer: ";
+        message += label;
         message += errorCode;
         message += "\r\n";
         message += getErrorText(errorCode);
     }
-    MessageBox(nullptr, message, caption, static_cast<UINT>(mbType));
+    return message;
+}
+
+void SError::show(const SString& text, int errorCode, const SString& caption, int mbType)
+{
+    MessageBox(nullptr, withErrorNumber(text, "\r\n Fehlernummer: ", errorCode), caption, static_cast<UINT>(mbType));
 }
 
 void SError::log(const SString& text, int errorCode)
 {
-    SString entry = text;
-    if (errorCode != 0) {
-        entry += "\r\nFehlernummer: ";
-        entry += errorCode;
-        entry += "\r\n";
-        entry += getErrorText(errorCode);
-    }
+    SString entry = withErrorNumber(text, "\r\nFehlernummer: ", errorCode);
     entry.trim();
     entry.replace("\r\n", "\r\n\t");
     // Threads that end abnormally log from wherever their object is destroyed.

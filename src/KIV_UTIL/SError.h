@@ -24,6 +24,9 @@ public:
     SString getErrorText(int errorCode);
 
 private:
+    // text, and for a non-zero errorCode label, the number and the system's text.
+    SString withErrorNumber(const SString& text, const char* label, int errorCode);
+
     mutable std::mutex logMutex;
     SString logText;
 };

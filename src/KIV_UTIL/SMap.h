@@ -125,6 +125,21 @@ public:
             removeAt(0);
     }
 
+    // key, valueSeparator, shown(value) for each pair, entrySeparator between pairs.
+    template <typename Show>
+    SString joinPairs(const SString& valueSeparator, const SString& entrySeparator, Show shown) const
+    {
+        SString result;
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                result.append(entrySeparator);
+            result.append(*pairs[i].key);
+            result.append(valueSeparator);
+            result.append(shown(*pairs[i].value));
+        }
+        return result;
+    }
+
 protected:
     SMap() : defaultValue{}, pairs(nullptr), count(0), capacity(0) {}
 

@@ -12,13 +12,5 @@ const char* SMapStringToNum::className() const
 
 SString SMapStringToNum::toString(const SString& valueSeparator, const SString& entrySeparator)
 {
-    SString result;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            result.append(entrySeparator);
-        result.append(*pairs[i].key);
-        result.append(valueSeparator);
-        result.append(SString::fromInt(*pairs[i].value, 1, 10, -1));
-    }
-    return result;
+    return joinPairs(valueSeparator, entrySeparator, [](int value) { return SString::fromInt(value, 1, 10, -1); });
 }

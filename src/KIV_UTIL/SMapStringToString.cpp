@@ -16,15 +16,7 @@ const char* SMapStringToString::className() const
 
 SString SMapStringToString::toString(const SString& valueSeparator, const SString& entrySeparator)
 {
-    SString result;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            result.append(entrySeparator);
-        result.append(*pairs[i].key);
-        result.append(valueSeparator);
-        result.append(*pairs[i].value);
-    }
-    return result;
+    return joinPairs(valueSeparator, entrySeparator, [](const SString& value) -> const SString& { return value; });
 }
 
 int SMapStringToString::parse(const SString& text, const SString& entrySeparator, const SString& valueSeparator,

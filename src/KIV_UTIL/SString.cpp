@@ -418,20 +418,12 @@ int SString::findReverse(const SString& text, int from, int ignoreCase) const
 
 int SString::startsWith(const SString& text, int ignoreCase) const
 {
-    SString head = left(text.length);
-    if (!ignoreCase)
-        return head.compare(text, 0) == 0 ? 1 : 0;
-    SString other = text;
-    return head.toLower().compare(other.toLower(), 0) == 0 ? 1 : 0;
+    return left(text.length).compare(text, ignoreCase) == 0 ? 1 : 0;
 }
 
 int SString::endsWith(const SString& text, int ignoreCase) const
 {
-    SString tail = right(text.length);
-    if (!ignoreCase)
-        return tail.compare(text, 0) == 0 ? 1 : 0;
-    SString other = text;
-    return tail.toLower().compare(other.toLower(), 0) == 0 ? 1 : 0;
+    return right(text.length).compare(text, ignoreCase) == 0 ? 1 : 0;
 }
 
 // ---- pieces
@@ -876,4 +868,11 @@ void SString::decodeUrl()
         }
     }
     assign(result.buffer, result.length);
+}
+
+SString operator+(const char* text, const SString& other)
+{
+    SString result(text);
+    result += other;
+    return result;
 }

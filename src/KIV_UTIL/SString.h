@@ -129,3 +129,6 @@ private:
     wchar_t* wideBuffer;
     int wideSize;
 };
+
+// A C text followed by a string: the text passes the localisation step, as a string made from it would.
+SString operator+(const char* text, const SString& other);

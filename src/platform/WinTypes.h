@@ -17,6 +17,14 @@ typedef intptr_t LRESULT;
 typedef uint32_t COLORREF;
 typedef int32_t LONG;
 
+// GLib defines the same two macros with the same values.
+#ifndef FALSE
+#define FALSE 0
+#endif
+#ifndef TRUE
+#define TRUE 1
+#endif
+
 struct RECT {
     LONG left;
     LONG top;

@@ -1,10 +1,5 @@
 // The event bus: delivery order, the first taker's answer, class filter and asynchronous events.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +7,7 @@
 #include "KIV_EVENT/SEvent.h"
 #include "KIV_EVENT/SEventHandler.h"
 #include "KIV_EVENT/SEventManager.h"
+#include "KIV_SYSTEM/DebugMonitor.h"
 #include "KIV_SYSTEM/SDebug.h"
 
 namespace {
@@ -114,17 +110,9 @@ TEST(SEventManager, AnAsynchronousEventIsNotReportedAsTaken)
     bus.addHandler(&taker);
 
     // A monitor on the debug channel's port sees the notice line.
-    int monitor = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    setsockopt(monitor, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(5001);
+    DebugMonitor monitor;
     // The global channel connects once per process: a connection made before cannot be watched.
-    bool listening = !debug.isConnected() &&
-                     bind(monitor, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                     listen(monitor, 1) == 0;
+    bool listening = !debug.isConnected() && monitor.listening();
     if (listening)
         debug.off = 0;
 
@@ -135,26 +123,11 @@ TEST(SEventManager, AnAsynchronousEventIsNotReportedAsTaken)
     expectUntouched(event);
     debug.off = 1;
 
-    if (!listening) {
-        close(monitor);
+    if (!listening)
         GTEST_SKIP() << "Port 5001 ist belegt oder der Debug-Kanal war schon verbunden; die Zeile wurde nicht geprüft.";
-    }
-    pollfd incoming{monitor, POLLIN, 0};
-    ASSERT_EQ(poll(&incoming, 1, 5000), 1) << "Der Debug-Kanal hat sich nicht verbunden.";
-    int peer = accept(monitor, nullptr, nullptr);
+    ASSERT_TRUE(monitor.connectionWaiting(5000)) << "Der Debug-Kanal hat sich nicht verbunden.";
     const std::string line = "TODO: asyncron Event !!!!!!!!!!!!!!\r\n";
-    std::string got;
-    pollfd wait{peer, POLLIN, 0};
-    while (got.size() < line.size() && poll(&wait, 1, 5000) > 0) {
-        char buffer[256];
-        ssize_t n = recv(peer, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        got.append(buffer, size_t(n));
-    }
-    EXPECT_EQ(got, line);
-    close(peer);
-    close(monitor);
+    EXPECT_EQ(monitor.receive(line.size()), line);
 }
 
 }  // namespace

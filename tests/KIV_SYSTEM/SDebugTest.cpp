@@ -1,85 +1,37 @@
 // The debug channel against a real listener on 127.0.0.1:5001.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "KIV_SYSTEM/DebugMonitor.h"
 #include "KIV_SYSTEM/SDebug.h"
 
 namespace {
-
-// The monitor's side: port 5001 of the loopback interface, bound at once and listening on demand.
-class Monitor {
-public:
-    Monitor()
-    {
-        socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        int on = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(5001);
-        bound = bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~Monitor()
-    {
-        if (peer >= 0)
-            close(peer);
-        close(socket);
-    }
-    bool listening() { return bound && listen(socket, 5) == 0; }
-
-    // A connection attempt completes before connect returns, so one that was made is waiting now.
-    bool connectionWaiting()
-    {
-        pollfd wait{socket, POLLIN, 0};
-        return poll(&wait, 1, 0) > 0;
-    }
-
-    // Everything the channel sends until expected bytes arrived, at most 5 s.
-    std::string receive(size_t expected)
-    {
-        if (peer < 0)
-            peer = accept(socket, nullptr, nullptr);
-        std::string got;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (got.size() < expected) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            pollfd wait{peer, POLLIN, 0};
-            if (left.count() <= 0 || poll(&wait, 1, int(left.count())) <= 0)
-                break;
-            char buffer[8192];
-            ssize_t n = recv(peer, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            got.append(buffer, size_t(n));
-        }
-        return got;
-    }
-
-    bool bound = false;
-
-private:
-    int socket = -1;
-    int peer = -1;
-};
 
 #define NEED_PORT_5001(monitor) \
     if (!(monitor).bound)       \
     GTEST_SKIP() << "Port 5001 ist belegt; der Test des Debug-Kanals braucht ihn."
 
+// A monitor listening on the port and a channel switched on.
+class SDebugOn : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        NEED_PORT_5001(monitor);
+        ASSERT_TRUE(monitor.listening());
+        channel.off = 0;
+    }
+
+    DebugMonitor monitor;
+    SDebug channel;
+};
+
 TEST(SDebug, OffByDefaultAndThenNeverConnects)
 {
-    Monitor monitor;
+    DebugMonitor monitor;
     NEED_PORT_5001(monitor);
     ASSERT_TRUE(monitor.listening());
     SDebug channel;
@@ -89,13 +41,8 @@ TEST(SDebug, OffByDefaultAndThenNeverConnects)
     EXPECT_FALSE(monitor.connectionWaiting());
 }
 
-TEST(SDebug, LinesGoOutByteForByteWithLineEnds)
+TEST_F(SDebugOn, LinesGoOutByteForByteWithLineEnds)
 {
-    Monitor monitor;
-    NEED_PORT_5001(monitor);
-    ASSERT_TRUE(monitor.listening());
-    SDebug channel;
-    channel.off = 0;
     channel.print("SDebugTest::lines(..) Dauer: 12 ms");
     channel.print("");
     channel.print("100% %s %n Zeile1\r\nZeile2");  // outside text: no format, line ends kept
@@ -106,13 +53,8 @@ TEST(SDebug, LinesGoOutByteForByteWithLineEnds)
     EXPECT_EQ(channel.connect(), 1);
 }
 
-TEST(SDebug, PrintfCutsAtFiveThousandCharactersWithANotice)
+TEST_F(SDebugOn, PrintfCutsAtFiveThousandCharactersWithANotice)
 {
-    Monitor monitor;
-    NEED_PORT_5001(monitor);
-    ASSERT_TRUE(monitor.listening());
-    SDebug channel;
-    channel.off = 0;
     const std::string whole(5000, 'a');
     const std::string longer = std::string(5000, 'b') + "c";
     channel.printf("%s", whole.c_str());
@@ -125,7 +67,7 @@ TEST(SDebug, PrintfCutsAtFiveThousandCharactersWithANotice)
 
 TEST(SDebug, AFailedConnectionIsNeverTriedAgain)
 {
-    Monitor monitor;  // bound but not yet listening: a connection is refused
+    DebugMonitor monitor;  // bound but not yet listening: a connection is refused
     NEED_PORT_5001(monitor);
     SDebug channel;
     channel.off = 0;
@@ -137,13 +79,8 @@ TEST(SDebug, AFailedConnectionIsNeverTriedAgain)
     EXPECT_FALSE(monitor.connectionWaiting());
 }
 
-TEST(SDebug, ThreadsShareOneConnectionAndWholeLines)
+TEST_F(SDebugOn, ThreadsShareOneConnectionAndWholeLines)
 {
-    Monitor monitor;
-    NEED_PORT_5001(monitor);
-    ASSERT_TRUE(monitor.listening());
-    SDebug channel;
-    channel.off = 0;
     const int threads = 4, linesEach = 50;
     std::vector<std::thread> printers;
     for (int t = 0; t < threads; ++t)

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "KIV_SYSTEM/SFileFind.h"
+#include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/SStringList.h"
-#include "TempFolder.h"
 
 namespace {
 
@@ -72,13 +72,13 @@ TEST(SFileFind, PatternWithoutFolderIsTakenFromTheCurrentOne)
 {
     TempFolder folder;
     writeBytes(folder / "hier.txt", "");
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(folder.path.c_str()), 0);
     SFileFind find;
-    int found = find.findFirst("*.txt");
-    std::string path = find.getPath().getBuffer();
-    ASSERT_EQ(chdir(previous), 0);
+    int found = 0;
+    std::string path;
+    folder.runInside([&] {
+        found = find.findFirst("*.txt");
+        path = find.getPath().getBuffer();
+    });
     ASSERT_EQ(found, 1);
     EXPECT_EQ(path, folder / "hier.txt");
 }

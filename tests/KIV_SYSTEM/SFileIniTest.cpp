@@ -9,6 +9,7 @@
 
 #include "KIV_SYSTEM/SFileIni.h"
 #include "KIV_SYSTEM/TempFolder.h"
+#include "KIV_UTIL/BoxRecorder.h"
 #include "KIV_UTIL/SMapStringToNum.h"
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/SStringList.h"
@@ -17,19 +18,6 @@
 namespace {
 
 const std::string fixtures = PENDRIX_FIXTURES;
-
-// Records every message box instead of showing it.
-struct Boxes {
-    std::vector<MessageBoxRequest> shown;
-    Boxes()
-    {
-        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
-            shown.push_back(request);
-            return IDOK;
-        });
-    }
-    ~Boxes() { setMessageBoxPresenter(nullptr); }
-};
 
 std::string replaceAll(std::string text, const std::string& what, const std::string& with)
 {
@@ -49,7 +37,7 @@ std::vector<std::string> items(SStringList& list)
 class SFileIniTest : public ::testing::Test {
 protected:
     TempFolder folder;
-    Boxes boxes;
+    BoxRecorder boxes;
     std::string settings = readBytes(fixtures + "/ini-settings.ini");
 
     // The fixture (or text) as a file in the temporary folder, opened.
@@ -296,7 +284,7 @@ TEST_F(SFileIniTest, FailedOpenKeepsTheContentAndReportsWithoutBox)
     EXPECT_EQ(ini->isOpen(), 0);
     EXPECT_NE(SString(ini->getErrorText()).find("No such file"), -1);
     EXPECT_EQ(ini->getValue("a", "k", ""), "v");
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 
     // Changes made while closed cannot be saved, so the next open refuses.
     ini->setValue("a", "k", "w");
@@ -318,18 +306,18 @@ TEST_F(SFileIniTest, SavingReplacesTheFileAndReportsEveryFailure)
     EXPECT_EQ(ini->createFile("/dev/full"), 1);
     EXPECT_EQ(ini->save(), 0);
     EXPECT_TRUE(SString(ini->getErrorText()).startsWith("Fehler beim Schreiben: "));
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 
     // A folder that does not exist: the open box, the same text kept, and still dirty.
     ini->setValue("a", "k", "x");
     EXPECT_EQ(ini->createFile((folder / "no/such.ini").c_str()), 0);
     ini->setValue("a", "k", "y");
     ASSERT_EQ(ini->open((folder / "test.ini").c_str(), 0, 0), 0);  // the pending save fails
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].caption, "Fehler SFile::open(..)");
-    EXPECT_EQ(SString(boxes.shown[0].text.c_str()), ini->getErrorText());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Fehler SFile::open(..)");
+    EXPECT_EQ(SString(boxes.boxes[0].text.c_str()), ini->getErrorText());
     ini.reset();  // the destructor does not try again
-    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(readBytes(folder / "test.ini"), "[a]\r\nk=new\r\n");
 }
 

@@ -14,22 +14,11 @@
 #include <vector>
 
 #include "KIV_SYSTEM/SFileSystem.h"
-#include "TempFolder.h"
+#include "KIV_SYSTEM/TempFolder.h"
+#include "KIV_UTIL/BoxRecorder.h"
 #include "platform/MessageBox.h"
 
 namespace {
-
-struct Boxes {
-    std::vector<MessageBoxRequest> shown;
-    Boxes()
-    {
-        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
-            shown.push_back(request);
-            return IDOK;
-        });
-    }
-    ~Boxes() { setMessageBoxPresenter(nullptr); }
-};
 
 std::string currentDirectory()
 {
@@ -82,31 +71,31 @@ TEST(SFileSystem, FullPathResolvesDotsByText)
 TEST(SFileSystem, CreateDirectoryMakesChainsAndAcceptsExistingOnes)
 {
     TempFolder folder;
-    Boxes boxes;
+    BoxRecorder boxes;
     std::string deep = folder / "neu/tief/ordner";
     EXPECT_EQ(SFileSystem::createDirectory(deep.c_str(), 0), 1);
     EXPECT_TRUE(pathExists(deep));
     EXPECT_EQ(SFileSystem::createDirectory(deep.c_str(), 0), 1);
     EXPECT_EQ(SFileSystem::createDirectory((folder / "neu/").c_str(), 0), 1);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 
     writeBytes(folder / "datei", "");
     std::string blocked = folder / "datei/unter";
     EXPECT_EQ(SFileSystem::createDirectory(blocked.c_str(), 1), 0);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(SFileSystem::createDirectory((folder / "datei").c_str(), 0), 0);
     EXPECT_EQ(SFileSystem::createDirectory(blocked.c_str(), 0), 0);
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[1].caption, "Fehler");
-    EXPECT_EQ(boxes.shown[1].type, MB_ICONERROR);
-    EXPECT_EQ(boxes.shown[1].text,
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].caption, "Fehler");
+    EXPECT_EQ(boxes.boxes[1].type, MB_ICONERROR);
+    EXPECT_EQ(boxes.boxes[1].text,
               "Fehler beim Anlegen des Verzeichnisses:\r\n" + blocked + "\r\n" + strerror(ENOTDIR));
 }
 
 TEST(SFileSystem, DeleteAndCopyFiles)
 {
     TempFolder folder;
-    Boxes boxes;
+    BoxRecorder boxes;
     std::string source = folder / "quelle.hex";
     std::string target = folder / "ziel.hex";
     writeBytes(source, std::string(100000, 'q'));
@@ -124,22 +113,22 @@ TEST(SFileSystem, DeleteAndCopyFiles)
     EXPECT_EQ(info.st_mode & 0777, 0750u);
     EXPECT_EQ(SFileSystem::copyFile(source.c_str(), source.c_str(), 1, 1), 0);
     EXPECT_EQ(readBytes(source).size(), 100000u);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 
     EXPECT_EQ(SFileSystem::copyFile(source.c_str(), target.c_str(), 0, 0), 0);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].caption, "Fehler !");
-    EXPECT_EQ(boxes.shown[0].text, "Fehler beim Kopieren der Datei:\r\n" + source + "\r\nnach\r\n" + target +
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Fehler !");
+    EXPECT_EQ(boxes.boxes[0].text, "Fehler beim Kopieren der Datei:\r\n" + source + "\r\nnach\r\n" + target +
                                        "\r\n Fehlernummer: " + std::to_string(EEXIST) + "\r\n" + strerror(EEXIST));
 
-    boxes.shown.clear();
+    boxes.boxes.clear();
     EXPECT_EQ(SFileSystem::deleteFile(target.c_str(), 1), 1);
     EXPECT_FALSE(pathExists(target));
     EXPECT_EQ(SFileSystem::deleteFile(target.c_str(), 1), 0);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(SFileSystem::deleteFile(target.c_str(), 0), 0);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Fehler beim Löschen der Datei:\r\n" + target + "\r\n Fehlernummer: " +
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Fehler beim Löschen der Datei:\r\n" + target + "\r\n Fehlernummer: " +
                                        std::to_string(ENOENT) + "\r\n" + strerror(ENOENT));
 }
 
@@ -236,17 +225,17 @@ TEST(SFileSystem, WaitingRunTimesOutLeavingTheProgramRunningWhileTheLoopIsServed
 TEST(SFileSystem, FailedStartsReportTheReason)
 {
     TempFolder folder;
-    Boxes boxes;
+    BoxRecorder boxes;
     std::string missing = folder / "fehlt";
     SString error;
     EXPECT_EQ(SFileSystem::run(missing.c_str(), "-x", "", 0, &error, 5), 0);
     EXPECT_STREQ(error, strerror(ENOENT));
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 
     EXPECT_EQ(SFileSystem::run(missing.c_str(), "-x", "", 0, nullptr, 5), 0);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].caption, "Fehler !");
-    EXPECT_EQ(boxes.shown[0].text, "Fehler bei SFileSystem:run(..)\r\n" + std::string(strerror(ENOENT)) + "\r\n" +
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Fehler !");
+    EXPECT_EQ(boxes.boxes[0].text, "Fehler bei SFileSystem:run(..)\r\n" + std::string(strerror(ENOENT)) + "\r\n" +
                                        missing + " -x");
 
     // The shell form keeps a text the caller already holds.
@@ -280,14 +269,14 @@ TEST(SFileSystem, ShellFormStartsProgramsWithoutWaitingAndReportsUnknownAddresse
 
 TEST(SFileSystem, FileVersionIsEmptyAndExplainsOnlyAMissingFile)
 {
-    Boxes boxes;
+    BoxRecorder boxes;
     SString error;
     EXPECT_STREQ(SFileSystem::getFileVersion("/bin/sh", &error), "");
     EXPECT_STREQ(SFileSystem::getFileVersion("", &error), "");
     EXPECT_STREQ(error, "");
     EXPECT_STREQ(SFileSystem::getFileVersion("/fehlt/silabser.sys", &error), "");
     EXPECT_EQ(std::string(error), std::string("[[MEMBBER]]: Fehler bei GetFileVersionInfoSize\r\n") + strerror(ENOENT));
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 TEST(SFileSystem, ShortcutIsADesktopEntry)

@@ -12,22 +12,11 @@
 
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SMem.h"
-#include "TempFolder.h"
+#include "KIV_SYSTEM/TempFolder.h"
+#include "KIV_UTIL/BoxRecorder.h"
 #include "platform/MessageBox.h"
 
 namespace {
-
-struct Boxes {
-    std::vector<MessageBoxRequest> shown;
-    Boxes()
-    {
-        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
-            shown.push_back(request);
-            return IDOK;
-        });
-    }
-    ~Boxes() { setMessageBoxPresenter(nullptr); }
-};
 
 std::vector<std::string> folderEntries(const std::string& path)
 {
@@ -49,34 +38,34 @@ std::string openFailure(const std::string& path)
 TEST(SFile, OpenFailuresKeepTextAndShowBoxUnlessQuiet)
 {
     TempFolder folder;
-    Boxes boxes;
+    BoxRecorder boxes;
     SFile file;
     EXPECT_EQ(file.open("", "r", 1), 0);
     EXPECT_STREQ(file.getErrorText(), "Fehler beim öffnen der Datei, es wurde kein Dateiname übergeben.");
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
 
     std::string missing = folder / "fehlt.txt";
     EXPECT_EQ(file.open(missing.c_str(), "r", 0), 0);
     EXPECT_EQ(std::string(file.getErrorText()), openFailure(missing));
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, openFailure(missing));
-    EXPECT_EQ(boxes.shown[0].caption, "Fehler SFile::open(..)");
-    EXPECT_EQ(boxes.shown[0].type, MB_ICONERROR);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, openFailure(missing));
+    EXPECT_EQ(boxes.boxes[0].caption, "Fehler SFile::open(..)");
+    EXPECT_EQ(boxes.boxes[0].type, MB_ICONERROR);
     EXPECT_FALSE(file.isOpen());
     EXPECT_FALSE(pathExists(missing));
     EXPECT_EQ(file.open(folder.path.c_str(), "r", 1), 0);
     EXPECT_EQ(std::string(file.getErrorText()),
               "Fehler beim öffnen der Datei '" + folder.path + "'\r\n" + strerror(EISDIR));
 
-    boxes.shown.clear();
+    boxes.boxes.clear();
     char buffer[4];
     EXPECT_EQ(file.read(buffer, 4), 0);
     EXPECT_EQ(file.getSize(), 0);
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(boxes.shown[0].caption, "Fehler SFile::read(..)");
-    EXPECT_EQ(boxes.shown[0].text, "Fehler beim lesen der Datei.\r\nDie Datei wurde noch nicht geöffnet.");
-    EXPECT_EQ(boxes.shown[1].caption, "Fehler !");
-    EXPECT_EQ(boxes.shown[1].text,
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].caption, "Fehler SFile::read(..)");
+    EXPECT_EQ(boxes.boxes[0].text, "Fehler beim lesen der Datei.\r\nDie Datei wurde noch nicht geöffnet.");
+    EXPECT_EQ(boxes.boxes[1].caption, "Fehler !");
+    EXPECT_EQ(boxes.boxes[1].text,
               "Fehler, SFile::getSize()\r\nDiese Funktion kann nur auf auf eine geöffnete Datei angewendet werden.");
 }
 
@@ -84,12 +73,9 @@ TEST(SFile, RelativeOpenKeepsFullPathAndNames)
 {
     TempFolder folder;
     writeBytes(folder / "daten.bin", "x");
-    char previous[4096];
-    ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
-    ASSERT_EQ(chdir(folder.path.c_str()), 0);
     SFile file;
-    int opened = file.open("./daten.bin", "rt", 1);
-    ASSERT_EQ(chdir(previous), 0);
+    int opened = 0;
+    folder.runInside([&] { opened = file.open("./daten.bin", "rt", 1); });
     ASSERT_EQ(opened, 1);
     EXPECT_EQ(std::string(file.getFileName()), folder / "daten.bin");
     EXPECT_STREQ(file.getShortFileName(), "daten.bin");
@@ -156,7 +142,7 @@ TEST(SFile, WholeFileOperationsShowBoxesAsTheirFamilyDoes)
                           {"writeFile text", false, false}, {"writeFile text", true, true},
                           {"writeFile block", false, true}, {"writeFile block", true, false}};
     for (const Case& c : cases) {
-        Boxes boxes;
+        BoxRecorder boxes;
         SString error;
         SString* errorOut = c.withError ? &error : nullptr;
         SMem block;
@@ -167,7 +153,7 @@ TEST(SFile, WholeFileOperationsShowBoxesAsTheirFamilyDoes)
                                             : SFile::writeFile(missing.c_str(), SMem(SString("x")), errorOut);
         SCOPED_TRACE(std::string(c.name) + (c.withError ? " with error" : ""));
         EXPECT_EQ(ok, 0);
-        EXPECT_EQ(boxes.shown.size(), c.box ? 1u : 0u);
+        EXPECT_EQ(boxes.boxes.size(), c.box ? 1u : 0u);
         EXPECT_EQ(std::string(error), c.withError ? openFailure(missing) : "");
     }
 }

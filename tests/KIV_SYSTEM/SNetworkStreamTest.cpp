@@ -2,7 +2,6 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <string>
 
 #include "KIV_SYSTEM/SMem.h"
+#include "KIV_SYSTEM/ReceiveBytes.h"
 #include "KIV_SYSTEM/SNetworkStreamTcp.h"
 
 namespace {
@@ -72,25 +72,6 @@ Fd connectTo(int port)
     return client;
 }
 
-// Reads until count bytes or the peer's end arrived, waiting at most 5 s in all.
-std::string receive(int fd, size_t count)
-{
-    std::string got;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (got.size() < count) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        pollfd wait{fd, POLLIN, 0};
-        if (left.count() <= 0 || poll(&wait, 1, int(left.count())) <= 0)
-            break;
-        char buffer[4096];
-        ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0)
-            break;
-        got.append(buffer, size_t(n));
-    }
-    return got;
-}
-
 void sendAll(int fd, const std::string& bytes)
 {
     ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), 0), ssize_t(bytes.size()));
@@ -144,7 +125,7 @@ TEST(SNetworkStream, ClientConnectsSendsReadsAndRefusesASecondOpen)
 
     // Still the first connection.
     EXPECT_EQ(stream.write(SString("Grüße\r\n")), 1);
-    EXPECT_EQ(receive(peer.fd, 9), "Grüße\r\n");
+    EXPECT_EQ(receiveBytes(peer.fd, 9), "Grüße\r\n");
     EXPECT_STREQ(stream.read(), "");  // nothing has arrived: no wait
 
     // Exactly one full chunk comes back without waiting for a second.
@@ -161,7 +142,7 @@ TEST(SNetworkStream, ClientConnectsSendsReadsAndRefusesASecondOpen)
     EXPECT_EQ(stream.read(block), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.getBuffer()), size_t(block.getSize())), bytes);
     EXPECT_EQ(stream.write(block), 1);
-    EXPECT_EQ(receive(peer.fd, 4), bytes);
+    EXPECT_EQ(receiveBytes(peer.fd, 4), bytes);
 
     EXPECT_EQ(stream.writes, 1);  // once, after the worker started
     close(peer.fd);
@@ -236,11 +217,11 @@ TEST(SNetworkStream, ServerAcceptsAClientAndTalksBothWays)
     ASSERT_TRUE(server.waitFor(server.reads, 1));
     EXPECT_STREQ(server.read(), "Hallo Server");
     EXPECT_EQ(server.write(SString("Hallo Client")), 1);
-    EXPECT_EQ(receive(client.fd, 12), "Hallo Client");
+    EXPECT_EQ(receiveBytes(client.fd, 12), "Hallo Client");
 
     server.closeConnection();
     EXPECT_EQ(server.isRunning(), 0);
-    EXPECT_EQ(receive(client.fd, 1), "");  // the client sees the end
+    EXPECT_EQ(receiveBytes(client.fd, 1), "");  // the client sees the end
     EXPECT_LT(connectTo(port).fd, 0);       // nobody listens any more
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "KIV_SYSTEM/SSystem.h"
-#include "TempFolder.h"
+#include "KIV_SYSTEM/TempFolder.h"
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <string>
 
+#include <gtest/gtest.h>
+
 struct TempFolder {
     std::string path;
 
@@ -28,6 +30,17 @@ struct TempFolder {
     }
 
     std::string operator/(const std::string& name) const { return path + "/" + name; }
+
+    // Runs work with this folder as the current one, then returns to the folder before.
+    template <typename Work>
+    void runInside(Work work) const
+    {
+        char previous[4096];
+        ASSERT_NE(getcwd(previous, sizeof previous), nullptr);
+        ASSERT_EQ(chdir(path.c_str()), 0);
+        work();
+        ASSERT_EQ(chdir(previous), 0);
+    }
 };
 
 inline void writeBytes(const std::string& path, const std::string& bytes)

@@ -1,11 +1,9 @@
 // Language files: entries, comments and empty keys in the load, and files in either encoding.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/SLanguageFile.h"
 
 #define MARK "\xC2\xB3\xC2\xB3"
@@ -85,22 +83,15 @@ TEST(SLanguageFile, EmptyKeysAreReportedWithTheirEntryNumber)
 
 class SLanguageFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/lngXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+    void SetUp() override { ASSERT_FALSE(folder.path.empty()); }
 
     std::string write(const std::string& name, const std::string& bytes)
     {
-        std::string path = folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        writeBytes(folder / name, bytes);
+        return folder / name;
     }
 
-    std::string folder;
+    TempFolder folder;
 };
 
 TEST_F(SLanguageFileOnDisk, FilesAreReadAsUtf8OrConvertedFromWindows1252)
@@ -113,7 +104,7 @@ TEST_F(SLanguageFileOnDisk, FilesAreReadAsUtf8OrConvertedFromWindows1252)
     EXPECT_EQ(translated(table, MARK "x" MARK "-"), "„y“");
 
     SString fileText = "unchanged";
-    EXPECT_EQ(SLanguageFile::read((folder + "/missing.lng").c_str(), fileText), 0);
+    EXPECT_EQ(SLanguageFile::read((folder / "missing.lng").c_str(), fileText), 0);
     EXPECT_EQ(text(fileText), "unchanged");
     EXPECT_EQ(SLanguageFile::read(write("marked.lng", MARK "k=v" MARK).c_str(), fileText), 1);
     EXPECT_EQ(text(fileText), MARK "k=v" MARK);
