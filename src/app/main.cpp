@@ -1,13 +1,11 @@
-// Entry point of Telbo Pendrix.
-#include "platform/MessageBox.h"
+// Entry point of Telbo Pendrix: the application object starts the program and runs the message loop.
+#include "gui/SApplication.h"
 #include "platform/UiThread.h"
 
 int main()
 {
     platform::initUiThread();
-    MessageBox(nullptr,
-               "Die Anwendnung konnte nicht gestartet \r\nwerden, da kein Hauptfenster existiert.\r\n\r\n"
-               "Verwenden Sie den Tumo-Main-Assistenten zur automatischen Erzeugung.",
-               "FEHLER", MB_ICONERROR);
-    return 0;
+    if (!application.init(nullptr, nullptr))
+        return 0;
+    return application.run();
 }

@@ -10,6 +10,7 @@
 
 typedef uint16_t ATOM;
 typedef intptr_t LONG_PTR;
+typedef uintptr_t DWORD_PTR;
 
 // Window styles
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
@@ -175,6 +176,21 @@ struct PAINTSTRUCT {
     HDC hdc;
     BOOL fErase;
     RECT rcPaint;
+};
+
+struct NMHDR {
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+
+struct HELPINFO {
+    UINT cbSize;
+    int iContextType;
+    int iCtrlId;
+    HWND hItemHandle;
+    DWORD_PTR dwContextId;
+    POINT MousePos;
 };
 
 struct TRACKMOUSEEVENT {

@@ -1,0 +1,30 @@
+// The window framework's private messages.
+#pragma once
+
+#include "platform/Messages.h"
+
+// A message of an observed window; lParam points to an SObservation.
+constexpr UINT KIVM_OBSERVED = WM_USER + 182;
+// A frame asks the control named by lParam for its colour brush; wParam is the HDC.
+constexpr UINT KIVM_CTLCOLOR = 0x4401;
+// Socket events posted to a network stream's notification window.
+constexpr UINT KIVM_SOCKET = 0x4402;
+// A frame passes WM_DRAWITEM to the item's window.
+constexpr UINT KIVM_DRAWITEM = 0x4403;
+// A window passes WM_COMMAND and WM_NOTIFY back to the control that sent them.
+constexpr UINT KIVM_NOTIFY = 0x4404;
+constexpr UINT KIVM_START_POSITIONING = 0x4450;
+constexpr UINT KIVM_END_POSITIONING = 0x4451;
+// lParam: the frame's class name, the section of the control positions.
+constexpr UINT KIVM_STORE_POSITIONS = 0x4453;
+// Every WM_MOUSEMOVE goes on to the direct children with the same wParam and lParam.
+constexpr UINT KIVM_CHILD_MOUSEMOVE = 0x4472;
+// lParam: the id of the button that becomes the default button.
+constexpr UINT KIVM_SET_DEFAULT_BUTTON = 0x4490;
+// lParam: 0 for Enter, 2 for Escape.
+constexpr UINT KIVM_DEFAULT_KEY = 0x4491;
+
+// Tooltip notification codes.
+constexpr UINT TTN_GETDISPINFO = static_cast<UINT>(-520);
+constexpr UINT TTN_SHOW = static_cast<UINT>(-521);
+constexpr UINT TTN_POP = static_cast<UINT>(-522);

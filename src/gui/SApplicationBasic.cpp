@@ -1,0 +1,66 @@
+// Program paths, configuration files in the XDG folders, and the timed pump.
+#include "gui/SApplicationBasic.h"
+
+#include "KIV_SYSTEM/SFileSystem.h"
+#include "KIV_SYSTEM/SSystem.h"
+#include "KIV_UTIL/SError.h"
+#include "platform/CommandLine.h"
+#include "platform/MainContext.h"
+#include "platform/WinTypes.h"
+
+// Made after the resources object and the colour map, before the MCU database.
+SApplicationBasic applicationBasic __attribute__((init_priority(107)));
+
+SApplicationBasic::SApplicationBasic()
+{
+    readCommandLine();
+}
+
+void SApplicationBasic::readCommandLine()
+{
+    // Linux hands the arguments over already split; they are taken as they are.
+    arguments.removeAll();
+    for (const std::string& argument : platform::commandLineArguments())
+        arguments.add(SString(argument.c_str()));
+    programPath = arguments.getCount() > 0 ? arguments.getAt(0) : SString();
+    programDirectory = SFileSystem::getDirectory(programPath);
+    if (programDirectory.isEmpty())
+        programDirectory = SFileSystem::getCurrentDirectory();
+}
+
+int SApplicationBasic::openUserConfigFile()
+{
+    return openConfigFile(userConfig, CSIDL_APPDATA, "openUserConfigFile");
+}
+
+int SApplicationBasic::openComputerConfigFile()
+{
+    return openConfigFile(computerConfig, CSIDL_COMMON_APPDATA, "openComputerConfigFile");
+}
+
+int SApplicationBasic::openConfigFile(SFileIni& file, int csidl, const char* operation)
+{
+    if (file.isOpen())
+        return 1;
+    SString title = SFileSystem::getFileTitle(programPath);
+    if (title.isEmpty()) {
+        SString text;
+        text.format("Fehler in SApplication::%s(..): Der Dateiname der Anwendung konnte nicht ermittelt werden.\r\n",
+                    operation);
+        text += "Eventuell haben Sie diese Funktion vor der Verarbeitung der Übergabeparameter (z.B. in einem "
+                "Konstruktor) aufgerufen.";
+        error.show(text, 0, "Fehler !", MB_ICONERROR);
+        return 0;
+    }
+    // The files live in a folder of the program's own: <config>/pendrix/pendrix.cfg.
+    SString folder = SSystem::getSpecialFolder(csidl, 0) + "/" + title;
+    SFileSystem::createDirectory(folder, 1);
+    return file.open(folder + "/" + title + ".cfg", 1, 0);
+}
+
+int SApplicationBasic::pumpMessages(unsigned timeoutMs, int* keepRunning)
+{
+    int result = platform::pumpMessagesUntil([&] { return keepRunning && *keepRunning == 0; },
+                                             static_cast<int>(timeoutMs));
+    return result == 1 ? 0 : 1;
+}

@@ -1,0 +1,179 @@
+// Image lists as ARGB cairo surfaces, and icons as a pair of bitmap copies.
+#include "platform/ImageList.h"
+
+#include <cairo.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/DeviceContext.h"
+#include "platform/GdiPaint.h"
+
+struct HIMAGELIST__ {
+    int width;
+    int height;
+    std::vector<cairo_surface_t*> images;
+};
+
+struct HICON__ {
+    ICONINFO info;
+};
+
+namespace {
+
+bool isBitmap(HBITMAP bitmap)
+{
+    return bitmap && bitmap->kind == HGDIOBJ__::Bitmap && bitmap->surface;
+}
+
+uint32_t pixelAt(cairo_surface_t* surface, int x, int y)
+{
+    uint32_t pixel;
+    std::memcpy(&pixel, cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4, 4);
+    return pixel & 0xFFFFFF;
+}
+
+uint32_t pixelOf(COLORREF colour)
+{
+    return (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+}
+
+// Cuts image into list-sized pieces; a pixel is transparent when the mask's pixel is not black
+// or when it has the transparent colour.
+int addImages(HIMAGELIST list, HBITMAP image, HBITMAP mask, bool keyed, COLORREF transparent)
+{
+    if (!list || !isBitmap(image) || (mask && !isBitmap(mask)))
+        return -1;
+    cairo_surface_t* source = image->surface;
+    cairo_surface_flush(source);
+    if (mask)
+        cairo_surface_flush(mask->surface);
+    const int sourceWidth = cairo_image_surface_get_width(source);
+    const int sourceHeight = cairo_image_surface_get_height(source);
+    const int maskWidth = mask ? cairo_image_surface_get_width(mask->surface) : 0;
+    const int maskHeight = mask ? cairo_image_surface_get_height(mask->surface) : 0;
+    const int count = sourceWidth >= list->width ? sourceWidth / list->width : 1;
+    const uint32_t key = pixelOf(transparent);
+    const int first = static_cast<int>(list->images.size());
+    for (int n = 0; n < count; ++n) {
+        cairo_surface_t* piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, list->width, list->height);
+        unsigned char* data = cairo_image_surface_get_data(piece);
+        const int stride = cairo_image_surface_get_stride(piece);
+        for (int y = 0; y < list->height; ++y) {
+            for (int x = 0; x < list->width; ++x) {
+                const int sx = n * list->width + x;
+                uint32_t pixel = 0;
+                if (sx < sourceWidth && y < sourceHeight) {
+                    uint32_t colour = pixelAt(source, sx, y);
+                    bool clear = (keyed && colour == key) || (mask && sx < maskWidth && y < maskHeight &&
+                                                              pixelAt(mask->surface, sx, y) != 0);
+                    pixel = clear ? 0 : (colour | 0xFF000000);
+                }
+                std::memcpy(data + y * stride + x * 4, &pixel, 4);
+            }
+        }
+        cairo_surface_mark_dirty(piece);
+        list->images.push_back(piece);
+    }
+    return first;
+}
+
+HBITMAP copyBitmap(HBITMAP bitmap)
+{
+    if (!isBitmap(bitmap))
+        return nullptr;
+    HBITMAP copy = CreateCompatibleBitmap(nullptr, cairo_image_surface_get_width(bitmap->surface),
+                                          cairo_image_surface_get_height(bitmap->surface));
+    if (copy) {
+        cairo_t* cr = cairo_create(copy->surface);
+        cairo_set_source_surface(cr, bitmap->surface, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+    }
+    return copy;
+}
+
+}  // namespace
+
+HIMAGELIST ImageList_Create(int width, int height, UINT, int initial, int)
+{
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    auto* list = new HIMAGELIST__{width, height, {}};
+    if (initial > 0)
+        list->images.reserve(static_cast<size_t>(initial));
+    return list;
+}
+
+BOOL ImageList_Destroy(HIMAGELIST list)
+{
+    if (!list)
+        return 0;
+    for (cairo_surface_t* image : list->images)
+        cairo_surface_destroy(image);
+    delete list;
+    return 1;
+}
+
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask)
+{
+    return addImages(list, image, mask, false, 0);
+}
+
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF transparent)
+{
+    return addImages(list, image, nullptr, true, transparent);
+}
+
+int ImageList_GetImageCount(HIMAGELIST list)
+{
+    return list ? static_cast<int>(list->images.size()) : 0;
+}
+
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
+{
+    if (!list || index < 0 || index >= static_cast<int>(list->images.size()) || !dc || !dc->cairo)
+        return 0;
+    double x1, y1, x2, y2;
+    platform::deviceRect(dc, x, y, x + list->width, y + list->height, &x1, &y1, &x2, &y2);
+    platform::beginDeviceDrawing(dc);
+    cairo_t* cr = dc->cairo;
+    cairo_translate(cr, x1, y1);
+    cairo_scale(cr, (x2 - x1) / list->width, (y2 - y1) / list->height);
+    cairo_set_source_surface(cr, list->images[static_cast<size_t>(index)], 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    platform::endDeviceDrawing(dc);
+    return 1;
+}
+
+HICON CreateIconIndirect(const ICONINFO* info)
+{
+    if (!info || !isBitmap(info->hbmMask) || (info->hbmColor && !isBitmap(info->hbmColor)))
+        return nullptr;
+    auto* icon = new HICON__{*info};
+    icon->info.hbmMask = copyBitmap(info->hbmMask);
+    icon->info.hbmColor = copyBitmap(info->hbmColor);
+    return icon;
+}
+
+BOOL GetIconInfo(HICON icon, ICONINFO* info)
+{
+    if (!icon || !info)
+        return 0;
+    *info = icon->info;
+    info->hbmMask = copyBitmap(icon->info.hbmMask);
+    info->hbmColor = copyBitmap(icon->info.hbmColor);
+    return 1;
+}
+
+BOOL DestroyIcon(HICON icon)
+{
+    if (!icon)
+        return 0;
+    DeleteObject(icon->info.hbmMask);
+    DeleteObject(icon->info.hbmColor);
+    delete icon;
+    return 1;
+}

@@ -1,0 +1,41 @@
+// Image lists and icons made from bitmaps, as the Windows common controls and USER32 offer them.
+#pragma once
+
+#include "platform/Gdi.h"
+#include "platform/Handles.h"
+#include "platform/WinTypes.h"
+
+struct HIMAGELIST__;
+typedef HIMAGELIST__* HIMAGELIST;
+
+// Creation flags and drawing styles
+constexpr UINT ILC_MASK = 0x0001;
+constexpr UINT ILC_COLOR = 0x0000;
+constexpr UINT ILC_COLOR24 = 0x0018;
+constexpr UINT ILC_COLOR32 = 0x0020;
+constexpr UINT ILD_NORMAL = 0x0000;
+constexpr UINT ILD_TRANSPARENT = 0x0001;
+
+// Every image has the list's size. A bitmap wider than one image adds as many images as fit
+// side by side; pixels outside the bitmap are transparent. Masks: a non-black pixel is transparent.
+HIMAGELIST ImageList_Create(int width, int height, UINT flags, int initial, int grow);
+BOOL ImageList_Destroy(HIMAGELIST list);
+// The index of the first image added, or -1.
+int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF transparent);
+int ImageList_GetImageCount(HIMAGELIST list);
+// Draws the image with its transparent pixels left out.
+BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
+
+struct ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;
+    HBITMAP hbmColor;
+};
+
+// The icon keeps its own copies of both bitmaps; GetIconInfo hands out new copies the caller deletes.
+HICON CreateIconIndirect(const ICONINFO* info);
+BOOL GetIconInfo(HICON icon, ICONINFO* info);
+BOOL DestroyIcon(HICON icon);

@@ -1,0 +1,274 @@
+// The child-process runner against real children: output, exit codes, environment, the
+// synchronous run inside a turning message loop, and ending children.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "KIV_CONSOLE/SConsolenAgent.h"
+#include "KIV_SYSTEM/SSystem.h"
+#include "KIV_SYSTEM/TempFolder.h"
+#include "gui/SApplicationBasic.h"
+#include "platform/MainContext.h"
+#include "platform/UiThread.h"
+#include "platform/WindowRecord.h"
+#include "timer/STimer.h"
+
+namespace {
+
+std::string fixture(const std::string& name)
+{
+    return std::string("\"") + PENDRIX_FIXTURES + "/" + name + "\"";
+}
+
+// Takes every piece of output as it arrives and notes the end of the child.
+class Recorder : public SConsolenAgent {
+public:
+    void onOutput() override
+    {
+        ++outputs;
+        SString line;
+        while (getLine(line))
+            taken.emplace_back(line.getBuffer(), line.getLength());
+    }
+    void onFinishedProcess() override
+    {
+        ++finishes;
+        codeAtFinish = getExitCode();
+    }
+    std::string joined() const
+    {
+        std::string all;
+        for (const std::string& piece : taken)
+            all += piece;
+        return all;
+    }
+    std::vector<std::string> taken;
+    int outputs = 0;
+    int finishes = 0;
+    int codeAtFinish = 0;
+};
+
+class SConsolenAgentTest : public testing::Test {
+protected:
+    void SetUp() override { platform::initUiThread(); }
+    void TearDown() override { EXPECT_EQ(timer.list.getCount(), 0); }
+};
+
+TEST_F(SConsolenAgentTest, DeliversEveryLineOfStdoutAndStderr)
+{
+    Recorder agent;
+    ASSERT_EQ(agent.runAndWait("/bin/sh", fixture("output.sh").c_str(), ""), 1);
+    std::vector<std::string> stdoutLines;
+    int errorLines = 0;
+    for (const std::string& line : agent.taken) {
+        if (line == "fehler")
+            ++errorLines;
+        else
+            stdoutLines.push_back(line);
+    }
+    // The NUL byte is dropped without losing what follows it; the last line has no LF.
+    EXPECT_EQ(stdoutLines, (std::vector<std::string>{"eins", "zwei", "ab", "letzte"}));
+    EXPECT_EQ(errorLines, 1);
+    EXPECT_EQ(agent.finishes, 1);
+    EXPECT_EQ(agent.getState(), 3);
+    EXPECT_EQ(agent.getExitCode(), 0);
+}
+
+TEST_F(SConsolenAgentTest, WithoutLineModeGetLineTakesEverythingAtOnce)
+{
+    SConsolenAgent agent;
+    agent.lineMode = 0;
+    agent.readStderr = 0;
+    ASSERT_EQ(agent.runAndWait("/bin/sh", fixture("output.sh").c_str(), ""), 1);
+    SString all;
+    ASSERT_EQ(agent.getLine(all), 1);
+    EXPECT_STREQ(all, "eins\r\nzwei\nab\nletzte");
+    EXPECT_EQ(agent.getLine(all), 0);
+    EXPECT_TRUE(all.isEmpty());
+}
+
+TEST_F(SConsolenAgentTest, ArgumentsReachTheProgramWithoutAShell)
+{
+    Recorder agent;
+    ASSERT_EQ(agent.runAndWait("printf", "\"%s|\" \"a;b c\" '$(id)' *", ""), 1);
+    EXPECT_EQ(agent.taken, (std::vector<std::string>{"a;b c|'$(id)'|*|"}));
+}
+
+TEST_F(SConsolenAgentTest, ExitCodeIsStoredBeforeTheEndIsReported)
+{
+    // 259 means "still running" to callers; a child cannot end with it, the system gives 3.
+    const struct {
+        const char* argument;
+        int code;
+    } cases[] = {{"0", 0}, {"3", 3}, {"259", 3}};
+    for (const auto& c : cases) {
+        Recorder agent;
+        ASSERT_EQ(agent.runAndWait("/bin/sh", (fixture("exit.sh") + " " + c.argument).c_str(), ""), 1);
+        EXPECT_EQ(agent.finishes, 1) << c.argument;
+        EXPECT_EQ(agent.codeAtFinish, c.code) << c.argument;
+        EXPECT_EQ(agent.getExitCode(), c.code) << c.argument;
+        EXPECT_EQ(agent.isFinished(), 1) << c.argument;
+    }
+}
+
+TEST_F(SConsolenAgentTest, UnknownProgramIsNotStartedAndHidesNoEarlierCode)
+{
+    Recorder agent;
+    EXPECT_EQ(agent.getExitCode(), -1);
+    EXPECT_EQ(agent.terminate(), 1);
+    EXPECT_EQ(agent.writeInput("x"), 0);
+    ASSERT_EQ(agent.runAndWait("/bin/sh", (fixture("exit.sh") + " 0").c_str(), ""), 1);
+    EXPECT_EQ(agent.getExitCode(), 0);
+
+    EXPECT_EQ(agent.runAndWait("pendrix-no-such-tool", "-v", ""), 0);
+    EXPECT_STREQ(agent.getLastError(), SSystem::getErrorText(ENOENT));
+    EXPECT_EQ(agent.getExitCode(), -1);
+    EXPECT_EQ(agent.finishes, 1);
+}
+
+int windowMessages = 0;
+
+LRESULT countingProc(HWND, UINT, WPARAM, LPARAM)
+{
+    ++windowMessages;
+    return 0;
+}
+
+// Answers the child once its first 1000 bytes have arrived, from a timer callback.
+class Feeder : public STimerEvent {
+public:
+    explicit Feeder(Recorder& a) : agent(a) {}
+    void onTimer(int timerId, int, int, int) override
+    {
+        if (agent.joined().size() < 1000)
+            return;
+        runningWhenFed = agent.isFinished() == 0;
+        agent.writeInput("hallo\n");
+        stopTimer(timerId);
+    }
+    Recorder& agent;
+    bool runningWhenFed = false;
+};
+
+TEST_F(SConsolenAgentTest, SynchronousRunKeepsTheMessageLoopTurning)
+{
+    HWND window = platform::createWindowRecord(countingProc);
+    windowMessages = 0;
+    Recorder agent;
+    agent.lineMode = 0;
+    Feeder feeder(agent);
+    feeder.startTimer(10, 0, 0, 0);
+    ASSERT_TRUE(PostMessage(window, WM_USER, 0, 0));
+    // The child waits for the feeder, which only a dispatching loop can run.
+    ASSERT_EQ(agent.runAndWait("/bin/sh", (fixture("echo-input.sh") + " 1000").c_str(), ""), 1);
+    EXPECT_EQ(windowMessages, 1);
+    EXPECT_TRUE(feeder.runningWhenFed);
+    EXPECT_EQ(agent.joined(), std::string(1000, 'x') + "bekommen: hallo\n");
+    EXPECT_EQ(agent.getExitCode(), 0);
+    platform::destroyWindowRecord(window);
+}
+
+TEST_F(SConsolenAgentTest, QuitDuringTheSynchronousRunEndsTheChildAndStaysQueued)
+{
+    Recorder agent;
+    PostQuitMessage(5);
+    EXPECT_EQ(agent.runAndWait("cat", "", ""), 0);
+    EXPECT_EQ(agent.isFinished(), 1);
+    EXPECT_EQ(agent.getExitCode(), 128 + SIGKILL);
+    EXPECT_EQ(agent.finishes, 1);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 5u);
+}
+
+TEST_F(SConsolenAgentTest, TerminateEndsTheChildWithAFailureCode)
+{
+    Recorder agent;
+    ASSERT_EQ(agent.start("cat", "", ""), 1);
+    EXPECT_EQ(agent.getExitCode(), SConsolenAgent::stillActive);
+    EXPECT_EQ(agent.terminate(), 1);
+    EXPECT_EQ(agent.isFinished(), 1);
+    EXPECT_EQ(agent.getExitCode(), 128 + SIGKILL);
+    ASSERT_EQ(platform::pumpMessagesUntil([&] { return agent.finishes > 0; }, 5000), 1);
+    EXPECT_EQ(agent.codeAtFinish, 128 + SIGKILL);
+}
+
+TEST_F(SConsolenAgentTest, DestroyingTheAgentEndsAndReapsItsChild)
+{
+    TempFolder folder;
+    std::string pidFile = folder / "pid";
+    auto agent = std::make_unique<SConsolenAgent>();
+    ASSERT_EQ(agent->start("/bin/sh", (fixture("pid-then-wait.sh") + " " + pidFile).c_str(), ""), 1);
+    ASSERT_EQ(platform::pumpMessagesUntil([&] { return !readBytes(pidFile).empty(); }, 5000), 1);
+    pid_t pid = std::atoi(readBytes(pidFile).c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, 0), 0);
+    agent.reset();
+    // Not even a zombie is left.
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+}
+
+TEST_F(SConsolenAgentTest, EnvironmentEditsReachOnlyTheChild)
+{
+    const struct {
+        const char* ours;
+        const char* seen;
+    } cases[] = {{"/alt", "x=1|/alt/neu"}, {"/alt/neu", "x=1|/alt/neu"}};
+    for (const auto& c : cases) {
+        unsetenv("PENDRIX_A");
+        setenv("PENDRIX_B", c.ours, 1);
+        Recorder agent;
+        agent.setEnvironment("PENDRIX_A=x=1\r\nPENDRIX_B+=/neu");
+        // Twice: the edits never pile up.
+        for (int run = 0; run < 2; ++run) {
+            agent.taken.clear();
+            ASSERT_EQ(agent.runAndWait("/bin/sh", fixture("environment.sh").c_str(), ""), 1);
+            EXPECT_EQ(agent.taken, (std::vector<std::string>{c.seen})) << c.ours;
+        }
+        EXPECT_EQ(getenv("PENDRIX_A"), nullptr);
+        EXPECT_STREQ(getenv("PENDRIX_B"), c.ours);
+        agent.setEnvironment("");
+        agent.taken.clear();
+        ASSERT_EQ(agent.runAndWait("/bin/sh", fixture("environment.sh").c_str(), ""), 1);
+        EXPECT_EQ(agent.taken, (std::vector<std::string>{std::string("unset|") + c.ours}));
+    }
+    unsetenv("PENDRIX_B");
+}
+
+TEST_F(SConsolenAgentTest, EmptyDirectoryIsTheProgramDirectory)
+{
+    TempFolder folder;
+    char programDirectory[PATH_MAX];
+    ASSERT_NE(realpath(applicationBasic.programDirectory, programDirectory), nullptr);
+    const struct {
+        std::string directory;
+        std::string expected;
+    } cases[] = {{"", programDirectory}, {folder.path, folder.path}};
+    for (const auto& c : cases) {
+        Recorder agent;
+        ASSERT_EQ(agent.runAndWait("pwd", "-P", c.directory.c_str()), 1);
+        EXPECT_EQ(agent.taken, (std::vector<std::string>{c.expected}));
+    }
+}
+
+TEST_F(SConsolenAgentTest, AddTextCutsAtCrLfAndCallsOnOutputOnce)
+{
+    Recorder agent;
+    agent.addText("a\r\n\r\nb\r\n");
+    EXPECT_EQ(agent.taken, (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(agent.outputs, 1);
+    agent.addText("");
+    EXPECT_EQ(agent.taken.size(), 3u);
+    EXPECT_EQ(agent.outputs, 2);
+}
+
+}  // namespace

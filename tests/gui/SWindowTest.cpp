@@ -1,0 +1,239 @@
+// Window objects on real GTK windows under Xvfb: creation, painting through the device, private
+// messages, observers, keys travelling up, modal runs and the end of the main window.
+#include <gtk/gtk.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "KIV_UTIL/SError.h"
+#include "gui/SApplication.h"
+#include "gui/SWindow.h"
+#include "platform/MainContext.h"
+#include "platform/MessageBox.h"
+#include "platform/UiThread.h"
+#include "platform/WindowRecord.h"
+
+namespace {
+
+std::vector<MessageBoxRequest> boxes;
+
+class SWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() { ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)"; }
+    void SetUp() override
+    {
+        boxes.clear();
+        setMessageBoxPresenter([](const MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return IDOK;
+        });
+        mainWindowPointer = nullptr;
+        application.mainWindow = nullptr;
+    }
+    void TearDown() override
+    {
+        setMessageBoxPresenter(nullptr);
+        // Leave no WM_QUIT behind for the next test.
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+    }
+};
+
+// A window that paints a red square and records what reaches its handlers.
+class PaintedWindow : public SWindow {
+public:
+    const char* className() const override { return "PaintedWindow"; }
+    void onPaint(SDevice* device) override
+    {
+        device->fillRectangle(SRect(10, 10, 30, 20, 0), RGB(255, 0, 0));
+        ++paints;
+    }
+    int onKeyDown(int character, int, int virtualKey, int) override
+    {
+        keys.push_back(virtualKey);
+        characters.push_back(character);
+        return takesKeys;
+    }
+    void onObservedMessage(HWND source, int message, int, int, int userValue) override
+    {
+        observed.push_back({source, message, userValue});
+    }
+    void onTimer(int) override { ++ticks; }
+    struct Observation {
+        HWND source;
+        int message;
+        int userValue;
+    };
+    int paints = 0;
+    int ticks = 0;
+    int takesKeys = 1;
+    std::vector<int> keys;
+    std::vector<int> characters;
+    std::vector<Observation> observed;
+};
+
+TEST_F(SWindowTest, DefaultWindowIsCentredAndTitledAndFirstBecomesMain)
+{
+    PaintedWindow first;
+    PaintedWindow second;
+    EXPECT_EQ(mainWindowPointer, &first);
+    ASSERT_TRUE(first.create(nullptr));
+    EXPECT_EQ(first.getWindowText(), SString("Tumo - Windows Application mit KIV"));
+    EXPECT_STREQ(first.handle->className.c_str(), "KIV_WINDOW");
+    SRect rect = first.getWindowRect(1);
+    EXPECT_EQ(rect.width, 600);
+    EXPECT_EQ(rect.height, 400);
+    EXPECT_EQ(rect.x, (GetSystemMetrics(SM_CXFULLSCREEN) - 600) / 2);
+
+    EXPECT_EQ(first.create(nullptr), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "SWindow::create(): Dieses Fenster wurde bereits erzeugt.\r\n'Tumo - Windows Application mit KIV'");
+}
+
+TEST_F(SWindowTest, ShowBeforeCreationDecidesVisibility)
+{
+    PaintedWindow window;
+    window.show(SW_SHOW);
+    EXPECT_TRUE(window.style & WS_VISIBLE);
+    window.show(0);
+    EXPECT_FALSE(window.style & WS_VISIBLE);
+    window.show(SW_SHOW);
+    ASSERT_TRUE(window.create(nullptr));
+    EXPECT_TRUE(IsWindowVisible(window.handle));
+}
+
+TEST_F(SWindowTest, PaintsThroughItsDeviceOnScreen)
+{
+    PaintedWindow window;
+    window.designedRect.set(0, 0, 120, 80, 0);
+    window.style = WS_POPUP | WS_VISIBLE;
+    ASSERT_TRUE(window.create(nullptr));
+    ASSERT_EQ(platform::pumpMessagesUntil([&] { return window.paints > 0; }, 5000), 1);
+    // Let the frame reach the X server, then read the screen back.
+    gdk_display_sync(gdk_display_get_default());
+    GdkWindow* gdkWindow = gtk_widget_get_window(window.handle->client);
+    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, 120, 80);
+    ASSERT_NE(shot, nullptr);
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot);
+    int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+    auto pixel = [&](int x, int y) {
+        const guchar* p = pixels + y * stride + x * channels;
+        return RGB(p[0], p[1], p[2]);
+    };
+    EXPECT_EQ(pixel(20, 20), RGB(255, 0, 0));
+    EXPECT_EQ(pixel(5, 5), RGB(140, 141, 160)) << "the background is erased in the erase colour";
+    gdk_pixbuf_save(shot, "SWindowTest-painted.png", "png", nullptr, nullptr);
+    g_object_unref(shot);
+}
+
+TEST_F(SWindowTest, ObserversHearMessagesOfOtherWindows)
+{
+    PaintedWindow source, listener;
+    ASSERT_TRUE(source.create(nullptr));
+    ASSERT_TRUE(listener.create(nullptr));
+    application.addMessageObserver(listener.handle, source.handle, WM_USER + 5, 42);
+    application.addMessageObserver(listener.handle, source.handle, WM_USER + 5, 43);
+    source.sendMessage(WM_USER + 5, 0, 0);
+    source.sendMessage(WM_USER + 6, 0, 0);
+    ASSERT_EQ(listener.observed.size(), 2u);
+    EXPECT_EQ(listener.observed[0].userValue, 42);
+    EXPECT_EQ(listener.observed[1].userValue, 43);
+    EXPECT_EQ(listener.observed[0].source, source.handle);
+
+    application.removeMessageObservers(listener.handle, 0);
+    source.sendMessage(WM_USER + 5, 0, 0);
+    EXPECT_EQ(listener.observed.size(), 2u);
+}
+
+TEST_F(SWindowTest, UnhandledKeysTravelUpToTheParent)
+{
+    PaintedWindow parent, child;
+    ASSERT_TRUE(parent.create(nullptr));
+    child.style = WS_CHILD | WS_VISIBLE;
+    child.designedRect.set(0, 0, 50, 50, 0);
+    child.takesKeys = 0;
+    ASSERT_TRUE(child.create(&parent));
+    LRESULT result = child.sendMessage(WM_KEYDOWN, 'A', 0);
+    EXPECT_EQ(child.keys, std::vector<int>{'A'});
+    EXPECT_EQ(parent.keys, std::vector<int>{'A'});
+    EXPECT_EQ(child.characters[0], 'a');
+    EXPECT_EQ(result, 0) << "the parent took the key";
+}
+
+TEST_F(SWindowTest, ApplicationTickReachesEveryRegisteredWindow)
+{
+    PaintedWindow a, b;
+    ASSERT_TRUE(a.create(nullptr));
+    ASSERT_TRUE(b.create(nullptr));
+    application.dispatch(nullptr, WM_TIMER, 77, 1000);
+    EXPECT_EQ(a.ticks, 1);
+    EXPECT_EQ(b.ticks, 1);
+    int first = application.getNextId();
+    EXPECT_EQ(application.getNextId(), first + 1);
+}
+
+// A dialog-like window that ends its modal run when it receives WM_USER.
+class ModalWindow : public PaintedWindow {
+public:
+    LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result) override
+    {
+        if (window == handle && message == WM_USER) {
+            exitCode = static_cast<int>(wParam);
+            parentWasEnabled = IsWindowEnabled(getParent()->handle);
+            modalState &= ~MODAL_RUNNING;
+        }
+        return PaintedWindow::wndProc(window, message, wParam, lParam, handled, result);
+    }
+    int parentWasEnabled = -1;
+};
+
+TEST_F(SWindowTest, ModalRunDisablesTheParentUntilItEnds)
+{
+    PaintedWindow owner;
+    ASSERT_TRUE(owner.create(nullptr));
+    ModalWindow dialog;
+    ASSERT_TRUE(dialog.create(&owner));
+    PostMessage(dialog.handle, WM_USER, 17, 0);
+    EXPECT_EQ(dialog.showModal(0), 17);
+    EXPECT_EQ(dialog.parentWasEnabled, 0);
+    EXPECT_TRUE(IsWindowEnabled(owner.handle));
+    EXPECT_FALSE(IsWindow(dialog.handle)) << "the run ends with close";
+}
+
+TEST_F(SWindowTest, QuitDuringAModalRunStillEndsTheProgram)
+{
+    PaintedWindow owner;
+    ASSERT_TRUE(owner.create(nullptr));
+    ModalWindow dialog;
+    ASSERT_TRUE(dialog.create(&owner));
+    PostQuitMessage(5);
+    dialog.showModal(0);
+    MSG msg;
+    EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.wParam, 5u);
+}
+
+TEST_F(SWindowTest, DestroyingTheMainWindowShowsTheLogAndQuits)
+{
+    PaintedWindow main;
+    ASSERT_TRUE(main.create(nullptr));
+    application.mainWindow = &main;
+    error.log("ein Missbrauch", 0);
+    DestroyWindow(main.handle);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes.back().text.find("ein Missbrauch"), std::string::npos);
+    MSG msg;
+    EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));
+    EXPECT_EQ(msg.wParam, 0u);
+}
+
+TEST_F(SWindowTest, StartWithoutMainWindowShowsTheMessageAndRefuses)
+{
+    // The test program carries no resource archive: its complaint may come first.
+    EXPECT_EQ(application.init(nullptr, nullptr), 0);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().caption, "FEHLER");
+    EXPECT_EQ(boxes.back().text.rfind("Die Anwendnung konnte nicht gestartet", 0), 0u);
+}
+
+}  // namespace
