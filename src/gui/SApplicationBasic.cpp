@@ -60,6 +60,8 @@ int SApplicationBasic::openConfigFile(SFileIni& file, int csidl, const char* ope
 
 int SApplicationBasic::pumpMessages(unsigned timeoutMs, int* keepRunning)
 {
+    if (timeoutMs == 0)
+        return 1;
     int result = platform::pumpMessagesUntil([&] { return keepRunning && *keepRunning == 0; },
                                              static_cast<int>(timeoutMs));
     return result == 1 ? 0 : 1;

@@ -59,11 +59,15 @@ public:
         observed.push_back({source, message, userValue});
     }
     void onTimer(int) override { ++ticks; }
+    void onSize(int, int width, int height) override { sizes.push_back({width, height}); }
+    void onInitWindow() override { ++inits; }
     struct Observation {
         HWND source;
         int message;
         int userValue;
     };
+    std::vector<std::pair<int, int>> sizes;
+    int inits = 0;
     int paints = 0;
     int ticks = 0;
     int takesKeys = 1;
@@ -124,6 +128,37 @@ TEST_F(SWindowTest, PaintsThroughItsDeviceOnScreen)
     EXPECT_EQ(pixel(5, 5), RGB(140, 141, 160)) << "the background is erased in the erase colour";
     gdk_pixbuf_save(shot, "SWindowTest-painted.png", "png", nullptr, nullptr);
     g_object_unref(shot);
+}
+
+TEST_F(SWindowTest, ResizeReachesOnSizeAndInitRunsOnce)
+{
+    PaintedWindow window;
+    ASSERT_TRUE(window.create(nullptr));
+    window.setWindowRect(10, 10, 320, 240, 1);
+    window.setWindowRect(10, 10, 200, 100, 1);
+    ASSERT_GE(window.sizes.size(), 2u);
+    EXPECT_EQ(window.sizes.back(), std::make_pair(200, 100));
+    EXPECT_EQ(window.getClientSize(), SSize(200, 100));
+    EXPECT_EQ(window.inits, 1);
+}
+
+TEST_F(SWindowTest, MouseMovesGoOnToEveryChild)
+{
+    PaintedWindow parent;
+    ASSERT_TRUE(parent.create(nullptr));
+    PaintedWindow first, second;
+    for (PaintedWindow* child : {&first, &second}) {
+        child->style = WS_CHILD;
+        ASSERT_TRUE(child->create(&parent));
+    }
+    std::vector<HWND> reached;
+    application.addMessageObserver(parent.handle, first.handle, KIVM_CHILD_MOUSEMOVE, 1);
+    application.addMessageObserver(parent.handle, second.handle, KIVM_CHILD_MOUSEMOVE, 2);
+    parent.sendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
+    ASSERT_EQ(parent.observed.size(), 2u);
+    EXPECT_EQ(parent.observed[0].source, second.handle) << "sent from the last child to the first";
+    EXPECT_EQ(parent.observed[1].source, first.handle);
+    application.removeMessageObservers(parent.handle, 0);
 }
 
 TEST_F(SWindowTest, ObserversHearMessagesOfOtherWindows)

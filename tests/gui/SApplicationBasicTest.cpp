@@ -1,0 +1,72 @@
+// Program paths, the configuration files in the user's folder, and the timed pump.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "KIV_SYSTEM/TempFolder.h"
+#include "gui/SApplicationBasic.h"
+#include "platform/MessageQueue.h"
+#include "platform/UiThread.h"
+#include "platform/WindowRecord.h"
+
+namespace {
+
+int delivered = 0;
+
+LRESULT countingProc(HWND, UINT, WPARAM, LPARAM)
+{
+    ++delivered;
+    return 0;
+}
+
+TEST(SApplicationBasic, KnowsItsProgramFromTheCommandLine)
+{
+    SApplicationBasic basic;
+    ASSERT_GT(basic.arguments.getCount(), 0);
+    EXPECT_EQ(basic.programPath, basic.arguments.getAt(0));
+    EXPECT_TRUE(basic.programPath.endsWith("test_gui"));
+    EXPECT_FALSE(basic.programDirectory.endsWith("/"));
+    EXPECT_TRUE(basic.programPath.startsWith(basic.programDirectory));
+}
+
+TEST(SApplicationBasic, UserConfigurationLivesInAFolderNamedAfterTheProgram)
+{
+    TempFolder home;
+    const char* before = std::getenv("XDG_CONFIG_HOME");
+    std::string saved = before ? before : "";
+    setenv("XDG_CONFIG_HOME", home.path.c_str(), 1);
+    {
+        SApplicationBasic basic;
+        basic.programPath = "/opt/werkzeug/ide";
+        ASSERT_EQ(basic.openUserConfigFile(), 1);
+        basic.userConfig.setValue("setup", "sprache", "de");
+        EXPECT_EQ(basic.openUserConfigFile(), 1) << "a second open reuses the file";
+        ASSERT_EQ(basic.userConfig.save(), 1);
+    }
+    EXPECT_NE(readBytes(home / "ide/ide.cfg").find("sprache=de"), std::string::npos);
+    if (before)
+        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(SApplicationBasic, PumpRunsForItsTimeOrUntilTheFlagDrops)
+{
+    platform::initUiThread();
+    HWND window = platform::createWindowRecord(countingProc);
+    delivered = 0;
+    PostMessage(window, WM_USER, 0, 0);
+    EXPECT_EQ(SApplicationBasic::pumpMessages(0, nullptr), 1);
+    EXPECT_EQ(delivered, 0) << "a pump of no time takes no message";
+
+    PostMessage(window, WM_USER, 0, 0);
+    int keepRunning = 0;
+    EXPECT_EQ(SApplicationBasic::pumpMessages(5000, &keepRunning), 0);
+    EXPECT_EQ(delivered, 1) << "a dropped flag ends the pump after one message";
+
+    EXPECT_EQ(SApplicationBasic::pumpMessages(20, nullptr), 1);
+    EXPECT_EQ(delivered, 2);
+    platform::destroyWindowRecord(window);
+}
+
+}  // namespace
