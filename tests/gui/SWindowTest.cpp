@@ -48,6 +48,11 @@ public:
         device->fillRectangle(SRect(10, 10, 30, 20, 0), RGB(255, 0, 0));
         ++paints;
     }
+    int translateAccelerator(HWND target, UINT, WPARAM wParam, LPARAM) override
+    {
+        accelerated.push_back({target, static_cast<int>(wParam)});
+        return wParam == VK_F5;
+    }
     int onKeyDown(int character, int, int virtualKey, int) override
     {
         keys.push_back(virtualKey);
@@ -67,6 +72,7 @@ public:
         int userValue;
     };
     std::vector<std::pair<int, int>> sizes;
+    std::vector<std::pair<HWND, int>> accelerated;
     int inits = 0;
     int paints = 0;
     int ticks = 0;
@@ -159,6 +165,23 @@ TEST_F(SWindowTest, MouseMovesGoOnToEveryChild)
     EXPECT_EQ(parent.observed[0].source, second.handle) << "sent from the last child to the first";
     EXPECT_EQ(parent.observed[1].source, first.handle);
     application.removeMessageObservers(parent.handle, 0);
+}
+
+TEST_F(SWindowTest, MainLoopOffersKeysToAcceleratorWindowsFirst)
+{
+    PaintedWindow frame;
+    ASSERT_TRUE(frame.create(nullptr));
+    PaintedWindow child;
+    child.style = WS_CHILD;
+    ASSERT_TRUE(child.create(&frame));
+    application.addAcceleratorWindow(frame.handle);
+    PostMessage(child.handle, WM_KEYDOWN, VK_F5, 0);
+    PostMessage(child.handle, WM_KEYDOWN, 'A', 0);
+    PostQuitMessage(0);
+    application.run();
+    ASSERT_EQ(frame.accelerated.size(), 2u);
+    EXPECT_EQ(frame.accelerated[0].first, child.handle) << "asked for a key of its descendant";
+    EXPECT_EQ(child.keys, std::vector<int>{'A'}) << "F5 was consumed, A dispatched";
 }
 
 TEST_F(SWindowTest, ObserversHearMessagesOfOtherWindows)
