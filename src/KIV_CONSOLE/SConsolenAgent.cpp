@@ -300,10 +300,9 @@ int SConsolenAgent::drain(ChildStream stream)
     char chunk[chunkBytes];
     while (available > 0) {
         int n = child->read(stream, chunk, available < chunkBytes ? available : chunkBytes);
-        if (n < 0) {
-            error.show("SConsolenAgent::readFromStream(..)", errno, "Fehler !", MB_ICONERROR);
+        // Only a failed look at the pipe is shown; a failed read just ends this pipe's turn.
+        if (n < 0)
             return 0;
-        }
         if (n == 0)
             break;
         available -= n;

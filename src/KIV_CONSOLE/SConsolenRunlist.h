@@ -17,6 +17,8 @@ public:
     int start(const SString& program, const SString& arguments, const SString& directory) override;
     // The code stored when the list noticed the end of its child.
     int getExitCode() override;
+    // The same code, under the name the build steps read it by.
+    int getLastExitCode() const { return lastExitCode; }
     int terminate() override;
     void onFinishedProcess() override;
 

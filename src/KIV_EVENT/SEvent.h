@@ -1,6 +1,8 @@
 // An event record: the sender's request and, after delivery, the receiver's answer.
 #pragma once
 
+#include <cstdint>
+
 #include "KIV_UTIL/SPoint.h"
 #include "KIV_UTIL/SString.h"
 
@@ -18,6 +20,6 @@ public:
     SString text2;
     int value = 0;
     SString text3;  // the receiver's answer
-    int value2 = 0;
+    intptr_t value2 = 0;  // wide enough for the pointer that some requests pass
     SPoint point;
 };

@@ -18,7 +18,6 @@
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_SYSTEM/SSystem.h"
 #include "KIV_UTIL/SError.h"
-#include "KIV_UTIL/SStringList.h"
 #include "platform/ChildProcess.h"
 #include "platform/MainContext.h"
 #include "platform/MessageBox.h"
@@ -79,10 +78,8 @@ SString programArgument(const SString& program)
 std::vector<std::string> argumentVector(const SString& program, const SString& parameters)
 {
     std::vector<std::string> argv{program.getBuffer()};
-    SStringList arguments;
-    arguments.splitArguments(parameters);
-    for (int i = 0; i < arguments.getCount(); ++i)
-        argv.push_back(arguments.getAt(i).getBuffer());
+    for (std::string& argument : SFileSystem::commandArguments(parameters))
+        argv.push_back(std::move(argument));
     return argv;
 }
 
@@ -342,6 +339,59 @@ SString SFileSystem::getFileVersion(const SString& path, SString* errorOut)
     else
         error.show(text, 0, "Fehler !", MB_ICONERROR);
     return SString();
+}
+
+std::vector<std::string> SFileSystem::commandArguments(const SString& parameters)
+{
+    std::vector<std::string> arguments;
+    const char* text = parameters.getBuffer();
+    int length = parameters.getLength();
+    int pos = 0;
+    for (;;) {
+        while (pos < length && (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\r' || text[pos] == '\n'))
+            ++pos;
+        if (pos >= length)
+            return arguments;
+        std::string argument;
+        bool quoted = false;
+        for (; pos < length; ++pos) {
+            char c = text[pos];
+            if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n'))
+                break;
+            if (c == '\\') {
+                // Backslashes are literal unless a quote follows: then each pair gives one.
+                int count = 0;
+                while (pos < length && text[pos] == '\\') {
+                    ++count;
+                    ++pos;
+                }
+                if (pos < length && text[pos] == '"') {
+                    argument.append(count / 2, '\\');
+                    if (count % 2) {
+                        argument += '"';
+                        continue;
+                    }
+                    --pos;  // the quote is handled by the next round
+                } else {
+                    argument.append(count, '\\');
+                    --pos;
+                }
+                continue;
+            }
+            if (c == '"') {
+                // Two quotes inside a quoted part give one.
+                if (quoted && pos + 1 < length && text[pos + 1] == '"') {
+                    argument += '"';
+                    ++pos;
+                    continue;
+                }
+                quoted = !quoted;
+                continue;
+            }
+            argument += c;
+        }
+        arguments.push_back(argument);
+    }
 }
 
 int SFileSystem::run(const SString& program, const SString& parameters, const SString& directory,

@@ -1,6 +1,9 @@
 // Static helpers on paths, files, directories and programs.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "KIV_UTIL/SString.h"
 
 class SFileSystem {
@@ -37,6 +40,11 @@ public:
 
     // Opens a document or web address with the desktop's default handler, or starts an
     // executable file without waiting.
+    // The arguments a program receives from a parameter text: blanks separate them outside
+    // double quotes, and the quotes themselves are removed ("-U flash:w:\"a b.hex\":i" gives
+    // one argument without quotes); a backslash escapes a quote as a Windows program reads it.
+    static std::vector<std::string> commandArguments(const SString& parameters);
+
     static int run(const SString& program, const SString& parameters, const SString& directory,
                    unsigned short showCmd, SString* error = nullptr);
     // Starts the program (never through a shell: parameters are split into arguments) and

@@ -16,6 +16,11 @@ namespace {
 
 constexpr int workerWaitMs = 200;
 
+// Event codes of a socket notification, as the Windows socket library numbers them.
+constexpr LPARAM notifyRead = 1;
+constexpr LPARAM notifyAccept = 8;
+constexpr LPARAM notifyClose = 32;
+
 void closeSocket(int fd)
 {
     if (fd >= 0)
@@ -106,6 +111,9 @@ int SNetworkStream::openAs(int asServer, HWND notify, int portNumber, const SStr
     int result = asServer ? openServer() : openClient();
     if (result) {
         status = asServer ? "Server gestartet." : "Client verbunden.";
+        // The window hears of read, accept and close through the worker.
+        if (notifyWindow)
+            startWorker();
     } else {
         status = "Fehler...";
         errorText = SString(asServer ? "Fehler beim Erzeugen eines TCP-Servers\r\n"
@@ -215,18 +223,30 @@ void SNetworkStream::onWorkThread()
         }
         short events = waits[1].revents;
         if (listening) {
-            if ((events & POLLIN) && readArmed.exchange(false))
+            if ((events & POLLIN) && readArmed.exchange(false)) {
                 onAccept();
+                notify(fd, notifyAccept);
+            }
             continue;
         }
         int waiting = 0;
-        if ((events & POLLIN) && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 && readArmed.exchange(false))
+        if ((events & POLLIN) && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 && readArmed.exchange(false)) {
             onRead();
+            notify(fd, notifyRead);
+        }
         if ((events & POLLOUT) && writeArmed.exchange(false))
             onWrite();
-        if ((events & (POLLRDHUP | POLLHUP | POLLERR)) && !closeReported.exchange(true))
+        if ((events & (POLLRDHUP | POLLHUP | POLLERR)) && !closeReported.exchange(true)) {
             onClose();
+            notify(fd, notifyClose);
+        }
     }
+}
+
+void SNetworkStream::notify(int fd, LPARAM event)
+{
+    if (notifyWindow)
+        PostMessage(notifyWindow, KIVM_SOCKET, static_cast<WPARAM>(fd), event);
 }
 
 void SNetworkStream::onThreadEnd()

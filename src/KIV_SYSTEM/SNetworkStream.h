@@ -8,6 +8,11 @@
 #include "KIV_UTIL/SString.h"
 #include "platform/WinTypes.h"
 
+
+// Socket events posted to a stream's notification window: wParam the socket, lParam the event
+// (1 read, 8 accept, 32 close), as the window framework's private message 0x4402.
+constexpr UINT KIVM_SOCKET = 0x4402;
+
 class SMem;
 
 class SNetworkStream : public SThread {
@@ -52,6 +57,7 @@ protected:
     std::atomic<int> connected{0};  // also read by hooks that read on the worker
     SString host;
     int server = 0;
+    // Written before the worker starts, read by it.
     HWND notifyWindow = nullptr;
     uint16_t port = 0;
     // Wakes the worker out of its wait when the connection is closed.
@@ -67,6 +73,8 @@ protected:
     // Reports the event again from the next change on, and lets the worker know at once.
     void rearm(std::atomic<bool>& event);
     void wakeWorker();
+    // Posts the socket event to the notification window, when there is one.
+    void notify(int fd, LPARAM event);
 
 private:
     // Takes the target and opens it as client or server; status and error text tell how it went.

@@ -36,6 +36,9 @@ int niceOffsetFor(int priority)
     }
 }
 
+// The object whose work runs on this thread, if any.
+thread_local const SThread* ownWork = nullptr;
+
 }  // namespace
 
 SThread::SThread() = default;
@@ -79,15 +82,19 @@ void SThread::onThreadEnd() {}
 
 void SThread::run(SThread* self)
 {
-    self->workerId = gettid();
+    pid_t id = gettid();
+    ownWork = self;
+    self->workerId = id;
     self->onWorkThread();
     self->onThreadEnd();
     {
         std::lock_guard<std::mutex> lock(self->stateMutex);
-        self->workerId = 0;
-        self->running = false;
+        // A later start owns the id from then on.
+        self->workerId.compare_exchange_strong(id, 0);
+        --self->workers;
         self->stateChanged.notify_all();
     }
+    ownWork = nullptr;
     // The object may be gone from here on; the wake-up touches only the main context.
     platform::wakeUiThread();
 }
@@ -95,16 +102,17 @@ void SThread::run(SThread* self)
 int SThread::start()
 {
     releaseEndedThread();
-    // A thread still running keeps going on its own, as a second start replaces the handle.
+    // A thread still running keeps going on its own and stays counted, as a second start
+    // replaces the handle.
     if (thread.joinable())
         thread.detach();
     stopRequested = false;
-    // Set before the thread exists, so that work which returns at once still ends at 0.
-    running = true;
+    // Counted before the thread exists, so that work which returns at once still ends at 0.
+    ++workers;
     try {
         thread = std::thread(run, this);
     } catch (const std::system_error&) {
-        running = false;
+        --workers;
         return 0;
     }
     return 1;
@@ -122,7 +130,7 @@ int SThread::startAndWait()
             platform::waitForEvents(waitStepMs);
     } else {
         std::unique_lock<std::mutex> lock(stateMutex);
-        stateChanged.wait(lock, [this] { return !running; });
+        stateChanged.wait(lock, [this] { return workers == 0; });
     }
     releaseEndedThread();
     return 1;
@@ -130,12 +138,13 @@ int SThread::startAndWait()
 
 int SThread::isRunning() const
 {
-    return running ? 1 : 0;
+    return workers > 0 ? 1 : 0;
 }
 
 int SThread::setPriority(int priority)
 {
-    pid_t id = workerId;
+    // Work that lowers its own priority means its own thread, even when a later start runs beside it.
+    pid_t id = isOwnWorker() ? gettid() : pid_t(workerId);
     if (!id)
         return 0;
     errno = 0;
@@ -155,7 +164,7 @@ void SThread::terminate()
         stopRequested = true;
         stateChanged.notify_all();
     }
-    if (thread.joinable() && thread.get_id() == std::this_thread::get_id())
+    if (isOwnWorker())
         return;  // the work itself asked; it ends when it returns
     if (waitForEnd(stopTimeoutMs))
         releaseEndedThread();
@@ -182,12 +191,22 @@ int SThread::waitForEnd(int timeoutMs)
         return !isRunning();
     }
     std::unique_lock<std::mutex> lock(stateMutex);
-    return stateChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !running; }) ? 1 : 0;
+    bool ended = stateChanged.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return workers == 0; });
+    return ended ? 1 : 0;
+}
+
+int SThread::isOwnWorker() const
+{
+    return ownWork == this ? 1 : 0;
 }
 
 void SThread::releaseEndedThread()
 {
-    if (running || !thread.joinable())
+    if (workers > 0)
+        return;
+    // A detached work may still be leaving the lock it ended under; the object must outlive that.
+    { std::lock_guard<std::mutex> lock(stateMutex); }
+    if (!thread.joinable())
         return;
     if (thread.get_id() == std::this_thread::get_id()) {
         thread.detach();

@@ -50,9 +50,14 @@ private:
     static void run(SThread* self);
     int waitForEnd(int timeoutMs);
     void releaseEndedThread();
+    // 1 on a thread that runs the work of this object.
+    int isOwnWorker() const;
 
+    // The thread of the latest start; an earlier one that still runs has been detached.
     std::thread thread;
-    std::atomic<bool> running{false};
+    // Works of this object that have not ended: a start while one runs makes two, and the object
+    // counts as running (and its destruction waits) until both have ended.
+    std::atomic<int> workers{0};
     std::atomic<bool> stopRequested{false};
     std::atomic<pid_t> workerId{0};
     // Guards the end of the work and the stop request for the condition variable.

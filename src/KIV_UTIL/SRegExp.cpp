@@ -38,11 +38,13 @@ int SRegExp::setPattern(const SString& pattern)
 
     // Subjects are UTF-8 but may hold stray bytes; those simply never match.
     uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    bool strictEscapes = false;
     for (int i = 0; i < letters.getLength(); ++i) {
         switch (letters.getAt(i)) {
         case 'A': options |= PCRE2_ANCHORED; break;
         case 'D': options |= PCRE2_DOLLAR_ENDONLY; break;
         case 'U': options |= PCRE2_UNGREEDY; break;
+        case 'X': strictEscapes = true; break;
         case 'u': options |= PCRE2_UCP; break;
         case 'i': options |= PCRE2_CASELESS; break;
         case 'm': options |= PCRE2_MULTILINE; break;
@@ -52,10 +54,15 @@ int SRegExp::setPattern(const SString& pattern)
         }
     }
 
+    // Without X a backslash before a letter of no special meaning stands for that letter.
+    pcre2_compile_context* context = pcre2_compile_context_create(nullptr);
+    if (context && !strictEscapes)
+        pcre2_set_compile_extra_options(context, PCRE2_EXTRA_BAD_ESCAPE_IS_LITERAL);
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(body.getBuffer()), PCRE2_SIZE(body.getLength()), options,
-                         &errorCode, &errorOffset, nullptr);
+                         &errorCode, &errorOffset, context);
+    pcre2_compile_context_free(context);
     if (code)
         return 1;
 

@@ -11,9 +11,10 @@ struct pcre2_real_match_data_8;
 
 // Patterns and subjects are UTF-8: "." takes one character and "i" folds umlauts. Invalid bytes
 // in a subject never match anything but do not stop a search. Option letters: A anchored,
-// D dollar at the very end only, U ungreedy, X (unknown escapes are errors; always so),
-// u Unicode classes (\w, \d, \b also for letters such as ä), i caseless, m multi-line,
-// s dot matches line breaks, x extended. Errors are shown through the error object.
+// D dollar at the very end only, U ungreedy, X unknown escapes such as "\q" are errors
+// (without X they stand for the letter), u Unicode classes (\w, \d, \b also for letters
+// such as ä), i caseless, m multi-line, s dot matches line breaks, x extended. Errors are
+// shown through the error object.
 class SRegExp {
 public:
     // At most this many offset pairs (the whole match and its groups) come back from a match.

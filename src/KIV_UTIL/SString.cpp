@@ -1,6 +1,9 @@
 // The text string: storage, assignment, search, pieces, editing, case, numbers, formatting and escaping.
 #include "KIV_UTIL/SString.h"
 
+#include <locale.h>
+
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +19,25 @@ constexpr int initialCapacity = 10;
 constexpr int spare = 100;
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// Numbers are written and read in the "C" locale on the calling thread: the toolkit sets the
+// process locale from the environment, and a German one would give a decimal comma.
+class ClassicNumbers {
+public:
+    ClassicNumbers() : previous(uselocale(classic())) {}
+    ~ClassicNumbers() { uselocale(previous); }
+    ClassicNumbers(const ClassicNumbers&) = delete;
+    ClassicNumbers& operator=(const ClassicNumbers&) = delete;
+
+private:
+    static locale_t classic()
+    {
+        static const locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        return locale;
+    }
+
+    locale_t previous;
+};
 
 // UTF-8 umlauts Ä Ö Ü / ä ö ü share the lead byte 0xC3; the second bytes differ by 0x20.
 constexpr unsigned char umlautLead = 0xC3;
@@ -297,6 +319,7 @@ SString& SString::operator=(double value)
 {
     char work[128] = {};
     int digits = precision > 100 ? 100 : precision;
+    ClassicNumbers classic;
     std::snprintf(work, sizeof work, "%.*g", digits, value);
     return assign(work, -1);
 }
@@ -713,11 +736,14 @@ int SString::toInt() const
         }
         return static_cast<int>(value);
     }
-    return static_cast<int>(std::strtol(buffer, nullptr, 10));
+    // atol of a 32-bit long: out-of-range values stop at the limits.
+    long value = std::strtol(buffer, nullptr, 10);
+    return static_cast<int>(value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : value);
 }
 
 double SString::toDouble() const
 {
+    ClassicNumbers classic;
     return std::strtod(buffer, nullptr);
 }
 
@@ -779,6 +805,7 @@ SString& SString::appendFormat(const char* format, ...)
 SString& SString::formatAt(int keptLength, const char* format, va_list args)
 {
     const char* used = localisedFormat(format);
+    ClassicNumbers classic;
     for (int room = 1000;; room *= 10) {
         reserve(keptLength + room + 1);
         va_list attempt;

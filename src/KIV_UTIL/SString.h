@@ -97,6 +97,7 @@ public:
     SString& toLower();
 
     // Numbers: decimal, "0x" hexadecimal, "0b" binary and "#rrggbb" colours (as 0x00BBGGRR).
+    // Fractions are read and written (also by format) with a decimal point, whatever the locale.
     int toInt() const;
     int toLong() const { return toInt(); }
     double toDouble() const;

@@ -7,8 +7,7 @@
 constexpr UINT KIVM_OBSERVED = WM_USER + 182;
 // A frame asks the control named by lParam for its colour brush; wParam is the HDC.
 constexpr UINT KIVM_CTLCOLOR = 0x4401;
-// Socket events posted to a network stream's notification window.
-constexpr UINT KIVM_SOCKET = 0x4402;
+// 0x4402: socket events of a network stream (KIVM_SOCKET in KIV_SYSTEM/SNetworkStream.h).
 // A frame passes WM_DRAWITEM to the item's window.
 constexpr UINT KIVM_DRAWITEM = 0x4403;
 // A window passes WM_COMMAND and WM_NOTIFY back to the control that sent them.

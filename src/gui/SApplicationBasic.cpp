@@ -1,6 +1,9 @@
 // Program paths, configuration files in the XDG folders, and the timed pump.
 #include "gui/SApplicationBasic.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/SSystem.h"
 #include "KIV_UTIL/SError.h"
@@ -62,7 +65,8 @@ int SApplicationBasic::pumpMessages(unsigned timeoutMs, int* keepRunning)
 {
     if (timeoutMs == 0)
         return 1;
-    int result = platform::pumpMessagesUntil([&] { return keepRunning && *keepRunning == 0; },
-                                             static_cast<int>(timeoutMs));
-    return result == 1 ? 0 : 1;
+    auto stopped = [&] { return keepRunning && *keepRunning == 0; };
+    // A WM_QUIT stops the dispatching, not the wait: the flag still decides the answer.
+    platform::pumpMessagesUntil(stopped, static_cast<int>(std::min<unsigned>(timeoutMs, INT_MAX)));
+    return stopped() ? 0 : 1;
 }

@@ -154,9 +154,10 @@ void SDevice::endPaint()
                paintRect.y, SRCCOPY);
         SelectObject(hdc, previousBitmap);
         previousBitmap = nullptr;
+        // A memory context may have had no bitmap to put back: the bitmap is free once the context is gone.
+        DeleteDC(hdc);
         DeleteObject(noFlickerHBitmap);
         noFlickerHBitmap = nullptr;
-        DeleteDC(hdc);
         hdc = noFlicker_realHDC;
         noFlicker_realHDC = nullptr;
     } else if (noFlicker) {

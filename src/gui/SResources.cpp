@@ -52,6 +52,13 @@ void showError(const SString& text)
     error.show(text, 0, "Fehler !", MB_ICONERROR);
 }
 
+// The notice for a lookup made before init(); advice is its closing sentence.
+void showTooEarly(const char* function, const SString& name, const char* advice)
+{
+    showError(SString("Die Funktion SResources::") + function + "(\"" + name +
+              "\") kann erst nach der Initialisierung des globalResources-Objektes verwendet werden.\r\n" + advice);
+}
+
 }  // namespace
 
 SResources::SResources() : archiveKey(resourceArchive::key) {}
@@ -308,10 +315,9 @@ void SResources::openIni(SFileIni& ini, const char* name)
 SString SResources::getFile(const SString& name)
 {
     if (!initialised)
-        showError(SString("Die Funktion SResources::getFile(\"") + name +
-                  "\") kann erst nach der Initialisierung des globalResources-Objektes verwendet werden.\r\n"
-                  "Sie sollten sie z.B. nicht im Konstrukor des Main-Fensters sondern besser in onPreCreateWindow() "
-                  "verwenden.");
+        showTooEarly("getFile", name,
+                     "Sie sollten sie z.B. nicht im Konstrukor des Main-Fensters sondern besser in onPreCreateWindow() "
+                     "verwenden.");
     SString lower = name;
     lower.toLower();
     if (archiveInUse) {
@@ -358,10 +364,9 @@ void SResources::recordUse(const SString& name)
 SString SResources::getStyle(const SString& name)
 {
     if (!initialised)
-        showError(SString("Die Funktion SResources::getStyle(\"") + name +
-                  "\") kann erst nach der Initialisierung des globalResources-Objektes verwendet werden.\r\n"
-                  "Sie sollten sie z.B. nicht im Konstrukor des Main-Fensters, sondern besser in onPreCreateWindow() "
-                  "verwenden.");
+        showTooEarly("getStyle", name,
+                     "Sie sollten sie z.B. nicht im Konstrukor des Main-Fensters, sondern besser in "
+                     "onPreCreateWindow() verwenden.");
     SString style;
     styles.lookup(name, style);
     return style;

@@ -99,20 +99,27 @@ int SWindow::createWindow(SWindow* newParent)
     if (minTrackSize.height == -1)
         minTrackSize.height = height;
 
-    if (!isPredefinedClass(windowClassName)) {
+    // A registered window without a handle would be handed every message of every window and
+    // answer each with the default procedure: a failed creation leaves the registry again.
+    bool registered = !isPredefinedClass(windowClassName);
+    if (registered) {
         classDescription.lpszClassName = windowClassName;
-        if (!application.registerWindow(this, &classDescription))
+        if (!application.registerWindow(this, &classDescription)) {
+            application.unregisterWindow(this);
             return 0;
+        }
     }
     HWND result = CreateWindowEx(exStyle, windowClassName, title, style, x, y, width, height,
                                  parent ? parent->handle : nullptr, reinterpret_cast<HMENU>(static_cast<intptr_t>(controlId)),
                                  application.instance, nullptr);
-    if (result) {
-        handle = result;
-        device.window = result;
+    handle = result;
+    device.window = result;
+    if (result)
         return 1;
-    }
-    messageBox(SString(strerror(errno)), SString("Fehler beim Erzeugen des Fensters: ") + windowClassName + " (" + title + ")",
+    SString reason = strerror(errno);
+    if (registered)
+        application.unregisterWindow(this);
+    messageBox(reason, SString("Fehler beim Erzeugen des Fensters: ") + windowClassName + " (" + title + ")",
                MB_ICONERROR);
     return 0;
 }

@@ -3,23 +3,49 @@
 #include "KIV_UTIL/SError.h"
 #include "gui/SApplication.h"
 #include "gui/SWindow.h"
+#include "platform/Keys.h"
 
 namespace {
 
-// The character a virtual key types with the current shift state; 0 for none.
+// The character a virtual key types: what its last press on the keyboard typed, else what it types
+// with the current Shift and Ctrl state on the standard layout; 0 for none. Ctrl turns a letter
+// into its control code, so that Ctrl+A reaches a handler as 1 and not as a typed "a".
 int characterOfKey(WPARAM virtualKey)
 {
+    if (unsigned typed = platform::characterOfKey(static_cast<int>(virtualKey)))
+        return static_cast<int>(typed);
     bool shift = GetKeyState(VK_SHIFT) & 0x8000;
-    if (virtualKey >= 'A' && virtualKey <= 'Z')
-        return shift ? static_cast<int>(virtualKey) : static_cast<int>(virtualKey) - 'A' + 'a';
-    if (virtualKey >= '0' && virtualKey <= '9' && !shift)
-        return static_cast<int>(virtualKey);
-    switch (virtualKey) {
+    bool control = GetKeyState(VK_CONTROL) & 0x8000;
+    int key = static_cast<int>(virtualKey);
+    if (key >= 'A' && key <= 'Z') {
+        if (control)
+            return key - 'A' + 1;
+        return shift ? key : key - 'A' + 'a';
+    }
+    if (control) {
+        switch (key) {
+        case VK_SPACE: return ' ';
+        case VK_RETURN: return '\n';
+        case VK_BACK: return 0x7F;
+        case VK_ESCAPE: return 0x1B;
+        default: return 0;
+        }
+    }
+    if (key >= '0' && key <= '9')
+        return shift ? 0 : key;
+    if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9)
+        return '0' + key - VK_NUMPAD0;
+    switch (key) {
     case VK_SPACE: return ' ';
     case VK_RETURN: return '\r';
     case VK_BACK: return '\b';
     case VK_TAB: return '\t';
     case VK_ESCAPE: return 0x1B;
+    case VK_MULTIPLY: return '*';
+    case VK_ADD: return '+';
+    case VK_SUBTRACT: return '-';
+    case VK_DECIMAL: return '.';
+    case VK_DIVIDE: return '/';
     default: return 0;
     }
 }

@@ -1,6 +1,8 @@
 // Arguments of this process from /proc/self/cmdline.
 #include "platform/CommandLine.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -19,6 +21,12 @@ std::vector<std::string> commandLineArguments()
         arguments.push_back(all.substr(start, end - start));
         start = end + 1;
     }
+    // A program started through PATH sees only its bare name: the program file is taken from
+    // the kernel then, so that its folder and its appended resources can be found.
+    char executable[4096];
+    ssize_t length = readlink("/proc/self/exe", executable, sizeof executable - 1);
+    if (!arguments.empty() && arguments[0].find('/') == std::string::npos && length > 0)
+        arguments[0].assign(executable, static_cast<size_t>(length));
     return arguments;
 }
 

@@ -19,9 +19,21 @@ void deleteContext(HDC context)
 {
     if (!context)
         return;
+    countSelections(context->state, -1);
+    for (const DcState& saved : context->saved)
+        countSelections(saved, -1);
     if (context->cairo)
         cairo_destroy(context->cairo);
     delete context;
+}
+
+void countSelections(const DcState& state, int change)
+{
+    // Stock objects are shared by all threads and never deleted.
+    for (HGDIOBJ object : {state.pen, state.brush, state.font, state.bitmap}) {
+        if (object && !object->stock)
+            object->selections += change;
+    }
 }
 
 }  // namespace platform

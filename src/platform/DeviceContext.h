@@ -11,6 +11,7 @@ typedef struct _cairo_surface cairo_surface_t;
 struct HGDIOBJ__ {
     enum Kind { Pen, Brush, Font, Bitmap } kind;
     bool stock = false;
+    int selections = 0;  // context states, saved ones included, that hold it; stock objects are not counted
     LOGPEN pen{};
     COLORREF brushColour = 0;
     bool hollow = false;
@@ -48,6 +49,9 @@ namespace platform {
 
 // A context that draws through the given cairo context (null: draws nowhere).
 HDC createContextFor(cairo_t* cairo);
+// Releases the objects its states hold, so that they can be deleted.
 void deleteContext(HDC context);
+// Adds change to the selection count of each object the state holds.
+void countSelections(const DcState& state, int change);
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <gdk/gdk.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -238,6 +239,7 @@ int SaveDC(HDC dc)
     if (!dc)
         return 0;
     dc->saved.push_back(dc->state);
+    platform::countSelections(dc->state, 1);
     if (dc->cairo)
         cairo_save(dc->cairo);
     return static_cast<int>(dc->saved.size());
@@ -252,6 +254,8 @@ BOOL RestoreDC(HDC dc, int saved)
     if (level < 1 || level > count)
         return FALSE;
     while (static_cast<int>(dc->saved.size()) >= level) {
+        // The saved state's objects are counted already; the replaced state lets go of its own.
+        platform::countSelections(dc->state, -1);
         dc->state = dc->saved.back();
         dc->saved.pop_back();
         if (dc->cairo)
@@ -320,21 +324,22 @@ HGDIOBJ GetStockObject(int index)
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object)
 {
-    if (!dc || !object)
+    if (!dc || !object || (object->kind == HGDIOBJ__::Bitmap && !dc->memory))
         return nullptr;
-    HGDIOBJ previous = nullptr;
+    HGDIOBJ* slot = nullptr;
     switch (object->kind) {
-    case HGDIOBJ__::Pen: previous = dc->state.pen; dc->state.pen = object; break;
-    case HGDIOBJ__::Brush: previous = dc->state.brush; dc->state.brush = object; break;
-    case HGDIOBJ__::Font: previous = dc->state.font; dc->state.font = object; break;
-    case HGDIOBJ__::Bitmap:
-        if (!dc->memory)
-            return nullptr;
-        previous = dc->state.bitmap;
-        dc->state.bitmap = object;
-        bindBitmap(dc, object);
-        break;
+    case HGDIOBJ__::Pen: slot = &dc->state.pen; break;
+    case HGDIOBJ__::Brush: slot = &dc->state.brush; break;
+    case HGDIOBJ__::Font: slot = &dc->state.font; break;
+    case HGDIOBJ__::Bitmap: slot = &dc->state.bitmap; break;
     }
+    HGDIOBJ previous = std::exchange(*slot, object);
+    if (previous && !previous->stock)
+        --previous->selections;
+    if (!object->stock)
+        ++object->selections;
+    if (object->kind == HGDIOBJ__::Bitmap)
+        bindBitmap(dc, object);
     return previous;
 }
 
@@ -342,6 +347,9 @@ BOOL DeleteObject(HGDIOBJ object)
 {
     if (!object || object->stock)
         return object != nullptr;
+    // A context still holding it would draw with freed memory.
+    if (object->selections > 0)
+        return FALSE;
     if (object->surface)
         cairo_surface_destroy(object->surface);
     delete object;
@@ -433,46 +441,59 @@ int GetGraphicsMode(HDC dc)
     return dc ? dc->state.graphicsMode : 0;
 }
 
-BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous)
+namespace {
+
+BOOL setOrigin(HDC dc, POINT DcState::*origin, int x, int y, POINT* previous)
 {
     if (!dc)
         return FALSE;
     if (previous)
-        *previous = dc->state.windowOrg;
-    dc->state.windowOrg = POINT{x, y};
+        *previous = dc->state.*origin;
+    dc->state.*origin = POINT{x, y};
     return TRUE;
+}
+
+// Extents count in the scalable map modes only; in the others they are checked and kept as they are.
+BOOL setExtent(HDC dc, SIZE DcState::*extent, int x, int y, SIZE* previous)
+{
+    if (!dc || x == 0 || y == 0)
+        return FALSE;
+    if (previous)
+        *previous = dc->state.*extent;
+    if (dc->state.mapMode == MM_ISOTROPIC || dc->state.mapMode == MM_ANISOTROPIC)
+        dc->state.*extent = SIZE{x, y};
+    return TRUE;
+}
+
+void transformPoints(const cairo_matrix_t& matrix, POINT* points, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        double x = points[i].x, y = points[i].y;
+        cairo_matrix_transform_point(&matrix, &x, &y);
+        points[i] = POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
+    }
+}
+
+}  // namespace
+
+BOOL SetWindowOrgEx(HDC dc, int x, int y, POINT* previous)
+{
+    return setOrigin(dc, &DcState::windowOrg, x, y, previous);
 }
 
 BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous)
 {
-    if (!dc)
-        return FALSE;
-    if (previous)
-        *previous = dc->state.viewportOrg;
-    dc->state.viewportOrg = POINT{x, y};
-    return TRUE;
+    return setOrigin(dc, &DcState::viewportOrg, x, y, previous);
 }
 
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous)
 {
-    if (!dc || x == 0 || y == 0)
-        return FALSE;
-    if (previous)
-        *previous = dc->state.windowExt;
-    if (dc->state.mapMode == MM_ISOTROPIC || dc->state.mapMode == MM_ANISOTROPIC)
-        dc->state.windowExt = SIZE{x, y};
-    return TRUE;
+    return setExtent(dc, &DcState::windowExt, x, y, previous);
 }
 
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous)
 {
-    if (!dc || x == 0 || y == 0)
-        return FALSE;
-    if (previous)
-        *previous = dc->state.viewportExt;
-    if (dc->state.mapMode == MM_ISOTROPIC || dc->state.mapMode == MM_ANISOTROPIC)
-        dc->state.viewportExt = SIZE{x, y};
-    return TRUE;
+    return setExtent(dc, &DcState::viewportExt, x, y, previous);
 }
 
 BOOL GetWorldTransform(HDC dc, XFORM* transform)
@@ -485,10 +506,11 @@ BOOL GetWorldTransform(HDC dc, XFORM* transform)
 
 BOOL SetWorldTransform(HDC dc, const XFORM* transform)
 {
-    if (!dc || !transform || dc->state.graphicsMode != GM_ADVANCED)
+    if (!dc || !transform || dc->state.graphicsMode != GM_ADVANCED ||
+        transform->eM11 * transform->eM22 - transform->eM12 * transform->eM21 == 0.0f) {
+        errno = EINVAL;
         return FALSE;
-    if (transform->eM11 * transform->eM22 - transform->eM12 * transform->eM21 == 0.0f)
-        return FALSE;
+    }
     dc->state.world = *transform;
     return TRUE;
 }
@@ -497,12 +519,7 @@ BOOL LPtoDP(HDC dc, POINT* points, int count)
 {
     if (!dc || !points)
         return FALSE;
-    cairo_matrix_t matrix = platform::logicalToDevice(dc->state);
-    for (int i = 0; i < count; ++i) {
-        double x = points[i].x, y = points[i].y;
-        cairo_matrix_transform_point(&matrix, &x, &y);
-        points[i] = POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
-    }
+    transformPoints(platform::logicalToDevice(dc->state), points, count);
     return TRUE;
 }
 
@@ -513,11 +530,7 @@ BOOL DPtoLP(HDC dc, POINT* points, int count)
     cairo_matrix_t matrix = platform::logicalToDevice(dc->state);
     if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS)
         return FALSE;
-    for (int i = 0; i < count; ++i) {
-        double x = points[i].x, y = points[i].y;
-        cairo_matrix_transform_point(&matrix, &x, &y);
-        points[i] = POINT{static_cast<LONG>(std::lround(x)), static_cast<LONG>(std::lround(y))};
-    }
+    transformPoints(matrix, points, count);
     return TRUE;
 }
 

@@ -156,6 +156,8 @@ HFONT CreateFontIndirect(const LOGFONT* font);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HGDIOBJ GetStockObject(int index);
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+// FALSE, deleting nothing, while a context holds the object (selected, or in a saved state):
+// select another one (or delete the context) first.
 BOOL DeleteObject(HGDIOBJ object);
 int GetObject(HGDIOBJ object, int size, void* description);
 
@@ -175,7 +177,7 @@ BOOL SetViewportOrgEx(HDC dc, int x, int y, POINT* previous);
 BOOL SetWindowExtEx(HDC dc, int x, int y, SIZE* previous);
 BOOL SetViewportExtEx(HDC dc, int x, int y, SIZE* previous);
 BOOL GetWorldTransform(HDC dc, XFORM* transform);
-BOOL SetWorldTransform(HDC dc, const XFORM* transform);  // FALSE in GM_COMPATIBLE
+BOOL SetWorldTransform(HDC dc, const XFORM* transform);  // FALSE, errno EINVAL: GM_COMPATIBLE or no inverse
 BOOL LPtoDP(HDC dc, POINT* points, int count);
 BOOL DPtoLP(HDC dc, POINT* points, int count);
 

@@ -1,11 +1,54 @@
 // GDK key values to Windows virtual key codes.
 #include "platform/Keys.h"
 
+#include <gdk/gdk.h>
 #include <gdk/gdkkeysyms.h>
+
+#include <array>
+#include <atomic>
 
 #include "platform/Messages.h"
 
 namespace platform {
+
+namespace {
+
+std::array<std::atomic<unsigned>, 256> keyCharacters{};
+
+// The key of the German layout that types the character, for keys without a key code of their own.
+int oemKeyOf(gunichar character)
+{
+    switch (character) {
+    case U'ü': case U'Ü': return VK_OEM_1;
+    case '+': case '*': case '~': return VK_OEM_PLUS;
+    case ',': case ';': return VK_OEM_COMMA;
+    case '-': case '_': return VK_OEM_MINUS;
+    case '.': case ':': return VK_OEM_PERIOD;
+    case '#': case '\'': return VK_OEM_2;
+    case U'ö': case U'Ö': return VK_OEM_3;
+    case U'ß': case '?': case '\\': return VK_OEM_4;
+    case '^': case U'°': return VK_OEM_5;
+    case U'´': case '`': return VK_OEM_6;
+    case U'ä': case U'Ä': return VK_OEM_7;
+    case '<': case '>': case '|': return VK_OEM_102;
+    default: return 0;
+    }
+}
+
+}  // namespace
+
+void setKeyCharacter(int virtualKey, unsigned character)
+{
+    if (virtualKey > 0 && virtualKey < static_cast<int>(keyCharacters.size()))
+        keyCharacters[virtualKey] = character;
+}
+
+unsigned characterOfKey(int virtualKey)
+{
+    if (virtualKey <= 0 || virtualKey >= static_cast<int>(keyCharacters.size()))
+        return 0;
+    return keyCharacters[virtualKey];
+}
 
 int virtualKeyOf(unsigned keyval)
 {
@@ -61,7 +104,7 @@ int virtualKeyOf(unsigned keyval)
     case GDK_KEY_KP_Subtract: return VK_SUBTRACT;
     case GDK_KEY_KP_Decimal: return VK_DECIMAL;
     case GDK_KEY_KP_Divide: return VK_DIVIDE;
-    default: return 0;
+    default: return oemKeyOf(gdk_keyval_to_unicode(keyval));
     }
 }
 

@@ -55,6 +55,9 @@ int pumpMessagesUntil(const std::function<bool()>& done, int timeoutMs)
             DispatchMessage(&msg);
             if (done())
                 return 1;
+            // A queue that never runs dry must not keep a wait with a time limit from ending.
+            if (timeoutMs >= 0 && GetTickCount64() >= deadline)
+                return 0;
         }
         if (done())
             return quit ? -1 : 1;

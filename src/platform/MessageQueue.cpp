@@ -70,12 +70,17 @@ bool takeMessage(MSG* msg, bool remove)
             return true;
         }
     }
-    for (Timer& timer : timers) {
-        if (!timer.due)
+    for (auto timer = timers.begin(); timer != timers.end(); ++timer) {
+        if (!timer->due)
             continue;
-        *msg = MSG{timer.window, WM_TIMER, timer.id, reinterpret_cast<LPARAM>(timer.proc), GetTickCount()};
-        if (remove)
-            timer.due = false;
+        *msg = MSG{timer->window, WM_TIMER, timer->id, reinterpret_cast<LPARAM>(timer->proc), GetTickCount()};
+        if (remove) {
+            // The timer goes to the end of the list, so that a timer always due starves no other.
+            Timer fired = *timer;
+            fired.due = false;
+            timers.erase(timer);
+            timers.push_back(fired);
+        }
         return true;
     }
     std::lock_guard<std::mutex> lock(queueMutex);
@@ -169,7 +174,7 @@ BOOL TranslateMessage(const MSG*)
 LRESULT DispatchMessage(const MSG* msg)
 {
     if (msg->message == WM_TIMER && msg->lParam) {
-        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+        reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         return 0;
     }
     if (!msg->hwnd || !IsWindow(msg->hwnd) || !msg->hwnd->proc)
@@ -245,11 +250,14 @@ void destroyWindowRecord(HWND window)
         windows.erase(window);
     }
     {
-        // A later window may get the same address: its queue must not inherit these messages.
         std::lock_guard<std::mutex> lock(queueMutex);
         std::erase_if(posted, [&](const MSG& msg) { return msg.hwnd == window; });
     }
-    delete window;
+    // Window objects keep their handle after the window is gone: the record is emptied but never
+    // freed, so that no later window can get the same handle value.
+    *window = HWND__{};
+    static auto* retired = new std::vector<HWND>;  // lives as long as the process
+    retired->push_back(window);
 }
 
 }  // namespace platform

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <memory>
+
+#include "platform/FileBytes.h"
 
 namespace platform {
 
@@ -21,25 +21,6 @@ struct TickEvent {
     uint32_t quarterMicroseconds;
     MidiEvent event;
 };
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
-int readAll(const char* path, std::vector<uint8_t>* bytes)
-{
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file)
-        return errno;
-    uint8_t buffer[65536];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        bytes->insert(bytes->end(), buffer, buffer + got);
-        if (bytes->size() > maxFileBytes)
-            return EFBIG;
-    }
-    return std::ferror(file.get()) ? EIO : 0;
-}
 
 uint32_t be32(const uint8_t* p)
 {
@@ -137,7 +118,7 @@ int readMidiFile(const char* path, std::vector<MidiEvent>* events)
     if (!path || !events)
         return EINVAL;
     std::vector<uint8_t> bytes;
-    if (int failure = readAll(path, &bytes))
+    if (int failure = readFileBytes(path, maxFileBytes, &bytes))
         return failure;
     const uint8_t* data = bytes.data();
     const size_t size = bytes.size();

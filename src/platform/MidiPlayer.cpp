@@ -3,19 +3,15 @@
 
 #include <alsa/asoundlib.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/MidiFile.h"
+#include "platform/StoppableThread.h"
 
 namespace platform {
 
@@ -76,35 +72,16 @@ bool findSynthesizer(snd_seq_t* sequencer, int* client, int* port)
 
 class Player {
 public:
-    ~Player() { stop(); }
-
-    void stop()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopRequested = true;
-        }
-        wake.notify_all();
-        if (worker.joinable())
-            worker.join();
-        stopRequested = false;
-    }
+    void stop() { worker.stop(); }
 
     void start(Sequencer sequencer, int port, std::vector<MidiEvent> events)
     {
-        worker = std::thread([this, sequencer = std::move(sequencer), port, events = std::move(events)]() {
+        worker.start([this, sequencer = std::move(sequencer), port, events = std::move(events)]() {
             play(sequencer.get(), port, events);
         });
     }
 
 private:
-    // Waits until the time; false when a stop was asked for.
-    bool waitUntil(Clock::time_point time)
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        return !wake.wait_until(lock, time, [this] { return stopRequested.load(); });
-    }
-
     // Sends one event, waiting a little at a time while the kernel's pool is full.
     bool send(snd_seq_t* sequencer, snd_seq_event_t* event)
     {
@@ -114,7 +91,7 @@ private:
             if (result >= 0)
                 return true;
             if (result != -EAGAIN || Clock::now() > giveUp ||
-                !waitUntil(Clock::now() + std::chrono::milliseconds(10)))
+                !worker.waitUntil(Clock::now() + std::chrono::milliseconds(10)))
                 return false;
         }
     }
@@ -129,7 +106,7 @@ private:
         const Clock::time_point begin = Clock::now();
         bool going = true;
         for (const MidiEvent& midi : events) {
-            if (!waitUntil(begin + std::chrono::duration_cast<Clock::duration>(Seconds(midi.seconds))))
+            if (!worker.waitUntil(begin + std::chrono::duration_cast<Clock::duration>(Seconds(midi.seconds))))
                 break;
             snd_seq_event_t event;
             snd_seq_ev_clear(&event);
@@ -155,10 +132,7 @@ private:
         }
     }
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::atomic<bool> stopRequested{false};
-    std::thread worker;
+    StoppableThread worker;
 };
 
 Player& player()

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <clocale>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -19,6 +20,8 @@ bool initUiThread()
 {
     uiThread = std::this_thread::get_id();
     display = gtk_init_check(nullptr, nullptr);
+    // GTK takes the user's locale; numbers in files and protocols keep the decimal point.
+    setlocale(LC_NUMERIC, "C");
     started = true;
     return display;
 }

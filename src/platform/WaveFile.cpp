@@ -2,9 +2,9 @@
 #include "platform/WaveFile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+
+#include "platform/FileBytes.h"
 
 namespace platform {
 
@@ -16,7 +16,7 @@ constexpr uint16_t tagALaw = 6;
 constexpr uint16_t tagMuLaw = 7;
 constexpr uint16_t tagExtensible = 0xFFFE;
 // Larger files are no sounds a program plays from its resources.
-constexpr long maxFileBytes = 256L * 1024 * 1024;
+constexpr size_t maxFileBytes = 256 * 1024 * 1024;
 
 uint16_t u16(const uint8_t* p)
 {
@@ -27,29 +27,6 @@ uint32_t u32(const uint8_t* p)
 {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
-}
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
-
-int readAll(const char* path, std::vector<uint8_t>* bytes)
-{
-    std::unique_ptr<FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file)
-        return errno;
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return errno;
-    long size = std::ftell(file.get());
-    if (size < 0)
-        return errno;
-    if (size > maxFileBytes)
-        return EFBIG;
-    std::rewind(file.get());
-    bytes->resize(static_cast<size_t>(size));
-    if (size > 0 && std::fread(bytes->data(), 1, bytes->size(), file.get()) != bytes->size())
-        return std::ferror(file.get()) ? EIO : EINVAL;
-    return 0;
 }
 
 int readFormat(const uint8_t* chunk, uint32_t size, WaveSound* sound)
@@ -100,7 +77,7 @@ int readWaveFile(const char* path, WaveSound* sound)
     if (!path || !sound)
         return EINVAL;
     std::vector<uint8_t> bytes;
-    if (int failure = readAll(path, &bytes))
+    if (int failure = readFileBytes(path, maxFileBytes, &bytes))
         return failure;
     const uint8_t* data = bytes.data();
     const size_t size = bytes.size();

@@ -7,14 +7,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdarg>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 
+#include "platform/StoppableThread.h"
 #include "platform/WaveFile.h"
 
 namespace {
@@ -72,27 +71,18 @@ int openDevice(const platform::WaveSound& sound, Pcm* pcm)
 
 class Player {
 public:
-    ~Player() { stop(); }
-
     bool busy() const { return playing; }
 
     void stop()
     {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stopRequested = true;
-        }
-        wake.notify_all();
-        if (worker.joinable())
-            worker.join();
-        stopRequested = false;
+        worker.stop();
         playing = false;
     }
 
     void start(Pcm pcm, platform::WaveSound sound, bool loop)
     {
         playing = true;
-        worker = std::thread([this, pcm = std::move(pcm), sound = std::move(sound), loop]() {
+        worker.start([this, pcm = std::move(pcm), sound = std::move(sound), loop]() {
             stream(pcm.get(), sound, loop);
         });
     }
@@ -107,8 +97,8 @@ private:
     // Waits up to seconds; false when a stop was asked for.
     bool pause(double seconds)
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        return !wake.wait_for(lock, Seconds(std::max(seconds, 0.0)), [this] { return stopRequested.load(); });
+        auto span = std::chrono::duration_cast<Clock::duration>(Seconds(std::max(seconds, 0.0)));
+        return worker.waitUntil(Clock::now() + span);
     }
 
     // Runs on the worker thread (or the caller's for a synchronous sound). Every wait is bounded,
@@ -123,7 +113,7 @@ private:
         snd_pcm_uframes_t position = 0;
         double written = 0;
         bool running = total > 0;
-        while (running && !stopRequested) {
+        while (running && !worker.stopRequested()) {
             if (position == total) {
                 if (!loop)
                     break;
@@ -155,7 +145,7 @@ private:
             snd_pcm_start(pcm);
         // Let the rest sound out: until its time has passed and the device has played it.
         const auto giveUp = Clock::now() + Seconds(leadSeconds + stallSeconds);
-        while (running && !stopRequested && Clock::now() < giveUp) {
+        while (running && !worker.stopRequested() && Clock::now() < giveUp) {
             double left = written / rate - Seconds(Clock::now() - begin).count();
             snd_pcm_sframes_t delay = 0;
             if (snd_pcm_delay(pcm, &delay) == 0 && delay > 0)
@@ -168,11 +158,8 @@ private:
         playing = false;
     }
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::atomic<bool> stopRequested{false};
     std::atomic<bool> playing{false};
-    std::thread worker;
+    platform::StoppableThread worker;
 };
 
 Player& player()

@@ -69,6 +69,7 @@ gboolean onDraw(GtkWidget*, cairo_t* cairo, gpointer data)
 {
     auto window = static_cast<HWND>(data);
     window->paintContext = cairo;
+    window->erasePending = true;
     SendMessage(window, WM_PAINT, 0, 0);
     if (IsWindow(window))
         window->paintContext = nullptr;
@@ -220,6 +221,7 @@ gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer data)
         character = '\b';
     else if (key == VK_ESCAPE)
         character = 0x1B;
+    platform::setKeyCharacter(key, character);
     if (character)
         PostMessage(window, alt ? WM_SYSCHAR : WM_CHAR, character, lParam);
     return TRUE;
@@ -874,7 +876,14 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint)
     if (!IsWindow(window) || !paint)
         return nullptr;
     paint->hdc = platform::createContextFor(window->paintContext);
-    paint->fErase = TRUE;
+    paint->fErase = FALSE;
+    paint->rcPaint = RECT{0, 0, 0, 0};
+    // Like the update region, the draw signal's area is handed out and erased once; a second
+    // BeginPaint in the same paint finds nothing left to do. Outside a draw signal the whole
+    // client area counts.
+    if (window->paintContext && !window->erasePending)
+        return paint->hdc;
+    window->erasePending = false;
     paint->rcPaint = RECT{0, 0, width(window->rect), height(window->rect)};
     if (window->paintContext) {
         double x1, y1, x2, y2;

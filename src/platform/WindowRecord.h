@@ -24,6 +24,7 @@ struct HWND__ {
     GtkWidget* top = nullptr;    // GtkWindow of a top-level window, else the client
     GtkWidget* client = nullptr; // GtkLayout: drawing surface and container of the children
     cairo_t* paintContext = nullptr;  // set while the window handles a draw signal
+    bool erasePending = false;        // the draw signal's area still waits for WM_ERASEBKGND
     bool destroying = false;
     DWORD trackFlags = 0;
     unsigned hoverSource = 0;

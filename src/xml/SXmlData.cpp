@@ -23,7 +23,15 @@ int SXmlData::parse(const SString& text)
         }
     }
     root = new SXmlTag(nullptr, nullptr);
-    return root->parse(text, pos);
+    pos = root->parse(text, pos);
+    // Comments, a doctype or processing instructions in front of the root element are passed
+    // over: the root is the document's element, never a section before it.
+    while (pos > 0 && root->isSection()) {
+        delete root;
+        root = new SXmlTag(nullptr, nullptr);
+        pos = root->parse(text, pos);
+    }
+    return pos;
 }
 
 SXmlTag* SXmlData::getRoot()

@@ -13,7 +13,7 @@ bool isBlank(int c)
 }
 
 // "<!" and "<?" open sections (comments, declarations, processing instructions), not elements.
-bool isSection(int c)
+bool opensSection(int c)
 {
     return c == '!' || c == '?';
 }
@@ -22,7 +22,7 @@ bool isSection(int c)
 // a section ends at its first ">".
 int findTagEnd(const SString& text, int lt)
 {
-    if (isSection(text.getAt(lt + 1)))
+    if (opensSection(text.getAt(lt + 1)))
         return text.find('>', lt);
     const char* s = text.getBuffer();
     int quote = 0;
@@ -116,6 +116,11 @@ SXmlTag::~SXmlTag()
     delete attributes;
     if (!parent && !previousSibling && nullTag != this)
         delete nullTag;
+}
+
+int SXmlTag::isSection() const
+{
+    return opensSection(name.getAt(0)) ? 1 : 0;
 }
 
 SXmlTag* SXmlTag::addChild(SXmlTag* after)
@@ -219,7 +224,7 @@ int SXmlTag::parse(const SString& text, int pos)
         return -1;
 
     int p = gt + 1;
-    if (text.getAt(gt - 1) == '/' || isSection(text.getAt(lt + 1))) {
+    if (text.getAt(gt - 1) == '/' || opensSection(text.getAt(lt + 1))) {
         parsed = 1;
         return p;
     }
@@ -258,7 +263,7 @@ int SXmlTag::parseStartTag(const SString& text, int start, int end)
     int restEnd = end;
     if (restEnd > i && s[restEnd - 1] == '>')
         --restEnd;
-    if (isSection(name.getAt(0))) {
+    if (isSection()) {
         // Comments, declarations and processing instructions have no end tag; their text is
         // kept as written so that the writer gives it back.
         content = text.mid(i, restEnd - i);
@@ -377,7 +382,7 @@ SString SXmlTag::toString(const SString& indent) const
     SString out = indent;
     out += "<";
     out.append(name);
-    if (isSection(name.getAt(0))) {
+    if (isSection()) {
         out.append(content);
         out += ">\r\n";
         return out;

@@ -27,6 +27,8 @@ public:
     int isValid() const { return nullTag != this ? 1 : 0; }
     int isFirst() const { return previousSibling == nullptr ? 1 : 0; }
     int isLast() const { return nextSibling == nullptr ? 1 : 0; }
+    // 1 for a comment, declaration or processing instruction: no children, written back as read.
+    int isSection() const;
     SString& getName() { return name; }
     SXmlTag* getParent() { return parent ? parent : nullTag; }
     SXmlTag* getNextSibling() { return nextSibling ? nextSibling : nullTag; }

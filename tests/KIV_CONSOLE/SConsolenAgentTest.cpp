@@ -42,6 +42,8 @@ public:
         ++finishes;
         codeAtFinish = getExitCode();
     }
+    // Taken or still held as an unfinished line.
+    size_t received() const { return joined().size() + static_cast<size_t>(outputBuffer.getLength()); }
     std::string joined() const
     {
         std::string all;
@@ -73,7 +75,7 @@ TEST_F(SConsolenAgentTest, DeliversEveryLineOfStdoutAndStderr)
         else
             stdoutLines.push_back(line);
     }
-    // The NUL byte is dropped without losing what follows it; the last line has no LF.
+    // Every CR goes; the NUL byte is dropped without losing what follows it; the last line has no LF.
     EXPECT_EQ(stdoutLines, (std::vector<std::string>{"eins", "zwei", "ab", "letzte"}));
     EXPECT_EQ(errorLines, 1);
     EXPECT_EQ(agent.finishes, 1);
@@ -89,7 +91,7 @@ TEST_F(SConsolenAgentTest, WithoutLineModeGetLineTakesEverythingAtOnce)
     ASSERT_EQ(agent.runAndWait("/bin/sh", fixture("output.sh").c_str(), ""), 1);
     SString all;
     ASSERT_EQ(agent.getLine(all), 1);
-    EXPECT_STREQ(all, "eins\r\nzwei\nab\nletzte");
+    EXPECT_STREQ(all, "eins\r\nzw\rei\nab\nletzte");
     EXPECT_EQ(agent.getLine(all), 0);
     EXPECT_TRUE(all.isEmpty());
 }
@@ -147,7 +149,7 @@ public:
     explicit Feeder(Recorder& a) : agent(a) {}
     void onTimer(int timerId, int, int, int) override
     {
-        if (agent.joined().size() < 1000)
+        if (agent.received() < 1000)
             return;
         runningWhenFed = agent.isFinished() == 0;
         agent.writeInput("hallo\n");
@@ -159,19 +161,27 @@ public:
 
 TEST_F(SConsolenAgentTest, SynchronousRunKeepsTheMessageLoopTurning)
 {
+    // In line mode the 1000 bytes without a line end are held until the answer ends the line.
+    const std::string xs(1000, 'x');
+    const struct {
+        int lineMode;
+        std::vector<std::string> taken;
+    } cases[] = {{0, {xs, "bekommen: hallo\n"}}, {1, {xs + "bekommen: hallo"}}};
     HWND window = platform::createWindowRecord(countingProc);
-    windowMessages = 0;
-    Recorder agent;
-    agent.lineMode = 0;
-    Feeder feeder(agent);
-    feeder.startTimer(10, 0, 0, 0);
-    ASSERT_TRUE(PostMessage(window, WM_USER, 0, 0));
-    // The child waits for the feeder, which only a dispatching loop can run.
-    ASSERT_EQ(agent.runAndWait("/bin/sh", (fixture("echo-input.sh") + " 1000").c_str(), ""), 1);
-    EXPECT_EQ(windowMessages, 1);
-    EXPECT_TRUE(feeder.runningWhenFed);
-    EXPECT_EQ(agent.joined(), std::string(1000, 'x') + "bekommen: hallo\n");
-    EXPECT_EQ(agent.getExitCode(), 0);
+    for (const auto& c : cases) {
+        windowMessages = 0;
+        Recorder agent;
+        agent.lineMode = c.lineMode;
+        Feeder feeder(agent);
+        feeder.startTimer(10, 0, 0, 0);
+        ASSERT_TRUE(PostMessage(window, WM_USER, 0, 0));
+        // The child waits for the feeder, which only a dispatching loop can run.
+        ASSERT_EQ(agent.runAndWait("/bin/sh", (fixture("echo-input.sh") + " 1000").c_str(), ""), 1);
+        EXPECT_EQ(windowMessages, 1) << c.lineMode;
+        EXPECT_TRUE(feeder.runningWhenFed) << c.lineMode;
+        EXPECT_EQ(agent.taken, c.taken) << c.lineMode;
+        EXPECT_EQ(agent.getExitCode(), 0) << c.lineMode;
+    }
     platform::destroyWindowRecord(window);
 }
 

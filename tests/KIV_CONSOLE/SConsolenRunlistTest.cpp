@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "KIV_CONSOLE/SConsolenRunlist.h"
+#include "KIV_SYSTEM/DebugMonitor.h"
+#include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/BoxRecorder.h"
 #include "platform/MainContext.h"
@@ -89,6 +91,29 @@ TEST_F(SConsolenRunlistTest, FunctionEntriesRunAtOnceAndFailOnZero)
     EXPECT_EQ(list.getExitCode(), 1);
 }
 
+TEST_F(SConsolenRunlistTest, DebugChannelFollowsTheList)
+{
+    DebugMonitor monitor;
+    // The global channel connects once per process: a connection made before cannot be watched.
+    bool listening = !debug.isConnected() && monitor.listening();
+    if (listening)
+        debug.off = 0;
+    Recorder list;
+    list.addFunctionEntry("eins", returnsFirst, 1, 0, 0);
+    list.addEntry("zwei", "/bin/sh", exitScript(3), "", 1);
+    list.runNext();
+    bool finished = list.waitUntilFinished();
+    debug.off = 1;
+    ASSERT_TRUE(finished);
+
+    if (!listening)
+        GTEST_SKIP() << "Port 5001 ist belegt oder der Debug-Kanal war schon verbunden.";
+    ASSERT_TRUE(monitor.connectionWaiting(5000));
+    const std::string lines = "Exit-Code reset\r\nStarte eins\r\nStarte zwei\r\n"
+                              "SConsolenRunlist::onFinishedProcess(..) Fertig, Exit-Code: 3\r\n";
+    EXPECT_EQ(monitor.receive(lines.size()), lines);
+}
+
 TEST_F(SConsolenRunlistTest, RunNextWhileAChildRunsOrWithAnEmptyQueueStartsNothing)
 {
     Recorder list;
@@ -147,18 +172,18 @@ TEST_F(SConsolenRunlistTest, CompilerRunsSynchronouslyWithItsCodeReadyOnReturn)
     Recorder list;
 
     ASSERT_EQ(list.runAndWait("avr-gcc", "-mmcu=atmega8 -c \"mit leer/gut.c\" -o gut.o", folder.path.c_str()), 1);
-    EXPECT_EQ(list.getExitCode(), 0);
+    EXPECT_EQ(list.getLastExitCode(), 0);
     EXPECT_TRUE(pathExists(folder / "gut.o"));
 
     ASSERT_EQ(list.runAndWait("avr-gcc", "-mmcu=atmega8 -c \"mit leer/schlecht.c\"", folder.path.c_str()), 1);
-    EXPECT_EQ(list.getExitCode(), 1);
+    EXPECT_EQ(list.getLastExitCode(), 1);
     bool reported = false;
     for (const std::string& line : list.output)
         reported = reported || (line.find("schlecht.c") != std::string::npos && line.find("error") != std::string::npos);
     EXPECT_TRUE(reported);
 
     EXPECT_EQ(list.runAndWait("pendrix-no-such-tool", "", folder.path.c_str()), 0);
-    EXPECT_EQ(list.getExitCode(), -1);
+    EXPECT_EQ(list.getLastExitCode(), -1);
     EXPECT_EQ(list.finished, 2);
 }
 

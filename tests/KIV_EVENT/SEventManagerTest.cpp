@@ -26,6 +26,9 @@ public:
             return 0;
         event->code = 1;
         event->text3 = std::string(name + ":" + std::string(event->text)).c_str();
+        // Some requests hand over the caller's own object through the second value.
+        if (event->value2)
+            *reinterpret_cast<std::string*>(event->value2) = name;
         return answer;
     }
     std::vector<std::string>& journal;
@@ -63,10 +66,13 @@ TEST(SEventManager, FirstReceiverThatTakesTheEventAnswersAndEndsTheDelivery)
     EXPECT_EQ(bus.addHandler(&third), 2);
 
     SEvent event = request(2, "port");
+    std::string reply;
+    event.value2 = reinterpret_cast<intptr_t>(&reply);
     EXPECT_EQ(bus.sendEvent(&event), 3);
     EXPECT_EQ(journal, (std::vector<std::string>{"erster", "zweiter"}));
     EXPECT_EQ(event.code, 1);
     EXPECT_STREQ(event.text3, "zweiter:port");
+    EXPECT_EQ(reply, "zweiter");
 }
 
 TEST(SEventManager, NobodyTakesTheEvent)

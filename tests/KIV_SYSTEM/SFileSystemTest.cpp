@@ -300,3 +300,26 @@ TEST(SFileSystem, ShortcutIsADesktopEntry)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SFileSystemArguments, QuotesGroupAndVanishAsAProgramReadsThem)
+{
+    struct Case {
+        const char* parameters;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"  -p m8  -c stk500 ", {"-p", "m8", "-c", "stk500"}},
+        {"-U flash:w:\"/tmp/a b/main.hex\":i", {"-U", "flash:w:/tmp/a b/main.hex:i"}},
+        {"\"\" x", {"", "x"}},
+        {"say \"er sagte \"\"ja\"\"\"", {"say", "er sagte \"ja\""}},
+        {"a\\\"b c\\\\\"d e\"", {"a\"b", "c\\d e"}},
+        {"C:\\pfad\\datei", {"C:\\pfad\\datei"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SFileSystem::commandArguments(c.parameters), c.arguments) << c.parameters;
+}
+
+}  // namespace

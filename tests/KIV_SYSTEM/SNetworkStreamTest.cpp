@@ -12,10 +12,15 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_SYSTEM/ReceiveBytes.h"
 #include "KIV_SYSTEM/SNetworkStreamTcp.h"
+#include "gui/PrivateMessages.h"
+#include "platform/MainContext.h"
+#include "platform/UiThread.h"
+#include "platform/WindowRecord.h"
 
 namespace {
 
@@ -223,6 +228,50 @@ TEST(SNetworkStream, ServerAcceptsAClientAndTalksBothWays)
     EXPECT_EQ(server.isRunning(), 0);
     EXPECT_EQ(receiveBytes(client.fd, 1), "");  // the client sees the end
     EXPECT_LT(connectTo(port).fd, 0);       // nobody listens any more
+}
+
+std::vector<LPARAM> socketEvents;
+
+LRESULT recordSocketEvent(HWND, UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == KIVM_SOCKET)
+        socketEvents.push_back(lParam);
+    return 0;
+}
+
+// Waits, dispatching this thread's messages, until the window has heard of the event.
+bool heard(LPARAM event)
+{
+    auto seen = [event] {
+        for (LPARAM e : socketEvents)
+            if (e == event)
+                return true;
+        return false;
+    };
+    return platform::pumpMessagesUntil(seen, 5000) == 1;
+}
+
+TEST(SNetworkStream, ANotificationWindowHearsOfAcceptReadAndClose)
+{
+    platform::initUiThread();
+    socketEvents.clear();
+    HWND window = platform::createWindowRecord(recordSocketEvent);
+    int port = freePort();
+    SNetworkStreamTcp server;
+    ASSERT_EQ(server.createServer(window, port, "127.0.0.1"), 1) << server.getErrorText().getBuffer();
+    Fd client = connectTo(port);
+    ASSERT_GE(client.fd, 0);
+    EXPECT_TRUE(heard(8));  // accept
+    ASSERT_EQ(server.acceptClient(), 1);
+    sendAll(client.fd, "x");
+    EXPECT_TRUE(heard(1));  // read
+    EXPECT_STREQ(server.read(), "x");
+    close(client.fd);
+    client.fd = -1;
+    EXPECT_TRUE(heard(32));  // close
+    server.closeConnection();
+    EXPECT_EQ(server.isRunning(), 0);
+    platform::destroyWindowRecord(window);
 }
 
 TEST(SNetworkStream, StartWorkerNeedsASocket)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -237,6 +238,80 @@ TEST_F(SThreadTest, SetPriorityActsOnTheWorkerOnly)
     EXPECT_EQ(thread.result, 1);
     EXPECT_EQ(thread.nice, std::min(before + 5, 19));
     EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(gettid())), before);
+}
+
+// Runs its code at the exit of the thread that first reaches it, after the start routine has ended.
+struct AtThreadExit {
+    std::function<void()> run;
+    ~AtThreadExit()
+    {
+        if (run)
+            run();
+    }
+};
+
+// The first work waits for a release, then lowers its own priority; the second runs until stopped.
+class StartedTwice : public SThread {
+public:
+    ~StartedTwice() override { endBeforeDestruction(); }
+    void onWorkThread() override
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (works++ == 1) {
+            secondId = gettid();
+            changed.notify_all();
+            lock.unlock();
+            while (!waitForStop(10000)) {}
+            return;
+        }
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(5), [this] { return released; });
+        lock.unlock();
+        setPriority(THREAD_PRIORITY_BELOW_NORMAL);
+        errno = 0;
+        firstNice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+        static thread_local AtThreadExit exit;
+        exit.run = [this] {
+            std::lock_guard<std::mutex> guard(mutex);
+            firstGone = true;
+            changed.notify_all();
+        };
+    }
+    template <typename Condition>
+    bool waitFor(Condition condition)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(5), condition);
+    }
+    std::mutex mutex;
+    std::condition_variable changed;
+    int works = 0;
+    bool released = false;
+    bool firstGone = false;
+    pid_t secondId = 0;
+    int firstNice = -100;
+};
+
+TEST_F(SThreadTest, AStartWhileTheWorkRunsKeepsTheObjectRunningUntilBothHaveEnded)
+{
+    int before = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+    StartedTwice thread;
+    ASSERT_EQ(thread.start(), 1);
+    ASSERT_TRUE(thread.waitFor([&] { return thread.works == 1; }));
+    ASSERT_EQ(thread.start(), 1);
+    ASSERT_TRUE(thread.waitFor([&] { return thread.secondId != 0; }));
+    {
+        std::lock_guard<std::mutex> lock(thread.mutex);
+        thread.released = true;
+        thread.changed.notify_all();
+    }
+    ASSERT_TRUE(thread.waitFor([&] { return thread.firstGone; }));
+    EXPECT_EQ(thread.isRunning(), 1) << "the second work still runs";
+    EXPECT_EQ(thread.firstNice, std::min(before + 5, 19)) << "the first work lowered its own priority";
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(thread.secondId)), before);
+
+    thread.terminate();
+    EXPECT_EQ(thread.isRunning(), 0);
 }
 
 }  // namespace

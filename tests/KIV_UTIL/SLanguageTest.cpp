@@ -168,8 +168,8 @@ TEST_F(SLanguageGlobal, OnlyAssignmentsOfRawTextAreTranslated)
 
     SString marked;
     marked.append(raw);
-    EXPECT_EQ(marked.replace(SString("V"), SString("W"), 0), 1);
-    EXPECT_EQ(text(marked), MARK "k" MARK "Worgabe");
+    EXPECT_EQ(marked.replace(SString("V"), SString("Wv"), 0), 1);
+    EXPECT_EQ(text(marked), MARK "k" MARK "Wvorgabe");
 }
 
 TEST_F(SLanguageGlobal, DisabledTableStoresMarkedTextUnchanged)

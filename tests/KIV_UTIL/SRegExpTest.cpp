@@ -72,6 +72,8 @@ TEST_F(SRegExpTest, PatternTextsAndOptionLetters)
         {"%ö\\w%u", "Größe", 2},
         {"%b%", "a\xff\xfe b", 4},
         {"%b%gq", "ab", 1},
+        {"%a\\q%", "xaq", 1},
+        {"%\\m\\d%i", "M7", 0},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(re.setPattern(c.pattern)) << c.pattern;
@@ -79,7 +81,7 @@ TEST_F(SRegExpTest, PatternTextsAndOptionLetters)
     }
     EXPECT_TRUE(boxes.empty());
 
-    // Unknown escapes are errors, with or without X.
+    // With X an unknown escape is an error; without it, it stands for its letter (above).
     EXPECT_EQ(re.setPattern("%a\\q%X"), 0);
     EXPECT_EQ(boxes.size(), 1u);
 }

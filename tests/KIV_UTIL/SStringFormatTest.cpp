@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <clocale>
+#include <cstdlib>
 #include <string>
 
+#include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/SLanguage.h"
 
 namespace {
@@ -23,12 +27,40 @@ TEST(SStringNumbers, ToInt)
         {"#ff8000", 0x0080FF}, {"#12", 0},    {"#0000ff", 0xFF0000}, {"0x1A", 26},  {"0x1G", 1},
         {"0X1A", 0},           {"0x", 0},     {"0xFFFFFFFF", -1},    {"0b101", 5},  {"0b2", 0},
         {"-12abc", -12},       {"  42", 42},  {"abc", 0},            {"", 0},       {"9.600", 9},
+        {"99999999999", INT_MAX}, {"-99999999999", INT_MIN},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SString(c.text).toInt(), c.value) << c.text;
     EXPECT_EQ(SString("0x10").toLong(), 16);
     EXPECT_DOUBLE_EQ(SString(" 2.5e1x").toDouble(), 25.0);
     EXPECT_DOUBLE_EQ(SString("x").toDouble(), 0.0);
+}
+
+// The process locale as the toolkit sets it for a German user: a decimal comma.
+TEST(SStringNumbers, DecimalPointWhateverTheProcessLocale)
+{
+    TempFolder folder;
+    writeBytes(folder / "comma.def", "LC_NUMERIC\ndecimal_point \",\"\nthousands_sep \".\"\ngrouping 3;3\nEND LC_NUMERIC\n");
+    std::string build = "localedef -c -i " + (folder / "comma.def") + " -f ANSI_X3.4-1968 " + (folder / "comma") + " >/dev/null 2>&1";
+    // localedef warns about the categories left out, so only the locale's arrival counts.
+    if (std::system(build.c_str()) == -1)
+        GTEST_SKIP() << "no shell";
+    setenv("LOCPATH", folder.path.c_str(), 1);
+    bool comma = std::setlocale(LC_NUMERIC, "comma") != nullptr;
+    unsetenv("LOCPATH");
+    if (!comma)
+        GTEST_SKIP() << "localedef could not build a locale";
+
+    SString s(" 2.5");
+    double read = s.toDouble();
+    s = 0.5;
+    std::string assigned = text(s);
+    s.format("%.2f|%g", 1.5, 0.25);
+    std::string formatted = text(s);
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_DOUBLE_EQ(read, 2.5);
+    EXPECT_EQ(assigned, "0.5");
+    EXPECT_EQ(formatted, "1.50|0.25");
 }
 
 TEST(SStringNumbers, FromInt)

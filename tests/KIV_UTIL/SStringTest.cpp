@@ -273,6 +273,10 @@ TEST(SStringEditing, TrimAndCase)
     blanks.trimRight();
     EXPECT_EQ(blanks.getLength(), 0);
 
+    // Bytes from 0x80 up are never blanks, so a character at either end stays whole.
+    SString umlautEnds(" \xC2\xA0\xC3\xBC ");
+    EXPECT_EQ(text(umlautEnds.trim()), "\xC2\xA0\xC3\xBC");
+
     SString written;
     written.appendRepeated(SString(" "), 50);
     std::strcpy(written.getBuffer(), "Text");

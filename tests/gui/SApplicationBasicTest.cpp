@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SApplicationBasic.h"
+#include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
 #include "platform/UiThread.h"
 #include "platform/WindowRecord.h"
@@ -37,6 +39,21 @@ TEST(SApplicationBasic, UserConfigurationLivesInAFolderNamedAfterTheProgram)
     setenv("XDG_CONFIG_HOME", home.path.c_str(), 1);
     {
         SApplicationBasic basic;
+        std::vector<MessageBoxRequest> boxes;
+        setMessageBoxPresenter([&](const MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return IDOK;
+        });
+        basic.programPath = "";
+        EXPECT_EQ(basic.openComputerConfigFile(), 0) << "no program name, no file";
+        setMessageBoxPresenter(nullptr);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind("Fehler in SApplication::openComputerConfigFile(..): Der Dateiname der "
+                                      "Anwendung konnte nicht ermittelt werden.\r\nEventuell haben Sie",
+                                      0),
+                  0u);
+        EXPECT_EQ(boxes[0].caption, "Fehler !");
+
         basic.programPath = "/opt/werkzeug/ide";
         ASSERT_EQ(basic.openUserConfigFile(), 1);
         basic.userConfig.setValue("setup", "sprache", "de");
@@ -66,6 +83,12 @@ TEST(SApplicationBasic, PumpRunsForItsTimeOrUntilTheFlagDrops)
 
     EXPECT_EQ(SApplicationBasic::pumpMessages(20, nullptr), 1);
     EXPECT_EQ(delivered, 2);
+
+    PostQuitMessage(3);
+    EXPECT_EQ(SApplicationBasic::pumpMessages(5000, &keepRunning), 0) << "the dropped flag decides, not the quit";
+    MSG msg;
+    EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0)) << "the quit is kept for the main loop";
+    EXPECT_EQ(msg.wParam, 3u);
     platform::destroyWindowRecord(window);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "KIV_UTIL/SError.h"
+#include "gui/GuiFixture.h"
 #include "gui/SDevice.h"
 #include "gui/SImage.h"
 #include "gui/SImagePaintDevice.h"
@@ -20,19 +20,6 @@ constexpr int black = 0x000000;
 constexpr int red = 0x0000FF;
 constexpr int blue = 0xFF0000;
 constexpr int green = 0x00FF00;
-
-// The misuse log as the closing box would show it.
-std::string misuseLog()
-{
-    std::string text;
-    setMessageBoxPresenter([&](const MessageBoxRequest& request) {
-        text = request.text;
-        return IDOK;
-    });
-    error.showLog();
-    setMessageBoxPresenter(nullptr);
-    return text;
-}
 
 int occurrences(const std::string& text, const std::string& part)
 {
@@ -338,21 +325,10 @@ TEST(SDeviceTest, MaxCharSizeWithoutWindowOrDcIsTheFallback)
     device.endPaint();
 }
 
-LRESULT plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(window, message, wParam, lParam);
-}
-
 TEST(SDeviceTest, NoFlickerPaintsIntoAClientSizedBitmapErasedInTheEraseColour)
 {
     ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-    WNDCLASSEX windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = plainProc;
-    windowClass.lpszClassName = "DEVICE_TEST_WINDOW";
-    RegisterClassEx(&windowClass);
-    HWND window = CreateWindowEx(0, "DEVICE_TEST_WINDOW", "", WS_OVERLAPPEDWINDOW, 0, 0, 60, 40, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND window = plainWindow("DEVICE_TEST_WINDOW", "", 60, 40);
     ASSERT_NE(window, nullptr);
     RECT client;
     GetClientRect(window, &client);

@@ -6,6 +6,7 @@
 #include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/BoxRecorder.h"
 #include "KIV_UTIL/SError.h"
+#include "gui/GuiFixture.h"
 #include "gui/SImage.h"
 #include "gui/SImageList.h"
 #include "gui/SResources.h"
@@ -170,13 +171,7 @@ TEST_F(SImageTest, TransparentColourLeavesTheBackgroundVisible)
 TEST_F(SImageTest, FitToWindowFollowsTheClientArea)
 {
     ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
-    WNDCLASSEX windowClass{};
-    windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = DefWindowProc;
-    windowClass.lpszClassName = "SImageTestFenster";
-    RegisterClassEx(&windowClass);
-    HWND window = CreateWindowEx(0, "SImageTestFenster", "Bild", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND window = plainWindow("SImageTestFenster", "Bild", 300, 200);
     ASSERT_TRUE(window);
 
     SImage image;

@@ -3,14 +3,12 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "KIV_UTIL/SError.h"
+#include "gui/GuiFixture.h"
 #include "gui/SSound.h"
-#include "platform/MainContext.h"
 #include "platform/MessageBox.h"
 #include "platform/WaveFixture.h"
 #include "platform/WavePlayer.h"
@@ -19,32 +17,14 @@ namespace {
 
 using namespace wavefixture;
 
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        platform::waitForEvents(5);
-    }
-    return true;
-}
-
 bool silenceWithin(int timeoutMs)
 {
     return waitFor([] { return !platform::soundPlaying(); }, timeoutMs);
 }
 
-std::string misuseLog()
+int answerOk(const MessageBoxRequest&)
 {
-    std::string text;
-    setMessageBoxPresenter([&](const MessageBoxRequest& request) {
-        text = request.text;
-        return IDOK;
-    });
-    error.showLog();
-    setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; });
-    return text;
+    return IDOK;
 }
 
 class SSoundTest : public testing::Test {
@@ -52,7 +32,7 @@ protected:
     void SetUp() override
     {
         // The resources object is not set up here; its notice about that is answered.
-        setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; });
+        setMessageBoxPresenter(answerOk);
         ASSERT_NE(mkdtemp(folder), nullptr);
         ASSERT_EQ(mkdir(file("Klänge").c_str(), 0700), 0);
         setenv("PENDRIX_SOUND_DEVICE", ("file:FILE=" + file("out.raw") + ",FORMAT=raw").c_str(), 1);
@@ -109,7 +89,7 @@ TEST_F(SSoundTest, UnplayableQueuedSoundIsLoggedAndDoesNotBlockTheQueue)
     sound.queue(file("a.wav").c_str());
     sound.poll();
     std::string logged = "SSound::play() -> Fehler beim Abspielen von :" + file("kaputt.wav");
-    EXPECT_NE(misuseLog().find(logged), std::string::npos);
+    EXPECT_NE(misuseLog(answerOk).find(logged), std::string::npos);
     sound.poll();
     ASSERT_TRUE(silenceWithin(3000));
     EXPECT_EQ(played(), samples(1600, 0x0A0A));
@@ -121,7 +101,8 @@ TEST_F(SSoundTest, WithoutSoundDevicePlayFailsAtOnceAndIsLogged)
     auto started = std::chrono::steady_clock::now();
     SSound::play(file("b.wav").c_str(), 1);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-    EXPECT_NE(misuseLog().find("SSound::play() -> Fehler beim Abspielen von :" + file("b.wav")), std::string::npos);
+    EXPECT_NE(misuseLog(answerOk).find("SSound::play() -> Fehler beim Abspielen von :" + file("b.wav")),
+              std::string::npos);
 }
 
 TEST_F(SSoundTest, BackgroundKindComesFromTheExtension)
@@ -142,7 +123,7 @@ TEST_F(SSoundTest, BackgroundKindComesFromTheExtension)
     auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(sound.setBackground(file("Lied.MID").c_str(), 0), 2);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
-    EXPECT_EQ(misuseLog().find("Lied.MID"), std::string::npos);
+    EXPECT_EQ(misuseLog(answerOk).find("Lied.MID"), std::string::npos);
     unlink(file("Lied.MID").c_str());
 }
 

@@ -66,6 +66,7 @@ public:
     void onTimer(int) override { ++ticks; }
     void onSize(int, int width, int height) override { sizes.push_back({width, height}); }
     void onInitWindow() override { ++inits; }
+    int onClose() override { return mayClose; }
     struct Observation {
         HWND source;
         int message;
@@ -77,6 +78,7 @@ public:
     int paints = 0;
     int ticks = 0;
     int takesKeys = 1;
+    int mayClose = 1;
     std::vector<int> keys;
     std::vector<int> characters;
     std::vector<Observation> observed;
@@ -98,6 +100,38 @@ TEST_F(SWindowTest, DefaultWindowIsCentredAndTitledAndFirstBecomesMain)
     EXPECT_EQ(first.create(nullptr), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "SWindow::create(): Dieses Fenster wurde bereits erzeugt.\r\n'Tumo - Windows Application mit KIV'");
+}
+
+// A window whose WM_CREATE answers -1, as a failing onCreate of a subclass would.
+class RefusingWindow : public PaintedWindow {
+public:
+    LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result) override
+    {
+        if (message == WM_CREATE)
+            return PaintedWindow::wndProc(window, message, wParam, lParam, 1, -1);
+        return PaintedWindow::wndProc(window, message, wParam, lParam, handled, result);
+    }
+};
+
+TEST_F(SWindowTest, FailedCreationReportsAndLeavesNoHandleBehind)
+{
+    PaintedWindow keeper;
+    ASSERT_TRUE(keeper.create(nullptr));
+    keeper.mayClose = 0;
+
+    RefusingWindow refused;
+    EXPECT_EQ(refused.create(nullptr), 0);
+    EXPECT_EQ(refused.handle, nullptr) << "the failed creation's result is stored";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Fehler beim Erzeugen des Fensters: KIV_WINDOW (Tumo - Windows Application mit KIV)");
+
+    PaintedWindow unborn, orphan;
+    orphan.style = WS_CHILD;
+    orphan.designedRect.set(0, 0, 50, 50, 0);
+    EXPECT_EQ(orphan.create(&unborn), 0) << "a child needs a parent window";
+    EXPECT_EQ(boxes.size(), 2u);
+    keeper.sendMessage(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(keeper.isWindow()) << "the failed window must not answer the refused close with the default procedure";
 }
 
 TEST_F(SWindowTest, ShowBeforeCreationDecidesVisibility)
@@ -132,7 +166,7 @@ TEST_F(SWindowTest, PaintsThroughItsDeviceOnScreen)
     };
     EXPECT_EQ(pixel(20, 20), RGB(255, 0, 0));
     EXPECT_EQ(pixel(5, 5), RGB(140, 141, 160)) << "the background is erased in the erase colour";
-    gdk_pixbuf_save(shot, "SWindowTest-painted.png", "png", nullptr, nullptr);
+    gdk_pixbuf_save(shot, (testing::TempDir() + "SWindowTest-painted.png").c_str(), "png", nullptr, nullptr);
     g_object_unref(shot);
 }
 
@@ -165,6 +199,73 @@ TEST_F(SWindowTest, MouseMovesGoOnToEveryChild)
     EXPECT_EQ(parent.observed[0].source, second.handle) << "sent from the last child to the first";
     EXPECT_EQ(parent.observed[1].source, first.handle);
     application.removeMessageObservers(parent.handle, 0);
+}
+
+// Records the notification path in either role: as the sending control and as its parent.
+class NotifiedWindow : public PaintedWindow {
+public:
+    LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result) override
+    {
+        if (window == handle && message == KIVM_NOTIFY) {
+            reflected.push_back(*reinterpret_cast<NMHDR*>(lParam));
+            return PaintedWindow::wndProc(window, message, wParam, lParam, 1, answer);
+        }
+        return PaintedWindow::wndProc(window, message, wParam, lParam, handled, result);
+    }
+    void onCommand(int id, HWND control, int notifyCode) override { commands.push_back({id, control, notifyCode}); }
+    int onNotify(int, HWND, int code, NMHDR*) override
+    {
+        notified.push_back(code);
+        return 0;
+    }
+    struct Command {
+        int id;
+        HWND control;
+        int notifyCode;
+    };
+    LRESULT answer = 0;
+    std::vector<NMHDR> reflected;
+    std::vector<Command> commands;
+    std::vector<int> notified;
+};
+
+TEST_F(SWindowTest, CommandsAndNotificationsGoBackToTheSendingControl)
+{
+    NotifiedWindow parent, control;
+    ASSERT_TRUE(parent.create(nullptr));
+    control.style = WS_CHILD;
+    control.designedRect.set(0, 0, 20, 20, 0);
+    ASSERT_TRUE(control.create(&parent));
+    auto from = reinterpret_cast<LPARAM>(control.handle);
+
+    parent.sendMessage(WM_COMMAND, MAKEWPARAM(3005, 7), from);
+    ASSERT_EQ(control.reflected.size(), 1u);
+    EXPECT_EQ(control.reflected[0].hwndFrom, control.handle);
+    EXPECT_EQ(control.reflected[0].idFrom, 3005u);
+    EXPECT_EQ(control.reflected[0].code, 0u);
+    ASSERT_EQ(parent.commands.size(), 1u);
+    EXPECT_EQ(parent.commands[0].id, 3005);
+    EXPECT_EQ(parent.commands[0].control, control.handle);
+    EXPECT_EQ(parent.commands[0].notifyCode, 7);
+
+    parent.sendMessage(WM_COMMAND, 42, 0);
+    EXPECT_EQ(parent.commands.back().id, 42) << "a menu command has no control";
+    EXPECT_EQ(parent.commands.back().control, nullptr);
+
+    NMHDR header{control.handle, 3005, static_cast<UINT>(-2)};
+    auto notification = reinterpret_cast<LPARAM>(&header);
+    control.answer = 1;
+    EXPECT_EQ(parent.sendMessage(WM_NOTIFY, 3005, notification), 1);
+    EXPECT_TRUE(parent.notified.empty()) << "the control handled its own notification";
+    control.answer = 0;
+    parent.sendMessage(WM_NOTIFY, 3005, notification);
+    EXPECT_EQ(parent.notified, std::vector<int>{-2});
+    EXPECT_EQ(control.reflected.size(), 3u);
+
+    parent.controlFlag = 1;
+    parent.sendMessage(WM_COMMAND, MAKEWPARAM(3005, 7), from);
+    parent.sendMessage(WM_NOTIFY, 3005, notification);
+    EXPECT_EQ(control.reflected.size(), 3u) << "a control reflects nothing to its children";
 }
 
 TEST_F(SWindowTest, MainLoopOffersKeysToAcceleratorWindowsFirst)
@@ -216,6 +317,31 @@ TEST_F(SWindowTest, UnhandledKeysTravelUpToTheParent)
     EXPECT_EQ(parent.keys, std::vector<int>{'A'});
     EXPECT_EQ(child.characters[0], 'a');
     EXPECT_EQ(result, 0) << "the parent took the key";
+}
+
+TEST_F(SWindowTest, KeyDownCarriesTheCharacterTheKeyTypes)
+{
+    PaintedWindow window;
+    ASSERT_TRUE(window.create(nullptr));
+    struct Case {
+        int virtualKey;
+        bool shift, control;
+        int character;
+    } cases[] = {
+        {'A', false, false, 'a'},  {'A', true, false, 'A'},        {'A', false, true, 1},
+        {'C', true, true, 3},      {'7', false, false, '7'},       {VK_NUMPAD0 + 7, false, false, '7'},
+        {VK_ADD, false, false, '+'}, {VK_ADD, false, true, 0},     {VK_RETURN, false, false, '\r'},
+        {VK_F5, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        platform::setKeyState(VK_SHIFT, c.shift);
+        platform::setKeyState(VK_CONTROL, c.control);
+        window.sendMessage(WM_KEYDOWN, c.virtualKey, 0);
+        EXPECT_EQ(window.characters.back(), c.character) << "key " << c.virtualKey << " shift " << c.shift
+                                                         << " ctrl " << c.control;
+    }
+    platform::setKeyState(VK_SHIFT, false);
+    platform::setKeyState(VK_CONTROL, false);
 }
 
 TEST_F(SWindowTest, ApplicationTickReachesEveryRegisteredWindow)

@@ -1,6 +1,8 @@
 // Drawing with device-context semantics into off-screen bitmaps: pixels, mapping, text and blits.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/Gdi.h"
 
 namespace {
@@ -100,7 +102,9 @@ TEST_F(GdiTest, MapModesAndWorldTransformMapPoints)
 
     SetMapMode(dc, MM_TEXT);
     XFORM zoom{2, 0, 0, 2, -10, 0};
+    errno = 0;
     EXPECT_FALSE(SetWorldTransform(dc, &zoom)) << "compatible mode has no world transform";
+    EXPECT_EQ(errno, EINVAL);
     SetGraphicsMode(dc, GM_ADVANCED);
     ASSERT_TRUE(SetWorldTransform(dc, &zoom));
     SetWindowOrgEx(dc, 0, 5, nullptr);
@@ -134,13 +138,58 @@ TEST_F(GdiTest, SaveAndRestoreBringBackTheAttributes)
     EXPECT_FALSE(RestoreDC(dc, -1)) << "nothing saved any more";
 }
 
+TEST_F(GdiTest, ObjectsAreDeletedOnlyWhenNoContextHoldsThem)
+{
+    LOGFONT description{};
+    description.lfHeight = -12;
+    struct Object {
+        const char* kind;
+        HGDIOBJ handle;
+    } objects[] = {{"pen", CreatePen(PS_SOLID, 1, red)},
+                   {"brush", CreateSolidBrush(red)},
+                   {"font", CreateFontIndirect(&description)},
+                   {"bitmap", CreateCompatibleBitmap(dc, 4, 4)}};
+    HDC other = CreateCompatibleDC(nullptr);
+    for (const Object& object : objects) {
+        HGDIOBJ previous = SelectObject(dc, object.handle);
+        SelectObject(other, object.handle);
+        EXPECT_FALSE(DeleteObject(object.handle)) << object.kind;
+        SelectObject(dc, previous);
+        EXPECT_FALSE(DeleteObject(object.handle)) << object.kind << ": the other context still holds it";
+    }
+    DeleteDC(other);
+    for (const Object& object : objects)
+        EXPECT_TRUE(DeleteObject(object.handle)) << object.kind << ": the deleted context let go of it";
+    EXPECT_FALSE(DeleteObject(bitmap)) << "the fixture's context holds its bitmap";
+}
+
+TEST_F(GdiTest, SavedStatesHoldTheirObjectsUntilRestored)
+{
+    HPEN pen = CreatePen(PS_SOLID, 1, red);
+    HBRUSH brush = CreateSolidBrush(blue);
+    HGDIOBJ stockPen = SelectObject(dc, pen);
+    int level = SaveDC(dc);
+    SelectObject(dc, stockPen);
+    HGDIOBJ stockBrush = SelectObject(dc, brush);
+    EXPECT_FALSE(DeleteObject(pen)) << "the saved state holds it";
+    ASSERT_TRUE(RestoreDC(dc, level));
+    EXPECT_TRUE(DeleteObject(brush)) << "restoring let go of the replaced state's brush";
+
+    MoveToEx(dc, 0, 50, nullptr);
+    LineTo(dc, 20, 50);
+    EXPECT_EQ(GetPixel(dc, 10, 50), red) << "the refused delete left the pen in use whole";
+    EXPECT_EQ(SelectObject(dc, stockPen), pen);
+    EXPECT_EQ(SelectObject(dc, stockBrush), stockBrush);
+    EXPECT_TRUE(DeleteObject(pen));
+}
+
 TEST_F(GdiTest, TextIsDrawnAndMeasuredInTheSelectedFont)
 {
     LOGFONT description{};
     description.lfHeight = -20;
     description.lfWeight = FW_NORMAL;
     HFONT font = CreateFontIndirect(&description);
-    SelectObject(dc, font);
+    HGDIOBJ previousFont = SelectObject(dc, font);
     SetTextColor(dc, black);
     SetBkMode(dc, TRANSPARENT);
 
@@ -169,6 +218,7 @@ TEST_F(GdiTest, TextIsDrawnAndMeasuredInTheSelectedFont)
     EXPECT_EQ(metrics.tmHeight, metrics.tmAscent + metrics.tmDescent);
     EXPECT_GT(metrics.tmAveCharWidth, 0);
     EXPECT_GE(metrics.tmMaxCharWidth, metrics.tmAveCharWidth);
+    SelectObject(dc, previousFont);
     DeleteObject(font);
 }
 

@@ -1,6 +1,7 @@
 // The message core: posting, sending across threads, WM_QUIT, timers and destroyed windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -155,6 +156,42 @@ TEST_F(MessageQueueTest, PumpDispatchesUntilDoneAndKeepsQuit)
     MSG msg;
     EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0)) << "the pump swallowed WM_QUIT";
     EXPECT_EQ(msg.wParam, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<UINT_PTR> slowTimerCalls;
+
+// Its work outlasts its period, so it is due again whenever the queue is looked at.
+void slowTimerProc(HWND, UINT, UINT_PTR id, DWORD)
+{
+    slowTimerCalls.push_back(id);
+    platform::waitForEvents(3);
+}
+
+TEST_F(MessageQueueTest, ATimerAlwaysDueStarvesNeitherOtherTimersNorATimedWait)
+{
+    slowTimerCalls.clear();
+    UINT_PTR busy = SetTimer(nullptr, 0, 1, slowTimerProc);
+    UINT_PTR other = SetTimer(nullptr, 0, 1, slowTimerProc);
+    auto calls = [](UINT_PTR id) { return std::count(slowTimerCalls.begin(), slowTimerCalls.end(), id); };
+    EXPECT_EQ(platform::pumpMessagesUntil([&] { return calls(other) >= 3; }, 5000), 1);
+    uint64_t start = GetTickCount64();
+    EXPECT_EQ(platform::pumpMessagesUntil([] { return false; }, 50), 0);
+    EXPECT_LT(GetTickCount64() - start, 1000u) << "the wait ended long after its time";
+    KillTimer(nullptr, busy);
+    KillTimer(nullptr, other);
+}
+
+TEST_F(MessageQueueTest, HandlesOfDestroyedWindowsAreNeverGivenAgain)
+{
+    HWND first = window;
+    platform::destroyWindowRecord(first);
+    window = platform::createWindowRecord(recordingProc);
+    EXPECT_NE(window, first);
+    EXPECT_FALSE(IsWindow(first));
 }
 
 }  // namespace

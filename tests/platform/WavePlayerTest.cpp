@@ -4,28 +4,15 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <unistd.h>
 
-#include "platform/MainContext.h"
 #include "platform/WaveFixture.h"
 #include "platform/WavePlayer.h"
 
 namespace {
 
 using namespace wavefixture;
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        platform::waitForEvents(5);
-    }
-    return true;
-}
 
 class WavePlayerTest : public testing::Test {
 protected:

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "platform/Keys.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
 #include "platform/Window.h"
@@ -158,6 +160,63 @@ TEST_F(WindowTest, CloseDestroysThroughTheDefaultProcedure)
     ASSERT_TRUE(createTop());
     SendMessage(top, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(top));
+}
+
+// Paints, then leaves the rest to the default procedure, which begins a paint of its own.
+LRESULT paintingTwiceProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    seen.push_back(Seen{window, message, wParam, lParam});
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        BeginPaint(window, &paint);
+        EndPaint(window, &paint);
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(WindowTest, BackgroundIsErasedOncePerPaint)
+{
+    WNDCLASSEX twice{};
+    twice.lpfnWndProc = paintingTwiceProc;
+    twice.lpszClassName = "PAINTING_TWICE";
+    RegisterClassEx(&twice);
+    top = CreateWindowEx(0, "PAINTING_TWICE", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top);
+    ASSERT_EQ(platform::pumpMessagesUntil([&] { return sawMessage(top, WM_PAINT); }, 5000), 1);
+    std::vector<UINT> messages = messagesOf(top);
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), WM_ERASEBKGND),
+              std::count(messages.begin(), messages.end(), WM_PAINT));
+}
+
+TEST_F(WindowTest, PunctuationAndUmlautsBecomeKeysAndCharacters)
+{
+    ASSERT_TRUE(createTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    SetFocus(top);
+    struct Case {
+        guint keyval;
+        int virtualKey;
+        WPARAM character;
+    };
+    const Case cases[] = {
+        {GDK_KEY_odiaeresis, VK_OEM_3, 0xF6},
+        {GDK_KEY_period, VK_OEM_PERIOD, '.'},
+        {GDK_KEY_numbersign, VK_OEM_2, '#'},
+    };
+    for (const Case& c : cases) {
+        GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+        key->key.keyval = c.keyval;
+        key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top->client)));
+        gtk_widget_event(top->client, key);
+        gdk_event_free(key);
+        MSG down, typed;
+        ASSERT_TRUE(PeekMessage(&down, nullptr, 0, 0, PM_REMOVE));
+        ASSERT_TRUE(PeekMessage(&typed, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(down.message, WM_KEYDOWN);
+        EXPECT_EQ(down.wParam, static_cast<WPARAM>(c.virtualKey));
+        EXPECT_EQ(typed.message, WM_CHAR);
+        EXPECT_EQ(typed.wParam, c.character);
+        EXPECT_EQ(platform::characterOfKey(c.virtualKey), c.character);
+    }
 }
 
 TEST_F(WindowTest, ShownWindowIsPaintedAndGetsKeysThroughTheQueue)

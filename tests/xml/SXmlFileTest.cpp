@@ -69,12 +69,25 @@ TEST(SXmlDataTest, PrologRootAndLookups)
     EXPECT_EQ(str(data.getRoot()->getName()), "again");
 }
 
-TEST(SXmlDataTest, LaterProcessingInstructionIsNoProlog)
+TEST(SXmlDataTest, RootIsTheElementWhateverStandsBeforeIt)
 {
-    SXmlData data;
-    ASSERT_GT(data.parse("<r><?pi x?><a>1</a></r>"), 0);
-    EXPECT_EQ(str(data.getProlog()), "");
-    EXPECT_EQ(str(data.getTag("a")->getContent()), "1");
+    struct Case {
+        const char* text;
+        const char* prolog;
+    } cases[] = {
+        {"<r><?pi x?><a>1</a></r>", ""},
+        {"<?xml version=\"1.0\"?>\n<!-- Kopf > Zeile -->\n<r><a>1</a></r>", "<?xml version=\"1.0\"?>"},
+        {"<?xml version=\"1.0\"?><!DOCTYPE r><?style x?><r><a>1</a></r>", "<?xml version=\"1.0\"?>"},
+    };
+    for (const Case& c : cases) {
+        SXmlData data;
+        EXPECT_GT(data.parse(c.text), 0) << c.text;
+        EXPECT_EQ(str(data.getProlog()), c.prolog);
+        EXPECT_EQ(str(data.getRoot()->getName()), "r") << c.text;
+        EXPECT_EQ(str(data.getTag("a")->getContent()), "1") << c.text;
+    }
+    SXmlData onlyComment;
+    EXPECT_EQ(onlyComment.parse("<!-- nichts -->"), -1);
 }
 
 TEST_F(SXmlFileTest, LoadsPlainTextWhateverTheExtensionCase)

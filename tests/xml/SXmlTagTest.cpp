@@ -29,6 +29,10 @@ TEST(SXmlTagQueries, ChildrenByNameIndexAndAttribute)
     EXPECT_EQ(str(r.findChild("id", "3")->getName()), "c");
     EXPECT_EQ(r.countChildren("b"), 2);
     EXPECT_EQ(r.countChildren(""), 4);
+    // Names and values are compared exactly.
+    EXPECT_FALSE(r.getChild("B")->isValid());
+    EXPECT_EQ(r.countChildren("B"), 0);
+    EXPECT_FALSE(r.findChild("ID", "3")->isValid());
     EXPECT_TRUE(r.getFirstChild()->isFirst());
     EXPECT_TRUE(r.getChild("b", 2)->isLast());
     EXPECT_EQ(r.getChild("c")->getPreviousSibling(), r.getChild("b"));
@@ -42,6 +46,7 @@ TEST(SXmlTagQueries, ChildrenByNameIndexAndAttribute)
     EXPECT_EQ(r.getParent(), missing);
     EXPECT_EQ(str(missing->toString("")), "");
     EXPECT_EQ(str(missing->getAttribute("id")), "");
+    EXPECT_EQ(str(missing->getContent()), "");
     EXPECT_EQ(missing->countChildren(""), 0);
 }
 
