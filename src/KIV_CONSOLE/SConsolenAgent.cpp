@@ -95,10 +95,8 @@ int SConsolenAgent::start(const SString& program, const SString& arguments, cons
     if (name.find('/') >= 0)
         name = SFileSystem::getFullPath(name);
     std::vector<std::string> argv{name.getBuffer()};
-    SStringList argumentList;
-    argumentList.splitArguments(arguments);
-    for (int i = 0; i < argumentList.getCount(); ++i)
-        argv.emplace_back(argumentList.getAt(i).getBuffer());
+    for (std::string& argument : SFileSystem::commandArguments(arguments))
+        argv.push_back(std::move(argument));
 
     // The previous child, if it still runs, is ended here: an agent has one child at a time.
     if (pollTimerId)

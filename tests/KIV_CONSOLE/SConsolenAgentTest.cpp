@@ -99,8 +99,9 @@ TEST_F(SConsolenAgentTest, WithoutLineModeGetLineTakesEverythingAtOnce)
 TEST_F(SConsolenAgentTest, ArgumentsReachTheProgramWithoutAShell)
 {
     Recorder agent;
-    ASSERT_EQ(agent.runAndWait("printf", "\"%s|\" \"a;b c\" '$(id)' *", ""), 1);
-    EXPECT_EQ(agent.taken, (std::vector<std::string>{"a;b c|'$(id)'|*|"}));
+    // Quotes inside an argument group and vanish, as in "-U flash:w:\"a b.hex\":i".
+    ASSERT_EQ(agent.runAndWait("printf", "\"%s|\" \"a;b c\" '$(id)' * w:\"x y\":i", ""), 1);
+    EXPECT_EQ(agent.taken, (std::vector<std::string>{"a;b c|'$(id)'|*|w:x y:i|"}));
 }
 
 TEST_F(SConsolenAgentTest, ExitCodeIsStoredBeforeTheEndIsReported)
