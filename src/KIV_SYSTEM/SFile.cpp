@@ -67,6 +67,8 @@ int SFile::open(const SString& filePath, const SString& mode, int quiet)
     errorText = "";
     if (filePath.isEmpty()) {
         fail("Fehler beim öffnen der Datei, es wurde kein Dateiname übergeben.", openCaption, quiet);
+        // What fopen of "" reports, so that callers read a cause from errno as after any failure.
+        errno = ENOENT;
         return 0;
     }
     SString fullMode = mode;
@@ -84,6 +86,7 @@ int SFile::open(const SString& filePath, const SString& mode, int quiet)
         int code = errno;
         fail(SString("Fehler beim öffnen der Datei '") + filePath + "'\r\n" + SSystem::getErrorText(code),
              openCaption, quiet);
+        errno = code;
         return 0;
     }
     path = SFileSystem::getFullPath(filePath);
@@ -209,6 +212,11 @@ int SFile::getSize()
     std::fseek(stream, 0, SEEK_END);
     long size = std::ftell(stream);
     std::fseek(stream, position, SEEK_SET);
+    // Sizes are ints: a larger file must not pass for a small one and be read in part.
+    if (size > INT_MAX) {
+        errorText = SSystem::getErrorText(EOVERFLOW);
+        return 0;
+    }
     return size < 0 ? 0 : static_cast<int>(size);
 }
 
@@ -315,7 +323,8 @@ int SFile::readFile(const SString& filePath, SMem& data, SString* error)
     if (file.open(filePath, "rb", error != nullptr)) {
         int size = file.getSize();
         data.setSize(size);
-        ok = size == 0 || file.read(reinterpret_cast<char*>(data.getBuffer()), size) == size;
+        char* buffer = reinterpret_cast<char*>(data.getBuffer());
+        ok = file.errorText.isEmpty() && (size == 0 || file.read(buffer, size) == size);
         file.close();
     }
     if (!ok && error)

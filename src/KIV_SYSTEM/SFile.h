@@ -34,6 +34,7 @@ public:
     // origin 0 from the start, 1 from the position, 2 from the end (10 and -10 both mean 10 before it).
     int seek(int offset, int origin);
     int getPosition();
+    // 0 with an error text for a file too large for an int.
     int getSize();
     int setLength(int length);
 

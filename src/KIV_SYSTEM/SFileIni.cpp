@@ -1,11 +1,13 @@
 // Settings files held in memory as one CR LF text: lookups, in-place edits, history lists, masked files.
 #include "KIV_SYSTEM/SFileIni.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SFileFind.h"
+#include "KIV_SYSTEM/SSystem.h"
 #include "KIV_UTIL/SMapStringToNum.h"
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/SStringList.h"
@@ -43,8 +45,8 @@ void applyMask(std::string& bytes)
         bytes[i] ^= key;
 }
 
-// Every CR LF, LF and lone CR becomes CR LF; lineEnd gets the first one met.
-std::string toCrLf(const std::string& bytes, SString& lineEnd)
+// Every CR LF, LF and lone CR becomes CR LF; lineEnd, when given, gets the first one met.
+std::string toCrLf(const std::string& bytes, SString* lineEnd)
 {
     std::string text;
     text.reserve(bytes.size() + bytes.size() / 16);
@@ -56,8 +58,8 @@ std::string toCrLf(const std::string& bytes, SString& lineEnd)
             continue;
         }
         bool pair = c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n';
-        if (!seen) {
-            lineEnd = pair ? crlf : c == '\r' ? "\r" : "\n";
+        if (!seen && lineEnd) {
+            *lineEnd = pair ? crlf : c == '\r' ? "\r" : "\n";
             seen = true;
         }
         if (pair)
@@ -168,10 +170,11 @@ int SFileIni::open(const SString& newPath, int create, int newNoSave)
     path = newPath;
     SFile file;
     int opened = create && !SFileFind::exists(newPath) ? file.create(newPath, 1) : file.open(newPath, "rb", 1);
+    int cause = errno;
     SString raw = opened ? file.readString(-1) : SString();
     // A file read only in part must not be taken: saving it would destroy the rest.
     if (!opened || !file.getErrorText().isEmpty()) {
-        errorText = file.getErrorText();
+        errorText = opened ? file.getErrorText() : SSystem::getErrorText(cause);
         path = "";
         fileFailed = 1;
         return 0;
@@ -185,10 +188,13 @@ int SFileIni::open(const SString& newPath, int create, int newNoSave)
     if (!utf8::isValid(bytes.data(), static_cast<int>(bytes.size())))
         bytes = utf8::fromWindows1252(bytes.data(), static_cast<int>(bytes.size()));
     lineEnd = crlf;
-    bytes = toCrLf(bytes, lineEnd);
+    bytes = toCrLf(bytes, &lineEnd);
     if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, crlf) != 0)
         bytes += crlf;
-    content = rawText(bytes);
+    // Appended, not assigned: an assignment would localise a text that begins with the marker
+    // and cut it at a NUL byte.
+    content.remove(0, -1);
+    content.append(rawText(bytes));
     return 1;
 }
 
@@ -199,7 +205,7 @@ int SFileIni::createFile(const SString& newPath)
     path = newPath;
     SFile file;
     if (!file.create(newPath, 1)) {
-        errorText = file.getErrorText();
+        errorText = SSystem::getErrorText(errno);
         fileFailed = 1;
         return 0;
     }
@@ -266,10 +272,23 @@ int SFileIni::locate(const SString& section, const SString& key, SIniPosition& p
     return 1;
 }
 
+// A line break would start keys or sections of the caller's choosing, and a line with an
+// empty key could never be found again.
+int SFileIni::refuses(const SString& section, const SString* key, const SString& value)
+{
+    if (holdsLineBreak(section) || (key && holdsLineBreak(*key)) || holdsLineBreak(value))
+        errorText = "Nicht geschrieben: Abschnitt, Schlüssel und Wert dürfen keinen Zeilenumbruch enthalten.";
+    else if (key && key->isEmpty())
+        errorText = SString("Nicht geschrieben: der Schlüssel in [") + section + "] ist leer.";
+    else
+        return 0;
+    return 1;
+}
+
 SString SFileIni::getValue(const SString& section, const SString& key, const SString& defaultValue)
 {
     SIniPosition position;
-    if (!locate(section, key, position))
+    if (key.isEmpty() || !locate(section, key, position))
         return defaultValue;
     return content.mid(position.valueStart, position.valueEnd - position.valueStart + 1);
 }
@@ -277,19 +296,15 @@ SString SFileIni::getValue(const SString& section, const SString& key, const SSt
 int SFileIni::getValue(const SString& section, const SString& key, int defaultValue)
 {
     SIniPosition position;
-    if (!locate(section, key, position))
+    if (key.isEmpty() || !locate(section, key, position))
         return defaultValue;
     return readNumber(content.mid(position.valueStart, position.valueEnd - position.valueStart + 1));
 }
 
 int SFileIni::setValue(const SString& section, const SString& key, const SString& value)
 {
-    // A line break in a value would start new keys or sections of the caller's choosing.
-    if (holdsLineBreak(value)) {
-        errorText = SString("Der Wert für '") + key + "' in [" + section +
-                    "] wurde nicht geschrieben: er enthält einen Zeilenumbruch.";
+    if (refuses(section, &key, value))
         return 0;
-    }
     dirty = 1;
     SIniPosition position;
     if (locate(section, key, position)) {
@@ -343,8 +358,10 @@ SString SFileIni::getSection(const SString& section)
 
 int SFileIni::writeSection(const SString& section, const SString& body)
 {
-    SString text;
-    text.append(body);
+    if (refuses(section, nullptr, SString()))
+        return 0;
+    // The body's lines end as every other line in memory does.
+    SString text = rawText(toCrLf(std::string(body.getBuffer(), body.getLength()), nullptr));
     if (!text.endsWith(crlf))
         text.append(crlf);
     SIniPosition position;
@@ -374,6 +391,8 @@ int SFileIni::writeSection(const SString& section, SMapStringToNum& map)
 
 int SFileIni::renameSection(const SString& section, const SString& newName)
 {
+    if (refuses(newName, nullptr, SString()))
+        return 0;
     dirty = 1;
     SIniPosition position;
     if (!locate(section, "", position))
@@ -498,7 +517,7 @@ void SFileIni::writeList(const SString& section, SStringList& list, int limit)
 int SFileIni::addToList(const SString& section, const SString& entry)
 {
     // A line break, or a "[" that begins the line, would start keys or sections of its own.
-    if (holdsLineBreak(entry) || entry.startsWith("[")) {
+    if (holdsLineBreak(section) || holdsLineBreak(entry) || entry.startsWith("[")) {
         errorText = SString("Der Eintrag in [") + section +
                     "] wurde nicht geschrieben: er enthält einen Zeilenumbruch oder beginnt mit \"[\".";
         return 0;

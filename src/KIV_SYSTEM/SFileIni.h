@@ -40,20 +40,21 @@ public:
     // Replaces the file as a whole, so a failed write leaves the old file intact.
     int save();
     int isOpen() const { return path.isEmpty() ? 0 : 1; }
-    // The failure of the last open, createFile or save, or why a value was refused.
+    // The failure of the last open, createFile or save (the system's text), or why a write was refused.
     const SString& getErrorText() const { return errorText; }
 
     SString getValue(const SString& section, const SString& key, const SString& defaultValue);
     // Accepts plain digits and "." before groups of three ("9.600" reads 9600).
     int getValue(const SString& section, const SString& key, int defaultValue);
-    // An empty value removes the key's line. A value with CR or LF is refused (result 0).
+    // An empty value removes the key's line. An empty key, or CR or LF in section, key or value,
+    // is refused (result 0).
     int setValue(const SString& section, const SString& key, const SString& value);
     // Written as plain digits.
     int setValue(const SString& section, const SString& key, int value);
 
     // The body ending with CR LF, blank lines at its head left out; "" when missing or empty.
     SString getSection(const SString& section);
-    // 1 when the section was replaced, 0 when it was appended.
+    // 1 when the section was replaced, 0 when it was appended (or the name held a line break).
     int writeSection(const SString& section, const SString& body);
     int writeSection(const SString& section, SMapStringToString& map);
     int writeSection(const SString& section, SMapStringToNum& map);
@@ -79,6 +80,8 @@ public:
 
 private:
     int locate(const SString& section, const SString& key, SIniPosition& position);
+    // 1 with the reason in the error text when the names or the value cannot be written as a line.
+    int refuses(const SString& section, const SString* key, const SString& value);
     static SString nextLine(const SString& text, int& cursor);
     void writeList(const SString& section, SStringList& list, int limit);
 

@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +69,11 @@ TEST_F(SFileIniTest, OpenAndSaveKeepEveryByteForEachLineEnding)
                   replaceAll(settings, "\r\n", lineEnd)
                       .replace(text.find("[openHistory]"), 0, std::string("port=ttyUSB1") + lineEnd));
     }
+    // Nor is a text taken for a marked one, or cut at a NUL byte.
+    std::string odd("\xC2\xB3\xC2\xB3x\r\n[a]\r\nk=v\0w\r\n", 19);
+    auto ini = openCopy(odd);
+    EXPECT_EQ(ini->save(), 1);
+    EXPECT_EQ(readBytes(folder / "test.ini"), odd);
 }
 
 TEST_F(SFileIniTest, ValuesAreRawAndKeysMatchWholeAndCaseSensitive)
@@ -102,12 +109,13 @@ TEST_F(SFileIniTest, EditsLandInPlaceAndNewKeysAndSectionsAtTheEnd)
     ini->setValue("b", "z", "");
     ini->setValue("b", "gone", "");    // a missing key is added empty
     ini->setValue("c", "k", "v");      // a new section after one empty line
-    EXPECT_EQ(ini->writeSection("d", "p=1"), 0);  // after two empty lines
+    EXPECT_EQ(ini->writeSection("d", "p=1\nq=2"), 0);  // after two empty lines, in CR LF lines
+    EXPECT_EQ(ini->getValue("d", "p", ""), "1");
     EXPECT_EQ(ini->save(), 1);
     EXPECT_EQ(readBytes(folder / "test.ini"),
               "[a]\r\nx=long value\r\n; note\r\n\r\nnew=n\r\n[b]\r\ngone=\r\n"
               "\r\n[c]\r\nk=v\r\n"
-              "\r\n\r\n[d]\r\np=1\r\n");
+              "\r\n\r\n[d]\r\np=1\r\nq=2\r\n");
 }
 
 TEST_F(SFileIniTest, SectionsAreReadReplacedAndRenamed)
@@ -130,6 +138,9 @@ TEST_F(SFileIniTest, SectionsAreReadReplacedAndRenamed)
     EXPECT_EQ(ini->readSection("Uno_Clone", keys, &values, 1), 2);
     EXPECT_EQ(items(keys), (std::vector<std::string>{"a", "port"}));
     EXPECT_EQ(items(values), (std::vector<std::string>{"1", "ttyUSB0"}));
+    ini->writeSection("umlaut", "\xC3\x84rger=1\r\n");  // a lead byte above 127 is no blank
+    EXPECT_EQ(ini->readSection("umlaut", texts, 1), 1);
+    EXPECT_EQ(texts.toString("=", ";"), "Ärger=1");
 
     EXPECT_EQ(ini->writeSection("Board_Mega", "port=ttyUSB2"), 1);
     EXPECT_EQ(ini->writeSection("Board_Uno", ""), 1);
@@ -180,20 +191,41 @@ TEST_F(SFileIniTest, NumbersAreWrittenPlainAndOldSeparatorsStillRead)
     EXPECT_EQ(ini->getValue("setup", "baud", 0), 115200);
 }
 
-TEST_F(SFileIniTest, LineBreaksInValuesAreRefused)
+TEST_F(SFileIniTest, WritesThatWouldBreakTheFileAreRefused)
 {
     {
         auto ini = openCopy("[a]\r\nx=1\r\n");
-        for (const char* evil : {"1\r\n[setup]\r\nfontSize=99", "2\nadmin=1", "3\r"}) {
-            EXPECT_EQ(ini->setValue("a", "x", evil), 0) << evil;
-            EXPECT_EQ(ini->setValue("a", "new", evil), 0) << evil;
-            EXPECT_EQ(ini->addToList("history", evil), 0) << evil;
-            EXPECT_NE(SString(ini->getErrorText()).find("Zeilenumbruch"), -1);
+        struct Case {
+            const char* section;
+            const char* key;
+            const char* value;
+        } values[] = {
+            {"a", "x", "1\r\n[setup]\r\nfontSize=99"},
+            {"a", "new", "2\nadmin=1"},
+            {"a", "x", "3\r"},
+            {"a", "k\r\n[b]\r\nk", "v"},
+            {"a\r\n[b]", "k", "v"},
+            {"a", "", "v"},  // an empty key names no line
+        }, entries[] = {
+            {"history", nullptr, "1\r\n[setup]"},
+            {"history", nullptr, "2\nadmin=1"},
+            {"history", nullptr, "[setup]"},
+            {"h\r\n[b]", nullptr, "e"},
+        };
+        for (const Case& c : values) {
+            SCOPED_TRACE(testing::PrintToString(std::string(c.section) + "|" + c.key + "|" + c.value));
+            EXPECT_EQ(ini->setValue(c.section, c.key, c.value), 0);
+            EXPECT_STRNE(ini->getErrorText(), "");
         }
-        EXPECT_EQ(ini->addToList("history", "[setup]"), 0);
+        for (const Case& c : entries)
+            EXPECT_EQ(ini->addToList(c.section, c.value), 0) << testing::PrintToString(c.value);
+        EXPECT_EQ(ini->writeSection("b\r\n[c]", "k=v"), 0);
+        EXPECT_EQ(ini->renameSection("a", "a]\r\n[b"), 0);
+        EXPECT_EQ(ini->getValue("a", "", "default"), "default");
+        EXPECT_EQ(ini->getValue("a", "", 5), 5);
         ini->setValue("a", "y", "2");
     }
-    // The refusals did not keep the destructor from saving the sound change.
+    // The refusals changed nothing and did not keep the destructor from saving the sound change.
     EXPECT_EQ(readBytes(folder / "test.ini"), "[a]\r\nx=1\r\ny=2\r\n");
 }
 
@@ -280,10 +312,27 @@ TEST_F(SFileIniTest, OpeningReadsWindows1252AndCompletesTheLastLine)
 TEST_F(SFileIniTest, FailedOpenKeepsTheContentAndReportsWithoutBox)
 {
     auto ini = openCopy("[a]\r\nk=v\r\n");
-    EXPECT_EQ(ini->open((folder / "missing.ini").c_str(), 0, 0), 0);
-    EXPECT_EQ(ini->isOpen(), 0);
-    EXPECT_NE(SString(ini->getErrorText()).find("No such file"), -1);
-    EXPECT_EQ(ini->getValue("a", "k", ""), "v");
+    // Too large for the int sizes: it must not be taken in part and later saved over.
+    writeBytes(folder / "huge.ini", "");
+    ASSERT_EQ(truncate((folder / "huge.ini").c_str(), (4LL << 30) + 10), 0);
+    struct Case {
+        std::string path;
+        int create;
+        int cause;
+    } cases[] = {
+        {folder / "missing.ini", 0, ENOENT},
+        {folder / "no/such.ini", 1, ENOENT},
+        {"", 1, ENOENT},
+        {folder.path, 0, EISDIR},
+        {folder / "huge.ini", 0, EOVERFLOW},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(ini->open(c.path.c_str(), c.create, 0), 0);
+        EXPECT_EQ(ini->isOpen(), 0);
+        EXPECT_EQ(std::string(ini->getErrorText()), strerror(c.cause));
+        EXPECT_EQ(ini->getValue("a", "k", ""), "v");
+    }
     EXPECT_TRUE(boxes.boxes.empty());
 
     // Changes made while closed cannot be saved, so the next open refuses.
@@ -311,6 +360,7 @@ TEST_F(SFileIniTest, SavingReplacesTheFileAndReportsEveryFailure)
     // A folder that does not exist: the open box, the same text kept, and still dirty.
     ini->setValue("a", "k", "x");
     EXPECT_EQ(ini->createFile((folder / "no/such.ini").c_str()), 0);
+    EXPECT_EQ(std::string(ini->getErrorText()), strerror(ENOENT));
     ini->setValue("a", "k", "y");
     ASSERT_EQ(ini->open((folder / "test.ini").c_str(), 0, 0), 0);  // the pending save fails
     ASSERT_EQ(boxes.boxes.size(), 1u);

@@ -117,6 +117,23 @@ TEST(SFile, PositionsSizesAndPaddedReads)
     EXPECT_EQ(readBytes(path), "");
 }
 
+TEST(SFile, FileBeyondTheIntSizesIsNotReadInPart)
+{
+    TempFolder folder;
+    std::string path = folder / "riesig.bin";
+    writeBytes(path, "");
+    ASSERT_EQ(truncate(path.c_str(), (4LL << 30) + 10), 0);
+    SFile file;
+    ASSERT_EQ(file.open(path.c_str(), "r", 1), 1);
+    EXPECT_EQ(file.getSize(), 0);
+    EXPECT_EQ(std::string(file.getErrorText()), strerror(EOVERFLOW));
+    SMem block;
+    SString error;
+    EXPECT_EQ(SFile::readFile(path.c_str(), block, &error), 0);
+    EXPECT_EQ(std::string(error), strerror(EOVERFLOW));
+    EXPECT_STREQ(SFile::readFile(path.c_str(), &error), "");
+}
+
 TEST(SFile, WriteOnReadOnlyStreamFails)
 {
     TempFolder folder;
