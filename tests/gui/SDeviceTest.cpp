@@ -310,6 +310,34 @@ TEST(SDeviceTest, SecondBeginPaintIsLoggedAndEndsTheFirst)
               1);
 }
 
+TEST(SDeviceTest, TextBackgroundFollowsTheBackgroundColourUntilMinusOne)
+{
+    Canvas canvas(100, 60);
+    SDevice device;
+    device.setFont("Monospace", 20, -2, -2, -2);
+    device.beginPaint(canvas.dc);
+    device.setTextColor(red, -2);
+    device.textOut(0, 0, "  \u2588");
+    SSize spaces = device.getTextSize("  "), all = device.getTextSize("  \u2588");
+    device.setBackgroundColor(blue);
+    device.setBackgroundColor(-1);
+    device.textOut(0, 30, "  ");
+    HBRUSH background = device.getBackgroundBrush();
+    RECT corner{90, 0, 100, 10};
+    FillRect(canvas.dc, &corner, background);
+    device.setPen(green, 1, PS_SOLID);
+    device.bezier(SPoint(0, 55), SPoint(99, 55), SPoint(30, 55), SPoint(60, 55), 3, -2);
+    device.endPaint();
+
+    EXPECT_EQ(GetPixel(canvas.dc, 3, 3), colour(white)) << "the text background starts transparent";
+    EXPECT_EQ(GetPixel(canvas.dc, (spaces.width + all.width) / 2, all.height / 2), colour(red))
+        << "text in the text colour";
+    EXPECT_EQ(GetPixel(canvas.dc, 3, 33), colour(blue)) << "-1 leaves the text background as it was";
+    EXPECT_EQ(device.getBackgroundColor(), -1);
+    EXPECT_EQ(GetPixel(canvas.dc, 95, 5), colour(blue));
+    EXPECT_EQ(GetPixel(canvas.dc, 50, 55), colour(green)) << "bezier with -2 keeps the pen colour";
+}
+
 TEST(SDeviceTest, MaxCharSizeWithoutWindowOrDcIsTheFallback)
 {
     SDevice device;

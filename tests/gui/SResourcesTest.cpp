@@ -254,6 +254,8 @@ TEST_F(SResourcesTest, DirectoryModeCreatesItsFilesAndRecordsWhatItServes)
         EXPECT_STREQ(resources.getFile("Burn.BMP"), own("burn.bmp").c_str());
         EXPECT_STREQ(resources.getFile("resource.ini"), own("resource.ini").c_str());
         EXPECT_STREQ(resources.getFile("fehlt.bmp"), "");
+        // A second request replaces the first record.
+        EXPECT_STREQ(resources.getFile("BURN.bmp"), own("burn.bmp").c_str());
         std::string when = resources.resourceIni.getValue("usedResources", "burn.bmp", "").getBuffer();
         int day, month, year, hour, minute, second;
         EXPECT_EQ(when.size(), 19u);
