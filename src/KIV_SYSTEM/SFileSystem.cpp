@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -217,8 +219,9 @@ SString SFileSystem::createUniqueFile(const SString& folder, const SString& pref
     std::string pattern = folder.getBuffer();
     if (pattern.back() != '/')
         pattern += "/";
-    pattern += std::string(prefix.getBuffer()) + "XXXXXX";
-    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    // Callers tell temporary files by their ".tmp" ending (read as Intel HEX).
+    pattern += std::string(prefix.getBuffer()) + "XXXXXX.tmp";
+    int fd = mkostemps(pattern.data(), 4, O_CLOEXEC);
     if (fd < 0)
         return SString();
     ::close(fd);
@@ -445,7 +448,8 @@ int SFileSystem::run(const SString& program, const SString& parameters, const SS
         return 0;
     }
     // The child's end wakes the wait; on the user-interface thread messages are dispatched meanwhile.
-    int timeoutMs = timeoutSeconds * 1000;
+    // A time-out of no time or less ends the wait at once; a long one is cut to what the wait takes.
+    int timeoutMs = static_cast<int>(std::clamp(timeoutSeconds * 1000LL, 0LL, static_cast<long long>(INT_MAX)));
     if (platform::isUiThread())
         platform::pumpMessagesUntil([&] { return child.poll(); }, timeoutMs);
     else

@@ -26,9 +26,9 @@ public:
     // everything in it when the process exits), ending with "/"; "" when it cannot be made.
     static SString getTempPath();
     // unique 0: a new empty file with a unique name in the temporary folder; otherwise only
-    // a name formed from prefix and the number. "" on failure.
+    // a name formed from prefix and the number. Both end in ".tmp"; "" on failure.
     static SString getTempFileName(const SString& prefix, int unique);
-    // A new empty file named prefix and six random characters in folder; "" on failure.
+    // A new empty file named prefix, six random characters and ".tmp" in folder; "" on failure.
     static SString createUniqueFile(const SString& folder, const SString& prefix);
 
     static int deleteFile(const SString& path, int quiet);

@@ -2,8 +2,8 @@
 #include "platform/ChildProcess.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <glib-unix.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 extern char** environ;
@@ -167,7 +169,12 @@ bool ChildProcess::waitForExit(int timeoutMs)
         return ended;
     if (exitFd >= 0) {
         pollfd exit{exitFd, POLLIN, 0};
-        ::poll(&exit, 1, timeoutMs);
+        // A signal may cut the wait short: it goes on for the time that is left.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (::poll(&exit, 1, timeoutMs) < 0 && errno == EINTR) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            timeoutMs = static_cast<int>(std::max<long long>(0, left.count()));
+        }
     }
     return poll();
 }

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -146,6 +148,7 @@ TEST(SFileSystem, TemporaryNamesComeFromThePrivateFolder)
     std::string second = SFileSystem::getTempFileName("dude", 0).getBuffer();
     EXPECT_NE(first, second);
     EXPECT_EQ(first.rfind(temp + "dude", 0), 0u);
+    EXPECT_STREQ(SFileSystem::getExtension(first.c_str()), "tmp");
     EXPECT_TRUE(pathExists(first));
     EXPECT_EQ(readBytes(first), "");
 
@@ -189,11 +192,14 @@ TEST(SFileSystem, TemporaryFolderIsRemovedAtExit)
 TEST(SFileSystem, WaitingRunGivesExitCodeAndPassesArgumentsWithoutShell)
 {
     TempFolder folder;
-    SString error = "alt";
+    SString error;
     int code = -1;
-    EXPECT_EQ(SFileSystem::run("/bin/sh", "-c \"exit 3\"", "", 0, &error, 10, &code), 1);
-    EXPECT_EQ(code, 3);
-    EXPECT_STREQ(error, "");
+    for (int timeout : {10, INT_MAX}) {
+        error = "alt";
+        EXPECT_EQ(SFileSystem::run("/bin/sh", "-c \"exit 3\"", "", 0, &error, timeout, &code), 1) << timeout;
+        EXPECT_EQ(code, 3);
+        EXPECT_STREQ(error, "");
+    }
 
     // The argument would be three commands to a shell; here it is one file name.
     EXPECT_EQ(SFileSystem::run("touch", "\"a b;touch c\"", folder.path.c_str(), 0, &error, 10, &code), 1);
@@ -204,22 +210,36 @@ TEST(SFileSystem, WaitingRunGivesExitCodeAndPassesArgumentsWithoutShell)
 
 TEST(SFileSystem, WaitingRunTimesOutLeavingTheProgramRunningWhileTheLoopIsServed)
 {
-    TempFolder folder;
-    bool timerRan = false;
-    g_timeout_add(
-        20, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &timerRan);
-    SString error;
-    std::string parameters = "-c \"echo $$ > pid; exec sleep 30\"";
-    int ok = SFileSystem::run("/bin/sh", parameters.c_str(), folder.path.c_str(), 0, &error, 1);
-    EXPECT_EQ(ok, 0);
-    EXPECT_TRUE(timerRan);
-    EXPECT_EQ(std::string(error), "TimeOut-Fehler bei der Ausführung von \r\n/bin/sh " + parameters);
-    pid_t pid = std::stoi(readBytes(folder / "pid"));
-    EXPECT_EQ(kill(pid, 0), 0);
-    kill(pid, SIGKILL);
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    // A time-out below one second ends the wait at once.
+    for (int timeout : {1, -1}) {
+        SCOPED_TRACE(timeout);
+        TempFolder folder;
+        ASSERT_EQ(mkfifo((folder / "pid").c_str(), 0600), 0);
+        int reader = open((folder / "pid").c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        bool timerRan = false;
+        guint timer = g_timeout_add(
+            20, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &timerRan);
+        SString error;
+        std::string parameters = "-c \"echo $$ > pid; exec sleep 30\"";
+        int ok = SFileSystem::run("/bin/sh", parameters.c_str(), folder.path.c_str(), 0, &error, timeout);
+        EXPECT_EQ(ok, 0);
+        EXPECT_TRUE(timerRan || timeout < 1);
+        if (!timerRan)
+            g_source_remove(timer);
+        EXPECT_EQ(std::string(error), "TimeOut-Fehler bei der Ausführung von \r\n/bin/sh " + parameters);
+        pollfd ready{reader, POLLIN, 0};
+        ASSERT_EQ(poll(&ready, 1, 10000), 1);
+        char buffer[32] = {};
+        ASSERT_GT(read(reader, buffer, sizeof buffer - 1), 0);
+        close(reader);
+        pid_t pid = std::atoi(buffer);
+        EXPECT_EQ(kill(pid, 0), 0);
+        kill(pid, SIGKILL);
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status));
+    }
 }
 
 TEST(SFileSystem, FailedStartsReportTheReason)
