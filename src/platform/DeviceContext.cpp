@@ -9,6 +9,8 @@ HDC createContextFor(cairo_t* cairo)
 {
     HDC context = new HDC__;
     context->cairo = cairo ? cairo_reference(cairo) : nullptr;
+    if (cairo)
+        cairo_get_matrix(cairo, &context->base);
     context->state.pen = GetStockObject(BLACK_PEN);
     context->state.brush = GetStockObject(WHITE_BRUSH);
     context->state.font = GetStockObject(SYSTEM_FONT);

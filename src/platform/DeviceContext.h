@@ -1,12 +1,11 @@
 // Device contexts and drawing objects: the state behind HDC and HGDIOBJ handles.
 #pragma once
 
+#include <cairo.h>
+
 #include <vector>
 
 #include "platform/Gdi.h"
-
-typedef struct _cairo cairo_t;
-typedef struct _cairo_surface cairo_surface_t;
 
 struct HGDIOBJ__ {
     enum Kind { Pen, Brush, Font, Bitmap } kind;
@@ -40,6 +39,8 @@ struct DcState {
 
 struct HDC__ {
     cairo_t* cairo = nullptr;  // referenced while the context lives; null draws nowhere
+    // Device space within the cairo target: a child window's draw context is offset into its top level.
+    cairo_matrix_t base{1, 0, 0, 1, 0, 0};
     bool memory = false;       // a memory context draws into its selected bitmap
     DcState state;
     std::vector<DcState> saved;

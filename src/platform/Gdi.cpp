@@ -2,7 +2,7 @@
 //
 // Shapes are drawn in device space without anti-aliasing, as the Windows GDI draws them: the
 // logical coordinates are mapped (world transform, then map mode) and the result is filled or
-// stroked with an identity matrix.
+// stroked in device space.
 #include "platform/Gdi.h"
 
 #include <cairo.h>
@@ -172,7 +172,8 @@ double penWidth(HDC dc)
 }
 
 // The device rectangle of logical corners, ordered, in whole pixels.
-void deviceRect(HDC dc, int left, int top, int right, int bottom, double* x1, double* y1, double* x2, double* y2)
+void deviceRect(HDC dc, double left, double top, double right, double bottom, double* x1, double* y1, double* x2,
+                double* y2)
 {
     double ax = left, ay = top, bx = right, by = bottom;
     toDevice(dc, &ax, &ay);
@@ -187,7 +188,7 @@ void beginDeviceDrawing(HDC dc)
 {
     cairo_t* cr = dc->cairo;
     cairo_save(cr);
-    cairo_identity_matrix(cr);
+    cairo_set_matrix(cr, &dc->base);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
 }
 
@@ -557,10 +558,15 @@ BOOL LineTo(HDC dc, int x, int y)
     double ax = from.x, ay = from.y, bx = x, by = y;
     toDevice(dc, &ax, &ay);
     toDevice(dc, &bx, &by);
+    ax = std::floor(ax) + 0.5; ay = std::floor(ay) + 0.5;
+    bx = std::floor(bx) + 0.5; by = std::floor(by) + 0.5;
+    // The line runs through the pixel centres and leaves out its end point, whichever way it
+    // goes: shifting it back by half a pixel along its major axis puts both ends there.
+    double major = std::max(std::fabs(bx - ax), std::fabs(by - ay));
+    double shiftX = major > 0 ? (bx - ax) / major / 2 : 0, shiftY = major > 0 ? (by - ay) / major / 2 : 0;
     beginDeviceDrawing(dc);
-    // Pixel centres, as the GDI's lines run through them.
-    cairo_move_to(dc->cairo, std::floor(ax) + 0.5, std::floor(ay) + 0.5);
-    cairo_line_to(dc->cairo, std::floor(bx) + 0.5, std::floor(by) + 0.5);
+    cairo_move_to(dc->cairo, ax - shiftX, ay - shiftY);
+    cairo_line_to(dc->cairo, bx - shiftX, by - shiftY);
     strokeAndFill(dc, false);
     endDeviceDrawing(dc);
     return TRUE;
@@ -590,11 +596,13 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
     deviceRect(dc, left, top, right, bottom, &x1, &y1, &x2, &y2);
     if (x2 - x1 < 1 || y2 - y1 < 1)
         return TRUE;
+    double inset = platform::penWidth(dc) / 2.0;
     beginDeviceDrawing(dc);
     cairo_t* cr = dc->cairo;
     cairo_save(cr);
     cairo_translate(cr, (x1 + x2) / 2, (y1 + y2) / 2);
-    cairo_scale(cr, (x2 - x1 - 1) / 2, (y2 - y1 - 1) / 2);
+    // A zero scale would leave the cairo context unusable.
+    cairo_scale(cr, std::max((x2 - x1) / 2 - inset, 0.01), std::max((y2 - y1) / 2 - inset, 0.01));
     cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
     cairo_restore(cr);
     strokeAndFill(dc, true);
@@ -608,11 +616,12 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int 
         return FALSE;
     double x1, y1, x2, y2;
     deviceRect(dc, left, top, right, bottom, &x1, &y1, &x2, &y2);
+    double inset = std::min({platform::penWidth(dc) / 2.0, (x2 - x1) / 2, (y2 - y1) / 2});
+    x1 += inset; y1 += inset; x2 -= inset; y2 -= inset;
     double rx = std::min(std::fabs(width * platform::deviceScaleY(dc)) / 2, (x2 - x1) / 2);
     double ry = std::min(std::fabs(height * platform::deviceScaleY(dc)) / 2, (y2 - y1) / 2);
     beginDeviceDrawing(dc);
     cairo_t* cr = dc->cairo;
-    x1 += 0.5; y1 += 0.5; x2 -= 0.5; y2 -= 0.5;
     cairo_new_sub_path(cr);
     auto corner = [&](double cx, double cy, double from) {
         cairo_save(cr);
@@ -641,8 +650,9 @@ BOOL Pie(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x
     toDevice(dc, &sx, &sy);
     toDevice(dc, &ex, &ey);
     double cx = (l + r) / 2, cy = (t + b) / 2;
-    double rx = (r - l) / 2, ry = (b - t) / 2;
-    if (rx < 0.5 || ry < 0.5)
+    double inset = platform::penWidth(dc) / 2.0;
+    double rx = (r - l) / 2 - inset, ry = (b - t) / 2 - inset;
+    if (rx <= 0 || ry <= 0)
         return TRUE;
     // Angles on the unit circle of the ellipse, in device space (y down).
     double start = std::atan2((sy - cy) / ry, (sx - cx) / rx);
@@ -733,6 +743,7 @@ COLORREF GetPixel(HDC dc, int x, int y)
         return CLR_INVALID;
     double dx = x, dy = y;
     toDevice(dc, &dx, &dy);
+    cairo_matrix_transform_point(&dc->base, &dx, &dy);
     int px = static_cast<int>(std::floor(dx)), py = static_cast<int>(std::floor(dy));
     if (px < 0 || py < 0 || px >= cairo_image_surface_get_width(surface) || py >= cairo_image_surface_get_height(surface))
         return CLR_INVALID;
@@ -765,21 +776,48 @@ BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int
     if (!drawsAnywhere(target) || !drawsAnywhere(source) || sourceWidth == 0 || sourceHeight == 0)
         return FALSE;
     double x1, y1, x2, y2, s1x, s1y, s2x, s2y;
-    deviceRect(target, x, y, x + width, y + height, &x1, &y1, &x2, &y2);
-    deviceRect(source, sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight, &s1x, &s1y, &s2x, &s2y);
+    deviceRect(target, x, y, static_cast<double>(x) + width, static_cast<double>(y) + height, &x1, &y1, &x2, &y2);
+    deviceRect(source, sourceX, sourceY, static_cast<double>(sourceX) + sourceWidth,
+               static_cast<double>(sourceY) + sourceHeight, &s1x, &s1y, &s2x, &s2y);
     if (s2x <= s1x || s2y <= s1y)
         return FALSE;
+    // A zero scale would leave the target's cairo context unusable.
+    if (x2 <= x1 || y2 <= y1)
+        return TRUE;
+    const double sourceW = s2x - s1x, sourceH = s2y - s1y;
+    cairo_matrix_transform_point(&source->base, &s1x, &s1y);
+    cairo_surface_t* from = cairo_get_target(source->cairo);
+    cairo_surface_t* copy = nullptr;
+    if (from == cairo_get_target(target->cairo)) {
+        // Within one surface the source is read as it was before the copy, overlapping or not.
+        copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::min(sourceW, 32767.0)),
+                                          static_cast<int>(std::min(sourceH, 32767.0)));
+        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(copy);
+            return FALSE;
+        }
+        cairo_t* cr = cairo_create(copy);
+        cairo_set_source_surface(cr, from, -s1x, -s1y);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+        cairo_destroy(cr);
+        from = copy;
+        s1x = 0;
+        s1y = 0;
+    }
     beginDeviceDrawing(target);
     cairo_t* cr = target->cairo;
     cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
     cairo_clip(cr);
     cairo_translate(cr, x1, y1);
-    cairo_scale(cr, (x2 - x1) / (s2x - s1x), (y2 - y1) / (s2y - s1y));
-    cairo_set_source_surface(cr, cairo_get_target(source->cairo), -s1x, -s1y);
+    cairo_scale(cr, (x2 - x1) / sourceW, (y2 - y1) / sourceH);
+    cairo_set_source_surface(cr, from, -s1x, -s1y);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     endDeviceDrawing(target);
+    if (copy)
+        cairo_surface_destroy(copy);
     return TRUE;
 }
 
@@ -796,6 +834,10 @@ BOOL TransparentBlt(HDC target, int x, int y, int width, int height, HDC source,
         return FALSE;
     // Copy the source part with the transparent colour's pixels made clear, then stretch it.
     cairo_surface_t* keyed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sourceWidth, sourceHeight);
+    if (cairo_surface_status(keyed) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(keyed);
+        return FALSE;
+    }
     cairo_surface_flush(image);
     const int stride = cairo_image_surface_get_stride(image);
     const int keyedStride = cairo_image_surface_get_stride(keyed);
@@ -805,7 +847,7 @@ BOOL TransparentBlt(HDC target, int x, int y, int width, int height, HDC source,
     const uint32_t key = ((transparent & 0xFF) << 16) | (transparent & 0xFF00) | ((transparent >> 16) & 0xFF);
     for (int row = 0; row < sourceHeight; ++row) {
         for (int column = 0; column < sourceWidth; ++column) {
-            int sx = sourceX + column, sy = sourceY + row;
+            const int64_t sx = int64_t{sourceX} + column, sy = int64_t{sourceY} + row;
             uint32_t pixel = 0;
             if (sx >= 0 && sy >= 0 && sx < imageWidth && sy < imageHeight) {
                 std::memcpy(&pixel, data + sy * stride + sx * 4, 4);
@@ -816,7 +858,11 @@ BOOL TransparentBlt(HDC target, int x, int y, int width, int height, HDC source,
     }
     cairo_surface_mark_dirty(keyed);
     double x1, y1, x2, y2;
-    deviceRect(target, x, y, x + width, y + height, &x1, &y1, &x2, &y2);
+    deviceRect(target, x, y, static_cast<double>(x) + width, static_cast<double>(y) + height, &x1, &y1, &x2, &y2);
+    if (x2 <= x1 || y2 <= y1) {
+        cairo_surface_destroy(keyed);
+        return TRUE;
+    }
     beginDeviceDrawing(target);
     cairo_t* cr = target->cairo;
     cairo_translate(cr, x1, y1);

@@ -16,8 +16,10 @@ void toDevice(HDC dc, double* x, double* y);
 // Device pixels per logical unit along y.
 double deviceScaleY(HDC dc);
 double penWidth(HDC dc);
-void deviceRect(HDC dc, int left, int top, int right, int bottom, double* x1, double* y1, double* x2, double* y2);
-// Brackets drawing in device space: identity matrix, no anti-aliasing.
+// Corners come as doubles so that callers can add sizes without overflow.
+void deviceRect(HDC dc, double left, double top, double right, double bottom, double* x1, double* y1, double* x2,
+                double* y2);
+// Brackets drawing in device space (the context's base matrix), without anti-aliasing.
 void beginDeviceDrawing(HDC dc);
 void endDeviceDrawing(HDC dc);
 

@@ -28,8 +28,10 @@ struct Layout {
 // height, of which the em takes about four fifths.
 double fontPixels(HDC dc, const LOGFONT& font)
 {
-    double height = font.lfHeight == 0 ? 16.0 : font.lfHeight < 0 ? -font.lfHeight : font.lfHeight * 0.8;
-    return std::max(1.0, height * platform::deviceScaleY(dc));
+    double requested = font.lfHeight;
+    double height = font.lfHeight == 0 ? 16.0 : font.lfHeight < 0 ? -requested : requested * 0.8;
+    // Pango keeps sizes in fixed point; a bigger size would overflow it.
+    return std::clamp(height * platform::deviceScaleY(dc), 1.0, 16384.0);
 }
 
 PangoLayout* makeLayout(HDC dc, const char* text, int length)
@@ -65,7 +67,7 @@ void drawLayout(HDC dc, PangoLayout* layout, double x, double y)
 {
     cairo_t* cr = dc->cairo;
     cairo_save(cr);
-    cairo_identity_matrix(cr);
+    cairo_set_matrix(cr, &dc->base);
     if (dc->state.backMode == OPAQUE) {
         PangoRectangle logical;
         pango_layout_get_pixel_extents(layout, nullptr, &logical);
@@ -149,18 +151,23 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format)
     double x1, y1, x2, y2;
     platform::deviceRect(dc, rect->left, rect->top, rect->right, rect->bottom, &x1, &y1, &x2, &y2);
     PangoLayout* l = layout.layout;
+    const int layoutWidth = static_cast<int>(std::min(x2 - x1, 1e6) * PANGO_SCALE);
     if (format & DT_SINGLELINE)
         pango_layout_set_single_paragraph_mode(l, TRUE);
     if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE)) {
-        pango_layout_set_width(l, static_cast<int>((x2 - x1) * PANGO_SCALE));
+        pango_layout_set_width(l, layoutWidth);
         pango_layout_set_wrap(l, PANGO_WRAP_WORD);
     }
     if (format & (DT_WORD_ELLIPSIS | DT_END_ELLIPSIS)) {
-        pango_layout_set_width(l, static_cast<int>((x2 - x1) * PANGO_SCALE));
+        pango_layout_set_width(l, layoutWidth);
         pango_layout_set_ellipsize(l, PANGO_ELLIPSIZE_END);
     }
-    int width = 0, height = 0;
-    pango_layout_get_pixel_size(l, &width, &height);
+    // Each line is aligned on its own; the lines' box may then start right of the layout's origin.
+    if (format & (DT_CENTER | DT_RIGHT))
+        pango_layout_set_alignment(l, (format & DT_CENTER) ? PANGO_ALIGN_CENTER : PANGO_ALIGN_RIGHT);
+    PangoRectangle box;
+    pango_layout_get_pixel_extents(l, nullptr, &box);
+    const int width = box.width, height = box.height;
     double scale = platform::deviceScaleY(dc);
     int logicalHeight = static_cast<int>(std::lround(height / scale));
     if (format & DT_CALCRECT) {
@@ -168,24 +175,26 @@ int DrawText(HDC dc, const char* text, int length, RECT* rect, UINT format)
         rect->bottom = rect->top + (rect->bottom < rect->top ? -logicalHeight : logicalHeight);
         return logicalHeight;
     }
-    if (!dc->cairo)
-        return logicalHeight;
-    double x = x1, y = y1;
+    double x = x1 - box.x, y = y1;
     if (format & DT_CENTER)
-        x = x1 + ((x2 - x1) - width) / 2;
+        x += ((x2 - x1) - width) / 2;
     else if (format & DT_RIGHT)
-        x = x2 - width;
+        x += (x2 - x1) - width;
     if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
-        y = y1 + ((y2 - y1) - height) / 2;
+        y = std::round(y1 + ((y2 - y1) - height) / 2);
     else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
         y = y2 - height;
+    // The offset from the rectangle's top to the text's bottom: its height unless it was moved down.
+    int bottomOffset = static_cast<int>(std::lround((y - y1 + height) / scale));
+    if (!dc->cairo)
+        return bottomOffset;
     cairo_save(dc->cairo);
     if (!(format & DT_NOCLIP)) {
-        cairo_identity_matrix(dc->cairo);
+        cairo_set_matrix(dc->cairo, &dc->base);
         cairo_rectangle(dc->cairo, x1, y1, x2 - x1, y2 - y1);
         cairo_clip(dc->cairo);
     }
-    drawLayout(dc, l, std::round(x), std::round(y));
+    drawLayout(dc, l, std::round(x), y);
     cairo_restore(dc->cairo);
-    return logicalHeight;
+    return bottomOffset;
 }

@@ -57,6 +57,10 @@ int addImages(HIMAGELIST list, HBITMAP image, HBITMAP mask, bool keyed, COLORREF
     const int first = static_cast<int>(list->images.size());
     for (int n = 0; n < count; ++n) {
         cairo_surface_t* piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, list->width, list->height);
+        if (cairo_surface_status(piece) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(piece);
+            return n > 0 ? first : -1;
+        }
         unsigned char* data = cairo_image_surface_get_data(piece);
         const int stride = cairo_image_surface_get_stride(piece);
         for (int y = 0; y < list->height; ++y) {
@@ -136,7 +140,10 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
     if (!list || index < 0 || index >= static_cast<int>(list->images.size()) || !dc || !dc->cairo)
         return 0;
     double x1, y1, x2, y2;
-    platform::deviceRect(dc, x, y, x + list->width, y + list->height, &x1, &y1, &x2, &y2);
+    platform::deviceRect(dc, x, y, static_cast<double>(x) + list->width, static_cast<double>(y) + list->height, &x1,
+                         &y1, &x2, &y2);
+    if (x2 <= x1 || y2 <= y1)
+        return 1;
     platform::beginDeviceDrawing(dc);
     cairo_t* cr = dc->cairo;
     cairo_translate(cr, x1, y1);

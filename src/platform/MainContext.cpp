@@ -20,7 +20,7 @@ void waitForEvents(int timeoutMs)
 {
     GMainContext* context = g_main_context_default();
     if (timeoutMs <= 0) {
-        while (g_main_context_iteration(context, FALSE)) {}
+        g_main_context_iteration(context, FALSE);
         return;
     }
     // A timeout source bounds the blocking iteration.

@@ -6,7 +6,7 @@
 namespace platform {
 
 // Dispatches what is pending on the default GLib main context, blocking at most timeoutMs
-// (0: only what is ready now) until at least one source has been dispatched or a wake-up came.
+// (0: one look at what is ready now) until at least one source has been dispatched or a wake-up came.
 // It retrieves no window messages: waits that keep the windows alive use pumpMessagesUntil.
 void waitForEvents(int timeoutMs);
 

@@ -1,6 +1,6 @@
 // The user-interface thread's message queue on the default GLib main context.
 //
-// Posted messages sit in a queue guarded by a mutex (any thread posts); timers and WM_QUIT are
+// Posted messages sit in a queue guarded by a mutex (any thread posts); WM_QUIT and then timers are
 // produced only when no posted message waits, as on Windows. Everything else runs on the
 // user-interface thread, which blocks in g_main_context_iteration while it waits.
 #include "platform/MessageQueue.h"
@@ -69,6 +69,13 @@ bool takeMessage(MSG* msg, bool remove)
                 posted.pop_front();
             return true;
         }
+        // WM_QUIT goes ahead of the timers: a timer due again at every look must not hold off the end.
+        if (quitPending) {
+            *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0, GetTickCount()};
+            if (remove)
+                quitPending = false;
+            return true;
+        }
     }
     for (auto timer = timers.begin(); timer != timers.end(); ++timer) {
         if (!timer->due)
@@ -83,13 +90,7 @@ bool takeMessage(MSG* msg, bool remove)
         }
         return true;
     }
-    std::lock_guard<std::mutex> lock(queueMutex);
-    if (!quitPending)
-        return false;
-    *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0, GetTickCount()};
-    if (remove)
-        quitPending = false;
-    return true;
+    return false;
 }
 
 template <typename Match>

@@ -68,6 +68,8 @@ void callOnUiThread(const std::function<void()>& function)
     UiCall call;
     call.function = &function;
     GSource* source = g_idle_source_new();
+    // At the priority of events, so that busy timers do not keep the caller waiting.
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
     g_source_set_callback(source, runUiCall, &call, nullptr);
     g_source_attach(source, g_main_context_default());
     g_source_unref(source);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <string>
@@ -98,19 +99,57 @@ gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data)
     return FALSE;
 }
 
+// Maximising or minimising through the window manager's frame must show in IsZoomed and IsIconic.
+gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    if (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) {
+        bool maximized = event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED;
+        window->style = maximized ? (window->style | WS_MAXIMIZE) : (window->style & ~WS_MAXIMIZE);
+    }
+    if (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) {
+        bool iconified = event->new_window_state & GDK_WINDOW_STATE_ICONIFIED;
+        window->style = iconified ? (window->style | WS_MINIMIZE) : (window->style & ~WS_MINIMIZE);
+    }
+    return FALSE;
+}
+
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data)
 {
     SendMessage(static_cast<HWND>(data), WM_CLOSE, 0, 0);
     return TRUE;  // destruction is the window procedure's decision
 }
 
+// The last press, to tell a double click at the second press as Windows does. GDK reports that
+// press as a plain press and adds a double-press event after it, which is dropped.
+struct LastPress {
+    HWND window = nullptr;
+    guint button = 0;
+    guint32 time = 0;
+    double x = 0, y = 0;
+    bool wasDouble = false;
+};
+LastPress lastPress;
+
+bool isSecondPress(HWND window, const GdkEventButton* event)
+{
+    gint doubleTime = 400, distance = 5;
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &doubleTime, "gtk-double-click-distance",
+                 &distance, nullptr);
+    bool second = lastPress.window == window && lastPress.button == event->button && !lastPress.wasDouble &&
+                  event->time - lastPress.time <= static_cast<guint32>(doubleTime) &&
+                  std::abs(event->x - lastPress.x) <= distance && std::abs(event->y - lastPress.y) <= distance;
+    lastPress = LastPress{window, event->button, event->time, event->x, event->y, second};
+    return second;
+}
+
 gboolean onButton(GtkWidget*, GdkEventButton* event, gpointer data)
 {
     auto window = static_cast<HWND>(data);
-    bool press = event->type != GDK_BUTTON_RELEASE;
-    bool doubleClick = event->type == GDK_2BUTTON_PRESS;
-    if (event->type == GDK_3BUTTON_PRESS)
+    if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS)
         return TRUE;
+    bool press = event->type == GDK_BUTTON_PRESS;
+    bool doubleClick = press && isSecondPress(window, event);
     UINT message;
     switch (event->button) {
     case 1: message = doubleClick ? WM_LBUTTONDBLCLK : press ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
@@ -195,6 +234,9 @@ gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
 gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer data)
 {
     auto window = static_cast<HWND>(data);
+    // A Shift or Ctrl released while another window had the keyboard must not stay down.
+    platform::setKeyState(VK_SHIFT, event->state & GDK_SHIFT_MASK);
+    platform::setKeyState(VK_CONTROL, event->state & GDK_CONTROL_MASK);
     int key = platform::virtualKeyOf(event->keyval);
     if (!key)
         return FALSE;
@@ -260,6 +302,7 @@ void connectSignals(HWND window)
     if (window->top != client) {
         connect(window->top, "delete-event", G_CALLBACK(onDelete), window);
         connect(window->top, "configure-event", G_CALLBACK(onConfigure), window);
+        connect(window->top, "window-state-event", G_CALLBACK(onWindowState), window);
     }
 }
 
@@ -278,24 +321,35 @@ std::vector<HWND>& siblingsOf(HWND window)
     return isChildWindow(window) ? window->parent->children : topLevels;
 }
 
-void destroyTree(HWND window)
+void forgetWindow(HWND window)
 {
-    window->destroying = true;
     if (focusWindow == window) focusWindow = nullptr;
     if (activeWindow == window) activeWindow = nullptr;
     if (captureWindow == window) captureWindow = nullptr;
     if (pointerWindow == window) pointerWindow = nullptr;
-    SendMessage(window, WM_DESTROY, 0, 0);
+    if (lastPress.window == window) lastPress = LastPress{};
+}
+
+// announce false: a window whose creation failed hears WM_NCDESTROY but no WM_DESTROY.
+void destroyTree(HWND window, bool announce)
+{
+    window->destroying = true;
+    forgetWindow(window);
+    if (announce)
+        SendMessage(window, WM_DESTROY, 0, 0);
     std::vector<HWND> children = window->children;
     for (HWND child : children) {
         if (IsWindow(child) && !child->destroying)
-            destroyTree(child);
+            destroyTree(child, announce);
     }
+    // A handler may have destroyed an ancestor, and with it this window, meanwhile.
+    if (!IsWindow(window))
+        return;
     SendMessage(window, WM_NCDESTROY, 0, 0);
     disconnectSignals(window);
     auto& siblings = siblingsOf(window);
     siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
-    // Owned top-level windows lose their owner.
+    // A window made owned during the destruction loses its owner.
     for (HWND top : topLevels) {
         if (top->parent == window)
             top->parent = nullptr;
@@ -345,6 +399,8 @@ HCURSOR__ standardCursors[] = {
     {IDC_NO, "not-allowed"},      {IDC_HAND, "pointer"},
 };
 HCURSOR currentCursor = nullptr;
+
+BOOL destroyWindow(HWND window, bool announce);
 }  // namespace
 
 // --- classes ---------------------------------------------------------------------------------
@@ -398,6 +454,11 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
         errno = EINVAL;
         return nullptr;
     }
+    // A top-level window's owner is always a top-level window: the child's own top-level ancestor.
+    if (!(style & WS_CHILD)) {
+        while (parent && isChildWindow(parent))
+            parent = parent->parent;
+    }
     HWND window = platform::createWindowRecord(found->second.lpfnWndProc);
     window->className = found->first;
     window->title = title ? title : "";
@@ -433,7 +494,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     if (!SendMessage(window, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) ||
         SendMessage(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         if (IsWindow(window))
-            DestroyWindow(window);
+            destroyWindow(window, false);
         errno = ECANCELED;
         return nullptr;
     }
@@ -446,23 +507,55 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     return IsWindow(window) ? window : nullptr;
 }
 
-BOOL DestroyWindow(HWND window)
+namespace {
+
+BOOL destroyWindow(HWND window, bool announce)
 {
     if (!IsWindow(window))
         return FALSE;
     if (window->destroying)
         return TRUE;
-    if (window->style & WS_VISIBLE)
+    // Only a child hears WM_SHOWWINDOW on its way out; a top-level window is hidden silently.
+    if (isChildWindow(window) && (window->style & WS_VISIBLE)) {
         ShowWindow(window, SW_HIDE);
+    } else if (window->style & WS_VISIBLE) {
+        window->style &= ~WS_VISIBLE;
+        gtk_widget_hide(window->top);
+    }
+    if (!isChildWindow(window)) {
+        // Owned windows go first, before their owner hears WM_DESTROY.
+        std::vector<HWND> owned;
+        for (HWND other : topLevels) {
+            if (other->parent == window)
+                owned.push_back(other);
+        }
+        for (HWND other : owned)
+            DestroyWindow(other);
+        if (!IsWindow(window) || window->destroying)
+            return TRUE;
+    }
     std::vector<HWND> gone{window};
     for (size_t i = 0; i < gone.size(); ++i)
         gone.insert(gone.end(), gone[i]->children.begin(), gone[i]->children.end());
-    destroyTree(window);
+    destroyTree(window, announce);
+    if (!IsWindow(window))
+        return TRUE;
     // The GTK widget tree of the window holds its children's widgets too.
     gtk_widget_destroy(window->top);
-    for (auto it = gone.rbegin(); it != gone.rend(); ++it)
-        platform::destroyWindowRecord(*it);
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+        // A handler during the destruction may have handed the focus back to a dying window.
+        forgetWindow(*it);
+        if (IsWindow(*it))
+            platform::destroyWindowRecord(*it);
+    }
     return TRUE;
+}
+
+}  // namespace
+
+BOOL DestroyWindow(HWND window)
+{
+    return destroyWindow(window, true);
 }
 
 LRESULT CallWindowProc(WNDPROC proc, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -528,6 +621,9 @@ BOOL ShowWindow(HWND window, int command)
     if (!show) {
         window->style &= ~WS_VISIBLE;
         gtk_widget_hide(window->top);
+        // A hidden window cannot keep the focus: it goes back to the parent.
+        if (focusWindow == window || IsChild(window, focusWindow))
+            SetFocus(isChildWindow(window) && !window->parent->destroying ? window->parent : nullptr);
         return wasVisible;
     }
     window->style |= WS_VISIBLE;
@@ -817,7 +913,7 @@ BOOL EnableWindow(HWND window, BOOL enable)
         return wasDisabled;
     window->style = enable ? (window->style & ~WS_DISABLED) : (window->style | WS_DISABLED);
     gtk_widget_set_sensitive(window->client, enable);
-    if (!enable && IsChild(window, focusWindow))
+    if (!enable && (focusWindow == window || IsChild(window, focusWindow)))
         SetFocus(nullptr);
     SendMessage(window, WM_ENABLE, enable ? 1 : 0, 0);
     return wasDisabled;

@@ -1,9 +1,15 @@
 // Drawing with device-context semantics into off-screen bitmaps: pixels, mapping, text and blits.
 #include <gtest/gtest.h>
 
-#include <cerrno>
+#include <cairo.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <functional>
+
+#include "platform/DeviceContext.h"
 #include "platform/Gdi.h"
+#include "platform/ImageList.h"
 
 namespace {
 
@@ -31,9 +37,32 @@ protected:
         RECT all{0, 0, 100, 80};
         FillRect(target, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     }
+    // The smallest rectangle holding every pixel that is not white (right and bottom excluded);
+    // the bitmap is cleared afterwards.
+    RECT inkedBox(HDC target, RECT area = RECT{0, 0, 100, 80})
+    {
+        RECT box{1000, 1000, -1, -1};
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = area.left; x < area.right; ++x) {
+                if (GetPixel(target, x, y) != white)
+                    box = RECT{std::min<LONG>(box.left, x), std::min<LONG>(box.top, y),
+                               std::max<LONG>(box.right, x + 1), std::max<LONG>(box.bottom, y + 1)};
+            }
+        }
+        clear(target);
+        return box;
+    }
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
 };
+
+void expectBox(const RECT& box, const RECT& expected, const char* what)
+{
+    EXPECT_EQ(box.left, expected.left) << what;
+    EXPECT_EQ(box.top, expected.top) << what;
+    EXPECT_EQ(box.right, expected.right) << what;
+    EXPECT_EQ(box.bottom, expected.bottom) << what;
+}
 
 TEST_F(GdiTest, FillRectExcludesRightAndBottom)
 {
@@ -73,6 +102,83 @@ TEST_F(GdiTest, RectangleHasPenOutlineAndBrushInside)
     SelectObject(dc, oldBrush);
     DeleteObject(pen);
     DeleteObject(brush);
+}
+
+TEST_F(GdiTest, ShapesStayInsideTheirRectangleWithAnyPen)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+    };
+    const Case shapes[] = {
+        {"rectangle", [&] { Rectangle(dc, 10, 20, 40, 50); }},
+        {"ellipse", [&] { Ellipse(dc, 10, 20, 40, 50); }},
+        {"round rectangle", [&] { RoundRect(dc, 10, 20, 40, 50, 12, 12); }},
+        {"pie, right half", [&] { Pie(dc, 10, 20, 40, 50, 25, 60, 25, 10); }},
+    };
+    HBRUSH brush = CreateSolidBrush(blue);
+    HGDIOBJ oldBrush = SelectObject(dc, brush);
+    for (int width : {1, 4}) {
+        HPEN pen = CreatePen(PS_SOLID, width, black);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        for (const Case& shape : shapes) {
+            shape.draw();
+            RECT box = inkedBox(dc);
+            SCOPED_TRACE(testing::Message() << shape.what << ", pen width " << width);
+            EXPECT_GE(box.left, 10);
+            EXPECT_EQ(box.top, 20);
+            EXPECT_EQ(box.right, 40);
+            EXPECT_EQ(box.bottom, 50);
+        }
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+    }
+    SelectObject(dc, oldBrush);
+    DeleteObject(brush);
+}
+
+TEST_F(GdiTest, LinesLeaveOutTheirEndPointInEitherDirection)
+{
+    struct Case {
+        POINT from, to;
+        RECT pixels;
+    } cases[] = {
+        {{10, 5}, {20, 5}, {10, 5, 20, 6}},
+        {{20, 5}, {10, 5}, {11, 5, 21, 6}},
+        {{5, 10}, {5, 20}, {5, 10, 6, 20}},
+        {{5, 20}, {5, 10}, {5, 11, 6, 21}},
+    };
+    for (const Case& c : cases) {
+        MoveToEx(dc, c.from.x, c.from.y, nullptr);
+        LineTo(dc, c.to.x, c.to.y);
+        expectBox(inkedBox(dc), c.pixels, "line");
+    }
+}
+
+TEST_F(GdiTest, ContextOnAnOffsetTargetDrawsAtItsOrigin)
+{
+    // A child window's draw context arrives translated to the child's place in its top level.
+    cairo_t* cairo = cairo_create(bitmap->surface);
+    cairo_translate(cairo, 30, 20);
+    HDC child = platform::createContextFor(cairo);
+    cairo_destroy(cairo);
+
+    Rectangle(child, 0, 0, 10, 10);
+    EXPECT_EQ(GetPixel(child, 0, 0), black) << "GetPixel takes the child's own coordinates";
+    expectBox(inkedBox(dc), RECT{30, 20, 40, 30}, "rectangle");
+
+    SetBkMode(child, TRANSPARENT);
+    TextOut(child, 0, 0, "Hallo", -1);
+    RECT text = inkedBox(dc);
+    EXPECT_GE(text.left, 30);
+    EXPECT_GE(text.top, 20);
+
+    RECT rect{0, 0, 40, 30};
+    DrawText(child, "Hallo", -1, &rect, DT_SINGLELINE);
+    text = inkedBox(dc);
+    EXPECT_GE(text.left, 30);
+    EXPECT_GE(text.top, 20);
+    platform::deleteContext(child);
 }
 
 TEST_F(GdiTest, MapModesAndWorldTransformMapPoints)
@@ -222,6 +328,69 @@ TEST_F(GdiTest, TextIsDrawnAndMeasuredInTheSelectedFont)
     DeleteObject(font);
 }
 
+TEST_F(GdiTest, DrawTextPlacesLinesAndReportsTheTextBottom)
+{
+    SetBkMode(dc, TRANSPARENT);
+    RECT calc{0, 0, 100, 0};
+    const int height = DrawText(dc, "Wg", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+    ASSERT_GT(height, 5);
+    struct Case {
+        UINT format;
+        int bottom;  // of the drawn text, from the rectangle's top
+    } cases[] = {
+        {DT_SINGLELINE, height},
+        {DT_SINGLELINE | DT_BOTTOM, 60},
+        {DT_SINGLELINE | DT_VCENTER, (60 + height) / 2},
+    };
+    for (const Case& c : cases) {
+        RECT rect{0, 0, 100, 60};
+        EXPECT_NEAR(DrawText(dc, "Wg", -1, &rect, c.format), c.bottom, 1) << "format " << c.format;
+    }
+    clear(dc);
+
+    // Each line is aligned on its own.
+    RECT rect{0, 0, 100, 80};
+    DrawText(dc, "i\nWWWW", -1, &rect, DT_RIGHT);
+    RECT firstLine = inkedBox(dc, RECT{0, 0, 100, height - 2});
+    EXPECT_GE(firstLine.left, 90);
+}
+
+TEST_F(GdiTest, DegenerateSizesLeaveTheContextUsable)
+{
+    HDC source = CreateCompatibleDC(dc);
+    HBITMAP sourceBitmap = CreateCompatibleBitmap(source, 4, 4);
+    SelectObject(source, sourceBitmap);
+    const std::function<void()> calls[] = {
+        [&] { TransparentBlt(dc, 5, 5, 0, 10, source, 0, 0, 4, 4, white); },
+        [&] { EXPECT_FALSE(TransparentBlt(dc, 0, 0, 10, 10, source, 0, 0, 1 << 20, 1 << 20, white)); },
+        [&] { StretchBlt(dc, 5, 5, 10, 0, source, 0, 0, 4, 4, SRCCOPY); },
+        [&] { BitBlt(dc, 2000000000, 0, 2000000000, 10, source, 0, 0, SRCCOPY); },
+        [&] { Ellipse(dc, 5, 5, 6, 30); },
+    };
+    HBRUSH brush = CreateSolidBrush(red);
+    RECT spot{50, 50, 52, 52};
+    for (const auto& call : calls) {
+        clear(dc);
+        call();
+        FillRect(dc, &spot, brush);
+        EXPECT_EQ(GetPixel(dc, 50, 50), red);
+    }
+    HIMAGELIST list = ImageList_Create(1 << 20, 1 << 20, ILC_COLOR24, 1, 1);
+    EXPECT_EQ(ImageList_Add(list, sourceBitmap, nullptr), -1);
+    ImageList_Destroy(list);
+    LOGFONT huge{};
+    huge.lfHeight = -2147483647 - 1;
+    HFONT font = CreateFontIndirect(&huge);
+    HGDIOBJ previous = SelectObject(dc, font);
+    SIZE size;
+    EXPECT_TRUE(GetTextExtentPoint32(dc, "a\xff", -1, &size));
+    SelectObject(dc, previous);
+    DeleteObject(font);
+    DeleteObject(brush);
+    DeleteDC(source);
+    DeleteObject(sourceBitmap);
+}
+
 TEST_F(GdiTest, BlitsCopyAndKeyOutTheTransparentColour)
 {
     HDC source = CreateCompatibleDC(dc);
@@ -241,6 +410,14 @@ TEST_F(GdiTest, BlitsCopyAndKeyOutTheTransparentColour)
     EXPECT_EQ(GetPixel(dc, 30, 30), red) << "stretched twice";
     EXPECT_EQ(GetPixel(dc, 31, 31), red);
     EXPECT_EQ(GetPixel(dc, 35, 35), white) << "the key colour stays transparent";
+
+    // Within one bitmap the source is read as it was before the copy.
+    clear(dc);
+    for (int x = 0; x < 10; ++x)
+        SetPixel(dc, x, 0, RGB(x, 0, 0));
+    BitBlt(dc, 3, 0, 10, 1, dc, 0, 0, SRCCOPY);
+    for (int x = 3; x < 13; ++x)
+        EXPECT_EQ(GetPixel(dc, x, 0), RGB(x - 3, 0, 0)) << "x " << x;
 
     BITMAP info;
     ASSERT_EQ(GetObject(sourceBitmap, sizeof info, &info), static_cast<int>(sizeof info));

@@ -185,6 +185,20 @@ TEST_F(MessageQueueTest, ATimerAlwaysDueStarvesNeitherOtherTimersNorATimedWait)
     KillTimer(nullptr, other);
 }
 
+TEST_F(MessageQueueTest, QuitIsNotHeldOffByATimerDueAtEveryLook)
+{
+    slowTimerCalls.clear();
+    UINT_PTR busy = SetTimer(nullptr, 0, 1, slowTimerProc);
+    ASSERT_EQ(platform::pumpMessagesUntil([] { return !slowTimerCalls.empty(); }, 5000), 1);
+    PostQuitMessage(4);
+    MSG msg{};
+    for (int looks = 0; looks < 50 && GetMessage(&msg, nullptr, 0, 0); ++looks)
+        DispatchMessage(&msg);
+    KillTimer(nullptr, busy);
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 4u);
+}
+
 TEST_F(MessageQueueTest, HandlesOfDestroyedWindowsAreNeverGivenAgain)
 {
     HWND first = window;

@@ -100,11 +100,17 @@ TEST_F(WindowTest, UnknownClassAndRefusedCreateGiveNoWindow)
 
     WNDCLASSEX refusing{};
     refusing.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        seen.push_back(Seen{w, m, wp, lp});
         return m == WM_CREATE ? -1 : DefWindowProc(w, m, wp, lp);
     };
     refusing.lpszClassName = "REFUSING";
     RegisterClassEx(&refusing);
     EXPECT_EQ(CreateWindowEx(0, "REFUSING", "", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr), nullptr);
+    std::vector<UINT> messages;
+    for (const Seen& s : seen)
+        messages.push_back(s.message);
+    EXPECT_EQ(messages, (std::vector<UINT>{WM_NCCREATE, WM_CREATE, WM_NCDESTROY}))
+        << "a window that was never created is not destroyed with WM_DESTROY";
 }
 
 TEST_F(WindowTest, ChildrenFormATreeInCreationOrder)
@@ -155,11 +161,173 @@ TEST_F(WindowTest, MoveSendsMoveAndSizeOnlyForChanges)
     EXPECT_EQ(client.bottom, 200);
 }
 
+TEST_F(WindowTest, DisablingOrHidingTakesTheFocusAway)
+{
+    ASSERT_TRUE(createTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    HWND child = CreateWindowEx(0, "TEST_WINDOW", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top,
+                                reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    for (HWND disabled : {top, child}) {
+        SetFocus(child);
+        EnableWindow(disabled, FALSE);
+        EXPECT_EQ(GetFocus(), nullptr) << (disabled == top ? "parent" : "window itself");
+        EXPECT_TRUE(sawMessage(child, WM_KILLFOCUS));
+        EnableWindow(disabled, TRUE);
+        seen.clear();
+    }
+
+    SetFocus(child);
+    ShowWindow(child, SW_HIDE);
+    EXPECT_EQ(GetFocus(), top) << "hiding gives the focus back to the parent";
+    EXPECT_TRUE(sawMessage(top, WM_SETFOCUS));
+}
+
+TEST_F(WindowTest, MaximisingThroughTheFrameShowsInIsZoomed)
+{
+    ASSERT_TRUE(createTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    for (bool maximized : {true, false}) {
+        GdkEvent* state = gdk_event_new(GDK_WINDOW_STATE);
+        state->window_state.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top->top)));
+        state->window_state.changed_mask = GDK_WINDOW_STATE_MAXIMIZED;
+        state->window_state.new_window_state = maximized ? GDK_WINDOW_STATE_MAXIMIZED : GdkWindowState{};
+        gtk_widget_event(top->top, state);
+        gdk_event_free(state);
+        EXPECT_EQ(IsZoomed(top) != 0, maximized);
+    }
+}
+
 TEST_F(WindowTest, CloseDestroysThroughTheDefaultProcedure)
 {
     ASSERT_TRUE(createTop());
     SendMessage(top, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(top));
+
+    // The window manager's close request: the window goes inside its own GTK signal.
+    ASSERT_TRUE(createTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    GtkWidget* frame = top->top;
+    g_object_ref(frame);
+    GdkEvent* close = gdk_event_new(GDK_DELETE);
+    close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(frame)));
+    gtk_widget_event(frame, close);
+    gdk_event_free(close);
+    g_object_unref(frame);
+    EXPECT_TRUE(sawMessage(top, WM_CLOSE));
+    EXPECT_FALSE(IsWindow(top));
+}
+
+TEST_F(WindowTest, OwnedWindowsGoBeforeTheirOwnerAndOnlyChildrenHearTheHiding)
+{
+    ASSERT_TRUE(createTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    HWND owned = CreateWindowEx(0, "TEST_WINDOW", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 40, top, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowEx(0, "TEST_WINDOW", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top,
+                                reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    ASSERT_TRUE(owned && child);
+    GLogLevelFlags fatal = g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+    HWND ownedByChild = CreateWindowEx(0, "TEST_WINDOW", "", WS_POPUP, 0, 0, 40, 40, child, nullptr, nullptr, nullptr);
+    g_log_set_always_fatal(fatal);
+    EXPECT_EQ(GetWindow(ownedByChild, GW_OWNER), top) << "the owner is the child's top-level window";
+    seen.clear();
+    DestroyWindow(child);
+    EXPECT_EQ(messagesOf(child), (std::vector<UINT>{WM_SHOWWINDOW, WM_DESTROY, WM_NCDESTROY}));
+
+    seen.clear();
+    DestroyWindow(top);
+    EXPECT_FALSE(IsWindow(owned));
+    EXPECT_FALSE(IsWindow(ownedByChild));
+    EXPECT_FALSE(sawMessage(top, WM_SHOWWINDOW)) << "a top-level window is hidden without WM_SHOWWINDOW";
+    std::vector<HWND> destroyed;
+    for (const Seen& s : seen) {
+        if (s.message == WM_DESTROY)
+            destroyed.push_back(s.window);
+    }
+    EXPECT_EQ(destroyed, (std::vector<HWND>{owned, ownedByChild, top}));
+}
+
+TEST_F(WindowTest, ADoubleClickReplacesTheSecondPress)
+{
+    WNDCLASSEX plain{};
+    plain.lpfnWndProc = recordingProc;
+    plain.lpszClassName = "PLAIN_CLICKS";
+    RegisterClassEx(&plain);
+    struct Case {
+        const char* className;
+        UINT secondPress;
+    };
+    for (const Case& c : {Case{"TEST_WINDOW", WM_LBUTTONDBLCLK}, Case{"PLAIN_CLICKS", WM_LBUTTONDOWN}}) {
+        top = CreateWindowEx(0, c.className, "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(top);
+        // What GDK reports for a double click: a double-press event follows the second press.
+        const std::pair<GdkEventType, guint32> clicks[] = {{GDK_BUTTON_PRESS, 1000},  {GDK_BUTTON_RELEASE, 1010},
+                                                           {GDK_BUTTON_PRESS, 1100},  {GDK_2BUTTON_PRESS, 1100},
+                                                           {GDK_BUTTON_RELEASE, 1110}};
+        for (auto [type, time] : clicks) {
+            GdkEvent* click = gdk_event_new(type);
+            click->button.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top->client)));
+            click->button.button = 1;
+            click->button.time = time;
+            click->button.x = 7;
+            click->button.y = 8;
+            gtk_widget_event(top->client, click);
+            gdk_event_free(click);
+        }
+        MSG msg;
+        std::vector<UINT> mouse;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.hwnd == top && msg.message >= WM_MOUSEMOVE && msg.message <= WM_MBUTTONUP)
+                mouse.push_back(msg.message);
+        }
+        EXPECT_EQ(mouse, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, c.secondPress, WM_LBUTTONUP})) << c.className;
+        DestroyWindow(top);
+    }
+}
+
+// Its WM_DESTROY takes the parent along, while the window itself is still on its way out.
+LRESULT parentDestroyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    seen.push_back(Seen{window, message, wParam, lParam});
+    if (message == WM_DESTROY && IsWindow(GetParent(window)))
+        DestroyWindow(GetParent(window));
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// Its WM_DESTROY destroys its first child itself, as window objects that own their children do.
+LRESULT childDestroyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY && GetWindow(window, GW_CHILD))
+        DestroyWindow(GetWindow(window, GW_CHILD));
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+TEST_F(WindowTest, TheFocusNeverStaysOnADestroyedWindow)
+{
+    WNDCLASSEX destroying{};
+    destroying.lpfnWndProc = childDestroyingProc;
+    destroying.lpszClassName = "DESTROYING_CHILD";
+    RegisterClassEx(&destroying);
+    top = CreateWindowEx(0, "DESTROYING_CHILD", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowEx(0, "TEST_WINDOW", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top,
+                                reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    ASSERT_TRUE(top && child);
+    SetFocus(child);
+    DestroyWindow(top);
+    EXPECT_EQ(GetFocus(), nullptr);
+}
+
+TEST_F(WindowTest, AChildThatDestroysItsParentWhileDyingLeavesNothingBehind)
+{
+    WNDCLASSEX destroying{};
+    destroying.lpfnWndProc = parentDestroyingProc;
+    destroying.lpszClassName = "DESTROYING_PARENT";
+    RegisterClassEx(&destroying);
+    ASSERT_TRUE(createTop());
+    HWND child = CreateWindowEx(0, "DESTROYING_PARENT", "", WS_CHILD, 0, 0, 10, 10, top,
+                                reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    ASSERT_TRUE(child);
+    GLogLevelFlags fatal = g_log_set_always_fatal(static_cast<GLogLevelFlags>(G_LOG_FATAL_MASK | G_LOG_LEVEL_CRITICAL));
+    EXPECT_TRUE(DestroyWindow(child));
+    g_log_set_always_fatal(fatal);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_TRUE(sawMessage(top, WM_NCDESTROY));
 }
 
 // Paints, then leaves the rest to the default procedure, which begins a paint of its own.
@@ -217,6 +385,21 @@ TEST_F(WindowTest, PunctuationAndUmlautsBecomeKeysAndCharacters)
         EXPECT_EQ(typed.wParam, c.character);
         EXPECT_EQ(platform::characterOfKey(c.virtualKey), c.character);
     }
+}
+
+TEST_F(WindowTest, CtrlReleasedElsewhereIsUpAtTheNextKey)
+{
+    ASSERT_TRUE(createTop(WS_OVERLAPPEDWINDOW | WS_VISIBLE));
+    for (guint keyval : {GDK_KEY_Control_L, GDK_KEY_a}) {
+        GdkEvent* key = gdk_event_new(GDK_KEY_PRESS);
+        key->key.keyval = keyval;
+        key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top->client)));
+        gtk_widget_event(top->client, key);
+        gdk_event_free(key);
+        EXPECT_EQ((GetKeyState(VK_CONTROL) & 0x8000) != 0, keyval == GDK_KEY_Control_L);
+    }
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
 TEST_F(WindowTest, ShownWindowIsPaintedAndGetsKeysThroughTheQueue)
