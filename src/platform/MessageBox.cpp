@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/MainContext.h"
 #include "platform/UiThread.h"
 
 namespace {
@@ -62,9 +63,16 @@ int showDialog(const MessageBoxRequest& request)
     for (int i = 0; i < 3 && buttons.labels[i]; ++i)
         gtk_dialog_add_button(GTK_DIALOG(dialog), buttons.labels[i], buttons.answers[i]);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), defaultAnswer(request.type));
-    int answer = gtk_dialog_run(GTK_DIALOG(dialog));
+    // While the box is open the program's messages and timers go on, as under a Windows
+    // message box; a WM_QUIT closes the box and stays queued for the main loop.
+    int answer = 0;
+    g_signal_connect(dialog, "response",
+                     G_CALLBACK(+[](GtkDialog*, int response, gpointer given) { *static_cast<int*>(given) = response; }),
+                     &answer);
+    gtk_widget_show_all(dialog);
+    platform::pumpMessagesUntil([&] { return answer != 0; }, -1);
     gtk_widget_destroy(dialog);
-    if (answer < 0)  // closed by the window manager
+    if (answer <= 0)  // closed by the window manager or by the end of the program
         answer = (request.type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
     return answer;
 }

@@ -1,10 +1,12 @@
 // Message boxes: the replaceable presenter and the hand-over from worker threads.
 #include <glib.h>
+#include <gtk/gtk.h>
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "platform/MessageBox.h"
+#include "platform/MessageQueue.h"
 #include "platform/UiThread.h"
 
 namespace {
@@ -45,6 +47,42 @@ TEST(MessageBox, WorkerThreadBoxIsShownOnTheUiThread)
     worker.join();
     EXPECT_EQ(answer, IDRETRY);
     EXPECT_EQ(shownOn, std::this_thread::get_id());
+}
+
+}  // namespace
+
+namespace {
+
+int timerTicks = 0;
+
+void countTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    ++timerTicks;
+}
+
+// Answers the open box once the program's timer has ticked while it was open.
+gboolean answerWhenTicked(gpointer)
+{
+    if (timerTicks < 2)
+        return G_SOURCE_CONTINUE;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data)))
+            gtk_dialog_response(GTK_DIALOG(item->data), IDNO);
+    }
+    g_list_free(windows);
+    return G_SOURCE_REMOVE;
+}
+
+TEST(MessageBox, TheRealBoxKeepsTimersRunningAndGivesTheButtonsAnswer)
+{
+    ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
+    timerTicks = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 5, countTick);
+    g_timeout_add(5, answerWhenTicked, nullptr);
+    EXPECT_EQ(MessageBox(nullptr, "Weiter?", "Frage", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_GE(timerTicks, 2);
+    KillTimer(nullptr, timer);
 }
 
 }  // namespace
