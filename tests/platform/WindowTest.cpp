@@ -52,6 +52,14 @@ bool sawMessage(HWND window, UINT message)
     return false;
 }
 
+void registerClass(const char* name, WNDPROC proc)
+{
+    WNDCLASSEX windowClass{};
+    windowClass.lpfnWndProc = proc;
+    windowClass.lpszClassName = name;
+    RegisterClassEx(&windowClass);
+}
+
 class WindowTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -244,10 +252,7 @@ TEST_F(WindowTest, OwnedWindowsGoBeforeTheirOwnerAndOnlyChildrenHearTheHiding)
 
 TEST_F(WindowTest, ADoubleClickReplacesTheSecondPress)
 {
-    WNDCLASSEX plain{};
-    plain.lpfnWndProc = recordingProc;
-    plain.lpszClassName = "PLAIN_CLICKS";
-    RegisterClassEx(&plain);
+    registerClass("PLAIN_CLICKS", recordingProc);
     struct Case {
         const char* className;
         UINT secondPress;
@@ -299,10 +304,7 @@ LRESULT childDestroyingProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 
 TEST_F(WindowTest, TheFocusNeverStaysOnADestroyedWindow)
 {
-    WNDCLASSEX destroying{};
-    destroying.lpfnWndProc = childDestroyingProc;
-    destroying.lpszClassName = "DESTROYING_CHILD";
-    RegisterClassEx(&destroying);
+    registerClass("DESTROYING_CHILD", childDestroyingProc);
     top = CreateWindowEx(0, "DESTROYING_CHILD", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     HWND child = CreateWindowEx(0, "TEST_WINDOW", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top,
                                 reinterpret_cast<HMENU>(1), nullptr, nullptr);
@@ -314,10 +316,7 @@ TEST_F(WindowTest, TheFocusNeverStaysOnADestroyedWindow)
 
 TEST_F(WindowTest, AChildThatDestroysItsParentWhileDyingLeavesNothingBehind)
 {
-    WNDCLASSEX destroying{};
-    destroying.lpfnWndProc = parentDestroyingProc;
-    destroying.lpszClassName = "DESTROYING_PARENT";
-    RegisterClassEx(&destroying);
+    registerClass("DESTROYING_PARENT", parentDestroyingProc);
     ASSERT_TRUE(createTop());
     HWND child = CreateWindowEx(0, "DESTROYING_PARENT", "", WS_CHILD, 0, 0, 10, 10, top,
                                 reinterpret_cast<HMENU>(1), nullptr, nullptr);
@@ -344,10 +343,7 @@ LRESULT paintingTwiceProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 TEST_F(WindowTest, BackgroundIsErasedOncePerPaint)
 {
-    WNDCLASSEX twice{};
-    twice.lpfnWndProc = paintingTwiceProc;
-    twice.lpszClassName = "PAINTING_TWICE";
-    RegisterClassEx(&twice);
+    registerClass("PAINTING_TWICE", paintingTwiceProc);
     top = CreateWindowEx(0, "PAINTING_TWICE", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     ASSERT_TRUE(top);
     ASSERT_EQ(platform::pumpMessagesUntil([&] { return sawMessage(top, WM_PAINT); }, 5000), 1);
