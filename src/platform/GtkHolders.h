@@ -1,0 +1,36 @@
+// Owning holders for GObject, cairo and Pango handles: each is freed exactly once.
+#pragma once
+
+#include <cairo.h>
+#include <glib-object.h>
+#include <pango/pango.h>
+
+#include <memory>
+
+namespace platform {
+
+template <typename T, void (*Free)(T*)>
+struct HandleFree {
+  void operator()(T* p) const {
+    if (p) Free(p);
+  }
+};
+
+
+// A GObject of any type; take() adopts a reference the caller owns.
+template <typename T>
+struct ObjectUnref {
+  void operator()(T* p) const {
+    if (p) g_object_unref(p);
+  }
+};
+template <typename T>
+using ObjectPtr = std::unique_ptr<T, ObjectUnref<T>>;
+
+using CairoPtr = std::unique_ptr<cairo_t, HandleFree<cairo_t, cairo_destroy>>;
+using SurfacePtr = std::unique_ptr<cairo_surface_t, HandleFree<cairo_surface_t, cairo_surface_destroy>>;
+using FontDescriptionPtr =
+    std::unique_ptr<PangoFontDescription, HandleFree<PangoFontDescription, pango_font_description_free>>;
+using LayoutPtr = ObjectPtr<PangoLayout>;
+
+}  // namespace platform
