@@ -256,10 +256,14 @@ TEST(SComPort, NotifiesAWindowAndClosesWhileASendWaits)
     port.settings.fromString(peer.slavePath.c_str());
     ASSERT_EQ(port.open("", window), 1);
     ASSERT_TRUE(peer.send("hi"));
-    SMem data;
-    ASSERT_EQ(port.read(data, 2000, 2), 1);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (notified.size() < 2 && std::chrono::steady_clock::now() < deadline)
+        platform::waitForEvents(10);
     EXPECT_EQ(notified, "hi");
     EXPECT_EQ(bufferedAtNotify, 1) << "the second byte is notified before it is buffered";
+    SMem data;
+    ASSERT_EQ(port.read(data, 2000, 2), 1);
+    EXPECT_EQ(bytesOf(data), "hi");
 
     // A stream of bytes keeps the reader inside sends; close must still end.
     std::thread sender([&] { peer.send(std::string(20000, 'z')); });
