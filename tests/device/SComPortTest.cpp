@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "KIV_SYSTEM/TempFolder.h"
@@ -191,6 +192,27 @@ TEST(SComPort, ReadsByCountAndTerminator)
     ASSERT_TRUE(peer.send("oo"));
     EXPECT_EQ(port.read(data, 100, SString("ok")), 0);
     EXPECT_EQ(bytesOf(data), "oo");
+}
+
+// A pseudo-terminal takes a few KiB at a time: the rest of a long write follows as the peer
+// reads. A line whose peer is gone fails the write.
+TEST(SComPort, LongWritesGoOutWholeAndFailedWritesFail)
+{
+    auto peer = std::make_unique<PtyPeer>();
+    SComPort port;
+    openOn(port, *peer);
+    std::string bytes(100000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    std::string received;
+    std::thread reader([&] { received = peer->receive(bytes.size(), 20000); });
+    EXPECT_EQ(port.write(bytes.data(), static_cast<int>(bytes.size())), 1) << port.errorText.getBuffer();
+    reader.join();
+    EXPECT_TRUE(received == bytes) << received.size();
+
+    peer.reset();
+    EXPECT_EQ(port.write(SString("lost")), 0);
+    EXPECT_FALSE(port.errorText.isEmpty());
 }
 
 TEST(SComPort, FullReceiveBufferDropsTheOldestByte)
