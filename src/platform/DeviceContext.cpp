@@ -8,12 +8,20 @@ namespace platform {
 HDC createContextFor(cairo_t* cairo)
 {
     HDC context = new HDC__;
-    context->cairo = cairo ? cairo_reference(cairo) : nullptr;
-    if (cairo)
+    if (cairo) {
+        context->cairo.reset(cairo_reference(cairo));
         cairo_get_matrix(cairo, &context->base);
+    }
     context->state.pen = GetStockObject(BLACK_PEN);
     context->state.brush = GetStockObject(WHITE_BRUSH);
     context->state.font = GetStockObject(SYSTEM_FONT);
+    return context;
+}
+
+HDC createPageContext(cairo_t* cairo, const DeviceResolution& resolution)
+{
+    HDC context = createContextFor(cairo);
+    context->resolution = resolution;
     return context;
 }
 
@@ -24,8 +32,6 @@ void deleteContext(HDC context)
     countSelections(context->state, -1);
     for (const DcState& saved : context->saved)
         countSelections(saved, -1);
-    if (context->cairo)
-        cairo_destroy(context->cairo);
     delete context;
 }
 

@@ -10,8 +10,8 @@ namespace platform {
 void setSourceColour(cairo_t* cairo, COLORREF colour);
 void setDash(cairo_t* cairo, UINT style);
 // Scale of the map mode alone (negative y for the modes whose y axis points up).
-void pageScale(const DcState& state, double* sx, double* sy);
-cairo_matrix_t logicalToDevice(const DcState& state);
+void pageScale(HDC dc, double* sx, double* sy);
+cairo_matrix_t logicalToDevice(HDC dc);
 void toDevice(HDC dc, double* x, double* y);
 // Device pixels per logical unit along y.
 double deviceScaleY(HDC dc);

@@ -4,6 +4,7 @@
 #include <cairo.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/DeviceContext.h"
@@ -12,7 +13,7 @@
 struct HIMAGELIST__ {
     int width;
     int height;
-    std::vector<cairo_surface_t*> images;
+    std::vector<platform::SurfacePtr> images;
 };
 
 struct HICON__ {
@@ -23,7 +24,7 @@ namespace {
 
 bool isBitmap(HBITMAP bitmap)
 {
-    return bitmap && bitmap->kind == HGDIOBJ__::Bitmap && bitmap->surface;
+    return bitmap && bitmap->kind == HGDIOBJ__::Bitmap && bitmap->surface.get();
 }
 
 uint32_t pixelAt(cairo_surface_t* surface, int x, int y)
@@ -44,23 +45,22 @@ int addImages(HIMAGELIST list, HBITMAP image, HBITMAP mask, bool keyed, COLORREF
 {
     if (!list || !isBitmap(image) || (mask && !isBitmap(mask)))
         return -1;
-    cairo_surface_t* source = image->surface;
+    cairo_surface_t* source = image->surface.get();
     cairo_surface_flush(source);
     if (mask)
-        cairo_surface_flush(mask->surface);
+        cairo_surface_flush(mask->surface.get());
     const int sourceWidth = cairo_image_surface_get_width(source);
     const int sourceHeight = cairo_image_surface_get_height(source);
-    const int maskWidth = mask ? cairo_image_surface_get_width(mask->surface) : 0;
-    const int maskHeight = mask ? cairo_image_surface_get_height(mask->surface) : 0;
+    const int maskWidth = mask ? cairo_image_surface_get_width(mask->surface.get()) : 0;
+    const int maskHeight = mask ? cairo_image_surface_get_height(mask->surface.get()) : 0;
     const int count = sourceWidth >= list->width ? sourceWidth / list->width : 1;
     const uint32_t key = pixelOf(transparent);
     const int first = static_cast<int>(list->images.size());
     for (int n = 0; n < count; ++n) {
-        cairo_surface_t* piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, list->width, list->height);
-        if (cairo_surface_status(piece) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(piece);
+        platform::SurfacePtr owned{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, list->width, list->height)};
+        cairo_surface_t* piece = owned.get();
+        if (cairo_surface_status(piece) != CAIRO_STATUS_SUCCESS)
             return n > 0 ? first : -1;
-        }
         unsigned char* data = cairo_image_surface_get_data(piece);
         const int stride = cairo_image_surface_get_stride(piece);
         for (int y = 0; y < list->height; ++y) {
@@ -70,14 +70,14 @@ int addImages(HIMAGELIST list, HBITMAP image, HBITMAP mask, bool keyed, COLORREF
                 if (sx < sourceWidth && y < sourceHeight) {
                     uint32_t colour = pixelAt(source, sx, y);
                     bool clear = (keyed && colour == key) || (mask && sx < maskWidth && y < maskHeight &&
-                                                              pixelAt(mask->surface, sx, y) != 0);
+                                                              pixelAt(mask->surface.get(), sx, y) != 0);
                     pixel = clear ? 0 : (colour | 0xFF000000);
                 }
                 std::memcpy(data + y * stride + x * 4, &pixel, 4);
             }
         }
         cairo_surface_mark_dirty(piece);
-        list->images.push_back(piece);
+        list->images.push_back(std::move(owned));
     }
     return first;
 }
@@ -86,14 +86,13 @@ HBITMAP copyBitmap(HBITMAP bitmap)
 {
     if (!isBitmap(bitmap))
         return nullptr;
-    HBITMAP copy = CreateCompatibleBitmap(nullptr, cairo_image_surface_get_width(bitmap->surface),
-                                          cairo_image_surface_get_height(bitmap->surface));
+    HBITMAP copy = CreateCompatibleBitmap(nullptr, cairo_image_surface_get_width(bitmap->surface.get()),
+                                          cairo_image_surface_get_height(bitmap->surface.get()));
     if (copy) {
-        cairo_t* cr = cairo_create(copy->surface);
-        cairo_set_source_surface(cr, bitmap->surface, 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        platform::CairoPtr cr{cairo_create(copy->surface.get())};
+        cairo_set_source_surface(cr.get(), bitmap->surface.get(), 0, 0);
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr.get());
     }
     return copy;
 }
@@ -114,8 +113,6 @@ BOOL ImageList_Destroy(HIMAGELIST list)
 {
     if (!list)
         return 0;
-    for (cairo_surface_t* image : list->images)
-        cairo_surface_destroy(image);
     delete list;
     return 1;
 }
@@ -137,7 +134,7 @@ int ImageList_GetImageCount(HIMAGELIST list)
 
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
 {
-    if (!list || index < 0 || index >= static_cast<int>(list->images.size()) || !dc || !dc->cairo)
+    if (!list || index < 0 || index >= static_cast<int>(list->images.size()) || !dc || !dc->cairo.get())
         return 0;
     double x1, y1, x2, y2;
     platform::deviceRect(dc, x, y, static_cast<double>(x) + list->width, static_cast<double>(y) + list->height, &x1,
@@ -145,10 +142,10 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
     if (x2 <= x1 || y2 <= y1)
         return 1;
     platform::beginDeviceDrawing(dc);
-    cairo_t* cr = dc->cairo;
+    cairo_t* cr = dc->cairo.get();
     cairo_translate(cr, x1, y1);
     cairo_scale(cr, (x2 - x1) / list->width, (y2 - y1) / list->height);
-    cairo_set_source_surface(cr, list->images[static_cast<size_t>(index)], 0, 0);
+    cairo_set_source_surface(cr, list->images[static_cast<size_t>(index)].get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     platform::endDeviceDrawing(dc);
