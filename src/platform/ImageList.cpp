@@ -2,8 +2,11 @@
 #include "platform/ImageList.h"
 
 #include <cairo.h>
+#include <gdk/gdk.h>
 
+#include <cerrno>
 #include <cstring>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -18,9 +21,15 @@ struct HIMAGELIST__ {
 
 struct HICON__ {
     ICONINFO info;
+    platform::ObjectPtr<GdkPixbuf> image;  // loaded from a file: the picture with its alpha channel
+    bool shared = false;
 };
 
 namespace {
+
+// Icons that exist, so that a window never shows a destroyed one. User-interface thread only.
+std::set<HICON> icons;
+HICON__ applicationIcon{ICONINFO{TRUE, 0, 0, nullptr, nullptr}, {}, true};
 
 bool isBitmap(HBITMAP bitmap)
 {
@@ -156,9 +165,10 @@ HICON CreateIconIndirect(const ICONINFO* info)
 {
     if (!info || !isBitmap(info->hbmMask) || (info->hbmColor && !isBitmap(info->hbmColor)))
         return nullptr;
-    auto* icon = new HICON__{*info};
+    auto* icon = new HICON__{*info, {}, false};
     icon->info.hbmMask = copyBitmap(info->hbmMask);
     icon->info.hbmColor = copyBitmap(info->hbmColor);
+    icons.insert(icon);
     return icon;
 }
 
@@ -172,12 +182,103 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     return 1;
 }
 
+HICON ExtractIcon(HINSTANCE, const char* path, UINT index)
+{
+    if (!path || index != 0)
+        return nullptr;
+    platform::ObjectPtr<GdkPixbuf> loaded{gdk_pixbuf_new_from_file(path, nullptr)};
+    if (!loaded) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    platform::ObjectPtr<GdkPixbuf> image{gdk_pixbuf_add_alpha(loaded.get(), FALSE, 0, 0, 0)};
+    const int width = gdk_pixbuf_get_width(image.get()), height = gdk_pixbuf_get_height(image.get());
+    // The bitmaps of the icon: the colours on black, and white where the picture is clear.
+    HBITMAP colour = CreateCompatibleBitmap(nullptr, width, height);
+    HBITMAP mask = CreateCompatibleBitmap(nullptr, width, height);
+    if (!colour || !mask) {
+        DeleteObject(colour);
+        DeleteObject(mask);
+        return nullptr;
+    }
+    {
+        platform::CairoPtr cr{cairo_create(colour->surface.get())};
+        gdk_cairo_set_source_pixbuf(cr.get(), image.get(), 0, 0);
+        cairo_paint(cr.get());
+    }
+    const guchar* pixels = gdk_pixbuf_get_pixels(image.get());
+    const int rowstride = gdk_pixbuf_get_rowstride(image.get());
+    cairo_surface_flush(mask->surface.get());
+    unsigned char* maskData = cairo_image_surface_get_data(mask->surface.get());
+    const int maskStride = cairo_image_surface_get_stride(mask->surface.get());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel = pixels[y * rowstride + x * 4 + 3] < 128 ? 0xFFFFFF : 0;
+            std::memcpy(maskData + y * maskStride + x * 4, &pixel, 4);
+        }
+    }
+    cairo_surface_mark_dirty(mask->surface.get());
+    auto* icon = new HICON__{ICONINFO{TRUE, 0, 0, mask, colour}, std::move(image), false};
+    icons.insert(icon);
+    return icon;
+}
+
+HICON LoadIcon(HINSTANCE, int iconId)
+{
+    if (iconId != IDI_APPLICATION) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return &applicationIcon;
+}
+
 BOOL DestroyIcon(HICON icon)
 {
     if (!icon)
         return 0;
+    if (icon->shared)
+        return 1;
+    icons.erase(icon);
     DeleteObject(icon->info.hbmMask);
     DeleteObject(icon->info.hbmColor);
     delete icon;
     return 1;
 }
+
+namespace platform {
+
+GdkPixbuf* iconImage(HICON icon)
+{
+    if (!icons.count(icon))
+        return nullptr;
+    if (icon->image)
+        return GDK_PIXBUF(g_object_ref(icon->image.get()));
+    HBITMAP colour = icon->info.hbmColor, mask = icon->info.hbmMask;
+    if (!isBitmap(colour))
+        return nullptr;
+    cairo_surface_t* surface = colour->surface.get();
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    const int maskWidth = cairo_image_surface_get_width(mask->surface.get());
+    const int maskHeight = cairo_image_surface_get_height(mask->surface.get());
+    cairo_surface_flush(surface);
+    cairo_surface_flush(mask->surface.get());
+    GdkPixbuf* image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    if (!image)
+        return nullptr;
+    guchar* pixels = gdk_pixbuf_get_pixels(image);
+    const int rowstride = gdk_pixbuf_get_rowstride(image);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel = pixelAt(surface, x, y);
+            bool clear = x < maskWidth && y < maskHeight && pixelAt(mask->surface.get(), x, y) != 0;
+            guchar* out = pixels + y * rowstride + x * 4;
+            out[0] = (pixel >> 16) & 0xFF;
+            out[1] = (pixel >> 8) & 0xFF;
+            out[2] = pixel & 0xFF;
+            out[3] = clear ? 0 : 0xFF;
+        }
+    }
+    return image;
+}
+
+}  // namespace platform

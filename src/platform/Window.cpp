@@ -14,6 +14,7 @@
 #include "platform/DeviceContext.h"
 #include "platform/Keys.h"
 #include "platform/UiThread.h"
+#include "platform/WindowFrame.h"
 #include "platform/WindowRecord.h"
 
 namespace {
@@ -500,6 +501,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     }
     if (!IsWindow(window))
         return nullptr;
+    platform::prepareTopLevel(window, found->second);
     SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
     SendMessage(window, WM_MOVE, 0, MAKELPARAM(x, y));
     if ((style & WS_VISIBLE) && IsWindow(window))
@@ -601,6 +603,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETCURSOR:
         SetCursor(LoadCursor(nullptr, IDC_ARROW));
         return TRUE;
+    case WM_SETICON:
+        return reinterpret_cast<LRESULT>(platform::setWindowIcon(window, wParam, reinterpret_cast<HICON>(lParam)));
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(platform::windowIcon(window, wParam));
     default:
         return 0;
     }
@@ -669,6 +675,8 @@ BOOL IsZoomed(HWND window) { return IsWindow(window) && (window->style & WS_MAXI
 
 BOOL MoveWindow(HWND window, int x, int y, int w, int h, BOOL repaint)
 {
+    if (IsWindow(window) && !isChildWindow(window))
+        platform::limitSize(window, &w, &h);
     if (!IsWindow(window))
         return FALSE;
     RECT old = window->rect;
