@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <regex>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -450,12 +451,15 @@ TEST_F(GdiTest, PagesOfAnotherResolutionKeepTheMetricSizes)
     cairo_surface_finish(surface);
     cairo_surface_destroy(surface);
 
+    // The stroke is "x1 y1 m x2 y2 l" in the page's content.
     std::string content = pdfStreams(pdf);
-    std::smatch line;
-    ASSERT_TRUE(std::regex_search(content, line, std::regex(R"(([\d.]+) ([\d.]+) m ([\d.]+) ([\d.]+) l)")))
-        << content;
-    EXPECT_NEAR(std::stod(line[3]) - std::stod(line[1]), 100 / 25.4 * 72, 1.0);
-    EXPECT_NEAR(std::stod(line[1]), 10 / 25.4 * 72, 1.0);
+    std::istringstream words(content);
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    auto move = std::find(tokens.begin(), tokens.end(), "m");
+    ASSERT_TRUE(move - tokens.begin() >= 2 && tokens.end() - move >= 4 && move[3] == "l") << content;
+    double x1 = std::stod(move[-2]), x2 = std::stod(move[1]);
+    EXPECT_NEAR(x2 - x1, 100 / 25.4 * 72, 1.0);
+    EXPECT_NEAR(x1, 10 / 25.4 * 72, 1.0);
 }
 
 TEST_F(GdiTest, DrawTextPlacesLinesAndReportsTheTextBottom)
