@@ -206,9 +206,11 @@ void publish()
         return;
     }
     GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+    if (offeredBlock(CF_TEXT))
+        gtk_target_list_add_text_targets(targets, CF_TEXT);
     for (const auto& [format, block] : offered) {
         if (isText(format)) {
-            gtk_target_list_add_text_targets(targets, CF_TEXT);
+            continue;
         } else if (const std::string* name = nameOf(format)) {
             gtk_target_list_add(targets, gdk_atom_intern(name->c_str(), FALSE), 0, format);
             if (format == htmlFormat())

@@ -57,8 +57,8 @@ HGDIOBJ__ stockObjects[] = {
 
 cairo_surface_t* measuringSurface()
 {
-    static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    return surface;
+    static const platform::SurfacePtr surface{cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)};
+    return surface.get();
 }
 
 void bindBitmap(HDC dc, HGDIOBJ bitmap)

@@ -148,7 +148,7 @@ FontEntry& fontEntry(HDC dc)
 std::string_view textOf(const char* text, int length)
 {
     if (!text)
-        return {};
+        return "";
     return std::string_view(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length));
 }
 

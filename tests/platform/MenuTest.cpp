@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/Gdi.h"
 #include "platform/Menu.h"
 #include "platform/UiThread.h"
 #include "platform/Window.h"
@@ -148,12 +149,26 @@ protected:
 
 TEST_F(MenuTest, PointerChoosesAnItemWhileMessagesAndTimersGoOn)
 {
+    // The background a context menu gets, as the popup-menu class sets it.
+    HBRUSH brush = CreateSolidBrush(0xEBB9B9);
+    MENUINFO look{};
+    look.cbSize = sizeof look;
+    look.fMask = MIM_BACKGROUND;
+    look.hbrBack = brush;
+    ASSERT_TRUE(SetMenuInfo(menu, &look));
+    DeleteObject(brush);
     bool grayedSeen = false, checkedSeen = false;
+    GdkRGBA background{};
     steps = {
         [&] {
             GtkWidget* shown = shownMenu();
             if (!shown)
                 return false;
+            GdkRGBA* colour = nullptr;
+            GtkStyleContext* style = gtk_widget_get_style_context(shown);
+            gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color", &colour, nullptr);
+            background = *colour;
+            gdk_rgba_free(colour);
             grayedSeen = !gtk_widget_get_sensitive(itemOf(shown, 1));
             GtkWidget* checked = itemOf(shown, 2);
             checkedSeen = GTK_IS_CHECK_MENU_ITEM(checked) && gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(checked));
@@ -176,6 +191,9 @@ TEST_F(MenuTest, PointerChoosesAnItemWhileMessagesAndTimersGoOn)
     EXPECT_EQ(chosen, 103);
     EXPECT_TRUE(grayedSeen);
     EXPECT_TRUE(checkedSeen);
+    EXPECT_EQ(static_cast<int>(background.red * 255 + 0.5), 0xB9);
+    EXPECT_EQ(static_cast<int>(background.green * 255 + 0.5), 0xB9);
+    EXPECT_EQ(static_cast<int>(background.blue * 255 + 0.5), 0xEB);
     EXPECT_GE(ticks, 4) << "timers go on while the menu is open";
     ASSERT_EQ(received.size(), 1u) << "messages go on, and TPM_RETURNCMD posts no WM_COMMAND";
     EXPECT_EQ(received[0].message, static_cast<UINT>(WM_USER));
