@@ -3,6 +3,8 @@
 
 #include <cairo.h>
 
+#include <cmath>
+
 namespace platform {
 
 HDC createContextFor(cairo_t* cairo)
@@ -11,6 +13,14 @@ HDC createContextFor(cairo_t* cairo)
     if (cairo) {
         context->cairo.reset(cairo_reference(cairo));
         cairo_get_matrix(cairo, &context->base);
+        // Paper surfaces count in points: a device unit is as many points as the base matrix scales.
+        cairo_surface_type_t type = cairo_surface_get_type(cairo_get_target(cairo));
+        if (type == CAIRO_SURFACE_TYPE_PDF || type == CAIRO_SURFACE_TYPE_PS || type == CAIRO_SURFACE_TYPE_SVG) {
+            const cairo_matrix_t& base = context->base;
+            double scaleX = std::hypot(base.xx, base.yx), scaleY = std::hypot(base.xy, base.yy);
+            if (scaleX > 0 && scaleY > 0)
+                context->resolution = DeviceResolution{72 / scaleX, 72 / scaleY, SIZE{0, 0}, POINT{0, 0}};
+        }
     }
     context->state.pen = GetStockObject(BLACK_PEN);
     context->state.brush = GetStockObject(WHITE_BRUSH);

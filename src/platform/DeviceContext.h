@@ -71,7 +71,8 @@ struct HDC__ {
 
 namespace platform {
 
-// A context that draws through the given cairo context (null: draws nowhere), at the screen's resolution.
+// A context that draws through the given cairo context (null: draws nowhere), at the screen's
+// resolution, or on a PDF, PostScript or SVG surface at the resolution its points give.
 HDC createContextFor(cairo_t* cairo);
 // A context on a page (a printer's or a PDF surface's cairo context) of the given resolution:
 // the metric map modes give real sizes on it.

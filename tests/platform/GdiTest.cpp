@@ -434,6 +434,13 @@ TEST_F(GdiTest, PagesOfAnotherResolutionKeepTheMetricSizes)
         &pdf, 595.28, 841.89);
     cairo_t* cairo = cairo_create(surface);
     HDC page = platform::createPageContext(cairo, DeviceResolution{72, 72, SIZE{595, 842}, POINT{12, 14}});
+    HDC plain = platform::createContextFor(cairo);
+    EXPECT_EQ(GetDeviceCaps(plain, LOGPIXELSY), 72) << "a PDF surface counts in points";
+    platform::deleteContext(plain);
+    cairo_scale(cairo, 72.0 / 600, 72.0 / 600);
+    HDC scaled = platform::createContextFor(cairo);
+    EXPECT_EQ(GetDeviceCaps(scaled, LOGPIXELSX), 600) << "as a print context at 600 dots per inch";
+    platform::deleteContext(scaled);
     cairo_destroy(cairo);
     EXPECT_EQ(GetDeviceCaps(page, LOGPIXELSX), 72);
     EXPECT_EQ(GetDeviceCaps(page, LOGPIXELSY), 72);
