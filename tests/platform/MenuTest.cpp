@@ -227,6 +227,20 @@ TEST_F(MenuTest, KeysChooseOrCancelAndTheChoiceComesAsCommand)
     }
 }
 
+TEST_F(MenuTest, QuitClosesTheMenuAndStaysQueued)
+{
+    steps = {[] { return shownMenu() != nullptr; }, [] { PostQuitMessage(3); return true; }};
+    EXPECT_EQ(TrackPopupMenuEx(menu, TPM_RETURNCMD, menuPoint().x, menuPoint().y, owner, nullptr), 0);
+    EXPECT_EQ(shownMenu(), nullptr);
+    KillTimer(nullptr, timer);
+    MSG message{};
+    bool quit = false;
+    while (!quit && PeekMessage(&message, nullptr, 0, 0, PM_REMOVE))
+        quit = message.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(message.wParam, 3u);
+}
+
 std::vector<POINT> firstHookSaw, secondHookSaw;
 HHOOK firstHook = nullptr, secondHook = nullptr;
 
