@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <new>
+#include <exception>
 #include <string>
 #include <vector>
 

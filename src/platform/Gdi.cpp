@@ -193,6 +193,24 @@ void deviceRect(HDC dc, double left, double top, double right, double bottom, do
     *y2 = std::round(std::max(ay, by));
 }
 
+void useBaseMatrix(HDC dc)
+{
+    cairo_matrix_t current;
+    cairo_get_matrix(dc->cairo.get(), &current);
+    if (std::memcmp(&current, &dc->base, sizeof current) != 0)
+        cairo_set_matrix(dc->cairo.get(), &dc->base);
+}
+
+// Whole pixels need no anti-aliasing and no saved state: editors fill thousands of cells a paint.
+void fillDeviceRect(HDC dc, double x, double y, double width, double height, COLORREF colour)
+{
+    cairo_t* cr = dc->cairo.get();
+    useBaseMatrix(dc);
+    setSourceColour(cr, colour);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+}
+
 void beginDeviceDrawing(HDC dc)
 {
     cairo_t* cr = dc->cairo.get();
@@ -737,11 +755,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
         return 1;
     double x1, y1, x2, y2;
     deviceRect(dc, rect->left, rect->top, rect->right, rect->bottom, &x1, &y1, &x2, &y2);
-    beginDeviceDrawing(dc);
-    platform::setSourceColour(dc->cairo.get(), brush->brushColour);
-    cairo_rectangle(dc->cairo.get(), x1, y1, x2 - x1, y2 - y1);
-    cairo_fill(dc->cairo.get());
-    endDeviceDrawing(dc);
+    platform::fillDeviceRect(dc, x1, y1, x2 - x1, y2 - y1, brush->brushColour);
     return 1;
 }
 

@@ -6,12 +6,14 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/Gdi.h"
 #include "platform/GdiPaint.h"
@@ -21,9 +23,9 @@ namespace platform {
 // A short text shaped once: one run of glyphs in one font, with its logical box.
 struct CachedText {
     ObjectPtr<PangoFont> font;  // null: the text needs a layout each time (several runs or lines)
-    GlyphStringPtr glyphs;
-    PangoRectangle logical;  // device pixels, relative to the layout's top-left corner
-    double baseline;
+    cairo_scaled_font_t* scaledFont = nullptr;  // the font's own
+    std::vector<cairo_glyph_t> glyphs;          // placed relative to the layout's top-left corner
+    PangoRectangle logical;                     // device pixels, relative to the same corner
 };
 
 // One font at one pixel size.
@@ -32,6 +34,7 @@ struct FontEntry {
     FontDescriptionPtr description;
     double lineHeight = 0;  // device pixels
     std::unordered_map<std::string, CachedText> texts;
+    std::array<const CachedText*, 128> ascii{};  // the single ASCII characters of texts, for speed
 };
 
 }  // namespace platform
@@ -63,14 +66,19 @@ struct FontCache {
 };
 thread_local FontCache fontCache;
 
-// Character height in device pixels: a negative height is the em size, a positive one the cell
-// height, of which the em takes about four fifths.
-double fontPixels(HDC dc, const LOGFONT& font)
+// Character height in device pixels, at scale device pixels per logical unit along y: a negative
+// height is the em size, a positive one the cell height, of which the em takes about four fifths.
+double fontPixels(double scale, const LOGFONT& font)
 {
     double requested = font.lfHeight;
     double height = font.lfHeight == 0 ? 16.0 : font.lfHeight < 0 ? -requested : requested * 0.8;
     // Pango keeps sizes in fixed point; a bigger size would overflow it.
-    return std::clamp(height * platform::deviceScaleY(dc), 1.0, 16384.0);
+    return std::clamp(height * scale, 1.0, 16384.0);
+}
+
+double scaleY(const cairo_matrix_t& matrix)
+{
+    return std::hypot(matrix.xy, matrix.yy);
 }
 
 const LOGFONT& selectedFont(HDC dc)
@@ -112,10 +120,10 @@ platform::LayoutPtr layoutOn(cairo_t* cairo, const FontEntry& entry, const char*
     return layout;
 }
 
-FontEntry& fontEntry(HDC dc)
+FontEntry& fontEntry(HDC dc, const cairo_matrix_t& toDevice)
 {
     const LOGFONT& font = selectedFont(dc);
-    double pixels = fontPixels(dc, font);
+    double pixels = fontPixels(scaleY(toDevice), font);
     auto& memo = dc->fontMemo;
     if (memo.entry && memo.cache == &fontCache && memo.generation == fontCache.generation &&
         memo.font == dc->state.font && memo.pixels == pixels &&
@@ -152,31 +160,63 @@ std::string_view textOf(const char* text, int length)
     return std::string_view(text, length < 0 ? std::strlen(text) : static_cast<size_t>(length));
 }
 
+// The glyphs of a layout of one line and one run, placed; false when it has more, or glyphs
+// that only Pango draws (the boxes of missing characters).
+bool placeGlyphs(PangoLayout* layout, CachedText* cached)
+{
+    if (pango_layout_get_line_count(layout) != 1)
+        return false;
+    GSList* runs = pango_layout_get_line_readonly(layout, 0)->runs;
+    if (!runs || runs->next)
+        return false;
+    auto* run = static_cast<PangoGlyphItem*>(runs->data);
+    cairo_scaled_font_t* scaledFont = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(run->item->analysis.font));
+    if (!scaledFont)
+        return false;
+    const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+    int x = 0;
+    for (int i = 0; i < run->glyphs->num_glyphs; ++i) {
+        const PangoGlyphInfo& glyph = run->glyphs->glyphs[i];
+        if (glyph.glyph & PANGO_GLYPH_UNKNOWN_FLAG)
+            return false;
+        if (glyph.glyph != PANGO_GLYPH_EMPTY)
+            cached->glyphs.push_back(cairo_glyph_t{glyph.glyph,
+                                                   static_cast<double>(x + glyph.geometry.x_offset) / PANGO_SCALE,
+                                                   baseline + static_cast<double>(glyph.geometry.y_offset) / PANGO_SCALE});
+        x += glyph.geometry.width;
+    }
+    cached->font.reset(PANGO_FONT(g_object_ref(run->item->analysis.font)));
+    cached->scaledFont = scaledFont;
+    return true;
+}
+
 // The shaped glyphs of a short text, or null when it must be laid out each time.
 const CachedText* cachedText(FontEntry& entry, std::string_view text)
 {
+    const bool ascii = text.size() == 1 && static_cast<unsigned char>(text[0]) < 128;
+    if (ascii && entry.ascii[static_cast<unsigned char>(text[0])])
+        return entry.ascii[static_cast<unsigned char>(text[0])];
     if (text.size() > cachedTextBytes || entry.font.lfUnderline || entry.font.lfStrikeOut)
         return nullptr;
     std::string key(text);
     auto found = entry.texts.find(key);
     if (found != entry.texts.end())
         return found->second.font ? &found->second : nullptr;
-    if (entry.texts.size() >= cachedTextsPerFont)
+    if (entry.texts.size() >= cachedTextsPerFont) {
         entry.texts.clear();
+        entry.ascii.fill(nullptr);
+    }
     CachedText cached{};
     platform::LayoutPtr layout = layoutOn(measuringCairo(), entry, text.data(), text.size());
     pango_layout_get_pixel_extents(layout.get(), nullptr, &cached.logical);
-    cached.baseline = static_cast<double>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
-    if (pango_layout_get_line_count(layout.get()) == 1) {
-        GSList* runs = pango_layout_get_line_readonly(layout.get(), 0)->runs;
-        if (runs && !runs->next) {
-            auto* run = static_cast<PangoGlyphItem*>(runs->data);
-            cached.font.reset(PANGO_FONT(g_object_ref(run->item->analysis.font)));
-            cached.glyphs.reset(pango_glyph_string_copy(run->glyphs));
-        }
-    }
+    if (!placeGlyphs(layout.get(), &cached))
+        cached = CachedText{{}, nullptr, {}, cached.logical};
     const CachedText& stored = entry.texts.emplace(std::move(key), std::move(cached)).first->second;
-    return stored.font ? &stored : nullptr;
+    if (!stored.font)
+        return nullptr;
+    if (ascii)
+        entry.ascii[static_cast<unsigned char>(text[0])] = &stored;
+    return &stored;
 }
 
 // Cached glyphs are shaped for pixels of a raster target drawn without scaling.
@@ -200,34 +240,28 @@ bool outsideClip(HDC dc, const FontEntry& entry, double x, double y, double widt
            (width >= 0 && x + width + margin <= left);
 }
 
-// Between drawing calls the context's matrix is its base (device space).
-void useBaseMatrix(HDC dc)
-{
-    cairo_matrix_t current;
-    cairo_get_matrix(dc->cairo.get(), &current);
-    if (std::memcmp(&current, &dc->base, sizeof current) != 0)
-        cairo_set_matrix(dc->cairo.get(), &dc->base);
-}
-
 void fillBackground(HDC dc, double x, double y, const PangoRectangle& logical)
 {
-    if (dc->state.backMode != OPAQUE)
-        return;
-    cairo_t* cr = dc->cairo.get();
-    platform::setSourceColour(cr, dc->state.backColour);
-    cairo_rectangle(cr, x + logical.x, y + logical.y, logical.width, logical.height);
-    cairo_fill(cr);
+    if (dc->state.backMode == OPAQUE)
+        platform::fillDeviceRect(dc, x + logical.x, y + logical.y, logical.width, logical.height,
+                                 dc->state.backColour);
 }
 
+// Straight to cairo, without Pango's renderer: this is the path of single characters.
 void drawCached(HDC dc, const CachedText& text, double x, double y)
 {
     cairo_t* cr = dc->cairo.get();
-    useBaseMatrix(dc);
     fillBackground(dc, x, y, text.logical);
+    platform::useBaseMatrix(dc);
     platform::setSourceColour(cr, dc->state.textColour);
-    cairo_move_to(cr, x, y + text.baseline);
-    pango_cairo_show_glyph_string(cr, text.font.get(), text.glyphs.get());
-    cairo_new_path(cr);
+    thread_local std::vector<cairo_glyph_t> placed;
+    placed.assign(text.glyphs.begin(), text.glyphs.end());
+    for (cairo_glyph_t& glyph : placed) {
+        glyph.x += x;
+        glyph.y += y;
+    }
+    cairo_set_scaled_font(cr, text.scaledFont);
+    cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
 }
 
 void drawLayout(HDC dc, PangoLayout* layout, double x, double y)
@@ -247,7 +281,8 @@ void drawLayout(HDC dc, PangoLayout* layout, double x, double y)
 platform::LayoutPtr makeLayout(HDC dc, const char* text, int length)
 {
     std::string_view chars = textOf(text, length);
-    return layoutOn(dc->cairo ? dc->cairo.get() : measuringCairo(), fontEntry(dc), chars.data(), chars.size());
+    return layoutOn(dc->cairo ? dc->cairo.get() : measuringCairo(), fontEntry(dc, platform::logicalToDevice(dc)),
+                    chars.data(), chars.size());
 }
 
 }  // namespace
@@ -256,8 +291,8 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length)
 {
     if (!dc || !dc->cairo)
         return FALSE;
-    FontEntry& entry = fontEntry(dc);
     cairo_matrix_t matrix = platform::logicalToDevice(dc);
+    FontEntry& entry = fontEntry(dc, matrix);
     double dx = x, dy = y;
     cairo_matrix_transform_point(&matrix, &dx, &dy);
     dx = std::round(dx);
@@ -315,8 +350,8 @@ BOOL GetTextMetrics(HDC dc, TEXTMETRIC* metrics)
     metrics->tmAscent = logical(pango_font_metrics_get_ascent(fontMetrics.get()));
     metrics->tmDescent = logical(pango_font_metrics_get_descent(fontMetrics.get()));
     metrics->tmHeight = metrics->tmAscent + metrics->tmDescent;
-    metrics->tmInternalLeading =
-        std::max<LONG>(0, metrics->tmHeight - logical(static_cast<int>(fontPixels(dc, selected) * PANGO_SCALE)));
+    metrics->tmInternalLeading = std::max<LONG>(
+        0, metrics->tmHeight - logical(static_cast<int>(fontPixels(platform::deviceScaleY(dc), selected) * PANGO_SCALE)));
     metrics->tmExternalLeading = 0;
     metrics->tmAveCharWidth = logical(pango_font_metrics_get_approximate_char_width(fontMetrics.get()));
     metrics->tmMaxCharWidth = std::max(metrics->tmAveCharWidth, logical(widest));

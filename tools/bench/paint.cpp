@@ -2,11 +2,11 @@
 //
 // The editor paints 60 lines of 120 coloured characters one character per call in the metric
 // map mode; the number view paints 102,401 values as "%02X " texts, one call each, in a
-// 1,000 x 700 window scrolled to its end. Each figure is the median time of the paint handler
-// and is compared with drawing the same text with one call, one layout, per line.
+// 1,000 x 700 window scrolled to its end. Each figure is the median processor time of the paint
+// handler and is compared with drawing the same text with one call, one layout, per line.
 // Run under Xvfb; the last line is the editor repaint in milliseconds.
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -28,6 +28,14 @@ const COLORREF palette[][2] = {{0x000000, 0xFFFFFF}, {0x800000, 0xFFFFFF}, {0x00
                                {0x0000FF, 0xFFFFFF}, {0x000000, 0x00FFFF}, {0xFFFFFF, 0x800000}};
 
 std::function<void(HDC, const RECT&)> scene;
+
+// The processor time of this thread: other programs on the machine do not count.
+double threadMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 double lastPaintMs = 0;
 int paints = 0;
 
@@ -37,10 +45,10 @@ LRESULT benchProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProc(window, message, wParam, lParam);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    auto start = std::chrono::steady_clock::now();
+    double start = threadMs();
     if (scene)
         scene(dc, paint.rcPaint);
-    lastPaintMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    lastPaintMs = threadMs() - start;
     EndPaint(window, &paint);
     ++paints;
     return 0;
