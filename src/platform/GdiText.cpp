@@ -260,7 +260,8 @@ void drawCached(HDC dc, const CachedText& text, double x, double y)
         glyph.x += x;
         glyph.y += y;
     }
-    cairo_set_scaled_font(cr, text.scaledFont);
+    if (cairo_get_scaled_font(cr) != text.scaledFont)
+        cairo_set_scaled_font(cr, text.scaledFont);
     cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
 }
 
