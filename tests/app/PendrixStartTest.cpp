@@ -96,6 +96,9 @@ TEST(Pendrix, WithoutMainWindowShowsTheMessageAndEnds)
 {
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "needs a display (run under xvfb-run)";
+    // Other suites share the display: a window may vanish while the tree is walked. Xlib's
+    // default handler would end this test and leave the program running.
+    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     char program[] = PENDRIX_EXECUTABLE;
     char* argv[] = {program, nullptr};
     pid_t child = 0;
