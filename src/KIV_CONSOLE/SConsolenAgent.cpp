@@ -113,6 +113,11 @@ int SConsolenAgent::start(const SString& program, const SString& arguments, cons
             {ChildStream::Error, "Fehler beim Erzeugen einer Pipe (ChildStder) in CConsolenAgent"},
         };
         for (const auto& pipe : pipes) {
+            // Error output that is read shares the output pipe: lines stay in the order written.
+            if (pipe.stream == ChildStream::Error && readStderr && child->hasPipe(ChildStream::Output)) {
+                child->joinErrorToOutput();
+                continue;
+            }
             int code = child->openPipe(pipe.stream);
             if (code != 0)
                 error.show(pipe.text, code, "Fehler !", MB_ICONERROR);
@@ -129,6 +134,8 @@ int SConsolenAgent::start(const SString& program, const SString& arguments, cons
         lastError = error.getErrorText(code);
         return 0;
     }
+    // The pipes are emptied whenever the child writes; the ticks hand on what was collected.
+    child->collectOutput();
     lastErrorCode = 0;
     state = 1;
     busy = 0;
