@@ -293,8 +293,9 @@ int SConsolenAgent::readPipes()
     return ok;
 }
 
-// Reads what the pipe held when we looked, in chunks; output written meanwhile waits for the
-// next look, so a child that never stops writing cannot hold the thread here.
+// Reads what had been collected and what the pipe held when we looked, in chunks; output
+// written meanwhile waits for the next look, so a child that never stops writing cannot hold
+// the thread here.
 int SConsolenAgent::drain(ChildStream stream)
 {
     int available = child->pending(stream);
