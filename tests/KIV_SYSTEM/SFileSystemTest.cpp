@@ -18,6 +18,7 @@
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/BoxRecorder.h"
+#include "platform/MainContext.h"
 #include "platform/MessageBox.h"
 
 namespace {
@@ -235,10 +236,11 @@ TEST(SFileSystem, WaitingRunTimesOutLeavingTheProgramRunningWhileTheLoopIsServed
         close(reader);
         pid_t pid = std::atoi(buffer);
         EXPECT_EQ(kill(pid, 0), 0);
+        // Once it ends it is reaped without us: no zombie stays behind.
         kill(pid, SIGKILL);
-        int status = 0;
-        EXPECT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFSIGNALED(status));
+        for (int waited = 0; kill(pid, 0) == 0 && waited < 500; ++waited)
+            platform::waitForEvents(20);
+        EXPECT_EQ(kill(pid, 0), -1) << "the ended program is still a zombie";
     }
 }
 
