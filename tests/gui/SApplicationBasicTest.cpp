@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "KIV_SYSTEM/EnvGuard.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SApplicationBasic.h"
 #include "platform/MessageBox.h"
@@ -71,34 +72,6 @@ TEST(SApplicationBasic, UserConfigurationLivesInAFolderNamedAfterTheProgram)
     else
         unsetenv("XDG_CONFIG_HOME");
 }
-
-// Sets or removes an environment variable for one scope.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const char* value) : name(name)
-    {
-        const char* before = std::getenv(name);
-        had = before != nullptr;
-        if (had)
-            saved = before;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        if (had)
-            setenv(name, saved.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-
-private:
-    const char* name;
-    bool had = false;
-    std::string saved;
-};
 
 TEST(SApplicationBasic, MissingUserFolderIsMadeAndWithoutOneNothingIsWritten)
 {
