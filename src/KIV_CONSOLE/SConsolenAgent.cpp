@@ -2,6 +2,7 @@
 #include "KIV_CONSOLE/SConsolenAgent.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -303,6 +304,10 @@ int SConsolenAgent::drain(ChildStream stream)
         error.show("SConsolenAgent::readFromStream(..)", errno, "Fehler !", MB_ICONERROR);
         return 0;
     }
+    // One growth for all that waits, where the text would otherwise grow a little per chunk.
+    long long needed = static_cast<long long>(outputBuffer.getLength()) + available + 1;
+    if (needed > outputBuffer.getCapacity() && needed < INT_MAX)
+        outputBuffer.reserve(static_cast<int>(needed));
     char chunk[chunkBytes];
     while (available > 0) {
         int n = child->read(stream, chunk, available < chunkBytes ? available : chunkBytes);
