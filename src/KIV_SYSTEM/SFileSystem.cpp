@@ -54,7 +54,6 @@ void removeTempFolder()
         nftw(tempFolder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-// "scheme:..." with a scheme of two or more characters is an address, not a path.
 // A program is an executable file the system itself runs: a binary or a script with "#!".
 // Any other file, executable bit or not, is a document.
 bool isProgramFile(const SString& path)
@@ -71,6 +70,7 @@ bool isProgramFile(const SString& path)
     return (got >= 2 && start[0] == '#' && start[1] == '!') || (got == 4 && std::memcmp(start, "\x7f" "ELF", 4) == 0);
 }
 
+// "scheme:..." with a scheme of two or more characters is an address, not a path.
 bool isAddress(const SString& text)
 {
     int colon = text.find(':');

@@ -49,7 +49,7 @@ gboolean childExited(gint, GIOCondition, gpointer)
     return G_SOURCE_REMOVE;
 }
 
-bool isProgramFile(const std::string& path)
+bool isExecutableFile(const std::string& path)
 {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
@@ -83,7 +83,7 @@ std::string ChildProcess::findProgram(const std::string& name)
         if (folder.empty() || folder[0] != '/')
             continue;
         std::string candidate = folder + "/" + name;
-        if (isProgramFile(candidate))
+        if (isExecutableFile(candidate))
             return candidate;
     }
     return std::string();
