@@ -5,6 +5,7 @@
 #include "KIV_COLOREDIT/SceLineList.h"
 #include "KIV_COLOREDIT/SceMarkedBlock.h"
 #include "KIV_COLOREDIT/SceUndoList.h"
+#include "KIV_COLOREDIT_SYNTAX/SceSyntaxTread.h"
 #include "KIV_UTIL/SNumList.h"
 #include "KIV_UTIL/SPoint.h"
 #include "KIV_UTIL/SSize.h"
@@ -45,4 +46,6 @@ public:
     SceUndoList undoList;
     int fontWeight = 400;
     SceMarkedBlock markedBlock;
+    // Declared last, so destroyed first: its destruction ends the thread before the lines go.
+    SceSyntaxTread syntaxThread;
 };
