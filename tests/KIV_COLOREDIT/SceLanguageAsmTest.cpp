@@ -137,3 +137,16 @@ TEST_F(SceLanguageAsmTest, DeclarationCheckMatchesLiterallyAfterIncludes)
     EXPECT_EQ(1, plugin.checkDeclarations(lines));
     EXPECT_STREQ(".equ a = 1+2", lines.getBuffer());
 }
+
+TEST_F(SceLanguageAsmTest, ReloadedSchemaGetsTheSameLabelsAgain)
+{
+    const char* source = "\nloop: nop\n  rjmp loop";
+    show(source);
+    ASSERT_EQ(plugin.labelRule, data.lines.getAt(2).rules.getRulAt(7));
+    // A language switch and back: a new plug-in and the schema loaded afresh.
+    SceLanguageAsm again;
+    load(asmSchema, again);
+    show(source);
+    EXPECT_EQ(again.labelRule, data.lines.getAt(2).rules.getRulAt(7));
+    EXPECT_EQ(1, again.findLabelLine("loop"));
+}
