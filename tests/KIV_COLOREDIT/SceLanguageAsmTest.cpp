@@ -150,3 +150,45 @@ TEST_F(SceLanguageAsmTest, ReloadedSchemaGetsTheSameLabelsAgain)
     EXPECT_EQ(again.labelRule, data.lines.getAt(2).rules.getRulAt(7));
     EXPECT_EQ(1, again.findLabelLine("loop"));
 }
+
+TEST_F(SceLanguageAsmTest, EditsAndReloadsWhileLabelsAreCollected)
+{
+    std::string source;
+    for (int i = 0; i < 300; ++i)
+        source += "l" + std::to_string(i) + ": rjmp l" + std::to_string((i * 7) % 300) + " ; c\n";
+    show(source);
+    for (int step = 0; step < 300; ++step) {
+        int row = (step * 13) % data.lines.getCount();
+        switch (step % 4) {
+        case 0:
+            data.undoList.record(row, 1, 1, 1);
+            data.lines.setAt(row, ("x" + std::to_string(step) + ": nop").c_str());
+            break;
+        case 1:
+            data.lines.removeAt(row);
+            break;
+        case 2:
+            data.lines.insertAt(row, ("n" + std::to_string(step) + ":").c_str());
+            break;
+        default:
+            data.undoList.undo();
+            break;
+        }
+        data.syntaxThread.colourLines(row, 2);
+        if (step % 60 == 59) {
+            SFileIni ini;
+            ASSERT_EQ(1, data.syntaxThread.loadSchema(schema.c_str(), ini));
+            plugin.loadSetup(schema.c_str());
+        }
+    }
+    waitForColouring();
+    // Once the thread has ended, every label definition carries the label rule.
+    data.syntaxThread.colourLines(0, -1);
+    waitForColouring();
+    for (int row = 1; row < data.lines.getCount(); ++row) {
+        const SceLine& line = data.lines.getAt(row);
+        if (line.find(':') > 0 && line.getAt(0) != ';') {
+            EXPECT_EQ(plugin.labelRule, line.rules.getRulAt(0)) << row << ": " << line.getBuffer();
+        }
+    }
+}
