@@ -159,16 +159,20 @@ void SceSyntaxTread::startUnlessRunning()
 
 void SceSyntaxTread::colourDirtyLines()
 {
-    for (int index = 0; !stopped; ++index) {
-        bool dirty;
+    // The search for the next dirty line lets go of the mutex every few thousand lines.
+    constexpr int linesPerLock = 4096;
+    for (int index = 0; !stopped;) {
+        bool dirty = false;
         {
             LineGuard guard(lines->getMutex());
-            if (index >= lines->getCount())
+            int count = lines->getCount();
+            for (int end = std::min(count, index + linesPerLock); index < end && !dirty; ++index)
+                dirty = lines->getAt(index).dirty;
+            if (!dirty && index >= count)
                 return;
-            dirty = lines->getAt(index).dirty;
         }
         if (dirty)
-            index += colourFrom(index, 1);
+            index += colourFrom(index - 1, 1);
     }
 }
 
