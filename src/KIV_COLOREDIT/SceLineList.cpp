@@ -1,7 +1,11 @@
 // The text of one editor as a list of lines.
 #include "KIV_COLOREDIT/SceLineList.h"
 
+#include <algorithm>
 #include <cstring>
+
+#include "KIV_COLOREDIT_SYNTAX/SceRul.h"
+#include "KIV_UTIL/SRegExp.h"
 
 using Guard = std::lock_guard<std::recursive_mutex>;
 
@@ -187,6 +191,38 @@ void SceLineList::offsetToPosition(int& row, int& column, int offset, int startR
         ++row;
     }
     column = rest;
+}
+
+int SceLineList::find(const SString& pattern, int& row, int& column, int skipComments)
+{
+    if (count == 0)
+        return 0;
+    int atRow = std::clamp(row, 0, count);
+    if (atRow == count)
+        return 0;
+    SRegExp expression;
+    if (!expression.setPattern(pattern))
+        return 0;
+    int from = items[atRow]->byteOffset(std::max(column, 0));
+    for (; atRow < count; ++atRow, from = 0) {
+        const SceLine& line = *items[atRow];
+        if (line.getLength() == 0)
+            continue;
+        int at = expression.findOne(line, from);
+        if (at < 0)
+            continue;
+        int atColumn = line.columnAt(at);
+        if (skipComments) {
+            std::lock_guard<std::recursive_mutex> guard(mutex);
+            SceRul* rule = atColumn < line.rules.getCount() ? line.rules.getBuffer()[atColumn] : nullptr;
+            if (rule && rule->isComment)
+                continue;
+        }
+        row = atRow;
+        column = atColumn;
+        return 1;
+    }
+    return 0;
 }
 
 int SceLineList::isWordChar(unsigned int c)

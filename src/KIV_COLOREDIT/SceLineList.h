@@ -56,6 +56,10 @@ public:
     int getTextLength() const;
     void offsetToPosition(int& row, int& column, int offset, int startRow, int startColumn) const;
     void measureLongestLine();
+    // The next match of an SRegExp pattern at or after (row, column), line by line; with
+    // skipComments a line whose first match starts in a comment rule is passed over. 1 and the
+    // match's start, or 0.
+    int find(const SString& pattern, int& row, int& column, int skipComments);
     // Length of the word around column; start, end and word are filled when given.
     int getWordAt(int row, int column, int* start, int* end, SString* word) const;
     static int isWordChar(unsigned int c);

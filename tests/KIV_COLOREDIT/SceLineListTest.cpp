@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "KIV_COLOREDIT/SceLineList.h"
+#include "KIV_COLOREDIT_SYNTAX/SceRul.h"
 #include "KIV_UTIL/BoxRecorder.h"
 
 namespace {
@@ -190,4 +191,31 @@ TEST(SceLine, ColumnsAreCharacters)
     EXPECT_EQ(0x20ACu, line.codeAt(3));
     EXPECT_EQ(0u, line.codeAt(5));
     EXPECT_EQ("b€c", str(line.getChars(2)));
+}
+
+TEST(SceLineList, FindSkipsLinesWhoseFirstMatchIsComment)
+{
+    SceLineList list;
+    fill(list, {"; ldi r16 ldi", "  nop", "äldi x", "ldi"});
+    SceRul comment;
+    comment.isComment = 1;
+    for (int i = 0; i < 13; ++i)
+        list.getAt(0).rules.add(&comment);
+
+    int row = 0, column = 0;
+    ASSERT_EQ(1, list.find("%ldi%", row, column, 1));
+    EXPECT_EQ(2, row);
+    EXPECT_EQ(1, column);  // a column, not a byte offset
+
+    row = 0, column = 0;
+    ASSERT_EQ(1, list.find("%ldi%", row, column, 0));
+    EXPECT_EQ(0, row);
+    EXPECT_EQ(2, column);
+
+    row = 2, column = 2;
+    ASSERT_EQ(1, list.find("%^ldi%", row, column, 1));
+    EXPECT_EQ(3, row);
+    row = 9, column = 0;
+    EXPECT_EQ(0, list.find("%ldi%", row, column, 1));
+    EXPECT_EQ(9, row);
 }
