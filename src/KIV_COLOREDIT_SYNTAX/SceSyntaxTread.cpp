@@ -36,9 +36,12 @@ int SceSyntaxTread::loadSchema(const SString& path, SFileIni& ini)
         return 0;
     }
     {
-        LineGuard guard(lines->getMutex());
-        // The cells must let go of the old rules before those are deleted.
-        lines->forgetRules();
+        // Before the editor wires its lines there are no cells to let go of the old rules.
+        std::unique_lock<std::recursive_mutex> guard;
+        if (lines) {
+            guard = std::unique_lock<std::recursive_mutex>(lines->getMutex());
+            lines->forgetRules();
+        }
         rules.load(ini);
         styles.load(ini);
         for (int i = 0; i < rules.getCount(); ++i) {
@@ -123,6 +126,8 @@ int SceSyntaxTread::colourFrom(int first, int count)
 
 void SceSyntaxTread::colourLines(int first, int count)
 {
+    if (!lines)
+        return;
     {
         LineGuard guard(lines->getMutex());
         int total = lines->getCount();
@@ -150,7 +155,7 @@ void SceSyntaxTread::stop()
 void SceSyntaxTread::startUnlessRunning()
 {
     std::lock_guard<std::mutex> guard(runMutex);
-    if (working)
+    if (working || !lines)
         return;
     working = true;
     if (!start())
@@ -159,16 +164,20 @@ void SceSyntaxTread::startUnlessRunning()
 
 void SceSyntaxTread::colourDirtyLines()
 {
-    for (int index = 0; !stopped; ++index) {
-        bool dirty;
+    // The search for the next dirty line lets go of the mutex every few thousand lines.
+    constexpr int linesPerLock = 4096;
+    for (int index = 0; !stopped;) {
+        bool dirty = false;
         {
             LineGuard guard(lines->getMutex());
-            if (index >= lines->getCount())
+            int count = lines->getCount();
+            for (int end = std::min(count, index + linesPerLock); index < end && !dirty; ++index)
+                dirty = lines->getAt(index).dirty;
+            if (!dirty && index >= count)
                 return;
-            dirty = lines->getAt(index).dirty;
         }
         if (dirty)
-            index += colourFrom(index, 1);
+            index += colourFrom(index - 1, 1);
     }
 }
 

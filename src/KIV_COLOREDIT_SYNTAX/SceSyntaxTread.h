@@ -27,7 +27,7 @@ public:
     const char* className() const override { return "SceSyntaxTread"; }
     void onWorkThread() override;
 
-    // Set by the editor's wiring before any colouring.
+    // Set by the editor's wiring; until then requests colour nothing.
     void setParts(SceLineList* lines, SceSyntaxWatcher* watcher);
 
     // Replaces rules and styles by those of the schema file; ini is left open on it for the

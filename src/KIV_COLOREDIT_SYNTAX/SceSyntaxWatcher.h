@@ -11,6 +11,7 @@ public:
     // list's mutex.
     virtual void invalidateLines(int first, int count, int recolour) = 0;
     // The plug-in's update of its rule's words after a pass; non-zero when words changed.
-    // Called with the line list's mutex held, so the rules cannot be replaced meanwhile.
+    // Called with the line list's mutex held, so the rules cannot be replaced meanwhile; it
+    // must not wait for the user-interface thread, which may be waiting for that mutex.
     virtual int updateKeywords() = 0;
 };

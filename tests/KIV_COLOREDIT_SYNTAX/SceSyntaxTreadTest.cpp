@@ -183,6 +183,19 @@ TEST_F(Document, SchemaLoadsReplaceRulesAndReportWhatIsWrong)
     EXPECT_EQ(cells(1), "...");
 }
 
+// A document's colouring object exists before the editor wires it: it loads and waits.
+TEST(SceSyntaxTreadWiring, BeforeTheLinesAreWiredNothingRuns)
+{
+    SchemaFile schema(cSchema);
+    SceSyntaxTread colouring;
+    SFileIni ini;
+    EXPECT_EQ(colouring.loadSchema(schema.path.c_str(), ini), 1);
+    EXPECT_EQ(colouring.rules.getCount(), 2);
+    colouring.colourLines(0, -1);
+    colouring.restart();
+    EXPECT_EQ(colouring.isRunning(), 0);
+}
+
 // Typing, removing lines and reloading the schema while the thread colours: the end result is
 // what a colouring from scratch gives, and no cell points at a rule that is gone.
 TEST(SceSyntaxTreadRace, EditsAndSchemaLoadsWhileTheThreadColours)
