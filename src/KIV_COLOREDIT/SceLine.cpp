@@ -25,16 +25,10 @@ void SceLine::setText(const SString& text)
     remove(0, getLength());
     const char* bytes = text;
     append(text, static_cast<int>(std::strlen(bytes)));
-}
-
-int SceLine::getCharCount() const
-{
-    const char* text = getBuffer();
-    int length = getLength();
-    int chars = 0;
-    for (int pos = 0; pos < length; ++pos)
-        chars += isCharStart(text, pos);
-    return chars;
+    const char* stored = getBuffer();
+    charCount = 0;
+    for (int pos = 0; pos < getLength(); ++pos)
+        charCount += isCharStart(stored, pos);
 }
 
 int SceLine::byteOffset(int column) const
