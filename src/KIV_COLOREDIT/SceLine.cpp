@@ -50,14 +50,13 @@ int SceLine::byteOffset(int column) const
 
 int SceLine::columnAt(int offset) const
 {
-    const char* text = getBuffer();
-    int end = offset < getLength() ? offset : getLength();
-    int column = -1;
-    for (int pos = 0; pos <= end && pos < getLength(); ++pos)
-        column += isCharStart(text, pos);
     if (offset >= getLength())
-        return getCharCount();
-    return column < 0 ? 0 : column;
+        return charCount;
+    const char* text = getBuffer();
+    int column = 0;
+    for (int pos = 1; pos <= offset; ++pos)
+        column += isCharStart(text, pos);
+    return column;
 }
 
 unsigned int SceLine::codeAt(int column) const
