@@ -36,6 +36,7 @@ public:
     int gutterWidth = 0;
     int gutterPixels = 0;
     int visibleLines = 0;
+    // The colouring thread calls its updateKeywords: change it with the line list's mutex held.
     SceLanguage* language = nullptr;
     SceArrow arrow;
     // x = column, y = row of the character under the mouse.

@@ -15,14 +15,6 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 
 namespace {
 
-// The labels of the last collection that changed a word list, shared by every assembler plug-in.
-std::mutex snapshotMutex;
-SString& labelSnapshot()
-{
-    static SString snapshot;
-    return snapshot;
-}
-
 // The template's caret marker "«".
 const char caretMarker[] = "\xC2\xAB";
 
@@ -89,10 +81,12 @@ SString cutOperands(SString& text)
 void SceLanguageAsm::loadSetup(const SString& schemaFile)
 {
     SceLanguage::loadSetup(schemaFile);
-    labelRule = nullptr;
     if (!document)
         return;
     Guard guard(document->lines.getMutex());
+    // A new schema brings new words: the next collection fills them whatever it finds.
+    labelRule = nullptr;
+    collected = 0;
     SceRulList& rules = document->syntaxThread.rules;
     for (int i = 0; i < rules.getCount(); ++i)
         if (rules.getAt(i).isLanguage == 1)
@@ -122,13 +116,11 @@ int SceLanguageAsm::updateKeywords()
     for (int i = 1; i < found.getCount(); i += 2)
         names.getAt(names.add()).append(found.getAt(i));
     SString joined = names.join(",");
-    {
-        std::lock_guard<std::mutex> snapshotGuard(snapshotMutex);
-        if (joined == labelSnapshot())
-            return 0;
-        labelSnapshot() = SString();
-        labelSnapshot().append(joined);
-    }
+    if (collected && joined == labelSnapshot)
+        return 0;
+    labelSnapshot = SString();
+    labelSnapshot.append(joined);
+    collected = 1;
     labelRule->words.removeAll();
     for (int i = 0; i < names.getCount(); ++i) {
         labelRule->words.getAt(labelRule->words.add()).append(names.getAt(i) + ":");

@@ -26,6 +26,11 @@ public:
     SceRul* labelRule = nullptr;
 
 private:
+    // The labels of the last collection, joined with ","; written on the colouring thread with
+    // the line list's mutex held. collected is 0 until the first collection after a schema load.
+    SString labelSnapshot;
+    int collected = 0;
+
     // Row, column and visual column under a client point; 0 when the row is empty.
     int hit(int x, int y, int& row, int& column, int& visual);
     SceRul* ruleAt(int row, int column);

@@ -287,10 +287,12 @@ void SceLineList::setBookmarks(const SString& text)
         for (int& field : fields)
             field = entry.cutToken(",").toInt();
         if (fields[0] >= 0 && fields[0] < count) {
+            // A stored state may not fit the text: the column stays inside the line, and the
+            // line lies no further below the view's first line than there are lines above it.
             SceLine& line = *items[fields[0]];
             line.bookmark = 1;
-            line.bookmarkColumn = fields[1];
-            line.bookmarkViewRow = fields[2];
+            line.bookmarkColumn = std::clamp(fields[1], 0, line.getCharCount());
+            line.bookmarkViewRow = std::clamp(fields[2], 0, fields[0]);
         }
     }
 }

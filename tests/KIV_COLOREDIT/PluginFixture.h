@@ -40,12 +40,15 @@ struct PluginFixture : ModelFixture, SceSyntaxWatcher {
         schema = folder / "test.syn";
         writeBytes(schema, text);
         data.syntaxThread.setParts(&data.lines, this);
-        SFileIni ini;
-        ASSERT_EQ(1, data.syntaxThread.loadSchema(schema.c_str(), ini));
         plugin.cursor = &cursor;
         plugin.editor = &view;
         plugin.document = &data;
-        data.language = &plugin;
+        {
+            std::lock_guard<std::recursive_mutex> guard(data.lines.getMutex());
+            data.language = &plugin;
+        }
+        SFileIni ini;
+        ASSERT_EQ(1, data.syntaxThread.loadSchema(schema.c_str(), ini));
         plugin.loadSetup(schema.c_str());
         waitForColouring();
     }

@@ -137,3 +137,58 @@ TEST_F(SceLanguageAsmTest, DeclarationCheckMatchesLiterallyAfterIncludes)
     EXPECT_EQ(1, plugin.checkDeclarations(lines));
     EXPECT_STREQ(".equ a = 1+2", lines.getBuffer());
 }
+
+TEST_F(SceLanguageAsmTest, ReloadedSchemaGetsTheSameLabelsAgain)
+{
+    const char* source = "\nloop: nop\n  rjmp loop";
+    show(source);
+    ASSERT_EQ(plugin.labelRule, data.lines.getAt(2).rules.getRulAt(7));
+    // A language switch and back: a new plug-in and the schema loaded afresh.
+    SceLanguageAsm again;
+    load(asmSchema, again);
+    show(source);
+    EXPECT_EQ(again.labelRule, data.lines.getAt(2).rules.getRulAt(7));
+    EXPECT_EQ(1, again.findLabelLine("loop"));
+}
+
+TEST_F(SceLanguageAsmTest, EditsAndReloadsWhileLabelsAreCollected)
+{
+    std::string source;
+    for (int i = 0; i < 300; ++i)
+        source += "l" + std::to_string(i) + ": rjmp l" + std::to_string((i * 7) % 300) + " ; c\n";
+    show(source);
+    for (int step = 0; step < 300; ++step) {
+        int row = (step * 13) % data.lines.getCount();
+        switch (step % 4) {
+        case 0:
+            data.undoList.record(row, 1, 1, 1);
+            data.lines.setAt(row, ("x" + std::to_string(step) + ": nop").c_str());
+            break;
+        case 1:
+            data.lines.removeAt(row);
+            break;
+        case 2:
+            data.lines.insertAt(row, ("n" + std::to_string(step) + ":").c_str());
+            break;
+        default:
+            data.undoList.undo();
+            break;
+        }
+        data.syntaxThread.colourLines(row, 2);
+        if (step % 60 == 59) {
+            SFileIni ini;
+            ASSERT_EQ(1, data.syntaxThread.loadSchema(schema.c_str(), ini));
+            plugin.loadSetup(schema.c_str());
+        }
+    }
+    waitForColouring();
+    // Once the thread has ended, every label definition carries the label rule.
+    data.syntaxThread.colourLines(0, -1);
+    waitForColouring();
+    for (int row = 1; row < data.lines.getCount(); ++row) {
+        const SceLine& line = data.lines.getAt(row);
+        if (line.find(':') > 0 && line.getAt(0) != ';') {
+            EXPECT_EQ(plugin.labelRule, line.rules.getRulAt(0)) << row << ": " << line.getBuffer();
+        }
+    }
+}

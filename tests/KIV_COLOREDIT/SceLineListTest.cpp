@@ -140,18 +140,22 @@ TEST(SceLineList, ReadsAndWritesBookmarks)
 {
     SceLineList list;
     fill(list, {"0", "1", "2", "3", "4"});
-    list.setBookmarks("3,5,2'7,1,1'-1,0,0");
+    list.setBookmarks("3,1,2'7,1,1'-1,0,0");
     EXPECT_EQ(1, list.getAt(3).bookmark);
-    EXPECT_EQ(5, list.getAt(3).bookmarkColumn);
+    EXPECT_EQ(1, list.getAt(3).bookmarkColumn);
     EXPECT_EQ(2, list.getAt(3).bookmarkViewRow);
-    EXPECT_EQ("3,5,2", str(list.getBookmarks()));
+    EXPECT_EQ("3,1,2", str(list.getBookmarks()));
 
     fill(list, {"0", "1", "2"});
     list.setBookmarks("2,1,1''");
     EXPECT_EQ("0,0,0'2,1,1", str(list.getBookmarks()));
     fill(list, {"0", "1"});
     list.setBookmarks("1,4,0'");
-    EXPECT_EQ("1,4,0", str(list.getBookmarks()));
+    EXPECT_EQ("1,1,0", str(list.getBookmarks()));  // bounded to the line
+
+    fill(list, {"0", "1", "22", "333"});
+    list.setBookmarks("3,-5,99'2,1,-1");
+    EXPECT_EQ("2,1,0'3,0,3", str(list.getBookmarks()));
 }
 
 TEST(SceLineList, BadIndexShowsListError)
