@@ -20,6 +20,16 @@ inline unsigned char foldByte(unsigned char c)
     return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
 }
 
+// Every byte of piece stands at at, exactly; the line's end (its NUL) fails the comparison.
+inline bool standsAt(const char* at, const SString& piece)
+{
+    const char* bytes = piece.getBuffer();
+    for (int i = 0; i < piece.getLength(); ++i)
+        if (at[i] == 0 || at[i] != bytes[i])
+            return false;
+    return true;
+}
+
 // Each piece of text cut at separator, empty pieces included, handed to take.
 template <typename Take>
 void forEachPiece(const SString& text, const char* separator, Take take)
@@ -206,11 +216,9 @@ SceRul* SceRul::matchSpan(SceRul* open, const char* text, int pos, int* length)
     const char* at = text + pos;
     int offset = 0;
     if (!open) {
-        int n = start.getLength();
-        // strncmp stops at the line's NUL: a start cut short by the line end differs there.
-        if (n == 0 || std::strncmp(at, start.getBuffer(), static_cast<size_t>(n)) != 0)
+        if (start.isEmpty() || !standsAt(at, start))
             return nullptr;
-        offset = n;
+        offset = start.getLength();
     }
     int endLength = end.getLength();
     if (endLength == 0) {
@@ -232,7 +240,7 @@ SceRul* SceRul::matchSpan(SceRul* open, const char* text, int pos, int* length)
             offset += 2;
             continue;
         }
-        if (c == endText[0] && std::strncmp(at + offset, endText, static_cast<size_t>(endLength)) == 0) {
+        if (c == endText[0] && standsAt(at + offset, end)) {
             *length = offset + endLength;
             break;
         }

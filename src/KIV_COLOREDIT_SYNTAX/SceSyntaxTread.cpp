@@ -119,22 +119,30 @@ int SceSyntaxTread::colourFrom(int first, int count)
         else if (count > 0)
             --count;
     }
+    // A run cut short by the stop flag leaves the lines it still owed to the next pass, which
+    // would otherwise take their old colours for good.
+    if (count != 0 && stopped)
+        markDirty(first, count);
     if (firstChanged >= 0 && watcher)
         watcher->invalidateLines(firstChanged, lastChanged - firstChanged + 1, 0);
     return extra;
+}
+
+void SceSyntaxTread::markDirty(int first, int count)
+{
+    LineGuard guard(lines->getMutex());
+    int total = lines->getCount();
+    first = std::max(first, 0);
+    int last = count < 0 || count > total - first ? total : first + count;
+    for (int i = first; i < last; ++i)
+        lines->getAt(i).dirty = 1;
 }
 
 void SceSyntaxTread::colourLines(int first, int count)
 {
     if (!lines)
         return;
-    {
-        LineGuard guard(lines->getMutex());
-        int total = lines->getCount();
-        int last = count < 0 ? total : std::min(total, first + count);
-        for (int i = first < 0 ? 0 : first; i < last; ++i)
-            lines->getAt(i).dirty = 1;
-    }
+    markDirty(first, count);
     repeat = 1;
     if (!stopped)
         startUnlessRunning();

@@ -51,6 +51,8 @@ public:
     SceStyleList styles;
 
 private:
+    // Marks count lines from first (-1: to the last) for colouring; lines past the end are ignored.
+    void markDirty(int first, int count);
     // One pass over the dirty lines.
     void colourDirtyLines();
     void startUnlessRunning();

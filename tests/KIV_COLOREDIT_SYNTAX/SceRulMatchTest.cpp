@@ -101,3 +101,17 @@ TEST(SceRulMatch, WordsChangedAfterTheLoadAreFound)
     EXPECT_EQ(length, 5);
     EXPECT_EQ(rules.match(nullptr, "loop", 0, &length), nullptr);
 }
+
+TEST(SceRulMatch, StartAndEndTextsAreComparedOverTheirWholeLength)
+{
+    SceRul rule;
+    // A NUL inside the start text is one more byte to compare, never the end of the comparison.
+    rule.start = SString::fromBytes("ab\0c", 4);
+    rule.end = SString::fromBytes("*\0", 2);
+    int length = -1;
+    EXPECT_EQ(rule.match(nullptr, "ab", 0, &length), nullptr);
+    EXPECT_EQ(length, 0);
+    // An end text cut short by the line end leaves the span open.
+    EXPECT_EQ(rule.match(&rule, "x*", 0, &length), &rule);
+    EXPECT_EQ(length, 3);
+}

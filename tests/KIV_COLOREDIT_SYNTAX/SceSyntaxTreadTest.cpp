@@ -142,6 +142,33 @@ TEST_F(Document, ChangedKeywordsColourEveryLineOnceMore)
     EXPECT_EQ(cells(1), ".....BBBB");
 }
 
+// A run the stop flag cuts short leaves its lines marked, so the next pass still colours them.
+TEST_F(Document, LinesOfAStoppedRunAreColouredAfterTheRestart)
+{
+    setLines(lines, {"main:", "rjmp main", "int"});
+    watcher.onKeywords = [&] {
+        if (colouring.rules.getAt(1).words.find("main") >= 0)
+            return 0;
+        colouring.rules.getAt(1).words.add("main", 0);
+        // Edits begin while the thread goes over every line for the new words.
+        colouring.stop();
+        return 1;
+    };
+    colouring.colourLines(0, -1);
+    ASSERT_TRUE(waitUntilIdle(colouring));
+    EXPECT_EQ(cells(1), ".........");
+    colouring.restart();
+    ASSERT_TRUE(waitUntilIdle(colouring));
+    EXPECT_EQ(cells(0), "BBBB.");
+    EXPECT_EQ(cells(1), ".....BBBB");
+    // Requests far past the end mark what exists.
+    colouring.stop();
+    colouring.colourLines(1, 1 << 30);
+    std::lock_guard<std::recursive_mutex> guard(lines.getMutex());
+    EXPECT_EQ(lines.getAt(0).dirty, 0);
+    EXPECT_EQ(lines.getAt(2).dirty, 1);
+}
+
 TEST_F(Document, SchemaLoadsReplaceRulesAndReportWhatIsWrong)
 {
     setLines(lines, {"/* int */", "int"});

@@ -70,6 +70,7 @@ TEST(SchemaGolden, EachLanguageColoursItsFixture)
     for (const Case& c : cases) {
         std::string golden = fixtures + "/" + c.source + ".golden";
         std::string actual = colouredText(c.schema, c.source);
+        // PENDRIX_UPDATE_GOLDEN=1 rewrites the golden files after a deliberate change of a schema.
         if (std::getenv("PENDRIX_UPDATE_GOLDEN"))
             writeBytes(golden, actual);
         EXPECT_EQ(actual, readBytes(golden)) << c.source;

@@ -1,9 +1,9 @@
 // Fuzz harness: loads a random syntax schema and colours random text with it.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -36,17 +36,19 @@ const std::string& schemaPath()
 
 }  // namespace
 
-// The input is the schema, a NUL byte and the text; without a NUL byte the input serves as both.
+// The input is the schema's length in two bytes (big-endian), the schema and then the text;
+// both may hold any byte.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const char* bytes = reinterpret_cast<const char*>(data);
-    const void* nul = std::memchr(bytes, 0, size);
-    size_t schemaSize = nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : size;
-    std::string text = nul ? std::string(bytes + schemaSize + 1, size - schemaSize - 1) : std::string(bytes, size);
+    if (size < 2)
+        return 0;
+    size_t schemaSize = std::min(size - 2, static_cast<size_t>(data[0] << 8 | data[1]));
+    const char* schema = reinterpret_cast<const char*>(data + 2);
+    std::string text(schema + schemaSize, size - 2 - schemaSize);
     FILE* file = std::fopen(schemaPath().c_str(), "wb");
     if (!file)
         std::abort();
-    std::fwrite(bytes, 1, schemaSize, file);
+    std::fwrite(schema, 1, schemaSize, file);
     std::fclose(file);
 
     SceLineList lines;
