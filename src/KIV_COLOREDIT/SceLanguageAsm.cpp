@@ -84,13 +84,17 @@ void SceLanguageAsm::loadSetup(const SString& schemaFile)
     if (!document)
         return;
     Guard guard(document->lines.getMutex());
-    // A new schema brings new words: the next collection fills them whatever it finds.
-    labelRule = nullptr;
-    collected = 0;
+    labelRule = findLabelRule();
+}
+
+SceRul* SceLanguageAsm::findLabelRule()
+{
+    SceRul* found = nullptr;
     SceRulList& rules = document->syntaxThread.rules;
     for (int i = 0; i < rules.getCount(); ++i)
         if (rules.getAt(i).isLanguage == 1)
-            labelRule = &rules.getAt(i);
+            found = &rules.getAt(i);
+    return found;
 }
 
 SceRul* SceLanguageAsm::ruleAt(int row, int column)
@@ -104,10 +108,14 @@ SceRul* SceLanguageAsm::ruleAt(int row, int column)
 
 int SceLanguageAsm::updateKeywords()
 {
-    if (!labelRule || !document)
+    if (!document)
         return 0;
     SceLineList& lines = document->lines;
     Guard guard(lines.getMutex());
+    // A schema load may have replaced the rules since loadSetup: the rule is looked up anew.
+    labelRule = findLabelRule();
+    if (!labelRule)
+        return 0;
     SStringList found;
     SRegExp expression;
     if (expression.setPattern("%\\n([\\w]+?):%"))
@@ -116,15 +124,20 @@ int SceLanguageAsm::updateKeywords()
     for (int i = 1; i < found.getCount(); i += 2)
         names.getAt(names.add()).append(found.getAt(i));
     SString joined = names.join(",");
-    if (collected && joined == labelSnapshot)
+    // Unchanged when the labels are those of the last collection and the rule still holds them
+    // (a freshly loaded rule holds the schema's words); a text that never had labels keeps them.
+    SStringList& words = labelRule->words;
+    int holdsLabels = words.getCount() == 2 * names.getCount();
+    for (int i = 0; holdsLabels && i < names.getCount(); ++i)
+        holdsLabels = words.getAt(2 * i + 1) == names.getAt(i);
+    if (joined == labelSnapshot && (holdsLabels || names.getCount() == 0))
         return 0;
     labelSnapshot = SString();
     labelSnapshot.append(joined);
-    collected = 1;
-    labelRule->words.removeAll();
+    words.removeAll();
     for (int i = 0; i < names.getCount(); ++i) {
-        labelRule->words.getAt(labelRule->words.add()).append(names.getAt(i) + ":");
-        labelRule->words.getAt(labelRule->words.add()).append(names.getAt(i));
+        words.getAt(words.add()).append(names.getAt(i) + ":");
+        words.getAt(words.add()).append(names.getAt(i));
     }
     labelRule->indexWords();
     return 1;

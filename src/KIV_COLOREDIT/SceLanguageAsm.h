@@ -22,16 +22,17 @@ public:
     // The formatted form of one line: label, mnemonic, operands and comment joined by TABs.
     static SString formatLine(const SString& line);
 
-    // The last rule with isLanguage 1.
+    // The last rule with isLanguage 1; set by loadSetup and by each collection.
     SceRul* labelRule = nullptr;
 
 private:
     // The labels of the last collection, joined with ","; written on the colouring thread with
-    // the line list's mutex held. collected is 0 until the first collection after a schema load.
+    // the line list's mutex held, like labelRule.
     SString labelSnapshot;
-    int collected = 0;
 
     // Row, column and visual column under a client point; 0 when the row is empty.
     int hit(int x, int y, int& row, int& column, int& visual);
     SceRul* ruleAt(int row, int column);
+    // The last rule with isLanguage 1 in the document's rules; with the line list's mutex held.
+    SceRul* findLabelRule();
 };

@@ -192,3 +192,32 @@ TEST_F(SceLanguageAsmTest, EditsAndReloadsWhileLabelsAreCollected)
         }
     }
 }
+
+TEST_F(SceLanguageAsmTest, CollectionAfterSchemaLoadUsesTheNewRule)
+{
+    show("\nloop: nop\n  rjmp loop");
+    data.syntaxThread.stop();
+    waitForColouring();
+    // The colouring thread may collect labels before the editor hands the new schema to the plug-in.
+    SFileIni ini;
+    ASSERT_EQ(1, data.syntaxThread.loadSchema(schema.c_str(), ini));
+    SceRul* current = &data.syntaxThread.rules.getAt(1);
+    ASSERT_EQ(1, current->isLanguage);
+    std::lock_guard<std::recursive_mutex> guard(data.lines.getMutex());
+    EXPECT_EQ(1, plugin.updateKeywords());
+    EXPECT_EQ(current, plugin.labelRule);
+    ASSERT_EQ(2, current->words.getCount());
+    EXPECT_STREQ("loop:", current->words.getAt(0).getBuffer());
+    EXPECT_EQ(0, plugin.updateKeywords());
+}
+
+TEST_F(SceLanguageAsmTest, TextWithoutLabelsKeepsSchemaWords)
+{
+    show("  nop\n  ret");
+    ASSERT_EQ(1, plugin.labelRule->words.getCount());
+    EXPECT_STREQ("keinLabel", plugin.labelRule->words.getAt(0).getBuffer());
+    show("\nx: nop");
+    EXPECT_EQ(2, plugin.labelRule->words.getCount());
+    show("  nop");  // the labels are gone: so are their words
+    EXPECT_EQ(0, plugin.labelRule->words.getCount());
+}
