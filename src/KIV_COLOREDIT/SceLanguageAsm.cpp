@@ -337,6 +337,7 @@ int SceLanguageAsm::formatSource(int dryRun)
         return 0;
     SceLineList& lines = document->lines;
     int changed = 0;
+    lines.holdWidth(1);
     for (int row = 0; row < lines.getCount(); ++row) {
         SString formatted = formatLine(lines.getAt(row));
         if (formatted == lines.getAt(row))
@@ -349,6 +350,7 @@ int SceLanguageAsm::formatSource(int dryRun)
         if (editor)
             editor->invalidateLines(row, 1, 1);
     }
+    lines.holdWidth(0);
     return changed;
 }
 

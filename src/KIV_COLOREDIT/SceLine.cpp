@@ -25,16 +25,10 @@ void SceLine::setText(const SString& text)
     remove(0, getLength());
     const char* bytes = text;
     append(text, static_cast<int>(std::strlen(bytes)));
-}
-
-int SceLine::getCharCount() const
-{
-    const char* text = getBuffer();
-    int length = getLength();
-    int chars = 0;
-    for (int pos = 0; pos < length; ++pos)
-        chars += isCharStart(text, pos);
-    return chars;
+    const char* stored = getBuffer();
+    charCount = 0;
+    for (int pos = 0; pos < getLength(); ++pos)
+        charCount += isCharStart(stored, pos);
 }
 
 int SceLine::byteOffset(int column) const
@@ -56,14 +50,13 @@ int SceLine::byteOffset(int column) const
 
 int SceLine::columnAt(int offset) const
 {
-    const char* text = getBuffer();
-    int end = offset < getLength() ? offset : getLength();
-    int column = -1;
-    for (int pos = 0; pos <= end && pos < getLength(); ++pos)
-        column += isCharStart(text, pos);
     if (offset >= getLength())
-        return getCharCount();
-    return column < 0 ? 0 : column;
+        return charCount;
+    const char* text = getBuffer();
+    int column = 0;
+    for (int pos = 1; pos <= offset; ++pos)
+        column += isCharStart(text, pos);
+    return column;
 }
 
 unsigned int SceLine::codeAt(int column) const

@@ -9,6 +9,8 @@ class SceRul;
 // The string holds UTF-8 bytes; a column is a character index. A character begins at byte 0
 // and at every byte that is not a continuation byte (10xxxxxx), so rule cell i belongs to the
 // i-th such byte. The colouring fields below are guarded by the line list's mutex.
+// The text is changed through setText only (the line list's setAt), which keeps the character
+// count the list's longest-line record reads.
 class SceLine : public SString {
 public:
     SceLine();
@@ -27,7 +29,7 @@ public:
     {
         return pos == 0 || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80;
     }
-    int getCharCount() const;
+    int getCharCount() const { return charCount; }
     // The byte offset of a column; columns past the end give the byte length.
     int byteOffset(int column) const;
     // The column of the character that holds a byte offset.
@@ -46,4 +48,7 @@ public:
     int bookmark = 0;
     int bookmarkColumn = 0;
     int bookmarkViewRow = 0;
+
+private:
+    int charCount = 0;
 };

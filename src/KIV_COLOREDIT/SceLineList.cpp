@@ -25,6 +25,10 @@ void SceLineList::onChange(int index)
 {
     if (index >= count || count == 0)
         return;
+    if (widthHeld) {
+        widthStale = 1;
+        return;
+    }
     if (index >= 0) {
         int length = items[index]->getCharCount();
         if (index != longestLine || length >= textWidth) {
@@ -51,6 +55,14 @@ void SceLineList::measureLongestLine()
         }
     }
     textWidth = (longest < 0 ? 0 : longest) + 40;
+}
+
+void SceLineList::holdWidth(int hold)
+{
+    widthHeld = hold;
+    if (!hold && widthStale)
+        measureLongestLine();
+    widthStale = 0;
 }
 
 int SceLineList::setAt(int index, const SString& text)
@@ -113,6 +125,28 @@ void SceLineList::removeAll()
     count = 0;
     fitSlotBlock(items, capacity, 0);
     onChange(-1);
+}
+
+void SceLineList::replaceLines(int first, int removeCount, SStringList& texts)
+{
+    Guard guard(mutex);
+    first = std::clamp(first, 0, count);
+    removeCount = std::clamp(removeCount, 0, count - first);
+    int added = texts.getCount();
+    for (int i = first; i < first + removeCount; ++i)
+        delete items[i];
+    int newCount = count - removeCount + added;
+    if (added != removeCount) {
+        if (newCount > count)
+            fitSlotBlock(items, capacity, newCount);
+        std::memmove(items + first + added, items + first + removeCount,
+                     sizeof(SceLine*) * static_cast<size_t>(count - first - removeCount));
+        if (newCount < count)
+            fitSlotBlock(items, capacity, newCount);
+    }
+    for (int i = 0; i < added; ++i)
+        items[first + i] = new SceLine(texts.getAt(i));
+    count = newCount;
 }
 
 int SceLineList::setText(const SString& text, const SString& separator)

@@ -6,6 +6,7 @@
 #include "KIV_COLOREDIT/SceLine.h"
 #include "KIV_UTIL/SList.h"
 #include "KIV_UTIL/SString.h"
+#include "KIV_UTIL/SStringList.h"
 
 // Threads. The user-interface thread owns the text and the list's structure; the colouring
 // thread reads them and writes the colouring fields of the lines. getMutex() guards:
@@ -45,6 +46,9 @@ public:
     int add(const SString& text);
     void removeAt(int index);
     void removeAll();
+    // Replaces removeCount lines from first by new lines of texts in one move (undo of large
+    // changes); textWidth is left to the caller's measureLongestLine.
+    void replaceLines(int first, int removeCount, SStringList& texts);
 
     // Replaces the list by the pieces of text between separators; the number of lines made.
     int setText(const SString& text, const SString& separator);
@@ -56,6 +60,9 @@ public:
     int getTextLength() const;
     void offsetToPosition(int& row, int& column, int offset, int startRow, int startColumn) const;
     void measureLongestLine();
+    // While held, changes leave textWidth alone; the release measures once. For operations
+    // that change many lines, where measuring after each would cost a scan per line.
+    void holdWidth(int hold);
     // The next match of an SRegExp pattern at or after (row, column), line by line; with
     // skipComments a line whose first match starts in a comment rule is passed over. 1 and the
     // match's start, or 0.
@@ -79,4 +86,6 @@ public:
 
 private:
     mutable std::recursive_mutex mutex;
+    int widthHeld = 0;
+    int widthStale = 0;
 };

@@ -69,11 +69,9 @@ void SceUndoList::undo()
     int first = entry->firstLine;
     int last = first;
     for (;;) {
-        for (int i = 0; i < entry->linesAfter && entry->firstLine < lines.getCount(); ++i)
-            lines.removeAt(entry->firstLine);
+        // The lines the change made give way to the saved ones, which come back uncoloured.
+        lines.replaceLines(entry->firstLine, entry->linesAfter, entry->lines);
         int saved = entry->lines.getCount();
-        for (int i = 0; i < saved; ++i)
-            lines.insertAt(std::min(entry->firstLine + i, lines.getCount()), entry->lines.getAt(i));
         first = std::min(first, entry->firstLine);
         last = std::max(last, entry->firstLine + std::max(saved, 1) - 1);
         if (count > 1 && entry->kind == 2) {
@@ -85,6 +83,7 @@ void SceUndoList::undo()
     }
     if (lines.getCount() == 0)
         lines.add();
+    lines.measureLongestLine();
     int countAfter = lines.getCount();
     guard.unlock();
     if (cursor)
