@@ -44,6 +44,7 @@ int SceSyntaxTread::loadSchema(const SString& path, SFileIni& ini)
         }
         rules.load(ini);
         styles.load(ini);
+        keywordsHeld = 1;
         for (int i = 0; i < rules.getCount(); ++i) {
             SceRul& rule = rules.getAt(i);
             rule.style = styles.get(rule.styleName, 0);
@@ -54,7 +55,10 @@ int SceSyntaxTread::loadSchema(const SString& path, SFileIni& ini)
             }
         }
     }
-    colourLines(0, -1);
+    // Every line was marked when it let go of its rules.
+    repeat = 1;
+    if (!stopped)
+        startUnlessRunning();
     return 1;
 }
 
@@ -143,6 +147,7 @@ void SceSyntaxTread::colourLines(int first, int count)
     if (!lines)
         return;
     markDirty(first, count);
+    keywordsHeld = 0;
     repeat = 1;
     if (!stopped)
         startUnlessRunning();
@@ -150,6 +155,7 @@ void SceSyntaxTread::colourLines(int first, int count)
 
 void SceSyntaxTread::restart()
 {
+    keywordsHeld = 0;
     stopped = 0;
     repeat = 1;
     startUnlessRunning();
@@ -195,13 +201,15 @@ void SceSyntaxTread::onWorkThread()
         while (repeat.exchange(0) && !stopped)
             colourDirtyLines();
         if (!stopped && watcher) {
-            bool wordsChanged;
+            bool wordsChanged = false;
             {
                 LineGuard guard(lines->getMutex());
-                wordsChanged = watcher->updateKeywords() != 0;
-                if (wordsChanged)
-                    for (int i = 0; i < rules.getCount(); ++i)
-                        rules.getAt(i).indexWords();
+                if (!keywordsHeld) {
+                    wordsChanged = watcher->updateKeywords() != 0;
+                    if (wordsChanged)
+                        for (int i = 0; i < rules.getCount(); ++i)
+                            rules.getAt(i).indexWords();
+                }
             }
             if (wordsChanged)
                 colourFrom(0, -1);

@@ -33,7 +33,9 @@ public:
     // Replaces rules and styles by those of the schema file; ini is left open on it for the
     // caller's [setup] keys. Every line loses its rules and is coloured again. 0 with the error
     // text when the file cannot be read; a rule naming a style that [styles] lacks loads (with
-    // the default style) and leaves its note in the error text.
+    // the default style) and leaves its note in the error text. The plug-in's keyword step
+    // waits for the next colourLines or restart: until the editor has given its plug-in the
+    // new rules, the plug-in's rule pointers are those of the deleted schema.
     int loadSchema(const SString& path, SFileIni& ini);
     const SString& getErrorText() const { return errorText; }
 
@@ -61,6 +63,8 @@ private:
     SceSyntaxWatcher* watcher = nullptr;
     std::atomic<int> repeat{1};
     std::atomic<int> stopped{0};
+    // Set by a schema load, cleared by the editor's next request.
+    std::atomic<int> keywordsHeld{0};
     std::mutex runMutex;
     bool working = false;  // under runMutex: a body runs or is about to
     SString errorText;

@@ -1,6 +1,7 @@
 // Colouring lines and runs, the thread's flags, schema loading and a race of edits against the thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 
 #include "ColouringHelpers.h"
@@ -140,6 +141,28 @@ TEST_F(Document, ChangedKeywordsColourEveryLineOnceMore)
     EXPECT_GE(calls, 1);
     EXPECT_EQ(cells(0), "BBBB.");
     EXPECT_EQ(cells(1), ".....BBBB");
+}
+
+// The plug-in holds rules of the schema: after a load it is asked for keywords only once the
+// editor has handed it the new rules and asks for colouring again.
+TEST_F(Document, KeywordsWaitAfterASchemaLoadForTheNextRequest)
+{
+    setLines(lines, {"main:", "int"});
+    colouring.colourLines(0, -1);
+    ASSERT_TRUE(waitUntilIdle(colouring));
+    std::atomic<int> calls{0};
+    watcher.onKeywords = [&] {
+        ++calls;
+        return 0;
+    };
+    SFileIni ini;
+    ASSERT_EQ(colouring.loadSchema(schema.path.c_str(), ini), 1);
+    ASSERT_TRUE(waitUntilIdle(colouring));
+    EXPECT_EQ(cells(1), "BBB");
+    EXPECT_EQ(calls, 0);
+    colouring.colourLines(0, 1);
+    ASSERT_TRUE(waitUntilIdle(colouring));
+    EXPECT_EQ(calls, 1);
 }
 
 // A run the stop flag cuts short leaves its lines marked, so the next pass still colours them.
