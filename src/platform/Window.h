@@ -76,6 +76,8 @@ constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 inline const HWND HWND_TOP = reinterpret_cast<HWND>(0);
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
+inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
+inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
 
 // GetWindowLongPtr / SetWindowLongPtr
 constexpr int GWLP_WNDPROC = -4;
@@ -184,6 +186,11 @@ struct NMHDR {
     UINT code;
 };
 
+// WM_SETCURSOR hit-test code, HELPINFO context types
+constexpr unsigned HTCLIENT = 1;
+constexpr int HELPINFO_WINDOW = 1;
+constexpr int HELPINFO_MENUITEM = 2;
+
 struct HELPINFO {
     UINT cbSize;
     int iContextType;
@@ -245,6 +252,8 @@ BOOL SetWindowText(HWND window, const char* text);
 int GetWindowText(HWND window, char* buffer, int size);
 int GetWindowTextLength(HWND window);
 
+// Any thread: from a worker the rectangle is handed to the user-interface thread. The geometry
+// queries (GetClientRect, GetWindowRect, ClientToScreen, ScreenToClient) may be called from any thread too.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND window);
 // Inside WM_PAINT: a device context on the window's paint surface, after WM_ERASEBKGND.
@@ -256,7 +265,10 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 
+// WM_SETCURSOR goes to the window under the pointer at each move; the default procedure asks the
+// parent first and then shows the class cursor.
 HCURSOR LoadCursor(HINSTANCE instance, int cursorId);
+BOOL GetCursorPos(POINT* point);
 HCURSOR SetCursor(HCURSOR cursor);
 BOOL DestroyCursor(HCURSOR cursor);
 
