@@ -85,7 +85,8 @@ gboolean onDraw(GtkWidget*, cairo_t* cairo, gpointer data)
     return FALSE;  // the layout draws the children afterwards
 }
 
-void onChildRealize(GtkWidget*, gpointer data)
+// Mapping a GDK window raises it: the siblings go back into their order.
+void onChildMap(GtkWidget*, gpointer data)
 {
     auto window = static_cast<HWND>(data);
     restack(siblingsOf(window));
@@ -160,7 +161,7 @@ void connectSignals(HWND window)
         connect(window->top, "configure-event", G_CALLBACK(onConfigure), window);
         connect(window->top, "window-state-event", G_CALLBACK(onWindowState), window);
     } else {
-        connect(window->top, "realize", G_CALLBACK(onChildRealize), window);
+        connect(window->top, "map", G_CALLBACK(onChildMap), window);
     }
 }
 

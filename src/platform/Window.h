@@ -270,6 +270,7 @@ BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 HCURSOR LoadCursor(HINSTANCE instance, int cursorId);
 BOOL GetCursorPos(POINT* point);
 HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 BOOL DestroyCursor(HCURSOR cursor);
 
 int GetSystemMetrics(int index);

@@ -586,9 +586,14 @@ HCURSOR SetCursor(HCURSOR cursor)
 {
     HCURSOR previous = currentCursor;
     currentCursor = cursor;
-    // Shown where the pointer is, or over the whole capture while a drag holds it.
-    setCursorOn(captureWindow ? captureWindow : pointerWindow, cursor ? cursor->name : "none");
+    // A cursor is shown wherever the pointer is: on the window under it, whoever set it.
+    setCursorOn(pointerWindow, cursor ? cursor->name : "none");
     return previous;
+}
+
+HCURSOR GetCursor()
+{
+    return currentCursor;
 }
 
 BOOL DestroyCursor(HCURSOR)
