@@ -48,7 +48,15 @@ void applyGeometry(HWND window)
         gtk_layout_move(GTK_LAYOUT(window->parent->client), window->top, rect.left, rect.top);
         gtk_widget_set_size_request(window->top, std::max(width(rect), 0), std::max(height(rect), 0));
     } else {
+        // The program chose the position: window managers place such windows where asked,
+        // the frame's corner on the point (north-west gravity).
+        GdkGeometry geometry{};
+        gtk_window_set_geometry_hints(GTK_WINDOW(window->top), nullptr, &geometry, GDK_HINT_USER_POS);
         gtk_window_move(GTK_WINDOW(window->top), rect.left, rect.top);
+        if (gtk_widget_get_mapped(window->top)) {
+            window->placeTarget = POINT{rect.left, rect.top};
+            window->placeCorrections = 0;
+        }
         gtk_window_resize(GTK_WINDOW(window->top), std::max(width(rect), 1), std::max(height(rect), 1));
     }
     fitHosted(window);
@@ -117,6 +125,17 @@ gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data)
 {
     auto window = static_cast<HWND>(data);
     POINT frame = framePosition(window);
+    if (window->placeCorrections >= 0) {
+        // Some window managers (twm) put the frame off the point a move asked for: asked once
+        // more, corrected by the error, the frame lands where the program placed it.
+        POINT target = window->placeTarget;
+        if ((frame.x != target.x || frame.y != target.y) && window->placeCorrections == 0) {
+            window->placeCorrections = 1;
+            gtk_window_move(GTK_WINDOW(window->top), 2 * target.x - frame.x, 2 * target.y - frame.y);
+            return FALSE;
+        }
+        window->placeCorrections = -1;
+    }
     if (frame.x != window->rect.left || frame.y != window->rect.top) {
         int w = width(window->rect), h = height(window->rect);
         window->rect = RECT{frame.x, frame.y, frame.x + w, frame.y + h};

@@ -41,6 +41,10 @@ struct HWND__ {
     ScrollBarState scrollBars[2];  // SB_HORZ, SB_VERT
     HBRUSH hostedBrush = nullptr;  // the WM_CTLCOLOR* answer applied to the hosted widget
     platform::ObjectPtr<GtkCssProvider> hostedCss;
+    // A top-level window moved while the window manager frames it: where its frame must go, and
+    // whether the one correction for a manager that places the frame elsewhere was made.
+    POINT placeTarget{0, 0};
+    int placeCorrections = -1;  // -1: no move pending
     cairo_t* paintContext = nullptr;  // set while the window handles a draw signal
     bool erasePending = false;        // the draw signal's area still waits for WM_ERASEBKGND
     bool destroying = false;
