@@ -2,7 +2,7 @@
 // a repaint of the caret's rectangle only.
 #include "platform/Caret.h"
 
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "platform/DeviceContext.h"
 #include "platform/OwnerDraw.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

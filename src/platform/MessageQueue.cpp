@@ -17,7 +17,7 @@
 
 #include "platform/InputState.h"
 #include "platform/UiThread.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

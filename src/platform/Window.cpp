@@ -13,7 +13,7 @@
 
 #include "platform/DeviceContext.h"
 #include "platform/UiThread.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 
@@ -333,6 +333,16 @@ BOOL GetClassInfoEx(HINSTANCE, const char* className, WNDCLASSEX* windowClass)
 BOOL UnregisterClass(const char* className, HINSTANCE)
 {
     return className && classes.erase(className) > 0;
+}
+
+int GetClassName(HWND window, char* buffer, int size)
+{
+    if (!IsWindow(window) || !buffer || size <= 0)
+        return 0;
+    size_t count = std::min(static_cast<size_t>(size - 1), window->className.size());
+    std::memcpy(buffer, window->className.data(), count);
+    buffer[count] = 0;
+    return static_cast<int>(count);
 }
 
 // --- creation and destruction ----------------------------------------------------------------

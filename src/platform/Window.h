@@ -210,6 +210,7 @@ struct TRACKMOUSEEVENT {
 ATOM RegisterClassEx(const WNDCLASSEX* windowClass);
 BOOL GetClassInfoEx(HINSTANCE instance, const char* className, WNDCLASSEX* windowClass);
 BOOL UnregisterClass(const char* className, HINSTANCE instance);
+int GetClassName(HWND window, char* buffer, int size);
 
 // Sends WM_NCCREATE, WM_CREATE, WM_SIZE and WM_MOVE (and WM_SHOWWINDOW with WS_VISIBLE) before it
 // returns; null with errno set when the class is unknown or WM_CREATE answered -1.

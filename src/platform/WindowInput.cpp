@@ -8,7 +8,7 @@
 #include "platform/InputState.h"
 #include "platform/Keys.h"
 #include "platform/UiThread.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <initializer_list>
 
 #include "platform/MainContext.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace realinput {
 

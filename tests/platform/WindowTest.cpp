@@ -9,7 +9,7 @@
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
 #include "platform/Window.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 
