@@ -24,9 +24,10 @@ struct InputState {
 // The keyboard now, as the window layer's key events left it.
 std::bitset<256> keysNow();
 // Posts an input message; when it is retrieved, its state becomes the current one (for
-// GetKeyState and characterOfKey) until the next input message is retrieved.
+// GetKeyState and characterOfKey) until the next message is retrieved.
 BOOL postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::shared_ptr<InputState> state);
-// The state of the input message retrieved last on the user-interface thread; null before any.
+// The state of the message retrieved last on the user-interface thread; null when that was no
+// input message (GetKeyState then tells the keyboard as it is now).
 const InputState* currentInput();
 
 }  // namespace platform

@@ -291,6 +291,13 @@ void clientResized(HWND window)
 
 void hostWidget(HWND window, GtkWidget* widget)
 {
+    // The widget types through its own input method.
+    if (window->inputMethod) {
+        g_signal_handlers_disconnect_matched(window->inputMethod.get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                             window);
+        gtk_im_context_set_client_window(window->inputMethod.get(), nullptr);
+        window->inputMethod.reset();
+    }
     window->hosted = widget;
     gtk_layout_put(GTK_LAYOUT(window->client), widget, 0, 0);
     fitHosted(window);

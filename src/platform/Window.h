@@ -1,6 +1,7 @@
 // Windows backed by GTK widgets: classes, creation, geometry, visibility, focus, text and painting.
-// A top-level window is a GtkWindow whose client area is a GtkLayout; a child window is a
-// GtkLayout placed in its parent's client area at its rectangle.
+// A top-level window is a GtkWindow whose client area is a GtkLayout; a child window is an outer
+// widget placed in its parent's client area at its rectangle, carrying its GtkLayout client and its
+// window scroll bars. Siblings stack in GetWindow's order, the first on top.
 #pragma once
 
 #include <cstdint>
@@ -226,6 +227,8 @@ BOOL IsWindowVisible(HWND window);
 BOOL IsIconic(HWND window);
 BOOL IsZoomed(HWND window);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// insertAfter: a sibling (the window goes just below it), HWND_TOP, HWND_BOTTOM, HWND_TOPMOST or
+// HWND_NOTOPMOST.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
