@@ -13,6 +13,7 @@
 
 #include "platform/DeviceContext.h"
 #include "platform/UiThread.h"
+#include "platform/WindowFrame.h"
 #include "platform/WindowInternal.h"
 
 namespace {
@@ -48,10 +49,6 @@ void applyGeometry(HWND window)
         gtk_layout_move(GTK_LAYOUT(window->parent->client), window->top, rect.left, rect.top);
         gtk_widget_set_size_request(window->top, std::max(width(rect), 0), std::max(height(rect), 0));
     } else {
-        // The program chose the position: window managers place such windows where asked,
-        // the frame's corner on the point (north-west gravity).
-        GdkGeometry geometry{};
-        gtk_window_set_geometry_hints(GTK_WINDOW(window->top), nullptr, &geometry, GDK_HINT_USER_POS);
         gtk_window_move(GTK_WINDOW(window->top), rect.left, rect.top);
         if (gtk_widget_get_mapped(window->top)) {
             window->placeTarget = POINT{rect.left, rect.top};
@@ -411,6 +408,10 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
             gtk_window_set_transient_for(GTK_WINDOW(window->top), GTK_WINDOW(parent->top));
         gtk_widget_set_size_request(window->client, 1, 1);
         gtk_container_add(GTK_CONTAINER(window->top), window->client);
+        // The program chose the position: window managers place such windows where asked, the
+        // frame's corner on the point (north-west gravity).
+        GdkGeometry geometry{};
+        gtk_window_set_geometry_hints(GTK_WINDOW(window->top), nullptr, &geometry, GDK_HINT_USER_POS);
         connectSignals(window);
         // A new top-level window opens above the others.
         topLevels.insert(topLevels.begin(), window);
@@ -428,6 +429,7 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     }
     if (!IsWindow(window))
         return nullptr;
+    platform::prepareTopLevel(window, found->second);
     SIZE client = platform::clientSizeOf(window);
     SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.cx, client.cy));
     SendMessage(window, WM_MOVE, 0, MAKELPARAM(x, y));
@@ -528,6 +530,10 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEWHEEL:
         return isChildWindow(window) ? SendMessage(window->parent, message, wParam, lParam) : 0;
+    case WM_SETICON:
+        return reinterpret_cast<LRESULT>(platform::setWindowIcon(window, wParam, reinterpret_cast<HICON>(lParam)));
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(platform::windowIcon(window, wParam));
     default: {
         LRESULT result = 0;
         platform::defaultInput(window, message, wParam, lParam, &result);
@@ -599,6 +605,8 @@ BOOL IsZoomed(HWND window) { return IsWindow(window) && (window->style & WS_MAXI
 
 BOOL MoveWindow(HWND window, int x, int y, int w, int h, BOOL repaint)
 {
+    if (IsWindow(window) && !isChildWindow(window))
+        platform::limitSize(window, &w, &h);
     if (!IsWindow(window))
         return FALSE;
     RECT old = window->rect;
