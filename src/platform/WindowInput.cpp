@@ -3,6 +3,7 @@
 // WM_SETCURSOR; the default procedure turns keys and clicks into context menus and help.
 #include <gdk/gdkkeysyms.h>
 
+#include <cerrno>
 #include <cmath>
 
 #include "platform/InputState.h"
