@@ -25,6 +25,6 @@ function(pendrix_test_suite folder)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
     PENDRIX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/${folder}/fixtures")
-  target_link_libraries(${target} PRIVATE ${folder} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${folder} pendrix_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${folder} COMMAND ${target})
 endfunction()
