@@ -16,7 +16,7 @@
 #include "platform/GtkHolders.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/ImageList.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ const char* iconKey(WPARAM kind)
 
 bool isTopLevel(HWND window)
 {
-    return IsWindow(window) && window->top != window->client;
+    return IsWindow(window) && GTK_IS_WINDOW(window->top);
 }
 
 // The window manager gets both icons; it picks the size it shows.
@@ -84,8 +84,9 @@ void askForLimits(HWND window)
     limits->min_height = std::clamp<LONG>(info.ptMinTrackSize.y, 1, unlimited);
     limits->max_width = std::clamp<LONG>(info.ptMaxTrackSize.x, limits->min_width, unlimited);
     limits->max_height = std::clamp<LONG>(info.ptMaxTrackSize.y, limits->min_height, unlimited);
-    gtk_window_set_geometry_hints(GTK_WINDOW(window->top), nullptr, limits,
-                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+    // The position stays the program's own, as CreateWindowEx asked.
+    auto hints = static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE | GDK_HINT_USER_POS);
+    gtk_window_set_geometry_hints(GTK_WINDOW(window->top), nullptr, limits, hints);
     g_object_set_data_full(G_OBJECT(window->top), limitsKey, limits,
                            [](gpointer given) { delete static_cast<GdkGeometry*>(given); });
 }

@@ -12,7 +12,7 @@
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
 #include "platform/WindowFrame.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 // The X headers' macros (None, Bool, ...) clash with names above: they come last.
 #include <X11/Xatom.h>
