@@ -46,6 +46,8 @@ public:
     float getZoomY() const { return zoomY; }
     int getBackgroundColor() const { return eraseColor; }
     int getFlags() const { return flags; }
+    // The area being painted, in logical units (set by beginPaint).
+    const SRect& getPaintRect() const { return paintRect; }
     // A brush of the text background colour, owned by the device and replaced on the next call.
     HBRUSH getBackgroundBrush();
 

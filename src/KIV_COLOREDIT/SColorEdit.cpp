@@ -1,0 +1,491 @@
+// The editor control's wiring, window handlers, metrics, scrolling, view and state string.
+#include "KIV_COLOREDIT/SColorEdit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "KIV_COLOREDIT/SceLanguage.h"
+#include "KIV_SYSTEM/SFileIni.h"
+#include "KIV_UTIL/SError.h"
+#include "gui/SResources.h"
+#include "platform/Caret.h"
+#include "platform/MainContext.h"
+#include "platform/MessageQueue.h"
+#include "platform/ScrollBar.h"
+
+namespace {
+// Pixels per logical unit of the metric mode at zoom 1 (96 dpi screen).
+constexpr float screenScale = 96.0f / 2540.0f;
+}  // namespace
+
+SColorEdit::SColorEdit()
+{
+    document.fontName = "Courier New";
+    initParts();
+}
+
+SColorEdit::~SColorEdit()
+{
+    // The thread must not call back into a half-destroyed control.
+    document.syntaxThread.stop();
+    document.syntaxThread.setParts(&document.lines, nullptr);
+}
+
+void SColorEdit::initParts()
+{
+    cursor.editor = this;
+    cursor.document = &document;
+    document.undoList.editor = this;
+    document.undoList.document = &document;
+    document.undoList.cursor = &cursor;
+    document.syntaxThread.setParts(&document.lines, this);
+    document.arrow.editor = this;
+    document.arrow.document = &document;
+    style |= WS_HSCROLL | WS_VSCROLL;
+    device.setMapMode(MM_HIMETRIC, GM_ADVANCED);
+    device.setBackgroundColor(0xFFFFFF);
+}
+
+void SColorEdit::onPreCreateWindow()
+{
+    style |= WS_BORDER | WS_CHILD | WS_HSCROLL | WS_VSCROLL;
+    exStyle |= WS_EX_CLIENTEDGE;
+    cursorId = IDC_IBEAM;
+}
+
+void SColorEdit::onInitWindow()
+{
+    ShowScrollBar(handle, SB_BOTH, TRUE);
+    updateMetrics(0);
+}
+
+LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result)
+{
+    if (window == handle && handle) {
+        switch (message) {
+        case WM_SETTEXT:
+            setText(SString(reinterpret_cast<const char*>(lParam)));
+            return TRUE;
+        case WM_GETTEXT: {
+            if (wParam == 0)
+                return 0;
+            SString text = document.lines.join("\r\n");
+            int copied = std::min(text.getLength(), static_cast<int>(wParam) - 1);
+            std::memcpy(reinterpret_cast<char*>(lParam), text.getBuffer(), static_cast<size_t>(copied));
+            reinterpret_cast<char*>(lParam)[copied] = 0;
+            return copied;
+        }
+        case WM_GETTEXTLENGTH:
+            return document.lines.getTextLength();
+        case WM_COPY:
+            copy();
+            return 0;
+        case WM_CUT:
+            cut();
+            return 0;
+        case WM_PASTE:
+            paste();
+            return 0;
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+            scrollBy(message == WM_VSCROLL, LOWORD(wParam));
+            break;
+        case WM_SETFOCUS:
+            setCaret(1);
+            break;
+        case WM_KILLFOCUS:
+            setCaret(0);
+            break;
+        default:
+            break;
+        }
+    }
+    return SWindow::wndProc(window, message, wParam, lParam, handled, result);
+}
+
+void SColorEdit::onSize(int, int, int height)
+{
+    int lineHeight = document.charSize.height;
+    if (lineHeight > 0) {
+        document.visibleLines = static_cast<int>(height / mappedScale.load()) / lineHeight;
+        applyScrollRanges();
+    }
+    publishMapping();
+}
+
+void SColorEdit::onVScroll()
+{
+    cursor.placeCaret();
+}
+
+void SColorEdit::onHScroll()
+{
+    cursor.placeCaret();
+}
+
+int SColorEdit::digitCount() const
+{
+    int count = std::max(1, document.lines.getCount());
+    return std::max(2, static_cast<int>(std::floor(std::log10(count))) + 1);
+}
+
+void SColorEdit::setFont(int size, const SString& name, int weight)
+{
+    if (size)
+        document.fontSize = size;
+    if (!name.isEmpty())
+        document.fontName = name;
+    if (weight != -1)
+        document.fontWeight = weight;
+    if (isCreated())
+        updateMetrics(1);
+}
+
+void SColorEdit::setLineNumbers(int mode)
+{
+    document.lineNumbers = mode;
+    invalidateAll();
+}
+
+void SColorEdit::updateMetrics(int force)
+{
+    if (force || (firstMeasure && handle)) {
+        device.setZoom(1.0f);
+        device.setFont(document.fontName, document.fontSize, -2, -2, document.fontWeight);
+        SSize measured = device.getMaxCharSize();
+        document.charSize.set(measured.width, measured.height);
+        firstMeasure = 0;
+        publishMapping();
+    }
+    setCaret(0);
+    setCaret(1);
+    document.gutterWidth = (digitCount() + 1) * document.charSize.width;
+    document.gutterPixels = static_cast<int>(document.gutterWidth * mappedScale.load());
+    cursor.placeCaret();
+    if (handle) {
+        SSize client = getClientSize();
+        onSize(0, client.width, client.height);
+    }
+    applyScrollRanges();
+}
+
+void SColorEdit::applyScrollRanges()
+{
+    if (!handle)
+        return;
+    SSize client = clientLogical();
+    rangeV = document.charSize.height * (document.lines.getCount() + 6);
+    rangeH = (document.lines.textWidth + 5) * document.charSize.width + document.gutterWidth;
+    for (int vertical = 0; vertical < 2; ++vertical) {
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, vertical ? rangeV : rangeH,
+                        static_cast<UINT>(std::max(1, vertical ? client.height : client.width)),
+                        vertical ? scrollV : scrollH, 0};
+        SetScrollInfo(handle, vertical ? SB_VERT : SB_HORZ, &info, TRUE);
+    }
+    seenTextWidth = document.lines.textWidth;
+    seenLineCount = document.lines.getCount();
+}
+
+void SColorEdit::setCaret(int on)
+{
+    if (!handle)
+        return;
+    if (on && hasFocus()) {
+        if (!caretOn) {
+            caretPixels = std::max(1, static_cast<int>(document.charSize.height * mappedScale.load()));
+            CreateCaret(handle, nullptr, 2, caretPixels);
+            ShowCaret(handle);
+            caretOn = 1;
+        }
+        cursor.placeCaret();
+    } else if (!on && caretOn) {
+        DestroyCaret();
+        caretOn = 0;
+    }
+}
+
+void SColorEdit::onTimer(int)
+{
+    if (watching || !handle)
+        return;
+    watching = 1;
+    int digits = digitCount();
+    if (digits != seenDigits) {
+        seenDigits = digits;
+        updateMetrics(0);
+        invalidateAll();
+    }
+    if (document.lines.textWidth != seenTextWidth || document.lines.getCount() != seenLineCount)
+        applyScrollRanges();
+    watching = 0;
+}
+
+SSize SColorEdit::clientLogical()
+{
+    SSize client = handle ? getClientSize() : SSize(0, 0);
+    float scale = mappedScale.load();
+    return SSize(static_cast<int>(client.width / scale), static_cast<int>(client.height / scale));
+}
+
+void SColorEdit::publishMapping()
+{
+    mappedLineHeight = document.charSize.height;
+    mappedCharWidth = document.charSize.width;
+    mappedTextWidth = document.lines.textWidth;
+    mappedHorizontal = scrollH;
+    mappedVertical = scrollV;
+    mappedScale = screenScale * device.getZoomX();
+    if (handle)
+        mappedClientWidth = getClientSize().width;
+}
+
+int SColorEdit::getFirstVisibleLine()
+{
+    int lineHeight = document.charSize.height;
+    return lineHeight ? (scrollV + lineHeight - 1) / lineHeight : 0;
+}
+
+int SColorEdit::getScrollPos(int vertical)
+{
+    return vertical ? scrollV : scrollH;
+}
+
+int SColorEdit::getScrollMax(int vertical)
+{
+    return vertical ? rangeV : rangeH;
+}
+
+void SColorEdit::setScrollPos(int vertical, int position, int redraw)
+{
+    SSize client = clientLogical();
+    int page = vertical ? client.height : client.width;
+    int top = std::max(0, (vertical ? rangeV : rangeH) - page + 1);
+    position = std::clamp(position, 0, top);
+    (vertical ? scrollV : scrollH) = position;
+    device.setOffset(scrollH, scrollV);
+    publishMapping();
+    if (handle)
+        SetScrollPos(handle, vertical ? SB_VERT : SB_HORZ, position, TRUE);
+    if (redraw)
+        invalidateAll();
+}
+
+void SColorEdit::scrollBy(int vertical, int code)
+{
+    SSize client = clientLogical();
+    int step = vertical ? document.charSize.height : document.charSize.width;
+    int page = vertical ? client.height : client.width;
+    int position = getScrollPos(vertical);
+    switch (code) {
+    case SB_LINEUP: position -= step; break;
+    case SB_LINEDOWN: position += step; break;
+    case SB_PAGEUP: position -= page; break;
+    case SB_PAGEDOWN: position += page; break;
+    case SB_TOP: position = 0; break;
+    case SB_BOTTOM: position = getScrollMax(vertical); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+        SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+        GetScrollInfo(handle, vertical ? SB_VERT : SB_HORZ, &info);
+        position = info.nTrackPos;
+        break;
+    }
+    default: return;
+    }
+    setScrollPos(vertical, position, 1);
+}
+
+void SColorEdit::scrollToCursor()
+{
+    int lineHeight = document.charSize.height;
+    int charWidth = document.charSize.width;
+    if (!lineHeight || !charWidth)
+        return;
+    SSize client = clientLogical();
+    int first = getFirstVisibleLine();
+    int last = (scrollV + client.height) / lineHeight - 1;
+    int row = cursor.visualRow;
+    if (row > last) {
+        setScrollPos(1, (row - last + first) * lineHeight, 1);
+        cursor.placeCaret();
+    } else if (row < first) {
+        setScrollPos(1, std::max(0, row * lineHeight), 1);
+        cursor.placeCaret();
+    }
+    int left = scrollH / charWidth;
+    int right = (client.width + scrollH) / charWidth;
+    int column = cursor.visualColumn;
+    if (column > right) {
+        int target = column - (80 * client.width / 100) / charWidth;
+        if (left < target && target < right)
+            setScrollPos(0, std::max(0, target * charWidth), 1);
+        else
+            setScrollPos(0, (column - right + left) * charWidth, 1);
+        cursor.placeCaret();
+    } else if (column < left) {
+        int target = std::max(0, column - (client.width * 20 / 100) / charWidth);
+        setScrollPos(0, std::max(0, target * charWidth), 1);
+        cursor.placeCaret();
+    }
+}
+
+SPoint SColorEdit::logicalToDevice(const SPoint& point)
+{
+    float scale = mappedScale.load();
+    return SPoint(static_cast<int>(std::lround((point.x - mappedHorizontal.load()) * scale)),
+                  static_cast<int>(std::lround(-(point.y + mappedVertical.load()) * scale)));
+}
+
+SPoint SColorEdit::deviceToLogical(const SPoint& point)
+{
+    float scale = mappedScale.load();
+    return SPoint(static_cast<int>(std::lround(point.x / scale)) + mappedHorizontal.load(),
+                  -static_cast<int>(std::lround(point.y / scale)) - mappedVertical.load());
+}
+
+void SColorEdit::invalidateLines(int first, int count, int recolour)
+{
+    if (count < 0) {
+        count = -count;
+        first -= count;
+    }
+    if (recolour)
+        colourLines(first, count);
+    int lineHeight = mappedLineHeight.load();
+    if (!handle || !lineHeight)
+        return;
+    SPoint top = logicalToDevice(SPoint(0, -lineHeight * first));
+    SPoint bottom = logicalToDevice(SPoint(mappedTextWidth.load() * mappedCharWidth.load(), -lineHeight * (first + count)));
+    // One pixel more on each side covers the device's own rounding.
+    RECT band{0, top.y - 1, std::max(bottom.x, mappedClientWidth.load()), bottom.y + 1};
+    InvalidateRect(handle, &band, TRUE);
+}
+
+void SColorEdit::invalidateAll()
+{
+    if (handle)
+        InvalidateRect(handle, nullptr, TRUE);
+}
+
+void SColorEdit::invalidateRect(const SRect& rect)
+{
+    if (!handle)
+        return;
+    RECT area{rect.x, rect.y, rect.getRight(), rect.getBottom()};
+    InvalidateRect(handle, &area, TRUE);
+}
+
+void SColorEdit::colourLines(int first, int count)
+{
+    document.syntaxThread.colourLines(first, count);
+}
+
+void SColorEdit::highlightLine(int row, int scroll)
+{
+    if (row != highlightedLine) {
+        if (highlightedLine >= 0)
+            invalidateLines(highlightedLine, 1, 1);
+        highlightedLine = row;
+        if (row >= 0)
+            invalidateLines(row, 1, 1);
+    }
+    if (scroll && highlightedLine >= 0) {
+        cursor.clearSelection();
+        cursor.setPosition(row, 0);
+        setScrollPos(1, (row - 5) * document.charSize.height, 1);
+        cursor.placeCaret();
+    }
+}
+
+void SColorEdit::setCaret(const SPoint& logical)
+{
+    if (!caretOn)
+        return;
+    SPoint at = logicalToDevice(logical);
+    SetCaretPos(at.x, at.y);
+}
+
+int SColorEdit::isKeyDown(int virtualKey)
+{
+    return GetKeyState(virtualKey) < 0 ? 1 : 0;
+}
+
+void SColorEdit::setMouseCursor(int cursorId)
+{
+    setCursor(cursorId);
+}
+
+int SColorEdit::messageBox(const SString& text, const SString& caption, int type)
+{
+    return SWindow::messageBox(text, caption, type);
+}
+
+void SColorEdit::pumpMessages(int milliseconds)
+{
+    platform::pumpMessagesUntil([] { return false; }, milliseconds);
+}
+
+int SColorEdit::updateKeywords()
+{
+    return document.language ? document.language->updateKeywords() : 0;
+}
+
+SString SColorEdit::getCursorState()
+{
+    SString state;
+    state.format("%d;%d;%d;%d;%d;%d;%d;", scrollH, scrollV, cursor.row, cursor.column, cursor.hasSelection,
+                 cursor.anchorRow, cursor.anchorColumn);
+    state += document.lines.getBookmarks();
+    state += ";";
+    return state;
+}
+
+void SColorEdit::setCursorState(const SString& state)
+{
+    SString rest = state;
+    int fields[7];
+    for (int& field : fields)
+        field = rest.cutToken(";").toInt();
+    setScrollPos(0, fields[0], 1);
+    setScrollPos(1, fields[1], 1);
+    // The cursor bounds the anchor to the text as it does the caret.
+    cursor.restore(fields[2], fields[3], fields[4], fields[5], fields[6]);
+    highlightedLine = -1;
+    document.arrow.hide(1);
+    SString bookmarks = rest.cutToken(";");
+    if (!bookmarks.isEmpty())
+        document.lines.setBookmarks(bookmarks);
+    invalidateAll();
+}
+
+int SColorEdit::loadSchema(const SString& schemaFile)
+{
+    int loaded = 0;
+    SString path = globalResources.getFile(schemaFile);
+    if (path.isEmpty()) {
+        error.show("SColorEdit::loadSchema(..) konnte die Syntaxdatei '" + schemaFile + "' nicht finden.", 0,
+                   "Fehler !", MB_ICONERROR);
+    } else {
+        SFileIni ini;
+        document.syntaxThread.stop();
+        if (document.syntaxThread.loadSchema(path, ini)) {
+            document.tabStops.removeAll();
+            document.tabStops.split(ini.getValue("setup", "tabstop", ""), ",");
+            enterIndent = ini.getValue("setup", "enterIndent", 0);
+            loaded = 1;
+        }
+        document.syntaxThread.restart();
+    }
+    if (document.language) {
+        std::lock_guard<std::recursive_mutex> guard(document.lines.getMutex());
+        document.language->cursor = &cursor;
+        document.language->editor = this;
+        document.language->document = &document;
+    }
+    if (document.language)
+        document.language->loadSetup(schemaFile);
+    cursor.setPosition(0, 0);
+    updateMetrics(0);
+    return loaded;
+}

@@ -1,0 +1,148 @@
+// The syntax-colouring editor control: one document shown in a fixed character grid, with gutter, caret and selection.
+#pragma once
+
+#include <atomic>
+
+#include "KIV_COLOREDIT/SceContextMenu.h"
+#include "KIV_COLOREDIT/SceCursor.h"
+#include "KIV_COLOREDIT/SceData.h"
+#include "KIV_COLOREDIT/SceEditorView.h"
+#include "KIV_COLOREDIT_SYNTAX/SceSyntaxWatcher.h"
+#include "gui/SWindow.h"
+
+class ScePrintDok;
+
+// Drawing is in hundredths of a millimetre with y upwards: row r is the band from
+// y = -r * lineHeight down by one lineHeight, x = 0 is the gutter's left edge. The scroll
+// positions are logical units and become the device's offset. The colouring thread calls
+// invalidateLines; that path reads only the atomics below and InvalidateRect, which is safe
+// from any thread.
+class SColorEdit : public SWindow, public SceEditorView, public SceSyntaxWatcher {
+public:
+    SColorEdit();
+    ~SColorEdit() override;
+    LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result) override;
+    const char* getClassName() const override { return className(); }
+    const char* className() const override { return "SColorEdit"; }
+    int onKeyDown(int character, int scanCode, int virtualKey, int firstPress) override;
+    void onLButtonDown(int keys, int x, int y) override;
+    void onPaint(SDevice* paintDevice) override;
+    void onInitWindow() override;
+    void onMouseMove(int keys, int x, int y) override;
+    void onTimer(int time) override;
+    void onLButtonUp(int keys, int x, int y) override;
+    void onLButtonDblClk(int keys, int x, int y) override;
+    void onPreCreateWindow() override;
+    void onRButtonUp(int keys, int x, int y) override;
+    void onRButtonDown(int keys, int x, int y) override;
+    void onSize(int type, int width, int height) override;
+    void onVScroll() override;
+    void onHScroll() override;
+    int onChar(int character, int scanCode, int code, int repeat) override;
+    int onMouseWheel(int keys, int delta, int x, int y) override;
+    int onContextMenu(int x, int y) override;
+    virtual int loadSchema(const SString& schemaFile);
+    virtual void paintText(SDevice* target, ScePrintDok* page, int pageIndex);
+    virtual void initParts();
+
+    // Metrics and font.
+    void setFont(int size, const SString& name, int weight);
+    int getFontSize() const { return document.fontSize; }
+    int getFontWeight() const { return document.fontWeight; }
+    SString getFontName() const { return document.fontName; }
+    void setLineNumbers(int mode);
+    void updateMetrics(int force);
+    void setCaret(int on);
+
+    // View.
+    int getFirstVisibleLine();
+    void scrollToCursor();
+    void invalidateLines(int first, int count, int recolour) override;
+    void invalidateAll() override;
+    void invalidateRect(const SRect& rect) override;
+    void colourLines(int first, int count) override;
+    void highlightLine(int row, int scroll) override;
+    SString getCursorState();
+    void setCursorState(const SString& state);
+    void showContextMenu(int x, int y);
+
+    // Editing.
+    void insertText(const SString& text, int chainKind);
+    int deleteSelection(int chainKind);
+    void setText(const SString& text);
+    SString getSelectedText();
+    SString exportHtml(int selectionOnly);
+    void onTabKey();
+    void selectAll();
+    void undo();
+    int formatSource(int dryRun);
+    void bookmarkCommand(int previousOrAll, int change);
+    void copy();
+    void cut();
+    void paste();
+    // A search request: mode 's' search, 'r' replace the matching selection and search on;
+    // direction 0 down from the caret, 1 up, 2 from the top. 1 when found.
+    int search(char mode, int direction, const SString& searchText, const SString& replaceText, int caseSensitive);
+
+    // The model's view of the control.
+    SPoint logicalToDevice(const SPoint& point) override;
+    SPoint deviceToLogical(const SPoint& point) override;
+    void setCaret(const SPoint& logical) override;
+    void scrollToCaret() override { scrollToCursor(); }
+    int getScrollPos(int vertical) override;
+    int getScrollMax(int vertical) override;
+    void setScrollPos(int vertical, int position, int redraw) override;
+    void setModified(int value) override { modified = value; }
+    int isKeyDown(int virtualKey) override;
+    int hasFocus() override { return SWindow::hasFocus(); }
+    void setMouseCursor(int cursorId) override;
+    int messageBox(const SString& text, const SString& caption, int type) override;
+    void pumpMessages(int milliseconds) override;
+    int updateKeywords() override;
+
+    int modified = 0;
+    int textColor = 0x000000;
+    int backColor = 0xFFFFFF;
+    SceData document;
+    SceCursor cursor;
+    int selectionTextColor = 0xFFFFFF;
+    int selectionBackColor = 0x000000;
+    int gutterTextColor = 0x000000;
+    int gutterBackColor = 0xDCDCDC;
+    int enterIndent = 0;
+    int highlightedLine = -1;
+
+private:
+    // The Delete and Backspace keys without a selection.
+    void deleteKey();
+    void backspaceKey();
+    void lineBreak();
+    void applyScrollRanges();
+    void scrollBy(int vertical, int code);
+    // Client size in logical units, as positive distances.
+    SSize clientLogical();
+    // Keeps the thread-readable copies of what maps logical units to pixels.
+    void publishMapping();
+    int digitCount() const;
+    void changeZoom(float factor);
+
+    int caretOn = 0;
+    int caretPixels = 0;
+    std::atomic<int> mappedLineHeight{0};
+    std::atomic<int> mappedTextWidth{0};
+    std::atomic<int> mappedCharWidth{0};
+    std::atomic<int> mappedHorizontal{0};
+    std::atomic<int> mappedVertical{0};
+    std::atomic<int> mappedClientWidth{0};
+    std::atomic<float> mappedScale{96.0f / 2540.0f};
+    int scrollH = 0;
+    int scrollV = 0;
+    int rangeH = 0;
+    int rangeV = 0;
+    // The idle watch's remembered values.
+    int seenDigits = -1;
+    int seenTextWidth = -1;
+    int seenLineCount = -1;
+    int watching = 0;
+    int firstMeasure = 1;
+};

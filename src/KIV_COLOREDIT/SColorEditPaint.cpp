@@ -1,0 +1,147 @@
+// The editor control's painter: coloured characters on the character grid, gutter and marks, for screen and page.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+#include "KIV_COLOREDIT/SColorEdit.h"
+#include "KIV_COLOREDIT/ScePrintDok.h"
+#include "KIV_COLOREDIT_SYNTAX/SceRul.h"
+#include "KIV_COLOREDIT_SYNTAX/SceStyle.h"
+#include "platform/Caret.h"
+
+void SColorEdit::onPaint(SDevice* paintDevice)
+{
+    HideCaret(handle);
+    paintText(paintDevice, nullptr, 0);
+    SPoint from, to;
+    if (document.arrow.getLine(from, to)) {
+        SPoint a = deviceToLogical(from);
+        SPoint b = deviceToLogical(to);
+        paintDevice->line(a.x, a.y, b.x, b.y, document.arrow.colour);
+    }
+    ShowCaret(handle);
+}
+
+void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
+{
+    if (document.charSize.height == 0)
+        updateMetrics(0);
+    const int lineHeight = document.charSize.height;
+    const int charWidth = document.charSize.width;
+    if (!lineHeight)
+        return;
+    // Rule cells are written by the colouring thread under this mutex, one line at a time.
+    std::lock_guard<std::recursive_mutex> guard(document.lines.getMutex());
+    const bool screen = page == nullptr;
+    int right = document.lines.textWidth * charWidth;
+    int bottom = document.visibleLines * lineHeight;
+    int xOffset = 0, yOffset = 0, plain = 0;
+    if (page) {
+        xOffset = page->leftMargin;
+        yOffset = -page->topMargin;
+        plain = page->blackAndWhite;
+    } else {
+        right = std::max(right, clientLogical().width + scrollH);
+    }
+    int mode = screen ? document.lineNumbers : page->lineNumbers;
+    int numberX = charWidth / 2;
+    int gutter = 0, digits = 0;
+    int gutterText = gutterTextColor, gutterBack = gutterBackColor;
+    char numberFormat[16] = "%02d";
+    if (mode) {
+        digits = digitCount();
+        gutter = (digits + 1) * charWidth;
+        std::snprintf(numberFormat, sizeof numberFormat, "%%0%dd", digits);
+    }
+    if (mode == 2) {
+        gutterText = 0x000000;
+        gutterBack = 0xFFFFFF;
+        target->setPen(0x000000, 30, PS_SOLID);
+        numberX = 0;
+    }
+    const int lineCount = document.lines.getCount();
+    int first, last, y, clip = 0;
+    if (screen) {
+        const SRect& area = target->getPaintRect();
+        first = std::abs(area.y) / lineHeight;
+        last = std::abs(area.getBottom()) / lineHeight + 1;
+        y = -first * lineHeight;
+    } else {
+        first = pageIndex * page->linesPerPage;
+        last = first + page->linesPerPage - 1;
+        y = yOffset;
+        clip = page->charsPerLine * charWidth;
+    }
+    char number[24];
+    for (int row = first; row < lineCount && row <= last; ++row) {
+        const SceLine& line = document.lines.getAt(row);
+        if (mode) {
+            target->fillRectangle(SRect(xOffset, y, gutter, -lineHeight, 1), gutterBack);
+            if (mode == 2) {
+                int x = xOffset + gutter - 1 - 30 - charWidth / 2;
+                target->line(x, y, x, y - lineHeight, gutterText);
+            }
+            if (screen && line.bookmark)
+                target->fillRectangle(SRect(xOffset, y, gutter, -lineHeight, 1), 0xFFFF00);
+            int length = std::snprintf(number, sizeof number, numberFormat, row + 1);
+            target->setTextColor(gutterText, -1);
+            target->textOut(xOffset + numberX, y, number, std::min(length, digits));
+        }
+        int position = 0, visual = 0, x = 0, lastX = 0, lastBack = backColor;
+        const SceRul* lastRule = nullptr;
+        const int length = line.getCharCount();
+        const char* bytes = line.getBuffer();
+        int byte = 0;
+        bool more = length > 0;
+        while (more) {
+            const SceRul* rule = plain ? nullptr : line.rules.getRulAt(position);
+            int fore = textColor, back = backColor;
+            if (rule && rule->style) {
+                fore = rule->style->foreground;
+                back = rule->style->background;
+            }
+            if (screen && row == highlightedLine) {
+                fore = 0x000000;
+                back = 0x00FFFF;
+            } else if (screen && cursor.isSelected(row, position)) {
+                fore = selectionTextColor;
+                back = selectionBackColor;
+            } else if (document.markedBlock.shown && document.markedBlock.contains(row, position)) {
+                back = document.markedBlock.colour;
+            }
+            int charBytes = 1;
+            while (byte + charBytes < line.getLength() && !SceLine::isCharStart(bytes, byte + charBytes))
+                ++charBytes;
+            bool tab = bytes[byte] == '\t';
+            int x0 = x;
+            more = cursor.stepVisual(row, position, visual, x) != 0;
+            if (clip && x > clip)
+                break;
+            target->fillRectangle(SRect(gutter + x0 + xOffset, y, x - x0, -lineHeight, 1), back);
+            if (!tab) {
+                target->setTextColor(fore, -1);
+                target->textOut(gutter + x0 + xOffset, y, bytes + byte, charBytes);
+            }
+            byte += charBytes;
+            lastX = x;
+            lastBack = back;
+            lastRule = rule;
+        }
+        if (screen) {
+            int fill = backColor;
+            if (length > 0 && lastRule && (lastRule->flags & SceRul::fillToRightScreenBorderFlag))
+                fill = lastBack;
+            else if (length == 0 && line.startRule && (line.startRule->flags & SceRul::fillToRightScreenBorderFlag) &&
+                     line.startRule->style)
+                fill = line.startRule->style->background;
+            target->fillRectangle(SRect(lastX + gutter, y, right, -lineHeight, 1), fill);
+        }
+        y -= lineHeight;
+    }
+    if (screen) {
+        target->fillRectangle(SRect(gutter, y, right, -bottom, 1), backColor);
+        if (document.lineNumbers)
+            target->fillRectangle(SRect(0, y, gutter, -bottom, 1), gutterBackColor);
+    }
+}

@@ -1,0 +1,363 @@
+// The editor control in a real window under Xvfb: typing, mouse and key selection, the X clipboard, undo,
+// indentation, search and replace, bookmarks, the context menu, the state string and painting.
+#include <gtest/gtest.h>
+// gtest before Xlib, whose macros clash with its names
+#include "platform/Gdi.h"
+#include "gui/XInput.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "KIV_COLOREDIT/SColorEdit.h"
+#include "KIV_SYSTEM/TempFolder.h"
+#include "gui/SApplication.h"
+#include "gui/SClipboard.h"
+#include "gui/SResources.h"
+#include "platform/MessageBox.h"
+#include "platform/UiThread.h"
+
+namespace {
+
+// The schemas in the source tree, beside this file's folder.
+const std::string resources = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/resources/";
+
+std::string str(const SString& s)
+{
+    return std::string(s.getBuffer(), static_cast<size_t>(s.getLength()));
+}
+
+class Frame : public SWindow {
+public:
+    const char* className() const override { return "EditorFrame"; }
+};
+
+class SColorEditTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
+        static TempFolder programFolder;
+        static bool ready = false;
+        if (!ready) {
+            // Resource names that are absolute paths are served as they stand.
+            resourceArchiveMarker[10] = '0';
+            globalResources.setProgramDirectory(programFolder.path.c_str());
+            globalResources.init();
+            resourceArchiveMarker[10] = '1';
+            globalResources.resourceIni.open((programFolder.path + "/KIV-Resourcen/resource.ini").c_str(), 0, 1);
+            ready = true;
+        }
+    }
+
+    void SetUp() override
+    {
+        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            return IDOK;
+        });
+        frame.designedRect = SRect(0, 0, 700, 500, 0);
+        ASSERT_TRUE(frame.create(nullptr));
+        frame.setWindowRect(0, 0, 700, 500, 1);
+        frame.show(SW_SHOW);
+        ASSERT_TRUE(editor.create(&frame));
+        editor.setWindowRect(10, 10, 640, 420, 1);
+        editor.show(SW_SHOW);
+        xinput::focusFollowsPointer();
+        xinput::settle();
+    }
+
+    void TearDown() override
+    {
+        setMessageBoxPresenter(nullptr);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+    }
+
+    std::string text() { return str(editor.document.lines.join("\n")); }
+
+    // Clicks into the editor at a character cell and waits until it has the focus.
+    void clickAt(int row, int column)
+    {
+        SPoint at = editor.cursor.positionToPoint(row, column, 'l', 't');
+        int half = editor.document.charSize.height > 0 ? 3 : 0;
+        xinput::click(editor.handle, at.x + 1, at.y + half);
+        ASSERT_TRUE(xinput::pumpUntil([&] { return editor.hasFocus() != 0; }));
+    }
+
+    void type(const std::vector<KeySym>& keys)
+    {
+        for (KeySym key : keys)
+            xinput::tap(key);
+    }
+
+    bool waitText(const std::string& expected)
+    {
+        return xinput::pumpUntil([&] { return text() == expected; });
+    }
+
+    Frame frame;
+    SColorEdit editor;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(SColorEditTest, TypedKeysEditTheTextAndUndoTakesThemBack)
+{
+    editor.setText("xyz");
+    clickAt(0, 3);
+    type({XK_a, XK_b, XK_Return, XK_c, XK_BackSpace, XK_d});
+    ASSERT_TRUE(waitText("xyzab\nd")) << text();
+    EXPECT_EQ(editor.modified, 1);
+    xinput::tap(XK_Left);
+    xinput::tap(XK_BackSpace);
+    ASSERT_TRUE(waitText("xyzabd"));
+    xinput::tap(XK_Delete);
+    ASSERT_TRUE(waitText("xyzab"));
+    xinput::tap(XK_z, {XK_Control_L});
+    ASSERT_TRUE(waitText("xyzabd"));
+    xinput::tap(XK_z, {XK_Control_L});
+    ASSERT_TRUE(waitText("xyzab\nd"));
+}
+
+TEST_F(SColorEditTest, InsertedTextBreaksLinesAtEveryLineEnd)
+{
+    struct Case {
+        const char* insert;
+        const char* expected;
+        int row, column, linesAfter;
+    };
+    const Case cases[] = {
+        {"ab\r\ncd", "xyab\ncdz", 1, 2, 2},
+        {"ab\ncd", "xyab\ncdz", 1, 2, 2},  // a lone line feed as Linux programs write it
+        {"ab\rcd", "xyab\ncdz", 1, 2, 2},
+        {"ab\r\n", "xyab\nz", 1, 0, 2},
+        {"ä", "xyäz", 0, 3, 1},
+    };
+    for (const Case& c : cases) {
+        editor.setText("xyz");
+        editor.cursor.setPosition(0, 2);
+        editor.insertText(c.insert, 0);
+        EXPECT_EQ(text(), c.expected) << c.insert;
+        EXPECT_EQ(editor.cursor.row, c.row) << c.insert;
+        EXPECT_EQ(editor.cursor.column, c.column) << c.insert;
+        ASSERT_EQ(editor.document.undoList.getCount(), 1);
+        EXPECT_EQ(editor.document.undoList.getLast(0)->linesAfter, c.linesAfter) << c.insert;
+        editor.undo();
+        EXPECT_EQ(text(), "xyz") << c.insert;
+    }
+}
+
+TEST_F(SColorEditTest, KeysAndTheMouseSelectAndTheClipboardCarriesTheText)
+{
+    editor.setText("alpha beta\ngamma");
+    clickAt(0, 0);
+    xinput::tap(XK_End, {XK_Shift_L});
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.cursor.hasSelection && editor.cursor.column == 10; }));
+    xinput::tap(XK_c, {XK_Control_L});
+    ASSERT_TRUE(xinput::pumpUntil([] { return str(SClipboard::getText()) == "alpha beta"; }));
+
+    // A drag from the start of "gamma" to its third character selects "ga"; typing replaces it.
+    SPoint from = editor.cursor.positionToPoint(1, 0, 'l', 'm');
+    SPoint to = editor.cursor.positionToPoint(1, 2, 'l', 'm');
+    xinput::dragBy(editor.handle, from.x + 1, from.y, to.x - from.x, 0);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return str(editor.getSelectedText()) == "ga"; })) << str(editor.getSelectedText());
+    xinput::tap(XK_v, {XK_Control_L});
+    ASSERT_TRUE(waitText("alpha beta\nalpha betamma"));
+    // One undo step brings the replaced selection back.
+    editor.undo();
+    EXPECT_EQ(text(), "alpha beta\ngamma");
+
+    // A double click selects the word; cut moves it to the clipboard.
+    SPoint word = editor.cursor.positionToPoint(0, 7, 'l', 'm');
+    xinput::moveTo(editor.handle, word.x + 1, word.y);
+    xinput::button(1, true);
+    xinput::button(1, false);
+    xinput::button(1, true);
+    xinput::button(1, false);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return str(editor.getSelectedText()) == "beta"; }));
+    xinput::tap(XK_x, {XK_Control_L});
+    ASSERT_TRUE(waitText("alpha \ngamma"));
+    EXPECT_EQ(str(SClipboard::getText()), "beta");
+}
+
+TEST_F(SColorEditTest, HtmlCopyColoursThePartOfAKeywordAndCutsAtTheSelectionEnd)
+{
+    ASSERT_EQ(editor.loadSchema((resources + "avr_c.syn").c_str()), 1);
+    editor.setText("int main;\nreturn 0;");
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        std::lock_guard<std::recursive_mutex> guard(editor.document.lines.getMutex());
+        return editor.document.lines.getAt(1).rules.getRulAt(0) != nullptr;
+    }));
+    editor.cursor.setPosition(0, 1);
+    editor.cursor.extendTo(1, 3);
+    std::string html = str(editor.exportHtml(1));
+    EXPECT_EQ(html.find("<SPAN style='font-family:\"Courier New\";font-size:10pt;'>\r\n"), 0u);
+    EXPECT_NE(html.find("<SPAN style='color:"), std::string::npos) << "the partial keyword is coloured";
+    EXPECT_NE(html.find(">nt"), std::string::npos) << html;
+    EXPECT_NE(html.find("ret<br>\r\n"), std::string::npos) << html;
+    EXPECT_EQ(html.rfind("</SPAN></SPAN>"), html.size() - 14);
+
+    editor.setText("a b\n");
+    editor.selectAll();
+    html = str(editor.exportHtml(1));
+    EXPECT_NE(html.find("a&nbsp;b<br>\r\n<br>\r\n</SPAN>"), std::string::npos) << html;
+    EXPECT_EQ(html.find("</SPAN></SPAN>"), std::string::npos) << "no colour span without a coloured character";
+}
+
+TEST_F(SColorEditTest, TabIndentsAndShiftTabOutdentsTheSelectedRowsAsOneUndoStep)
+{
+    editor.setText("r0\nr1\nr2\nr3\nr4\nr5\n      six");
+    clickAt(2, 1);
+    for (int i = 0; i < 3; ++i)
+        xinput::tap(XK_Down, {XK_Shift_L});
+    xinput::tap(XK_Home, {XK_Shift_L});
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.cursor.row == 5 && editor.cursor.column == 0; }));
+    editor.modified = 0;
+    xinput::tap(XK_Tab);
+    ASSERT_TRUE(waitText("r0\nr1\n\tr2\n\tr3\n\tr4\nr5\n      six"));
+    int fromRow, fromColumn, toRow, toColumn;
+    editor.cursor.getSelection(fromRow, fromColumn, toRow, toColumn);
+    EXPECT_EQ(std::vector<int>({fromRow, fromColumn, toRow, toColumn}), std::vector<int>({2, 0, 5, 0}));
+    EXPECT_EQ(editor.modified, 1) << "indenting a block is a change";
+    xinput::tap(XK_z, {XK_Control_L});
+    ASSERT_TRUE(waitText("r0\nr1\nr2\nr3\nr4\nr5\n      six"));
+
+    // Shift+Tab takes four of six blanks with the default tab stop.
+    editor.cursor.setPosition(5, 0);
+    editor.cursor.extendTo(6, 8);
+    xinput::tap(XK_Tab, {XK_Shift_L});
+    ASSERT_TRUE(waitText("r0\nr1\nr2\nr3\nr4\nr5\n  six"));
+
+    // Inside one row the selection becomes one tab.
+    editor.cursor.clearSelection();
+    editor.cursor.setPosition(0, 0);
+    editor.cursor.extendTo(0, 2);
+    xinput::tap(XK_Tab);
+    ASSERT_TRUE(waitText("\t\nr1\nr2\nr3\nr4\nr5\n  six")) << text();
+}
+
+TEST_F(SColorEditTest, SearchAndReplaceHonourIgnoreCase)
+{
+    editor.setText("Port PORT port");
+    ASSERT_EQ(editor.search('s', 2, "port", "", 0), 1);
+    EXPECT_EQ(str(editor.getSelectedText()), "Port");
+    // Replace treats the selection as the search did: ignoring case.
+    ASSERT_EQ(editor.search('r', 0, "port", "pin", 0), 1);
+    EXPECT_EQ(text(), "pin PORT port");
+    EXPECT_EQ(str(editor.getSelectedText()), "PORT");
+    // With case sensitivity on, the selection that differs in case is not replaced.
+    ASSERT_EQ(editor.search('r', 0, "port", "pin", 1), 1);
+    EXPECT_EQ(text(), "pin PORT port");
+    EXPECT_EQ(editor.cursor.column, 13);
+
+    // Upwards with the caret right behind the only match finds nothing and says so.
+    editor.setText("abc xyz");
+    editor.cursor.setPosition(0, 7);
+    EXPECT_EQ(editor.search('s', 1, "xyz", "", 0), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Der gesuchte Text 'xyz' wurde nicht gefunden.");
+}
+
+TEST_F(SColorEditTest, BookmarksToggleAndWrapWithF2)
+{
+    std::string lines;
+    for (int i = 0; i < 12; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    editor.setText(lines.c_str());
+    clickAt(2, 1);
+    xinput::tap(XK_F2, {XK_Control_L});
+    editor.cursor.setPosition(9, 0);
+    xinput::tap(XK_F2, {XK_Control_L});
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.document.lines.getAt(9).bookmark == 1; }));
+    EXPECT_EQ(editor.document.lines.getAt(2).bookmark, 1);
+    struct Case {
+        int from;
+        bool previous;
+        int expected;
+    };
+    for (Case c : {Case{9, false, 2}, Case{9, true, 2}, Case{5, true, 2}, Case{5, false, 9}}) {
+        editor.cursor.setPosition(c.from, 0);
+        if (c.previous)
+            xinput::tap(XK_F2, {XK_Shift_L});
+        else
+            xinput::tap(XK_F2);
+        EXPECT_TRUE(xinput::pumpUntil([&] { return editor.cursor.row == c.expected; }))
+            << c.from << (c.previous ? " previous" : " next");
+    }
+    xinput::tap(XK_F2, {XK_Control_L, XK_Shift_L});
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.document.lines.getAt(2).bookmark == 0; }));
+    EXPECT_EQ(editor.document.lines.getAt(9).bookmark, 0);
+}
+
+TEST_F(SColorEditTest, TheContextMenuSelectsAllFromTheKeyboard)
+{
+    editor.setText("one\ntwo");
+    clickAt(1, 1);
+    SClipboard::empty();
+    SPoint at = editor.cursor.positionToPoint(1, 1, 'l', 'm');
+    POINT screen = xinput::onScreen(editor.handle, at.x, at.y);
+    // The menu's loop runs inside the click: the keys come from a timer once the menu shows.
+    // Rückgängig, then Alles markieren past the grayed clipboard items.
+    static std::vector<std::function<bool()>> steps;
+    static size_t next;
+    next = 0;
+    steps = {[screen] { return xinput::pixel(nullptr, screen.x + 3, screen.y + 3) == COLORREF(0xEBB9B9); }};
+    for (KeySym key : {XK_Down, XK_Down, XK_Return})
+        steps.push_back([key] {
+            xinput::key(key, true);
+            xinput::key(key, false);
+            return true;
+        });
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
+        if (next < steps.size() && steps[next]())
+            ++next;
+    });
+    xinput::click(editor.handle, at.x, at.y, 3);
+    KillTimer(nullptr, timer);
+    // Select all stops before the last character of a last line that has one.
+    ASSERT_TRUE(xinput::pumpUntil([&] { return str(editor.getSelectedText()) == "one\r\ntw"; }))
+        << str(editor.getSelectedText());
+}
+
+TEST_F(SColorEditTest, TheStateStringKeepsScrollCaretSelectionAndBookmarks)
+{
+    editor.setText("");
+    EXPECT_EQ(str(editor.getCursorState()), "0;0;0;0;0;0;0;;");
+    editor.setText("a\nbb\nccc");
+    editor.setCursorState("0;0;5;3;");
+    EXPECT_EQ(editor.cursor.row, 2);
+    EXPECT_EQ(editor.cursor.column, 3);
+    EXPECT_EQ(editor.cursor.hasSelection, 0);
+    editor.setCursorState("0;0;1;1;1;0;0;2,1,0;");
+    EXPECT_EQ(str(editor.getSelectedText()), "a\r\nb");
+    EXPECT_EQ(editor.document.lines.getAt(2).bookmark, 1);
+    EXPECT_EQ(str(editor.getCursorState()), "0;0;1;1;1;0;0;2,1,0;");
+
+    // The window text: read back with CR LF, cut to the buffer.
+    editor.setText("abcdefg");
+    char buffer[5];
+    EXPECT_EQ(editor.sendMessage(WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer)), 4);
+    EXPECT_STREQ(buffer, "abcd");
+}
+
+TEST_F(SColorEditTest, TheGutterGrowsWithTheLineCountAndTheTextIsPaintedInItsColours)
+{
+    std::string text;
+    for (int i = 0; i < 99; ++i)
+        text += "x\n";
+    editor.setText(SString::fromBytes(text.data(), static_cast<int>(text.size() - 1)));
+    EXPECT_EQ(editor.document.gutterWidth, 3 * editor.document.charSize.width);
+    editor.setText((text + "x").c_str());
+    EXPECT_EQ(editor.document.gutterWidth, 4 * editor.document.charSize.width);
+
+    editor.highlightLine(0, 1);
+    xinput::settle();
+    SPoint cell = editor.cursor.positionToPoint(0, 0, 'r', 'm');
+    ASSERT_TRUE(xinput::pumpUntil([&] { return xinput::pixel(editor.handle, cell.x + 20, cell.y) == 0x00FFFF ||
+                                               xinput::pixel(editor.handle, cell.x + 20, cell.y) == 0xFFFFFF; }));
+    EXPECT_EQ(xinput::pixel(editor.handle, cell.x + 20, cell.y), 0xFFFFFFu) << "the yellow stops after the text";
+    EXPECT_EQ(xinput::pixel(editor.handle, cell.x - 2, cell.y - 4), 0x00FFFFu) << "the marked line is yellow";
+    EXPECT_EQ(xinput::pixel(editor.handle, 2, cell.y), 0xDCDCDCu) << "the gutter";
+}
+
+}  // namespace
