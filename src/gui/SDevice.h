@@ -45,6 +45,7 @@ public:
     float getZoomX() const { return zoomX; }
     float getZoomY() const { return zoomY; }
     int getBackgroundColor() const { return eraseColor; }
+    int getTextBackgroundColor() const { return backColor; }
     int getFlags() const { return flags; }
     // The area being painted, in logical units (set by beginPaint).
     const SRect& getPaintRect() const { return paintRect; }

@@ -214,5 +214,5 @@ void registerControlClasses()
 
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
 {
-    return init && init->dwSize == sizeof(INITCOMMONCONTROLSEX);
+    return init && init->dwSize == 8;
 }

@@ -93,8 +93,11 @@ gboolean onRelease(GtkWidget* bar, GdkEventButton*, gpointer data)
     int index = indexOf(window, bar);
     ScrollBarState& state = window->scrollBars[index];
     if (state.dragging) {
-        state.dragging = false;
+        // The track position is still what GetScrollInfo tells while the window takes it.
         sendScroll(window, index, MAKEWPARAM(SB_THUMBPOSITION, static_cast<unsigned>(state.trackPos)));
+        if (!IsWindow(window))
+            return FALSE;
+        window->scrollBars[index].dragging = false;
     }
     if (!IsWindow(window))
         return FALSE;
