@@ -54,9 +54,14 @@ void SColorEdit::onPreCreateWindow()
     cursorId = IDC_IBEAM;
 }
 
+void SColorEdit::onCreateCtrl()
+{
+    scroll.showBarVer(1);
+    scroll.showBarHor(1);
+}
+
 void SColorEdit::onInitWindow()
 {
-    ShowScrollBar(handle, SB_BOTH, TRUE);
     updateMetrics(0);
 }
 
@@ -87,10 +92,6 @@ LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case WM_PASTE:
             paste();
             return 0;
-        case WM_VSCROLL:
-        case WM_HSCROLL:
-            scrollBy(message == WM_VSCROLL, LOWORD(wParam));
-            break;
         case WM_SETFOCUS:
             setCaret(1);
             break;
@@ -101,7 +102,7 @@ LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             break;
         }
     }
-    return SWindow::wndProc(window, message, wParam, lParam, handled, result);
+    return SControlPositioned::wndProc(window, message, wParam, lParam, handled, result);
 }
 
 void SColorEdit::onSize(int, int, int height)
@@ -114,13 +115,16 @@ void SColorEdit::onSize(int, int, int height)
     publishMapping();
 }
 
+// The window's SScroll has moved the device origin before these run.
 void SColorEdit::onVScroll()
 {
+    publishMapping();
     cursor.placeCaret();
 }
 
 void SColorEdit::onHScroll()
 {
+    publishMapping();
     cursor.placeCaret();
 }
 
@@ -174,15 +178,12 @@ void SColorEdit::applyScrollRanges()
 {
     if (!handle)
         return;
-    SSize client = clientLogical();
     rangeV = document.charSize.height * (document.lines.getCount() + 6);
     rangeH = (document.lines.textWidth + 5) * document.charSize.width + document.gutterWidth;
-    for (int vertical = 0; vertical < 2; ++vertical) {
-        SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, vertical ? rangeV : rangeH,
-                        static_cast<UINT>(std::max(1, vertical ? client.height : client.width)),
-                        vertical ? scrollV : scrollH, 0};
-        SetScrollInfo(handle, vertical ? SB_VERT : SB_HORZ, &info, TRUE);
-    }
+    scroll.lineStep = std::max(1, document.charSize.height);
+    scroll.setRangeVer(0, rangeV, 1);
+    scroll.setRangeHor(0, rangeH, 1);
+    scroll.updatePageSizes();
     seenTextWidth = document.lines.textWidth;
     seenLineCount = document.lines.getCount();
 }
@@ -233,8 +234,8 @@ void SColorEdit::publishMapping()
     mappedLineHeight = document.charSize.height;
     mappedCharWidth = document.charSize.width;
     mappedTextWidth = document.lines.textWidth;
-    mappedHorizontal = scrollH;
-    mappedVertical = scrollV;
+    mappedHorizontal = device.getOffsetX();
+    mappedVertical = device.getOffsetY();
     mappedScale = screenScale * device.getZoomX();
     if (handle)
         mappedClientWidth = getClientSize().width;
@@ -243,12 +244,12 @@ void SColorEdit::publishMapping()
 int SColorEdit::getFirstVisibleLine()
 {
     int lineHeight = document.charSize.height;
-    return lineHeight ? (scrollV + lineHeight - 1) / lineHeight : 0;
+    return lineHeight ? (scroll.getPosVer() + lineHeight - 1) / lineHeight : 0;
 }
 
 int SColorEdit::getScrollPos(int vertical)
 {
-    return vertical ? scrollV : scrollH;
+    return vertical ? scroll.getPosVer() : scroll.getPosHor();
 }
 
 int SColorEdit::getScrollMax(int vertical)
@@ -258,42 +259,13 @@ int SColorEdit::getScrollMax(int vertical)
 
 void SColorEdit::setScrollPos(int vertical, int position, int redraw)
 {
-    SSize client = clientLogical();
-    int page = vertical ? client.height : client.width;
-    int top = std::max(0, (vertical ? rangeV : rangeH) - page + 1);
-    position = std::clamp(position, 0, top);
-    (vertical ? scrollV : scrollH) = position;
-    device.setOffset(scrollH, scrollV);
+    if (vertical)
+        scroll.setPosVer(std::max(0, position), redraw);
+    else
+        scroll.setPosHor(std::max(0, position), redraw);
     publishMapping();
-    if (handle)
-        SetScrollPos(handle, vertical ? SB_VERT : SB_HORZ, position, TRUE);
     if (redraw)
         invalidateAll();
-}
-
-void SColorEdit::scrollBy(int vertical, int code)
-{
-    SSize client = clientLogical();
-    int step = vertical ? document.charSize.height : document.charSize.width;
-    int page = vertical ? client.height : client.width;
-    int position = getScrollPos(vertical);
-    switch (code) {
-    case SB_LINEUP: position -= step; break;
-    case SB_LINEDOWN: position += step; break;
-    case SB_PAGEUP: position -= page; break;
-    case SB_PAGEDOWN: position += page; break;
-    case SB_TOP: position = 0; break;
-    case SB_BOTTOM: position = getScrollMax(vertical); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: {
-        SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
-        GetScrollInfo(handle, vertical ? SB_VERT : SB_HORZ, &info);
-        position = info.nTrackPos;
-        break;
-    }
-    default: return;
-    }
-    setScrollPos(vertical, position, 1);
 }
 
 void SColorEdit::scrollToCursor()
@@ -303,6 +275,7 @@ void SColorEdit::scrollToCursor()
     if (!lineHeight || !charWidth)
         return;
     SSize client = clientLogical();
+    int scrollV = scroll.getPosVer(), scrollH = scroll.getPosHor();
     int first = getFirstVisibleLine();
     int last = (scrollV + client.height) / lineHeight - 1;
     int row = cursor.visualRow;
@@ -434,7 +407,7 @@ int SColorEdit::updateKeywords()
 SString SColorEdit::getCursorState()
 {
     SString state;
-    state.format("%d;%d;%d;%d;%d;%d;%d;", scrollH, scrollV, cursor.row, cursor.column, cursor.hasSelection,
+    state.format("%d;%d;%d;%d;%d;%d;%d;", scroll.getPosHor(), scroll.getPosVer(), cursor.row, cursor.column, cursor.hasSelection,
                  cursor.anchorRow, cursor.anchorColumn);
     state += document.lines.getBookmarks();
     state += ";";

@@ -8,7 +8,7 @@
 #include "KIV_COLOREDIT/SceData.h"
 #include "KIV_COLOREDIT/SceEditorView.h"
 #include "KIV_COLOREDIT_SYNTAX/SceSyntaxWatcher.h"
-#include "gui/SWindow.h"
+#include "gui/SControlPositioned.h"
 
 class ScePrintDok;
 
@@ -17,7 +17,7 @@ class ScePrintDok;
 // positions are logical units and become the device's offset. The colouring thread calls
 // invalidateLines; that path reads only the atomics below and InvalidateRect, which is safe
 // from any thread.
-class SColorEdit : public SWindow, public SceEditorView, public SceSyntaxWatcher {
+class SColorEdit : public SControlPositioned, public SceEditorView, public SceSyntaxWatcher {
 public:
     SColorEdit();
     ~SColorEdit() override;
@@ -41,6 +41,7 @@ public:
     int onChar(int character, int scanCode, int code, int repeat) override;
     int onMouseWheel(int keys, int delta, int x, int y) override;
     int onContextMenu(int x, int y) override;
+    void onCreateCtrl() override;
     virtual int loadSchema(const SString& schemaFile);
     virtual void paintText(SDevice* target, ScePrintDok* page, int pageIndex);
     virtual void initParts();
@@ -118,7 +119,6 @@ private:
     void backspaceKey();
     void lineBreak();
     void applyScrollRanges();
-    void scrollBy(int vertical, int code);
     // Client size in logical units, as positive distances.
     SSize clientLogical();
     // Keeps the thread-readable copies of what maps logical units to pixels.
@@ -135,8 +135,6 @@ private:
     std::atomic<int> mappedVertical{0};
     std::atomic<int> mappedClientWidth{0};
     std::atomic<float> mappedScale{96.0f / 2540.0f};
-    int scrollH = 0;
-    int scrollV = 0;
     int rangeH = 0;
     int rangeV = 0;
     // The idle watch's remembered values.

@@ -197,9 +197,8 @@ void SColorEdit::setText(const SString& text)
     document.lines.measureLongestLine();
     cursor.setPosition(0, 0);
     cursor.clearSelection();
-    scrollH = scrollV = 0;
-    device.setOffset(0, 0);
-    publishMapping();
+    setScrollPos(0, 0, 0);
+    setScrollPos(1, 0, 0);
     highlightLine(-1, 0);
     document.markedBlock.shown = 0;
     document.arrow.hide(0);

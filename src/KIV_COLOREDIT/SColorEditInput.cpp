@@ -223,7 +223,8 @@ void SColorEdit::onRButtonUp(int, int x, int y)
 
 int SColorEdit::onMouseWheel(int, int delta, int, int)
 {
-    scrollBy(1, delta > 0 ? SB_LINEUP : SB_LINEDOWN);
+    scroll.onVScroll(delta > 0 ? SB_LINEUP : SB_LINEDOWN);
+    publishMapping();
     cursor.placeCaret();
     return 1;
 }

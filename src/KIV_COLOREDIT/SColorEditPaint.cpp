@@ -42,7 +42,7 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
         yOffset = -page->topMargin;
         plain = page->blackAndWhite;
     } else {
-        right = std::max(right, clientLogical().width + scrollH);
+        right = std::max(right, clientLogical().width + scroll.getPosHor());
     }
     int mode = screen ? document.lineNumbers : page->lineNumbers;
     int numberX = charWidth / 2;

@@ -60,8 +60,8 @@ protected:
         ASSERT_TRUE(frame.create(nullptr));
         frame.setWindowRect(0, 0, 700, 500, 1);
         frame.show(SW_SHOW);
-        ASSERT_TRUE(editor.create(&frame));
-        editor.setWindowRect(10, 10, 640, 420, 1);
+        editor.createCtrl(&frame, "", 10, 10, 640, 420, 0);
+        ASSERT_TRUE(editor.isCreated());
         editor.show(SW_SHOW);
         xinput::focusFollowsPointer();
         xinput::settle();
@@ -358,6 +358,32 @@ TEST_F(SColorEditTest, TheGutterGrowsWithTheLineCountAndTheTextIsPaintedInItsCol
     EXPECT_EQ(xinput::pixel(editor.handle, cell.x + 20, cell.y), 0xFFFFFFu) << "the yellow stops after the text";
     EXPECT_EQ(xinput::pixel(editor.handle, cell.x - 2, cell.y - 4), 0x00FFFFu) << "the marked line is yellow";
     EXPECT_EQ(xinput::pixel(editor.handle, 2, cell.y), 0xDCDCDCu) << "the gutter";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SColorEditTest, TheViewFollowsTheCaretAndTheWheelScrollsByOneLine)
+{
+    std::string lines;
+    for (int i = 0; i < 200; ++i)
+        lines += "row " + std::to_string(i) + "\n";
+    editor.setText(lines.c_str());
+    clickAt(0, 0);
+    xinput::tap(XK_End, {XK_Control_L});
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.cursor.row == 200; }));
+    const int lineHeight = editor.document.charSize.height;
+    int top = editor.getScrollPos(1);
+    EXPECT_GT(top, 0);
+    EXPECT_LE(editor.getFirstVisibleLine(), 200);
+    EXPECT_GE(top / lineHeight + editor.document.visibleLines, 200) << "the caret row is in the window";
+
+    SPoint middle = editor.cursor.positionToPoint(195, 0, 'r', 'm');
+    xinput::moveTo(editor.handle, middle.x, middle.y);
+    xinput::button(4, true);
+    xinput::button(4, false);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.getScrollPos(1) == top - lineHeight; })) << editor.getScrollPos(1);
 }
 
 }  // namespace

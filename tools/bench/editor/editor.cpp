@@ -121,8 +121,7 @@ int main()
     frame.setWindowRect(0, 0, 1000, 800, 1);
     frame.show(SW_SHOW);
     CountingEditor editor;
-    editor.create(&frame);
-    editor.setWindowRect(0, 0, 980, 760, 1);
+    editor.createCtrl(&frame, "", 0, 0, 980, 760, 0);
     editor.show(SW_SHOW);
     pumpUntil(display, [&] { return editor.paints > 0; });
 
