@@ -1,0 +1,186 @@
+// The IDE's source editor: opening and saving files by type, language plug-ins, title and line links.
+#include "app/AvrEditor.h"
+
+#include <mutex>
+
+#include "KIV_COLOREDIT/SceLanguageAsm.h"
+#include "KIV_COLOREDIT/SceLanguageBas.h"
+#include "KIV_COLOREDIT/SceLanguageCPP.h"
+#include "KIV_SYSTEM/SDebug.h"
+#include "KIV_SYSTEM/SFile.h"
+#include "KIV_SYSTEM/SFileFind.h"
+#include "KIV_SYSTEM/SFileSystem.h"
+
+AvrEditor::AvrEditor() = default;
+
+AvrEditor::~AvrEditor()
+{
+    installLanguage(nullptr);
+}
+
+void AvrEditor::installLanguage(SceLanguage* plugin)
+{
+    // The colouring thread calls the plug-in with the line mutex held.
+    SceLanguage* old;
+    {
+        std::lock_guard<std::recursive_mutex> guard(document.lines.getMutex());
+        old = document.language;
+        document.language = plugin;
+    }
+    delete old;
+}
+
+LRESULT AvrEditor::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result)
+{
+    if (window == handle && handle && message == AVR_EDITOR_GO_TO_LINE)
+        goToLine(reinterpret_cast<const char*>(lParam));
+    return SColorEdit::wndProc(window, message, wParam, lParam, handled, result);
+}
+
+void AvrEditor::onInitWindow()
+{
+    SColorEdit::onInitWindow();
+    setFocus();
+    updateTitle();
+}
+
+void AvrEditor::onPreCreateWindow()
+{
+    SColorEdit::onPreCreateWindow();
+    device.setBackgroundColor(-1);
+}
+
+SString AvrEditor::languageOfFile(const SString& path)
+{
+    SString extension = SFileSystem::getExtension(path);
+    extension.trim();
+    extension.toLower();
+    if (extension == "c" || extension == "cc" || extension == "cpp" || extension == "h" || extension == "hpp")
+        return "c";
+    if (extension == "asm" || extension == "s")
+        return "s";
+    if (extension == "elf" || extension == "hex" || extension == "bas")
+        return extension;
+    return "";
+}
+
+void AvrEditor::loadLanguageScheme()
+{
+    SString previous = language;
+    language = languageOfFile(filePath);
+    if (language == previous && document.language)
+        return;
+    SceLanguage* plugin;
+    if (language == "s") {
+        plugin = new SceLanguageAsm;
+        schemaFile = "avr_asm.syn";
+    } else if (language == "c") {
+        plugin = new SceLanguageCPP;
+        schemaFile = "avr_c.syn";
+    } else if (language == "bas") {
+        plugin = new SceLanguageBas;
+        schemaFile = "avr_bas.syn";
+    } else {
+        plugin = new SceLanguage;
+        schemaFile = "unknown.syn";
+    }
+    installLanguage(plugin);
+    loadSchema(schemaFile);
+    colourLines(0, -1);
+    debug.print("Syntax-Schema geladen: " + schemaFile);
+    updateTitle();
+}
+
+void AvrEditor::updateTitle()
+{
+    if (getParent())
+        getParent()->setWindowText("Telbo Pendrix - " + filePath);
+}
+
+int AvrEditor::openFile(const SString& path)
+{
+    debug.print("AvrEditor::openFile(..) " + path);
+    SString chosen = path;
+    int isNew = 0;
+    if (path.startsWith("<new>")) {
+        isNew = 1;
+        chosen = path.endsWith("c") ? "unbenannt.cc" : path.endsWith("bas") ? "unbenannt.bas" : "unbenannt.s";
+    }
+    fileOpen = 0;
+    setWindowText("");
+    // The open dialog is not part of this control yet: a request for it reads as cancelled.
+    int success = !(path.isEmpty() || path == "<dialog>");
+    SFileFind find;
+    readOnly = !isNew && success && find.findFirst(chosen) && (find.getAttributes() & 1) ? 1 : 0;
+    SString text;
+    if (!isNew && success) {
+        // The file layer shows its own box when the file cannot be read.
+        SString errorText;
+        text = SFile::readFile(chosen, &errorText);
+        success = errorText.isEmpty() ? 1 : 0;
+    }
+    fileOpen = success && !isNew && !readOnly;
+    filePath = success ? chosen : SString("unbenannt.s");
+    lineEnd = text.find("\r\n") >= 0 ? "\r\n" : text.find('\n') >= 0 ? "\n" : text.find('\r') >= 0 ? "\r" : "\n";
+    loadLanguageScheme();
+    if (success) {
+        // A file with CR line ends only: the control breaks lines at line feeds.
+        if (lineEnd == "\r")
+            text.replace("\r", "\n");
+        setWindowText(text);
+        if (formatSource(1) >= 3 &&
+            messageBox("Der geladene Quelltext ist nicht im empfohlenen Stil formatiert.\r\nSoll er automatisch "
+                       "ausgerichtet werden?",
+                       "Syntax-Layout", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+            formatSource(0);
+            invalidateAll();
+        }
+    }
+    updateTitle();
+    setFocus();
+    return success;
+}
+
+int AvrEditor::save(int saveAs, int askFirst)
+{
+    if (!isCreated())
+        return 1;
+    SString text = document.lines.join(lineEnd);
+    int result = 1, write = 1;
+    if (saveAs)
+        fileOpen = 0;
+    if (askFirst && (modified || readOnly)) {
+        int answer = messageBox("Sollen die Änderungen gespeichert werden?", "Speichern?", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL)
+            result = 0;
+        if (answer != IDYES)
+            write = 0;
+    }
+    // The save dialog is not part of this control yet: a document without a file reads as cancelled.
+    if (result && write && !fileOpen)
+        result = 0;
+    if (result && write) {
+        // An emptied text is written too: the file then becomes empty. The file layer says in
+        // its own box why a write failed; text and flag stay.
+        SString errorText;
+        if (SFile::writeFile(filePath, text, &errorText))
+            modified = 0;
+        else
+            result = 0;
+    }
+    if (result)
+        loadLanguageScheme();
+    return result;
+}
+
+void AvrEditor::goToLine(const char* link)
+{
+    SString text = link;
+    SString file = text.cutToken(":");
+    if (file != SFileSystem::getFileName(filePath)) {
+        messageBox("Die gesuchte Zeile befindet sich in einer anderen Datei und kann deshalb nicht angezeigt werden.",
+                   "FEHLER", MB_ICONINFORMATION);
+        return;
+    }
+    highlightLine(text.toInt() - 1, 1);
+}

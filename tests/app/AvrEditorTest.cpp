@@ -1,0 +1,229 @@
+// The IDE's editor in a real window: files of each language opened, typed into and saved, failed and
+// emptied saves, read-only files, plug-ins by extension and the output pane's line links.
+#include <gtest/gtest.h>
+// gtest before Xlib, whose macros clash with its names
+#include "platform/Gdi.h"
+#include "gui/XInput.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "KIV_COLOREDIT/SceLanguageAsm.h"
+#include "KIV_COLOREDIT/SceLanguageBas.h"
+#include "KIV_COLOREDIT/SceLanguageCPP.h"
+#include "KIV_SYSTEM/TempFolder.h"
+#include "app/AvrEditor.h"
+#include "gui/SResources.h"
+#include "platform/MessageBox.h"
+#include "platform/UiThread.h"
+
+namespace {
+
+std::string readAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeAll(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string str(const SString& s)
+{
+    return std::string(s.getBuffer(), static_cast<size_t>(s.getLength()));
+}
+
+class Frame : public SWindow {
+public:
+    const char* className() const override { return "AvrEditorFrame"; }
+};
+
+class AvrEditorTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
+        static TempFolder programFolder;
+        static bool ready = false;
+        if (!ready) {
+            // The schemas are served from the source tree's resources.
+            std::string source = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/"));
+            std::filesystem::create_directories(programFolder.path + "/KIV-Resourcen");
+            writeAll(programFolder.path + "/KIV-Resourcen/resource.ini",
+                     "[StandardResourcePath]\r\nquelle=" + source + "/resources\r\n");
+            writeAll(programFolder.path + "/KIV-Resourcen/controlpos.ini", "\r\n");
+            resourceArchiveMarker[10] = '0';
+            globalResources.setProgramDirectory(programFolder.path.c_str());
+            globalResources.init();
+            resourceArchiveMarker[10] = '1';
+            ready = true;
+        }
+    }
+
+    void SetUp() override
+    {
+        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            return answer;
+        });
+        frame.designedRect = SRect(0, 0, 700, 500, 0);
+        ASSERT_TRUE(frame.create(nullptr));
+        frame.setWindowRect(0, 0, 700, 500, 1);
+        frame.show(SW_SHOW);
+        editor.createCtrl(&frame, "", 10, 10, 640, 420, 0);
+        ASSERT_TRUE(editor.isCreated());
+        editor.show(SW_SHOW);
+        xinput::focusFollowsPointer();
+    }
+
+    void TearDown() override
+    {
+        setMessageBoxPresenter(nullptr);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
+    }
+
+    std::string path(const char* name) { return folder / name; }
+
+    // Clicks behind the last character of row and types the keys.
+    void typeAtEnd(int row, std::initializer_list<KeySym> keys)
+    {
+        SPoint at = editor.cursor.positionToPoint(row, editor.document.lines.getAt(row).getCharCount(), 'r', 'm');
+        xinput::click(editor.handle, at.x + 30, at.y);
+        ASSERT_TRUE(xinput::pumpUntil([&] { return editor.hasFocus() != 0; }));
+        int before = editor.document.lines.getAt(row).getCharCount();
+        for (KeySym key : keys)
+            xinput::tap(key);
+        ASSERT_TRUE(xinput::pumpUntil([&] {
+            return editor.document.lines.getAt(row).getCharCount() == before + static_cast<int>(keys.size());
+        }));
+    }
+
+    TempFolder folder;
+    Frame frame;
+    AvrEditor editor;
+    std::vector<std::string> boxes;
+    int answer = IDOK;
+};
+
+TEST_F(AvrEditorTest, TheExtensionChoosesLanguagePlugInAndSchema)
+{
+    struct Case {
+        const char* path;
+        const char* language;
+        const char* schema;
+    };
+    for (Case c : {Case{"<new>c", "c", "avr_c.syn"}, Case{"<new>", "s", "avr_asm.syn"},
+                   Case{"<new>bas", "bas", "avr_bas.syn"}}) {
+        ASSERT_EQ(editor.openFile(c.path), 1) << c.path;
+        EXPECT_EQ(str(editor.getLanguage()), c.language) << c.path;
+        EXPECT_EQ(str(editor.getSchemaFile()), c.schema) << c.path;
+        EXPECT_EQ(str(frame.getWindowText()).rfind("Telbo Pendrix - unbenannt.", 0), 0u) << str(frame.getWindowText());
+    }
+    EXPECT_NE(dynamic_cast<SceLanguageBas*>(editor.document.language), nullptr);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+    struct Extension {
+        const char* path;
+        const char* language;
+    };
+    for (Extension e : {Extension{"PROG.ASM", "s"}, Extension{"x.H", "c"}, Extension{"a.cpp", "c"},
+                        Extension{"b.hex", "hex"}, Extension{"c.inc", ""}, Extension{"noext", ""}})
+        EXPECT_EQ(str(AvrEditor::languageOfFile(e.path)), e.language) << e.path;
+}
+
+TEST_F(AvrEditorTest, FilesOfEachLanguageKeepUmlautsAndLineEndsThroughTypingAndSaving)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string saved;
+    };
+    const Case cases[] = {
+        {"blink.s", "; Größe\r\nldi r16, 1\r\n", "; Größe\r\nldi r16, 1xy\r\n"},
+        {"uart.c", "// Grüße\nint x;\n", "// Grüße\nint x;xy\n"},
+        {"lauf.bas", "' Übung\nDim A As Byte\n", "' Übung\nDim A As Bytexy\n"},
+        // Windows-1252 is read as such and written as UTF-8.
+        {"alt.c", "// \xe4\xf6\xfc\nint y;\n", "// äöü\nint y;xy\n"},
+    };
+    for (const Case& c : cases) {
+        writeAll(path(c.name), c.text);
+        ASSERT_EQ(editor.openFile(path(c.name).c_str()), 1) << c.name;
+        EXPECT_EQ(str(frame.getWindowText()), "Telbo Pendrix - " + path(c.name));
+        typeAtEnd(1, {XK_x, XK_y});
+        EXPECT_EQ(editor.modified, 1);
+        ASSERT_EQ(editor.save(0, 0), 1) << c.name;
+        EXPECT_EQ(editor.modified, 0);
+        EXPECT_EQ(readAll(path(c.name)), c.saved) << c.name;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AvrEditorTest, AnEmptiedTextIsWrittenAndAFailedSaveKeepsTextAndFlag)
+{
+    writeAll(path("leer.s"), "nop");
+    ASSERT_EQ(editor.openFile(path("leer.s").c_str()), 1);
+    editor.selectAll();
+    editor.cursor.extendTo(0, 3);
+    editor.deleteSelection(0);
+    ASSERT_EQ(editor.save(0, 0), 1);
+    EXPECT_EQ(readAll(path("leer.s")), "") << "the emptied text reaches the file";
+
+    std::filesystem::create_directory(folder / "weg");
+    std::string lost = folder / "weg/prog.s";
+    writeAll(lost, "ret\n");
+    ASSERT_EQ(editor.openFile(lost.c_str()), 1);
+    editor.insertText("x", 0);
+    std::filesystem::remove_all(folder / "weg");
+    EXPECT_EQ(editor.save(0, 0), 0);
+    EXPECT_EQ(editor.modified, 1);
+    EXPECT_EQ(str(editor.document.lines.join("\n")), "xret\n");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("'" + lost + "'"), std::string::npos) << boxes[0];
+}
+
+TEST_F(AvrEditorTest, AReadOnlyFileAsksBeforeSavingAndIsNotWrittenInPlace)
+{
+    writeAll(path("fest.s"), "nop\n");
+    chmod(path("fest.s").c_str(), 0444);
+    ASSERT_EQ(editor.openFile(path("fest.s").c_str()), 1);
+    EXPECT_EQ(editor.isReadOnly(), 1);
+    answer = IDCANCEL;
+    EXPECT_EQ(editor.save(0, 1), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Sollen die Änderungen gespeichert werden?");
+    answer = IDNO;
+    EXPECT_EQ(editor.save(0, 1), 1) << "No saves nothing and goes on";
+    EXPECT_EQ(readAll(path("fest.s")), "nop\n");
+
+    // A writable file that is not modified is written without a question.
+    writeAll(path("frei.s"), "nop\n");
+    ASSERT_EQ(editor.openFile(path("frei.s").c_str()), 1);
+    boxes.clear();
+    EXPECT_EQ(editor.save(0, 1), 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AvrEditorTest, ALinkOfTheOutputPaneMarksItsLineInThisFileOnly)
+{
+    writeAll(path("main.s"), "a\nb\nc\nd\n");
+    ASSERT_EQ(editor.openFile(path("main.s").c_str()), 1);
+    boxes.clear();
+    editor.sendMessage(AVR_EDITOR_GO_TO_LINE, 0, reinterpret_cast<LPARAM>("main.s:3"));
+    EXPECT_EQ(editor.highlightedLine, 2);
+    EXPECT_EQ(editor.cursor.row, 2);
+    editor.sendMessage(AVR_EDITOR_GO_TO_LINE, 0, reinterpret_cast<LPARAM>("Main.s:1"));
+    EXPECT_EQ(editor.highlightedLine, 2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Die gesuchte Zeile befindet sich in einer anderen Datei und kann deshalb nicht angezeigt werden.");
+}
+
+}  // namespace
