@@ -275,7 +275,7 @@ void SColorEdit::copy()
     SString text = getSelectedText();
     if (!text.isEmpty())
         SClipboard::setText(text);
-    SClipboard::setHtml(exportHtml(1), "<html><body>", "</body></html>");
+    SClipboard::setHtml(exportHtml(1), "<HTML><HEAD><TITLE></TITLE></HEAD><BODY>\r\n", "</BODY></HTML>");
     setWaitCursor(0);
 }
 

@@ -3,6 +3,8 @@
 
 #include "KIV_COLOREDIT/SColorEdit.h"
 
+class SFileIni;
+
 // The private message of a link from the tool output pane: lParam is "file:line".
 constexpr UINT AVR_EDITOR_GO_TO_LINE = 17584;
 
@@ -23,6 +25,7 @@ public:
     int openFile(const SString& path);
     // 0 when the user cancelled or the file could not be written; else 1.
     int save(int saveAs, int askFirst);
+    void insertTemplate(const SString& templateFile, const SString& templateName);
     static SString languageOfFile(const SString& path);
     void loadLanguageScheme();
     void updateTitle();
@@ -34,6 +37,11 @@ public:
 
 private:
     void installLanguage(SceLanguage* plugin);
+    // One empty line.
+    int isEmptyDocument();
+    // The body of an include or declaration section that the plug-in finds missing, inserted
+    // where it says; the number of lines inserted.
+    int insertChecked(SFileIni& ini, const char* section, const SString& name, const char* debugName, int chain);
 
     SString filePath = "unbenannt.s";
     SString language;

@@ -227,3 +227,66 @@ TEST_F(AvrEditorTest, ALinkOfTheOutputPaneMarksItsLineInThisFileOnly)
 }
 
 }  // namespace
+
+namespace {
+
+const std::string templates =
+    std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/resources/templates-pnx.tml";
+
+TEST_F(AvrEditorTest, EachSkeletonFillsANewDocumentOfItsLanguageWithTheCaretAtTheMarker)
+{
+    struct Case {
+        const char* start;
+        const char* name;
+        const char* path;
+        const char* line;  // the line that holds the marker
+    };
+    for (Case c : {Case{"<new>", "Grundgerüst_m8", "unbenannt.s", "loop:   «"},
+                   Case{"<new>c", "Grundgerüst_Cm8", "unbenannt.cc", "\t\t«"},
+                   Case{"<new>bas", "Grundgerüst_Basm8", "unbenannt.bas", "   «"},
+                   Case{"<new>", "Grundgerüst_Cm8", "unbenannt.cc", "\t\t«"}}) {
+        ASSERT_EQ(editor.openFile(c.start), 1);
+        editor.insertTemplate(templates.c_str(), c.name);
+        EXPECT_EQ(str(editor.getFilePath()), c.path) << c.name;
+        const SceLine& line = editor.document.lines.getAt(editor.cursor.row);
+        EXPECT_EQ(str(line), c.line) << c.name;
+        EXPECT_EQ(line.codeAt(editor.cursor.column), 0xABu) << c.name << ": the caret stands before the marker";
+        EXPECT_EQ(editor.document.lines.getAt(editor.document.lines.getCount() - 1).getCharCount(), 0)
+            << "the block ends with one empty line more";
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+
+    // Into a document that is not empty a whole-file template asks first.
+    answer = IDNO;
+    editor.insertTemplate(templates.c_str(), "Grundgerüst_Cm8");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind("Diese Vorlage ist als 'ganze Datei' konzipiert", 0), 0u);
+}
+
+TEST_F(AvrEditorTest, ATemplateAddsMissingIncludesAndItsEndTextAsOneUndoStep)
+{
+    writeAll(path("main.c"), "#include <avr/io.h>\n\nint main(void)\n{\n}\n");
+    answer = IDNO;
+    ASSERT_EQ(editor.openFile(path("main.c").c_str()), 1);
+    editor.cursor.setPosition(4, 0);
+    editor.insertTemplate(templates.c_str(), "Blinken_c");
+    EXPECT_EQ(str(editor.document.lines.join("\n")).find("#include\t<util/delay.h>\n"), 20u)
+        << str(editor.document.lines.join("\n"));
+    editor.undo();
+    editor.insertTemplate(templates.c_str(), "UART_init_c");
+    std::string text = str(editor.document.lines.join("\n"));
+    EXPECT_EQ(text.find("#include <avr/io.h>"), text.rfind("#include <avr/io.h>")) << "a present include stays single\n" << text;
+    EXPECT_NE(text.find("void uartInit(unsigned long baud);"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tuartInit(9600);\n}"), std::string::npos) << text;
+    EXPECT_NE(text.find("UCSRB = (1 << RXEN) | (1 << TXEN);"), std::string::npos);
+    // The end text is there now: a second insertion leaves it and the declaration out.
+    editor.insertTemplate(templates.c_str(), "UART_init_c");
+    std::string again = str(editor.document.lines.join("\n"));
+    EXPECT_EQ(again.find("void uartInit(unsigned long baud)\n{"), again.rfind("void uartInit(unsigned long baud)\n{"));
+    editor.undo();
+    EXPECT_EQ(str(editor.document.lines.join("\n")), text);
+    editor.undo();
+    EXPECT_EQ(str(editor.document.lines.join("\n")), "#include <avr/io.h>\n\nint main(void)\n{\n}\n");
+}
+
+}  // namespace
