@@ -62,6 +62,14 @@ void SColorEdit::onCreateCtrl()
 
 void SColorEdit::onInitWindow()
 {
+    addToolTip("text", "", 1, 200, 1);
+    if (tooltip) {
+        tooltip->activate(0);
+        tooltip->setAutoPopTime(20000);
+        tooltip->setMaxWidth(600);
+        SSize client = getClientSize();
+        tooltip->setToolRect(SRect(0, 0, client.width, client.height, 0));
+    }
     updateMetrics(0);
 }
 
@@ -105,11 +113,13 @@ LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     return SControlPositioned::wndProc(window, message, wParam, lParam, handled, result);
 }
 
-void SColorEdit::onSize(int, int, int height)
+void SColorEdit::onSize(int, int width, int height)
 {
     int lineHeight = document.charSize.height;
     if (lineHeight > 0) {
         document.visibleLines = static_cast<int>(height / mappedScale.load()) / lineHeight;
+        if (tooltip)
+            tooltip->setToolRect(SRect(0, 0, width, height, 0));
         applyScrollRanges();
     }
     publishMapping();

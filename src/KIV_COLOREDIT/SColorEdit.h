@@ -41,6 +41,7 @@ public:
     int onChar(int character, int scanCode, int code, int repeat) override;
     int onMouseWheel(int keys, int delta, int x, int y) override;
     int onContextMenu(int x, int y) override;
+    const char* getToolTipText() override;
     void onCreateCtrl() override;
     virtual int loadSchema(const SString& schemaFile);
     virtual void paintText(SDevice* target, ScePrintDok* page, int pageIndex);
@@ -143,4 +144,6 @@ private:
     int seenLineCount = -1;
     int watching = 0;
     int firstMeasure = 1;
+    // The text of the last tooltip answer; the tooltip reads it after the call.
+    SString tipText;
 };

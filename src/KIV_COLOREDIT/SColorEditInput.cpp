@@ -2,9 +2,11 @@
 #include "KIV_COLOREDIT/SColorEdit.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "KIV_COLOREDIT/SceLanguage.h"
 #include "KIV_COLOREDIT_SYNTAX/SceRul.h"
+#include "KIV_COLOREDIT_SYNTAX/SceTip.h"
 #include "gui/SPopupMenu.h"
 #include "platform/Clipboard.h"
 #include "platform/Menu.h"
@@ -167,6 +169,10 @@ void SColorEdit::onMouseMove(int keys, int x, int y)
         int logicalX = deviceToLogical(SPoint(x, y)).x;
         document.overText = (visual + 1) * document.charSize.width + document.gutterWidth > logicalX ? 1 : 0;
         document.hoverCell = SPoint(column, row);
+        if (tooltip) {
+            tooltip->pop();
+            tooltip->activate(1);
+        }
     }
     if (keys & MK_LBUTTON) {
         int oldRow = cursor.visualRow;
@@ -182,6 +188,47 @@ void SColorEdit::onMouseMove(int keys, int x, int y)
         document.language->onMouseMove(keys, x, y);
     else
         setMouseCursor(IDC_IBEAM);
+}
+
+const char* SColorEdit::getToolTipText()
+{
+    int show = document.overText;
+    int row = document.hoverCell.y, column = document.hoverCell.x;
+    SceTip tip;
+    {
+        // The colouring thread may be rewriting the cells of the line.
+        std::lock_guard<std::recursive_mutex> guard(document.lines.getMutex());
+        const SceRul* rule = nullptr;
+        SString word;
+        if (row < 0 || row >= document.lines.getCount() || document.lines.getAt(row).isEmpty())
+            show = 0;
+        if (show)
+            rule = document.lines.getAt(row).rules.getRulAt(column);
+        if (!rule)
+            show = 0;
+        if (show)
+            document.lines.getWordAt(row, column, nullptr, nullptr, &word);
+        if (word.isEmpty())
+            show = 0;
+        if (show) {
+            if (document.language && rule->isLanguage)
+                tip = document.language->getTip(word, row, column);
+            if (tip.word.isEmpty())
+                tip = rule->findTip(word);
+            if (tip.word.isEmpty())
+                show = 0;
+        }
+    }
+    if (show) {
+        tipText = tip.text;
+        if (!tip.help.isEmpty())
+            tipText += "\r\n\r\n(Strg+Klick für Hilfe)";
+        if (tooltip)
+            tooltip->setText(tip.text, tip.title, 0);
+    } else if (tooltip) {
+        tooltip->pop();
+    }
+    return tipText.getBuffer();
 }
 
 void SColorEdit::onLButtonUp(int keys, int x, int y)

@@ -387,3 +387,30 @@ TEST_F(SColorEditTest, TheViewFollowsTheCaretAndTheWheelScrollsByOneLine)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SColorEditTest, TheMouseOverAWordAsksForItsTipAndOnlyOncePerCharacter)
+{
+    ASSERT_EQ(editor.loadSchema((resources + "avr_asm.syn").c_str()), 1);
+    editor.setText("        mov r16, r17");
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        std::lock_guard<std::recursive_mutex> guard(editor.document.lines.getMutex());
+        return editor.document.lines.getAt(0).rules.getRulAt(8) != nullptr;
+    }));
+    SPoint at = editor.cursor.positionToPoint(0, 9, 'm', 'm');
+    xinput::moveTo(editor.handle, at.x, at.y);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.document.hoverCell == SPoint(9, 0); }));
+    EXPECT_EQ(editor.document.overText, 1);
+    std::string tip = editor.getToolTipText();
+    EXPECT_EQ(tip.rfind("Register kopieren", 0), 0u) << tip;
+    EXPECT_EQ(tip.find("Strg+Klick"), std::string::npos) << "no help file, no help line";
+
+    // Over the blanks before the word there is no tip: the last answer stays.
+    SPoint blank = editor.cursor.positionToPoint(0, 2, 'm', 'm');
+    xinput::moveTo(editor.handle, blank.x, blank.y);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.document.hoverCell == SPoint(2, 0); }));
+    EXPECT_EQ(std::string(editor.getToolTipText()), tip);
+}
+
+}  // namespace
