@@ -265,10 +265,24 @@ int SFile::replaceFile(const SString& filePath, const char* data, int length, in
         }
     } else {
         std::string temporary;
-        int fd = exists && access(target.c_str(), W_OK) != 0 ? -1 : createBeside(target, temporary);
-        if (fd < 0) {
-            int code = errno;
-            file.fail(SString("Fehler beim öffnen der Datei '") + filePath + "'\r\n" + SSystem::getErrorText(code),
+        bool writable = !exists || access(target.c_str(), W_OK) == 0;
+        int fd = writable ? createBeside(target, temporary) : -1;
+        int code = errno;
+        if (!writable) {
+            file.fail(SString("Die Datei '") + filePath + "' ist schreibgeschützt.\r\n" + SSystem::getErrorText(code),
+                      openCaption, quiet);
+        } else if (fd < 0 && exists && (code == EACCES || code == EPERM)) {
+            // The folder takes no new file, but the file itself may be written: in place, and
+            // only a complete write on disk counts.
+            int inPlace = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (inPlace < 0)
+                file.fail(SString("Fehler beim öffnen der Datei '") + filePath + "'\r\n" +
+                              SSystem::getErrorText(errno),
+                          openCaption, quiet);
+            else
+                ok = file.writeAndCommit(inPlace, data, length);
+        } else if (fd < 0) {
+            file.fail(SString("Fehler beim Anlegen der Datei '") + filePath + "'\r\n" + SSystem::getErrorText(code),
                       openCaption, quiet);
         } else {
             // The new file takes the old one's place, so it takes its rights too.
