@@ -261,13 +261,9 @@ int SFileIni::locate(const SString& section, const SString& key, SIniPosition& p
             return 0;
         position.headerStart = at + 2;
     }
-    int p = position.headerStart + section.getLength() + 2;
-    while (p < length && (content.getAt(p) == ' ' || content.getAt(p) == '\t'))
-        ++p;
-    if (p < length && content.getAt(p) == '\r')
-        ++p;
-    if (p < length && content.getAt(p) == '\n')
-        ++p;
+    // The body begins on the line after the header, whatever else stands on the header line.
+    int headerLineEnd = content.find(SString(crlf), position.headerStart);
+    int p = headerLineEnd < 0 ? length : headerLineEnd + 2;
     position.bodyStart = p;
     if (content.getAt(p) == '[') {
         position.sectionEnd = p - 1;
@@ -360,9 +356,8 @@ SString SFileIni::getSection(const SString& section)
     int header = text.find(SString("\r\n[") + section + "]", 0);
     if (header < 0)
         return SString();
-    int p = header + section.getLength() + 4;
-    while (p < text.getLength() && (text.getAt(p) == ' ' || text.getAt(p) == '\t'))
-        ++p;
+    int headerLineEnd = text.find(SString(crlf), header + 2);
+    int p = headerLineEnd < 0 ? text.getLength() : headerLineEnd;
     int end = text.find("\r\n[", p);
     if (end < 0)
         end = text.getLength();

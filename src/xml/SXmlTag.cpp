@@ -85,6 +85,20 @@ bool isLoneBracket(const SString& text, int lt)
     return lt + 1 >= text.getLength() || isBlank(text.getAt(lt + 1)) || text.getAt(lt + 1) == '>';
 }
 
+// Names of elements and attributes: no blanks and none of the bytes that delimit markup, so
+// that every name the parser takes is written back and read again as the same name.
+bool isName(const SString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (int i = 0; i < text.getLength(); ++i) {
+        int c = text.getAt(i);
+        if (isBlank(c) || std::strchr("<>/\"'=&", c))
+            return false;
+    }
+    return true;
+}
+
 // The name of the end tag text[lt..gt]: "</name >" gives "name".
 SString endTagName(const SString& text, int lt, int gt)
 {
@@ -445,12 +459,12 @@ int SXmlTag::parseStartTag(const SString& text, int start, int end)
         --restEnd;
     if (restEnd > i && s[restEnd - 1] == '/')
         --restEnd;
-    if (restEnd > i)
-        parseAttributes(text.mid(i, restEnd - i));
-    return name.isEmpty() ? 0 : 1;
+    if (!isName(name))
+        return 0;
+    return restEnd > i ? parseAttributes(text.mid(i, restEnd - i)) : 1;
 }
 
-void SXmlTag::parseAttributes(const SString& text)
+int SXmlTag::parseAttributes(const SString& text)
 {
     const char* s = text.getBuffer();
     int n = text.getLength();
@@ -487,10 +501,13 @@ void SXmlTag::parseAttributes(const SString& text)
         }
         if (key.isEmpty())
             continue;
+        if (!isName(key))
+            return 0;
         if (!attributes)
             attributes = new SMapStringToString();
         attributes->setAt(key, value);
     }
+    return 1;
 }
 
 // Counts start and end tags of the name (in any letter case) in one pass; sections and

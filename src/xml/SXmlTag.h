@@ -61,7 +61,8 @@ public:
 
 private:
     void parseDeferred();
-    void parseAttributes(const SString& text);
+    // 0 when an attribute name holds a blank-free byte that delimits markup.
+    int parseAttributes(const SString& text);
     // A comment, declaration or processing instruction text[lt..gt], kept as written.
     void readSection(const SString& text, int lt, int gt);
     // 1 when the attribute parseOnlyWhenUse is "1".

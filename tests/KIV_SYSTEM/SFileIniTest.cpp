@@ -351,6 +351,17 @@ TEST_F(SFileIniTest, ByteOrderMarksAndNulBytesHideNothing)
     EXPECT_EQ(readBytes(folder / "nul.ini"), "[a]\r\nk=v\0w\r\n[b]\r\nx=2\r\n"s);
 }
 
+TEST_F(SFileIniTest, ABodyBeginsOnTheLineAfterItsHeader)
+{
+    auto ini = openCopy("[a] ; Notiz\r\nk=v\r\n[b]x[c]\r\n");
+    EXPECT_EQ(ini->getValue("a", "k", ""), "v");
+    EXPECT_EQ(ini->getSection("b"), "");
+    ini->setValue("b", "k", "1");
+    EXPECT_EQ(ini->getValue("b", "k", ""), "1");
+    EXPECT_EQ(ini->save(), 1);
+    EXPECT_EQ(readBytes(folder / "test.ini"), "[a] ; Notiz\r\nk=v\r\n[b]x[c]\r\nk=1\r\n");
+}
+
 TEST_F(SFileIniTest, ValuesThatLookMarkedAreKeptAsTheyAre)
 {
     const char* marked = "\xC2\xB3\xC2\xB3key\xC2\xB3\xC2\xB3Text";

@@ -148,7 +148,9 @@ TEST(SXmlTagParse, NestingIsBoundedAndBrokenMarkupFails)
     Parsed veryDeep(nested(100000).c_str());
     EXPECT_EQ(veryDeep.result, -1);
 
-    for (const char* text : {"<r><!-- open</r>", "<r><![CDATA[x</r>", "<r><t a=\"1></r>", "<r></x></r>", "<r>x</r"}) {
+    // Names that hold markup bytes could not be written back as the same name.
+    for (const char* text : {"<r><!-- open</r>", "<r><![CDATA[x</r>", "<r><t a=\"1></r>", "<r></x></r>", "<r>x</r",
+                             "<a/b>x</a/b>", "<r a\"b=\"1\">x</r>", "<<?x//>"}) {
         Parsed doc(text);
         EXPECT_EQ(doc.result, -1) << text;
     }
