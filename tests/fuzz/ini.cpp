@@ -16,16 +16,24 @@
 
 namespace {
 
+char scratchPath[] = "/tmp/pendrix-fuzz-ini-XXXXXX";
+
+void removeScratchFile()
+{
+    unlink(scratchPath);
+}
+
+// One file for every input, removed when the run ends; boxes are answered without a screen.
 const std::string& scratchFile()
 {
     static const std::string path = [] {
-        char pattern[] = "/tmp/pendrix-fuzz-ini-XXXXXX";
-        int fd = mkstemp(pattern);
+        int fd = mkstemp(scratchPath);
         if (fd < 0)
             std::abort();
         close(fd);
+        std::atexit(removeScratchFile);
         setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; });
-        return std::string(pattern);
+        return std::string(scratchPath);
     }();
     return path;
 }
