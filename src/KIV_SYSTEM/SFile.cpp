@@ -142,7 +142,6 @@ int SFile::read(char* buffer, int length)
 
 SString SFile::readString(int length)
 {
-    // One named result on every path: a copy of a text ends at its first NUL byte.
     SString text;
     if (stream && length == -1)
         length = getSize();
@@ -362,9 +361,7 @@ SString SFile::readFile(const SString& filePath, SString* error)
             *error = file.errorText;
     } else if (!utf8::isValid(text.getBuffer(), text.getLength())) {
         std::string converted = utf8::fromWindows1252(text.getBuffer(), text.getLength());
-        text.remove(0, -1);
-        text.append(SString::fromBytes(converted.data(), static_cast<int>(converted.size())));
+        text = SString::fromBytes(converted.data(), static_cast<int>(converted.size()));
     }
-    // One named result, so that it is returned without a copy (a copy would translate it).
     return text;
 }

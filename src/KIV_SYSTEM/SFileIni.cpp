@@ -203,10 +203,7 @@ int SFileIni::open(const SString& newPath, int create, int newNoSave)
     bytes = toCrLf(bytes, &lineEnd);
     if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, crlf) != 0)
         bytes += crlf;
-    // Appended, not assigned: an assignment would localise a text that begins with the marker
-    // and cut it at a NUL byte.
-    content.remove(0, -1);
-    content.append(rawText(bytes));
+    content = rawText(bytes);
     return 1;
 }
 
