@@ -8,7 +8,7 @@
 #include "platform/MainContext.h"
 #include "platform/MessageQueue.h"
 #include "platform/UiThread.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 
