@@ -13,11 +13,12 @@ namespace {
 // Holds the page's objects under numbers. Answers are texts: "n" nothing, "s" + text, "b0"/"b1",
 // "d" + number, "h" + number + "," + kinds, "x" + error, "g" when the object is gone. Events of
 // the main document arrive as messages "ev:" + name + ":" + the event's handle, and each frame
-// that finishes loading sends "frame:" + its address.
+// that finishes loading sends "frame:" + its address. The last context-menu event is kept apart
+// for the view's question whether its menu may open.
 const char registryScript[] = R"JS((function () {
   if (window.__kiv) return;
   const objects = new Map();
-  let next = 1, current = null;
+  let next = 1, current = null, menu = null;
   function kinds(o) {
     if (o instanceof Element) {
       const t = o.tagName;
@@ -56,6 +57,7 @@ const char registryScript[] = R"JS((function () {
     byId: (d, id, index) => named(d.getElementsByTagName('*'), id)[index],
     exec: (w, code) => (0, eval)(code),
     event: () => window.event || current,
+    menu: () => menu,
     write: (d, text, line) => { d.write(text); if (line) d.write('\n'); }
   };
   window.__kiv = {
@@ -80,7 +82,8 @@ const char registryScript[] = R"JS((function () {
       window.addEventListener(n, e => {
         current = e;
         // the context menu is asked for by the view itself, while the menu waits
-        if (n !== 'contextmenu') post('ev:' + n + ':' + out(e));
+        if (n === 'contextmenu') menu = e;
+        else post('ev:' + n + ':' + out(e));
       }, true);
     }
   } else {

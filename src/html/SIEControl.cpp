@@ -131,6 +131,16 @@ int SIEControl::translateAccelerator(HWND, UINT, WPARAM, LPARAM)
     return 0;
 }
 
+// Keys dispatched to the control belong to the page: the default procedure hands them back to the
+// view, and the framework's key handling, which passes unused keys to the parent, stays out.
+LRESULT SIEControl::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result)
+{
+    if (window && window == handle && view && (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR ||
+                                               message == WM_SYSKEYDOWN || message == WM_SYSKEYUP))
+        return DefWindowProc(window, message, wParam, lParam);
+    return SWindow::wndProc(window, message, wParam, lParam, handled, result);
+}
+
 int SIEControl::onContextMenu(SHtmlEventObj* event)
 {
     debug.print("SIEControl::onContextMenu(..)");
@@ -252,7 +262,7 @@ bool SIEControl::showsOwnPage() const
     return scheme.isEmpty() || scheme == "about" || scheme == "file";
 }
 
-bool SIEControl::webBeforeNavigate(const std::string& uri, const std::string& targetFrame)
+bool SIEControl::webBeforeNavigate(const std::string& uri, const std::string& targetFrame, bool byProgram)
 {
     SString scheme = schemeOf(uri);
     bool web = scheme == "http" || scheme == "https";
@@ -265,7 +275,8 @@ bool SIEControl::webBeforeNavigate(const std::string& uri, const std::string& ta
     SDispatch frame = registry && registry->hasDocument() ? registry->window() : SDispatch();
     if (onBeforeNavigate2(frame, text(uri), text(targetFrame), SVariant(), SString()))
         return true;
-    if (web) {
+    if (web && !byProgram) {
+        // the program's pages link to the web: the user's browser shows it
         std::string error;
         if (!platform::openWithShell(uri, error))
             debug.print("SIEControl: Browser konnte nicht geöffnet werden: " + text(error));
@@ -316,7 +327,10 @@ void SIEControl::webMessage(const std::string& message)
 
 bool SIEControl::webContextMenu()
 {
-    SHtmlEventObj event(getDocument()->getEvent());
+    DomValue menuEvent;
+    if (registry)
+        registry->call(registry->window(), "menu", "", menuEvent);
+    SHtmlEventObj event(menuEvent.object);
     oncontextmenu(&event);
     SVariant answer;
     if (!event.get_returnValue(answer))

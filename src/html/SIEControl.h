@@ -32,6 +32,7 @@ public:
     void sendJS(const SString& code);
     void focusDocument();
     int translateAccelerator(HWND target, UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result) override;
     using SWindow::onContextMenu;
     // The context-menu filter: the view's own menu only over text fields.
     virtual int onContextMenu(SHtmlEventObj* event);
@@ -59,7 +60,7 @@ protected:
     DomRegistry* getRegistry() const { return registry.get(); }
 
 private:
-    bool webBeforeNavigate(const std::string& uri, const std::string& targetFrame) override;
+    bool webBeforeNavigate(const std::string& uri, const std::string& targetFrame, bool byProgram) override;
     void webCommitted(const std::string& uri) override;
     void webFinished(const std::string& uri) override;
     void webFailed(const std::string& uri, int status) override;

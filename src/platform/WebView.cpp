@@ -37,6 +37,7 @@ struct WebView::Impl {
     WebViewEvents& events;
     HWND host;
     WebKitWebView* view = nullptr;  // our own reference
+    std::string programUri;         // the address the owner's last load asked for, until it is decided
     ObjectPtr<WebKitUserContentManager> content;
 
     Impl(WebViewEvents& owner, HWND window) : events(owner), host(window) {}
@@ -51,7 +52,13 @@ struct WebView::Impl {
             webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         const char* frame = webkit_navigation_action_get_frame_name(action);
-        if (self->events.webBeforeNavigate(uri ? uri : "", frame ? frame : ""))
+        std::string address = uri ? uri : "";
+        bool byProgram = type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && !self->programUri.empty() &&
+                         address == self->programUri &&
+                         webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER;
+        if (byProgram)
+            self->programUri.clear();
+        if (self->events.webBeforeNavigate(address, frame ? frame : "", byProgram))
             webkit_policy_decision_ignore(decision);
         else if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
             webkit_policy_decision_ignore(decision);  // the program opens no browser windows of its own
@@ -157,11 +164,13 @@ WebView::~WebView()
 
 void WebView::loadUri(const std::string& uri)
 {
+    impl->programUri = uri;
     webkit_web_view_load_uri(impl->view, uri.c_str());
 }
 
 void WebView::loadHtml(const std::string& html, const std::string& baseUri)
 {
+    impl->programUri = baseUri.empty() ? "about:blank" : baseUri;
     webkit_web_view_load_html(impl->view, html.c_str(), baseUri.empty() ? nullptr : baseUri.c_str());
 }
 

@@ -13,8 +13,9 @@ class WebViewEvents {
 public:
     virtual ~WebViewEvents() = default;
     // A navigation is about to start (a link, a script, a load); true ignores it. targetFrame is
-    // the frame name the navigation names ("" for its own frame).
-    virtual bool webBeforeNavigate(const std::string& uri, const std::string& targetFrame) = 0;
+    // the frame name the navigation names ("" for its own frame); byProgram: the owner's own
+    // loadUri or loadHtml, not the page's doing.
+    virtual bool webBeforeNavigate(const std::string& uri, const std::string& targetFrame, bool byProgram) = 0;
     // The main frame has a new document; its scripts start from nothing.
     virtual void webCommitted(const std::string& uri) = 0;
     // The main frame's document and everything it loads has arrived.
