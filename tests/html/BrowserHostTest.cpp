@@ -5,6 +5,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <fstream>
+
 #include "html/SHtmlElement.h"
 #include "html/SHtmlWindow2.h"
 
@@ -96,6 +101,7 @@ TEST_F(BrowserHostTest, PrivateLinksReachTheHandlerOnceAndTheNavigationIsCancell
     run(page, "1");
     EXPECT_EQ(page.navigations, (std::vector<std::string>{"kiv:cmd:setPort:ttyUSB0", "kivopenfile:/tmp/x.c"}));
     EXPECT_TRUE(kept.isValid()) << "the page stayed";
+    EXPECT_EQ(str(page.textDuringLink), "Ausgabe fett");
     EXPECT_EQ(page.completes.size(), 1u);
     EXPECT_TRUE(page.errors.empty());
 }
@@ -203,4 +209,49 @@ TEST_F(BrowserHostTest, TheOwnContextMenuOpensOnlyOverTextFields)
         input.tap(XK_Escape);  // closes a menu that opened
         run(page, "1");
     }
+}
+
+TEST_F(BrowserHostTest, APageEventReachesItsHandlerWithTheEventObject)
+{
+    ASSERT_TRUE(load("page.htm"));
+    XInput input;
+    SPoint paragraph = centreOf(page, "para");
+    input.click(1, paragraph.x, paragraph.y);
+    ASSERT_TRUE(waitUntil([&] { return !page.clicks.empty(); }));
+    EXPECT_EQ(page.clicks, std::vector<std::string>{"click:para"});
+}
+
+// The names of this process's children.
+std::vector<std::string> childProcesses()
+{
+    std::vector<std::string> names;
+    DIR* proc = opendir("/proc");
+    while (dirent* entry = readdir(proc)) {
+        std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+        std::string pid, name, state;
+        int parent = 0;
+        if (stat >> pid >> name >> state >> parent && parent == getpid())
+            names.push_back(name);
+    }
+    closedir(proc);
+    return names;
+}
+
+TEST_F(BrowserHostTest, AllViewsOfTheProgramShareOneWebProcess)
+{
+    RecordingPage<SIEControl> second;
+    second.designedRect.set(0, 220, 620, 200, 0);
+    ASSERT_TRUE(second.create(&top));
+    ASSERT_TRUE(second.waitForLoads(1, loadTimeoutMs));
+    ASSERT_TRUE(load("page.htm"));
+    int loads = second.getFinishedLoads();
+    second.navigate(fixtureUrl("frames.htm").c_str());
+    ASSERT_TRUE(second.waitForLoads(loads + 1, loadTimeoutMs));
+    int webProcesses = 0;
+    for (const std::string& name : childProcesses())
+        webProcesses += name.find("WebKitWebProces") != std::string::npos;
+    EXPECT_EQ(webProcesses, 1);
+    EXPECT_TRUE(second.getDocument()->getElementById("out", 0).isNull()) << "the second view shows its own page";
+    SString text;
+    EXPECT_TRUE(SHtmlElement(byId("out")).get_innerText(text)) << "each view answers for its own page";
 }

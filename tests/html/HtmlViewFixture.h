@@ -12,6 +12,7 @@
 #include "gui/SApplication.h"
 #include "gui/SWindow.h"
 #include "html/IntHtmView.h"
+#include "html/SHtmlElement.h"
 #include "html/SIEControl.h"
 #include "platform/MainContext.h"
 #include "platform/MessageBox.h"
@@ -47,7 +48,12 @@ public:
                           const SString&) override
     {
         navigations.push_back(str(url));
-        return url.startsWith("kiv") ? 1 : 0;
+        if (!url.startsWith("kiv"))
+            return 0;
+        // the page answers synchronous calls while the navigation waits for its decision
+        SHtmlElement out(this->getDocument()->getElementById("out", 0));
+        out.get_innerText(textDuringLink);
+        return 1;
     }
     void onDocumentComplete(const SDispatch& frame, const SString& url) override
     {
@@ -56,6 +62,16 @@ public:
     int onNavigateError(const SDispatch&, const SString& url, const SString&, int status) override
     {
         errors.emplace_back(str(url), status);
+        return 0;
+    }
+    int onclick(SHtmlEventObj* event) override
+    {
+        SString type, id;
+        event->get_type(type);
+        SDispatch source;
+        event->get_srcElement(&source);
+        SHtmlElement(source).get_id(id);
+        clicks.push_back(str(type) + ":" + str(id));
         return 0;
     }
     int onContextMenu(SHtmlEventObj* event) override
@@ -70,6 +86,8 @@ public:
     std::vector<std::string> navigations, completes, frameCompletes;
     std::vector<std::pair<std::string, int>> errors;
     std::vector<int> menuAnswers;
+    std::vector<std::string> clicks;
+    SString textDuringLink;
 };
 
 template <class Page>
