@@ -91,6 +91,14 @@ bool SDomWrapper::getValue(const char* name, SVariant& out)
     return ok;
 }
 
+bool SDomWrapper::notSupported()
+{
+    if (!isValid())
+        return false;
+    lastResult = E_NOTIMPL;
+    return false;
+}
+
 bool SDomWrapper::putNumber(const char* name, long number)
 {
     SString literal;

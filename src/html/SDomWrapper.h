@@ -44,6 +44,8 @@ protected:
     bool putFlag(const char* name, int flag) { return putProperty(name, (flag & 0xFFFF) ? "true" : "false"); }
     bool putValue(const char* name, const SVariant& value) { return putProperty(name, DomRegistry::literal(value)); }
 
+    // A member the page cannot do: false, with E_NOTIMPL as the last result when an object is held.
+    bool notSupported();
     static void toVariant(const DomValue& value, SVariant& out);
 
     SDispatch object;

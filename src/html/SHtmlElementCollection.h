@@ -8,7 +8,7 @@ public:
     SHTMLElementCollectionImpl() : SDomWrapper('c') {}
 
     bool toString(SString& text);
-    bool put_length(long) { return false; }  // the page's lists have a fixed length
+    bool put_length(long) { return notSupported(); }  // the page's lists have a fixed length
     bool get_length(int* length) { return getNumber("length", length); }
     // name: a position (a number) or an id or name, then index chooses among elements of that name.
     bool item(const SVariant& name, const SVariant& index, SDispatch* element);

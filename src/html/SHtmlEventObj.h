@@ -17,7 +17,7 @@ public:
     bool get_cancelBubble(int* cancel) { return getFlag("cancelBubble", cancel); }
     bool get_fromElement(SDispatch* element) { return getObject("fromElement", element); }
     bool get_toElement(SDispatch* element) { return getObject("toElement", element); }
-    bool put_keyCode(long) { return false; }  // read-only in the page
+    bool put_keyCode(long) { return notSupported(); }  // read-only in the page
     bool get_keyCode(int* code) { return getNumber("keyCode", code); }
     bool get_button(int* button) { return getNumber("button", button); }
     bool get_type(SString& type) { return getText("type", type); }

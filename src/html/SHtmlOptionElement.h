@@ -13,7 +13,7 @@ public:
     bool get_value(SString& value) { return getText("value", value); }
     bool put_defaultSelected(int selected) { return putFlag("defaultSelected", selected); }
     bool get_defaultSelected(int* selected) { return getFlag("defaultSelected", selected); }
-    bool put_index(long) { return false; }  // read-only in the page, as on the platform
+    bool put_index(long) { return notSupported(); }  // read-only in the page
     bool get_index(int* index) { return getNumber("index", index); }
     bool put_text(const SString& text) { return putText("text", text); }
     bool get_text(SString& text) { return getText("text", text); }

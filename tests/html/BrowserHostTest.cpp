@@ -170,6 +170,8 @@ TEST_F(BrowserHostTest, KeysTypedIntoThePagePassTheAcceleratorStepFirst)
     SPoint field = centreOf(page, "name");
     input.moveTo(field.x, field.y);
     ASSERT_TRUE(waitUntil([&] { return input.focusUnderPointer(); }));
+    page.focusDocument();
+    EXPECT_TRUE(waitUntil([&] { return GetFocus() == page.handle; })) << "the page has the keyboard";
     input.click(1, field.x, field.y);
     KeyLoop loop(page.handle);
     ASSERT_TRUE(loop.runUntil([&] { return run(page, "document.activeElement.id") == "name"; }));

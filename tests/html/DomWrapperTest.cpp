@@ -137,6 +137,8 @@ TEST_F(DomWrapperTest, CollectionsByTagClampTheirIndex)
     int length = 0;
     EXPECT_TRUE(inputs.get_length(&length));
     EXPECT_EQ(length, 5);
+    EXPECT_FALSE(inputs.put_length(2)) << "the page's lists keep their length";
+    EXPECT_EQ(inputs.getLastResult(), E_NOTIMPL);
     struct Case {
         int index;
         const char* type;
