@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <exception>
 #include <string>
 #include <vector>
@@ -159,6 +160,10 @@ std::string htmlFormatAround(std::string html)
     return header + head + html + tail;
 }
 
+using TargetListPtr = std::unique_ptr<GtkTargetList, platform::HandleFree<GtkTargetList, gtk_target_list_unref>>;
+using SelectionDataPtr =
+    std::unique_ptr<GtkSelectionData, platform::HandleFree<GtkSelectionData, gtk_selection_data_free>>;
+
 GtkClipboard* systemClipboard()
 {
     return gtk_clipboard_get_for_display(gdk_display_get_default(), GDK_SELECTION_CLIPBOARD);
@@ -205,7 +210,8 @@ void publish()
         owning = true;  // without a display the clipboard is the program's own
         return;
     }
-    GtkTargetList* targets = gtk_target_list_new(nullptr, 0);
+    TargetListPtr owned{gtk_target_list_new(nullptr, 0)};
+    GtkTargetList* targets = owned.get();
     if (offeredBlock(CF_TEXT))
         gtk_target_list_add_text_targets(targets, CF_TEXT);
     for (const auto& [format, block] : offered) {
@@ -219,7 +225,6 @@ void publish()
     }
     gint count = 0;
     GtkTargetEntry* table = gtk_target_table_new_from_list(targets, &count);
-    gtk_target_list_unref(targets);
     // An emptied clipboard is owned with nothing on offer, so that no other program's content stays.
     GtkTargetEntry none{const_cast<gchar*>("TARGETS"), 0, 0};
     owning = gtk_clipboard_set_with_data(systemClipboard(), count ? table : &none, static_cast<guint>(count),
@@ -234,14 +239,12 @@ bool systemOffers(const char* target)
 
 std::string systemContents(const char* target, bool* found)
 {
-    GtkSelectionData* data = gtk_clipboard_wait_for_contents(systemClipboard(), gdk_atom_intern(target, FALSE));
-    *found = data && gtk_selection_data_get_length(data) >= 0;
+    SelectionDataPtr data{gtk_clipboard_wait_for_contents(systemClipboard(), gdk_atom_intern(target, FALSE))};
+    *found = data && gtk_selection_data_get_length(data.get()) >= 0;
     std::string bytes;
     if (*found)
-        bytes.assign(reinterpret_cast<const char*>(gtk_selection_data_get_data(data)),
-                     static_cast<size_t>(gtk_selection_data_get_length(data)));
-    if (data)
-        gtk_selection_data_free(data);
+        bytes.assign(reinterpret_cast<const char*>(gtk_selection_data_get_data(data.get())),
+                     static_cast<size_t>(gtk_selection_data_get_length(data.get())));
     return bytes;
 }
 

@@ -59,6 +59,20 @@ struct HDC__ {
     DeviceResolution resolution;
     DcState state;
     std::vector<DcState> saved;
+    // The clip's extents in device space: the clip stays as the cairo context came (drawing
+    // calls that clip restore it afterwards).
+    struct {
+        bool known = false;
+        double left = 0, top = 0, right = 0, bottom = 0;
+    } clip;
+    // The rectangle the context filled last, while nothing else has been drawn since: an opaque
+    // text background inside it in the same colour need not be filled again (editors fill each
+    // cell and then draw its character on the same background).
+    struct {
+        bool valid = false;
+        double left = 0, top = 0, right = 0, bottom = 0;
+        COLORREF colour = 0;
+    } lastFill;
     // The cached font of the selected font object at the current scale (see GdiText.cpp).
     struct {
         HGDIOBJ font = nullptr;

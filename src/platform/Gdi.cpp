@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/DeviceContext.h"
@@ -64,6 +65,8 @@ cairo_surface_t* measuringSurface()
 void bindBitmap(HDC dc, HGDIOBJ bitmap)
 {
     dc->cairo.reset(cairo_create(bitmap ? bitmap->surface.get() : measuringSurface()));
+    dc->clip.known = false;
+    dc->lastFill.valid = false;
 }
 
 bool drawsAnywhere(HDC dc)
@@ -94,7 +97,18 @@ namespace platform {
 
 void setSourceColour(cairo_t* cairo, COLORREF colour)
 {
-    cairo_set_source_rgb(cairo, GetRValue(colour) / 255.0, GetGValue(colour) / 255.0, GetBValue(colour) / 255.0);
+    // Editors paint thousands of cells a frame in a handful of colours: their patterns are kept.
+    thread_local std::unordered_map<COLORREF, PatternPtr> patterns;
+    colour &= 0xFFFFFF;
+    auto found = patterns.find(colour);
+    if (found == patterns.end()) {
+        if (patterns.size() >= 256)
+            patterns.clear();
+        PatternPtr pattern{cairo_pattern_create_rgb(GetRValue(colour) / 255.0, GetGValue(colour) / 255.0,
+                                                    GetBValue(colour) / 255.0)};
+        found = patterns.emplace(colour, std::move(pattern)).first;
+    }
+    cairo_set_source(cairo, found->second.get());
 }
 
 void setDash(cairo_t* cairo, UINT style)
@@ -209,10 +223,19 @@ void fillDeviceRect(HDC dc, double x, double y, double width, double height, COL
     setSourceColour(cr, colour);
     cairo_rectangle(cr, x, y, width, height);
     cairo_fill(cr);
+    dc->lastFill = {true, x, y, x + width, y + height, colour & 0xFFFFFF};
+}
+
+bool filledAlready(HDC dc, double x, double y, double width, double height, COLORREF colour)
+{
+    const auto& last = dc->lastFill;
+    return last.valid && last.colour == (colour & 0xFFFFFF) && x >= last.left && y >= last.top &&
+           x + width <= last.right && y + height <= last.bottom;
 }
 
 void beginDeviceDrawing(HDC dc)
 {
+    dc->lastFill.valid = false;
     cairo_t* cr = dc->cairo.get();
     cairo_save(cr);
     cairo_set_matrix(cr, &dc->base);

@@ -23,6 +23,8 @@ void deviceRect(HDC dc, double left, double top, double right, double bottom, do
 void useBaseMatrix(HDC dc);
 // Fills a rectangle of device space; the corners are whole pixels.
 void fillDeviceRect(HDC dc, double x, double y, double width, double height, COLORREF colour);
+// True when the last drawing of the context filled a rectangle holding this one in the colour.
+bool filledAlready(HDC dc, double x, double y, double width, double height, COLORREF colour);
 // Brackets drawing in device space (the context's base matrix), without anti-aliasing.
 void beginDeviceDrawing(HDC dc);
 void endDeviceDrawing(HDC dc);

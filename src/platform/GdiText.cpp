@@ -233,18 +233,22 @@ bool drawsCachedGlyphs(HDC dc)
 // margin covers glyphs that reach outside their logical box.
 bool outsideClip(HDC dc, const FontEntry& entry, double x, double y, double width)
 {
-    double left, top, right, bottom;
-    cairo_clip_extents(dc->cairo.get(), &left, &top, &right, &bottom);
+    auto& clip = dc->clip;
+    if (!clip.known) {
+        cairo_clip_extents(dc->cairo.get(), &clip.left, &clip.top, &clip.right, &clip.bottom);
+        clip.known = true;
+    }
     const double margin = entry.lineHeight;
-    return y - margin >= bottom || y + 2 * margin <= top || x - margin >= right ||
-           (width >= 0 && x + width + margin <= left);
+    return y - margin >= clip.bottom || y + 2 * margin <= clip.top || x - margin >= clip.right ||
+           (width >= 0 && x + width + margin <= clip.left);
 }
 
 void fillBackground(HDC dc, double x, double y, const PangoRectangle& logical)
 {
-    if (dc->state.backMode == OPAQUE)
-        platform::fillDeviceRect(dc, x + logical.x, y + logical.y, logical.width, logical.height,
-                                 dc->state.backColour);
+    if (dc->state.backMode != OPAQUE || platform::filledAlready(dc, x + logical.x, y + logical.y, logical.width,
+                                                                logical.height, dc->state.backColour))
+        return;
+    platform::fillDeviceRect(dc, x + logical.x, y + logical.y, logical.width, logical.height, dc->state.backColour);
 }
 
 // Straight to cairo, without Pango's renderer: this is the path of single characters.
@@ -263,6 +267,7 @@ void drawCached(HDC dc, const CachedText& text, double x, double y)
     if (cairo_get_scaled_font(cr) != text.scaledFont)
         cairo_set_scaled_font(cr, text.scaledFont);
     cairo_show_glyphs(cr, placed.data(), static_cast<int>(placed.size()));
+    dc->lastFill.valid = false;
 }
 
 void drawLayout(HDC dc, PangoLayout* layout, double x, double y)
@@ -273,6 +278,7 @@ void drawLayout(HDC dc, PangoLayout* layout, double x, double y)
     PangoRectangle logical;
     pango_layout_get_pixel_extents(layout, nullptr, &logical);
     fillBackground(dc, x, y, logical);
+    dc->lastFill.valid = false;
     platform::setSourceColour(cr, dc->state.textColour);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, layout);

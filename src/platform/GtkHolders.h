@@ -28,6 +28,7 @@ template <typename T>
 using ObjectPtr = std::unique_ptr<T, ObjectUnref<T>>;
 
 using CairoPtr = std::unique_ptr<cairo_t, HandleFree<cairo_t, cairo_destroy>>;
+using PatternPtr = std::unique_ptr<cairo_pattern_t, HandleFree<cairo_pattern_t, cairo_pattern_destroy>>;
 using SurfacePtr = std::unique_ptr<cairo_surface_t, HandleFree<cairo_surface_t, cairo_surface_destroy>>;
 using FontDescriptionPtr =
     std::unique_ptr<PangoFontDescription, HandleFree<PangoFontDescription, pango_font_description_free>>;

@@ -37,8 +37,8 @@ gboolean onHostedDraw(GtkWidget* widget, cairo_t*, gpointer data)
     if (!platform::isChildWindow(window))
         return FALSE;
     HDC dc = platform::createContextFor(nullptr);
-    auto brush = reinterpret_cast<HBRUSH>(
-        SendMessage(window->parent, colourMessageOf(widget), reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
+    auto brush = reinterpret_cast<HBRUSH>(SendMessage(window->parent, colourMessageOf(widget),
+                                                      reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
     std::string css;
     if (brush) {
         std::string back = cssColour(brush->brushColour);

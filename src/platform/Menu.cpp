@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -355,14 +356,15 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
     g_signal_connect(state.menu, "deactivate", G_CALLBACK(onDeactivate), GUINT_TO_POINTER(state.number));
     g_signal_connect(state.menu, "motion-notify-event", G_CALLBACK(onMenuMotion), nullptr);
     // GTK takes the pointer and keyboard grab from the event that opens a menu.
-    GdkEvent* trigger = gdk_event_new(GDK_BUTTON_PRESS);
+    std::unique_ptr<GdkEvent, platform::HandleFree<GdkEvent, gdk_event_free>> trigger{gdk_event_new(GDK_BUTTON_PRESS)};
     trigger->button.window = GDK_WINDOW(g_object_ref(anchor));
     trigger->button.time = gtk_get_current_event_time();
     trigger->button.button = 3;
-    gdk_event_set_device(trigger, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+    gdk_event_set_device(trigger.get(),
+                         gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
     tracking = &state;
-    gtk_menu_popup_at_rect(GTK_MENU(state.menu), anchor, &point, GDK_GRAVITY_NORTH_WEST, corner, trigger);
-    gdk_event_free(trigger);
+    gtk_menu_popup_at_rect(GTK_MENU(state.menu), anchor, &point, GDK_GRAVITY_NORTH_WEST, corner, trigger.get());
+    trigger.reset();
     if (gtk_widget_get_visible(state.menu)) {
         // A WM_QUIT closes the menu and stays queued for the main loop.
         if (platform::pumpMessagesUntil([&] { return state.closed; }, -1) < 0 && !state.closed) {

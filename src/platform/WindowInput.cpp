@@ -3,7 +3,10 @@
 // WM_SETCURSOR; the default procedure turns keys and clicks into context menus and help.
 #include <gdk/gdkkeysyms.h>
 
+#include <cerrno>
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "platform/InputState.h"
 #include "platform/Keys.h"
@@ -375,8 +378,13 @@ void setCursorOn(HWND window, const char* name)
     GdkWindow* gdkWindow = gtk_widget_get_window(widget);
     if (!gdkWindow)
         return;
-    platform::ObjectPtr<GdkCursor> cursor(gdk_cursor_new_from_name(gdk_display_get_default(), name));
-    gdk_window_set_cursor(gdkWindow, cursor.get());
+    // Asked at every pointer move: each cursor is made once.
+    static std::map<std::string, platform::ObjectPtr<GdkCursor>> cursors;
+    auto& cursor = cursors[name];
+    if (!cursor)
+        cursor.reset(gdk_cursor_new_from_name(gdk_display_get_default(), name));
+    if (gdk_window_get_cursor(gdkWindow) != cursor.get())
+        gdk_window_set_cursor(gdkWindow, cursor.get());
 }
 
 }  // namespace

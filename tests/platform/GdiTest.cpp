@@ -377,6 +377,53 @@ TEST_F(GdiTest, ShortTextsFromTheGlyphCacheLookAsLaidOut)
     DeleteObject(font);
 }
 
+TEST_F(GdiTest, OpaqueTextOverwritesWhateverWasDrawnOnItsCell)
+{
+    // Each case draws on a cell filled in the text's background colour; inside the box of the
+    // text drawn last nothing drawn before may show through.
+    HDC reference = CreateCompatibleDC(nullptr);
+    HBITMAP referenceBitmap = CreateCompatibleBitmap(reference, 100, 80);
+    SelectObject(reference, referenceBitmap);
+    HBRUSH yellow = CreateSolidBrush(0x00FFFF);
+    RECT cell{10, 10, 40, 40};
+    const std::function<void(HDC)> before[] = {
+        [](HDC) {},
+        [](HDC target) { TextOut(target, 10, 10, "W", 1); },
+        [](HDC target) { MoveToEx(target, 10, 20, nullptr); LineTo(target, 40, 20); },
+        [&](HDC target) { FillRect(target, &cell, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); },
+    };
+    for (HDC target : {dc, reference}) {
+        SetBkColor(target, 0x00FFFF);
+        SetBkMode(target, OPAQUE);
+    }
+    for (size_t i = 0; i < std::size(before); ++i) {
+        SCOPED_TRACE(i);
+        clear(reference);
+        FillRect(reference, &cell, yellow);
+        TextOut(reference, 10, 10, "i", 1);
+        clear(dc);
+        FillRect(dc, &cell, yellow);
+        before[i](dc);
+        TextOut(dc, 10, 10, "i", 1);
+        if (i == 3) {
+            // A black cell stays black outside the text's own background, which is yellow.
+            SIZE size;
+            GetTextExtentPoint32(dc, "i", 1, &size);
+            EXPECT_EQ(GetPixel(dc, 39, 39), black);
+            EXPECT_EQ(GetPixel(dc, 10 + size.cx - 1, 10), 0x00FFFFu);
+            continue;
+        }
+        SIZE size;
+        GetTextExtentPoint32(dc, "i", 1, &size);
+        for (int y = 10; y < 10 + size.cy; ++y)
+            for (int x = 10; x < 10 + size.cx; ++x)
+                ASSERT_EQ(GetPixel(dc, x, y), GetPixel(reference, x, y)) << x << ", " << y;
+    }
+    DeleteObject(yellow);
+    DeleteDC(reference);
+    DeleteObject(referenceBitmap);
+}
+
 TEST_F(GdiTest, TextOutsideTheClipIsLeftOutAndTextAcrossItsEdgeIsCut)
 {
     cairo_t* cairo = cairo_create(bitmap->surface.get());

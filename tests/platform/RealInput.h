@@ -79,7 +79,11 @@ inline void click(unsigned number, int x, int y)
 // A shown top-level window that has the X keyboard focus, so that XTest keys reach it.
 inline bool focusTopLevel(HWND window)
 {
-    if (!waitUntil([&] { return gtk_widget_get_window(window->top) && gdk_window_is_viewable(gtk_widget_get_window(window->top)); }))
+    auto viewable = [&] {
+        GdkWindow* gdkWindow = gtk_widget_get_window(window->top);
+        return gdkWindow && gdk_window_is_viewable(gdkWindow);
+    };
+    if (!waitUntil(viewable))
         return false;
     XSetInputFocus(display(), gdk_x11_window_get_xid(gtk_widget_get_window(window->top)), RevertToParent, CurrentTime);
     settle();
