@@ -221,7 +221,7 @@ void IntHtmView::loadHtml(const SString& pageText, const SString& params)
     map.lookup("respfad", base);
     int loads = getFinishedLoads();
     showHtml(text, base);
-    if (!waitForLoads(loads + 1, loadTimeoutMs))
+    if (getView() && !waitForLoads(loads + 1, loadTimeoutMs))
         debug.print("IntHtmView::loadHtml(..) die Seite wurde nicht fertig geladen");
     if (!noDump)
         SFile::writeFile(applicationBasic.programDirectory + "/data.htm", text);

@@ -311,6 +311,9 @@ void SIEControl::webFailed(const std::string& uri, int status)
 
 void SIEControl::webMessage(const std::string& message)
 {
+    // only the program's own pages speak to the program
+    if (!showsOwnPage())
+        return;
     SString received = text(message);
     if (received.startsWith("frame:")) {
         onDocumentComplete(SDispatch(), received.mid(6));

@@ -106,15 +106,25 @@ TEST_F(BrowserHostTest, PrivateLinksReachTheHandlerOnceAndTheNavigationIsCancell
     EXPECT_TRUE(page.errors.empty());
 }
 
-TEST_F(BrowserHostTest, PrivateLinksOfAPageFromElsewhereAreNotObeyed)
+TEST_F(BrowserHostTest, PrivateLinksAndMessagesOfAPageFromElsewhereAreNotObeyed)
 {
+    const char* html = "<a id=\"l\" href=\"kiv:cmd:exit\">weg</a>"
+                       "<script>window.webkit.messageHandlers.kiv.postMessage('frame:' + location.href)</script>";
     int loads = page.getFinishedLoads();
-    page.showHtml("<a id=\"l\" href=\"kiv:cmd:exit\">weg</a>", "http://fremd.invalid/");
+    page.showHtml(html, fixtureUrl("").c_str());
+    ASSERT_TRUE(page.waitForLoads(loads + 1, loadTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return !page.frameCompletes.empty(); })) << "an own page's message arrives";
+    page.completes.clear();
+    page.frameCompletes.clear();
+
+    loads = page.getFinishedLoads();
+    page.showHtml(html, "http://fremd.invalid/");
     ASSERT_TRUE(page.waitForLoads(loads + 1, loadTimeoutMs));
     page.navigations.clear();
     SHtmlElement(byId("l")).click();
     run(page, "1");
     EXPECT_TRUE(page.navigations.empty()) << "the handler never hears of it";
+    EXPECT_TRUE(page.frameCompletes.empty()) << "nor of its messages";
     ASSERT_EQ(page.completes.size(), 1u);
     EXPECT_EQ(page.completes[0], "http://fremd.invalid/");
 }
