@@ -54,7 +54,13 @@ const char registryScript[] = R"JS((function () {
     call: (o, name, ...args) => o[name](...args),
     item: (o, name, index) => typeof name === 'number' ? o[name] : named(o, name)[index],
     tags: (o, tag) => Array.prototype.filter.call(o, e => e.tagName.toLowerCase() === String(tag).toLowerCase()),
-    byId: (d, id, index) => named(d.getElementsByTagName('*'), id)[index],
+    byId: (d, id, index) => {
+      if (index !== 0) return named(d.getElementsByTagName('*'), id)[index];
+      // the first by id or by name without walking a long page
+      const a = d.getElementById(id), b = d.getElementsByName(id)[0];
+      if (!a || !b) return a || b;
+      return a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_PRECEDING ? b : a;
+    },
     exec: (w, code) => (0, eval)(code),
     event: () => window.event || current,
     menu: () => menu,

@@ -96,6 +96,11 @@ TEST_F(DomWrapperTest, FormElementsAreReachedThroughTheKindTheyAre)
     EXPECT_TRUE(second.put_checked(1));
     EXPECT_EQ(str(script(page, "document.querySelector('input[name=mode]:checked').value")), "b");
     EXPECT_TRUE(byId("mode", 2).isNull());
+    // by id or by name, in the order of the page
+    EXPECT_TRUE(SHtmlElement(byId("dup", 0)).get_innerText(text));
+    EXPECT_EQ(str(text), "erst");
+    EXPECT_TRUE(SHtmlElement(byId("dup", 1)).get_innerText(text));
+    EXPECT_EQ(str(text), "dann");
 
     SHtmlSelectElement port(byId("port"));
     ASSERT_TRUE(port.isValid());
