@@ -7,9 +7,11 @@
 #include "KIV_UTIL/STime.h"
 #include "gui/SApplicationBasic.h"
 #include "gui/SResources.h"
+#include "platform/UiThread.h"
 #include "xml/SXmlTag.h"
 
-AvrMcuXml avrMcuXml;
+// Built after the basic application object, as the start-up order asks.
+AvrMcuXml avrMcuXml __attribute__((init_priority(108)));
 
 namespace {
 
@@ -35,8 +37,13 @@ AvrMcuXml::~AvrMcuXml() = default;
 int AvrMcuXml::init()
 {
     int state = loadState.load(std::memory_order_acquire);
+    // The user-interface thread keeps its messages going in 20 ms steps; another thread must
+    // not dispatch them and just waits for the loader's word.
     while (state == 1) {
-        SApplicationBasic::pumpMessages(20, nullptr);
+        if (platform::isUiThread())
+            SApplicationBasic::pumpMessages(20, nullptr);
+        else
+            loadState.wait(1, std::memory_order_acquire);
         state = loadState.load(std::memory_order_acquire);
     }
     if (state == 2)
@@ -48,6 +55,7 @@ int AvrMcuXml::init()
     SString path = globalResources.getFile("avr.cxf");
     int loaded = !path.isEmpty() && document.load(path) > 0;
     loadState.store(loaded ? 2 : 0, std::memory_order_release);
+    loadState.notify_all();
     debug.printf("AvrMcuXml::init(..) dauer: %d ms", int(STime::getMilliseconds() - start));
     return loaded;
 }

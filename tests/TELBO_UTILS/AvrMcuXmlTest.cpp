@@ -183,15 +183,22 @@ TEST_F(AvrMcuXmlTest, FailedLoadGivesDefaultsAndIsTriedAgain)
     EXPECT_EQ(database.getFlashSize("ATmega8"), 8192);
 }
 
-TEST_F(AvrMcuXmlTest, QueryWaitsForALoadOnAnotherThread)
+TEST_F(AvrMcuXmlTest, OneCallerLoadsWhileTheOthersWait)
 {
-    AvrMcuXml database;
-    int loaded = -1;
-    std::thread loader([&] { loaded = database.init(); });
-    int flash = database.getFlashSize("ATmega2560");
-    loader.join();
-    EXPECT_EQ(loaded, 1);
-    EXPECT_EQ(flash, 262144);
+    // Whichever comes first loads; the user-interface thread and two loader threads all find
+    // the loaded database.
+    for (int round = 0; round < 20; ++round) {
+        AvrMcuXml database;
+        int loaded[2] = {-1, -1};
+        std::thread first([&] { loaded[0] = database.init(); });
+        std::thread second([&] { loaded[1] = database.init(); });
+        int flash = database.getFlashSize("ATmega2560");
+        first.join();
+        second.join();
+        EXPECT_EQ(loaded[0], 1);
+        EXPECT_EQ(loaded[1], 1);
+        EXPECT_EQ(flash, 262144);
+    }
 }
 
 }  // namespace
