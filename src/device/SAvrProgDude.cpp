@@ -17,6 +17,7 @@
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "TELBO_UTILS/AvrdudeConf.h"
 #include "device/SAvrBoardData.h"
+#include "device/SComPort.h"
 #include "timer/STimerEvent.h"
 
 namespace {
@@ -331,7 +332,15 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
             own = std::make_unique<SConsolenAgent>();
             runner = own.get();
         }
-        if (!run(*runner, program, arguments, folder)) {
+        // avrdude opens the serial port itself: the board connection's channel gives it up for
+        // the run and takes it back afterwards, also when the run fails.
+        SComPort* held = boardData->serialPort;
+        bool handedOver = held && held->isOpen() && !port.startsWith("usb", 1);
+        if (handedOver)
+            held->close(0);
+        int ran = run(*runner, program, arguments, folder);
+        bool reopened = !handedOver || held->open("", nullptr);
+        if (!ran) {
             result = 0;
             errorText += "³³errorExecComList³³Fehler: Abarbeitung der Befehlsliste fehlgeschlagen\r\n";
             SString line;
@@ -343,6 +352,12 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
                 if (!result)
                     debug.print(errorText);
             }
+        }
+        if (!reopened) {
+            errorText += SString("³³errorDudeReopen³³Fehler: Der Anschluss konnte nach avrdude nicht wieder geöffnet "
+                                 "werden: ") +
+                         held->errorText + "\r\n";
+            result = 0;
         }
     }
     deinit();
