@@ -2,6 +2,7 @@
 #include "KIV_CONSOLE/SConsolenAgent.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -113,6 +114,11 @@ int SConsolenAgent::start(const SString& program, const SString& arguments, cons
             {ChildStream::Error, "Fehler beim Erzeugen einer Pipe (ChildStder) in CConsolenAgent"},
         };
         for (const auto& pipe : pipes) {
+            // Error output that is read shares the output pipe: lines stay in the order written.
+            if (pipe.stream == ChildStream::Error && readStderr && child->hasPipe(ChildStream::Output)) {
+                child->joinErrorToOutput();
+                continue;
+            }
             int code = child->openPipe(pipe.stream);
             if (code != 0)
                 error.show(pipe.text, code, "Fehler !", MB_ICONERROR);
@@ -129,6 +135,8 @@ int SConsolenAgent::start(const SString& program, const SString& arguments, cons
         lastError = error.getErrorText(code);
         return 0;
     }
+    // The pipes are emptied whenever the child writes; the ticks hand on what was collected.
+    child->collectOutput();
     lastErrorCode = 0;
     state = 1;
     busy = 0;
@@ -286,8 +294,9 @@ int SConsolenAgent::readPipes()
     return ok;
 }
 
-// Reads what the pipe held when we looked, in chunks; output written meanwhile waits for the
-// next look, so a child that never stops writing cannot hold the thread here.
+// Reads what had been collected and what the pipe held when we looked, in chunks; output
+// written meanwhile waits for the next look, so a child that never stops writing cannot hold
+// the thread here.
 int SConsolenAgent::drain(ChildStream stream)
 {
     int available = child->pending(stream);
@@ -295,6 +304,10 @@ int SConsolenAgent::drain(ChildStream stream)
         error.show("SConsolenAgent::readFromStream(..)", errno, "Fehler !", MB_ICONERROR);
         return 0;
     }
+    // One growth for all that waits, where the text would otherwise grow a little per chunk.
+    long long needed = static_cast<long long>(outputBuffer.getLength()) + available + 1;
+    if (needed > outputBuffer.getCapacity() && needed < INT_MAX)
+        outputBuffer.reserve(static_cast<int>(needed));
     char chunk[chunkBytes];
     while (available > 0) {
         int n = child->read(stream, chunk, available < chunkBytes ? available : chunkBytes);

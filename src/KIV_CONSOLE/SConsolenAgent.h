@@ -12,9 +12,10 @@ class ChildProcess;
 enum class ChildStream;
 }
 
-// Everything runs on the user-interface thread: a 200 ms window-less timer reads the child's
-// pipes, hands new output to onOutput and reports the child's end once through
-// onFinishedProcess. The child is started from an argument vector, never through a shell.
+// Everything runs on the user-interface thread: the child's output is collected from its pipe
+// whenever it writes; a 200 ms window-less timer hands new output to onOutput and reports the
+// child's end once through onFinishedProcess. Error output that is read shares the output
+// pipe, so lines come in the order written. The child is started from an argument vector, never through a shell.
 class SConsolenAgent : public STimerEvent {
 public:
     // Exit code while the child runs, as the callers know it.

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,6 +52,22 @@ void removeTempFolder()
     std::lock_guard<std::mutex> lock(tempMutex);
     if (!tempFolder.empty() && getpid() == tempOwner)
         nftw(tempFolder.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// A program is an executable file the system itself runs: a binary or a script with "#!".
+// Any other file, executable bit or not, is a document.
+bool isProgramFile(const SString& path)
+{
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) || access(path, X_OK) != 0)
+        return false;
+    int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char start[4] = {};
+    ssize_t got = ::read(fd, start, sizeof start);
+    ::close(fd);
+    return (got >= 2 && start[0] == '#' && start[1] == '!') || (got == 4 && std::memcmp(start, "\x7f" "ELF", 4) == 0);
 }
 
 // "scheme:..." with a scheme of two or more characters is an address, not a path.
@@ -406,22 +423,24 @@ int SFileSystem::run(const SString& program, const SString& parameters, const SS
         started = platform::openWithShell(program.getBuffer(), reason);
     } else {
         SString name = programArgument(program);
-        SString file = name;
-        if (!name.startsWith("/") && !directory.isEmpty() && access(directory + "/" + name, F_OK) == 0)
-            file = directory + "/" + name;
-        file = getFullPath(file);
-        struct stat info;
-        if (!file.isEmpty() && stat(file, &info) == 0) {
-            if (S_ISREG(info.st_mode) && access(file, X_OK) == 0)
-                started = platform::launchDetached(argumentVector(file, parameters), directory.getBuffer(), reason);
-            else
-                started = platform::openWithShell(file.getBuffer(), reason);
-        } else if (name.find('/') < 0) {
-            // A bare name is a program on PATH.
-            started = platform::launchDetached(argumentVector(name, parameters), directory.getBuffer(), reason);
+        std::string onPath = name.find('/') < 0 ? platform::ChildProcess::findProgram(name.getBuffer()) : "";
+        if (!onPath.empty()) {
+            // A bare name is a program on PATH, never one in the current or the given folder.
+            started = platform::launchDetached(argumentVector(onPath.c_str(), parameters), directory.getBuffer(), reason);
         } else {
-            started = false;
-            reason = SSystem::getErrorText(ENOENT).getBuffer();
+            SString file = name;
+            if (!name.startsWith("/") && !directory.isEmpty() && access(directory + "/" + name, F_OK) == 0)
+                file = directory + "/" + name;
+            file = getFullPath(file);
+            if (file.isEmpty() || access(file, F_OK) != 0) {
+                started = false;
+                reason = SSystem::getErrorText(ENOENT).getBuffer();
+            } else if (name.find('/') >= 0 && isProgramFile(file)) {
+                started = platform::launchDetached(argumentVector(file, parameters), directory.getBuffer(), reason);
+            } else {
+                // Documents go to the program the desktop opens them with; they are never run.
+                started = platform::openWithShell(file.getBuffer(), reason);
+            }
         }
     }
     if (started)

@@ -38,13 +38,14 @@ public:
     // Linux programs carry no version resource: always "" (a missing file also reports why).
     static SString getFileVersion(const SString& path, SString* error = nullptr);
 
-    // Opens a document or web address with the desktop's default handler, or starts an
-    // executable file without waiting.
     // The arguments a program receives from a parameter text: blanks separate them outside
     // double quotes, and the quotes themselves are removed ("-U flash:w:\"a b.hex\":i" gives
     // one argument without quotes); a backslash escapes a quote as a Windows program reads it.
     static std::vector<std::string> commandArguments(const SString& parameters);
 
+    // Opens a document or web address with the desktop's default handler, or starts a program
+    // without waiting: a bare name from PATH only; a path when it is a binary or a "#!" script.
+    // Any other file is a document and is never run, whatever its executable bit.
     static int run(const SString& program, const SString& parameters, const SString& directory,
                    unsigned short showCmd, SString* error = nullptr);
     // Starts the program (never through a shell: parameters are split into arguments) and

@@ -55,8 +55,18 @@ int SApplicationBasic::openConfigFile(SFileIni& file, int csidl, const char* ope
         error.show(text, 0, "Fehler !", MB_ICONERROR);
         return 0;
     }
-    // The files live in a folder of the program's own: <config>/pendrix/pendrix.cfg.
-    SString folder = SSystem::getSpecialFolder(csidl, 0) + "/" + title;
+    // The files live in a folder of the program's own: <config>/pendrix/pendrix.cfg. The user's
+    // XDG folder is made when it is missing; without a folder nothing is written anywhere.
+    SString base = SSystem::getSpecialFolder(csidl, csidl == CSIDL_APPDATA);
+    if (base.isEmpty()) {
+        SString text;
+        text.format("Fehler in SApplication::%s(..): Der Ordner für die Konfigurationsdatei konnte nicht ermittelt "
+                    "oder angelegt werden.",
+                    operation);
+        error.show(text, 0, "Fehler !", MB_ICONERROR);
+        return 0;
+    }
+    SString folder = base + "/" + title;
     SFileSystem::createDirectory(folder, 1);
     return file.open(folder + "/" + title + ".cfg", 1, 0);
 }

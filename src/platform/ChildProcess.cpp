@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <glib-unix.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -13,8 +14,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <thread>
 
 extern char** environ;
 
@@ -44,12 +49,51 @@ gboolean childExited(gint, GIOCondition, gpointer)
     return G_SOURCE_REMOVE;
 }
 
+bool isExecutableFile(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Pipes this large let a tool write on while the user-interface thread is busy elsewhere.
+constexpr int pipeBytes = 1 << 20;
+// What one look at a readable pipe takes at most, so that a child that never stops writing
+// cannot hold the main context.
+constexpr size_t readPieceBytes = 64 * 1024;
+constexpr size_t readTurnBytes = 1 << 20;
+
 }  // namespace
+
+std::string ChildProcess::findProgram(const std::string& name)
+{
+    if (name.empty())
+        return std::string();
+    if (name.find('/') != std::string::npos)
+        return name;
+    // Empty and relative entries would mean the current folder: they are skipped.
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        start = end + 1;
+        if (folder.empty() || folder[0] != '/')
+            continue;
+        std::string candidate = folder + "/" + name;
+        if (isExecutableFile(candidate))
+            return candidate;
+    }
+    return std::string();
+}
 
 ChildProcess::~ChildProcess()
 {
     kill();
     stopExitWatch();
+    stopCollecting();
     for (int stream = 0; stream < 3; ++stream) {
         closeFd(ours[stream]);
         closeFd(theirs[stream]);
@@ -69,15 +113,19 @@ int ChildProcess::openPipe(ChildStream stream)
     ours[s] = input ? fds[1] : fds[0];
     theirs[s] = input ? fds[0] : fds[1];
     // Our reads never wait for the child; writes to its input may.
-    if (!input)
+    if (!input) {
         fcntl(ours[s], F_SETFL, fcntl(ours[s], F_GETFL) | O_NONBLOCK);
+        // Larger than the default where the system allows it; the default is kept otherwise.
+        fcntl(ours[s], F_SETPIPE_SZ, pipeBytes);
+    }
     return 0;
 }
 
 int ChildProcess::spawn(const std::vector<std::string>& argv, const std::string& directory,
                         const std::vector<std::string>* environment)
 {
-    if (argv.empty() || argv[0].empty())
+    std::string program = argv.empty() ? std::string() : findProgram(argv[0]);
+    if (program.empty())
         return ENOENT;
     std::vector<char*> args = pointersTo(argv);
     std::vector<char*> envp;
@@ -89,6 +137,9 @@ int ChildProcess::spawn(const std::vector<std::string>& argv, const std::string&
     for (int stream = 0; stream < 3; ++stream)
         if (theirs[stream] >= 0)
             posix_spawn_file_actions_adddup2(&actions, theirs[stream], stream);
+    int output = static_cast<int>(ChildStream::Output);
+    if (errorToOutput && theirs[output] >= 0)
+        posix_spawn_file_actions_adddup2(&actions, theirs[output], static_cast<int>(ChildStream::Error));
     if (!directory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -104,7 +155,7 @@ int ChildProcess::spawn(const std::vector<std::string>& argv, const std::string&
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
     pid_t child = 0;
-    int result = posix_spawnp(&child, args[0], &actions, &attributes, args.data(),
+    int result = posix_spawn(&child, program.c_str(), &actions, &attributes, args.data(),
                               environment ? envp.data() : environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
@@ -120,6 +171,62 @@ int ChildProcess::spawn(const std::vector<std::string>& argv, const std::string&
     exitCode = 0;
     watchExit();
     return 0;
+}
+
+void ChildProcess::collectOutput()
+{
+    for (ChildStream stream : {ChildStream::Output, ChildStream::Error}) {
+        int s = static_cast<int>(stream);
+        if (ours[s] < 0 || inbox[s].watch)
+            continue;
+        inbox[s].watch = g_unix_fd_source_new(ours[s], static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
+        g_source_set_callback(inbox[s].watch,
+                              G_SOURCE_FUNC(+[](gint fd, GIOCondition, gpointer given) -> gboolean {
+                                  Inbox& box = *static_cast<Inbox*>(given);
+                                  if (collect(fd, box))
+                                      return G_SOURCE_CONTINUE;
+                                  // The child closed the pipe: what is left is all in the inbox.
+                                  g_source_unref(box.watch);
+                                  box.watch = nullptr;
+                                  return G_SOURCE_REMOVE;
+                              }),
+                              &inbox[s], nullptr);
+        g_source_attach(inbox[s].watch, g_main_context_default());
+    }
+}
+
+// Appends what the pipe holds to the inbox; 0 once the pipe has ended or failed.
+int ChildProcess::collect(int fd, Inbox& box)
+{
+    if (box.taken == box.bytes.size()) {
+        box.bytes.clear();
+        box.taken = 0;
+    }
+    for (size_t turn = 0; turn < readTurnBytes;) {
+        size_t used = box.bytes.size();
+        box.bytes.resize(used + readPieceBytes);
+        ssize_t n = ::read(fd, box.bytes.data() + used, readPieceBytes);
+        box.bytes.resize(used + static_cast<size_t>(std::max<ssize_t>(n, 0)));
+        if (n > 0) {
+            turn += static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : 0;
+    }
+    return 1;
+}
+
+void ChildProcess::stopCollecting()
+{
+    for (Inbox& box : inbox) {
+        if (box.watch) {
+            g_source_destroy(box.watch);
+            g_source_unref(box.watch);
+            box.watch = nullptr;
+        }
+    }
 }
 
 void ChildProcess::watchExit()
@@ -182,6 +289,13 @@ bool ChildProcess::waitForExit(int timeoutMs)
 void ChildProcess::release()
 {
     stopExitWatch();
+    if (pid > 0 && !ended) {
+        // The program may run for long: one waiting thread reaps it whenever it ends.
+        std::thread([child = pid] {
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+    }
     pid = 0;
 }
 
@@ -192,8 +306,12 @@ int ChildProcess::pending(ChildStream stream) const
         errno = EBADF;
         return -1;
     }
+    const Inbox& box = inbox[static_cast<int>(stream)];
     int count = 0;
-    return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+    if (ioctl(fd, FIONREAD, &count) != 0)
+        return -1;
+    size_t total = box.bytes.size() - box.taken + static_cast<size_t>(count);
+    return static_cast<int>(std::min<size_t>(total, INT_MAX));
 }
 
 int ChildProcess::read(ChildStream stream, char* buffer, int size)
@@ -202,6 +320,21 @@ int ChildProcess::read(ChildStream stream, char* buffer, int size)
     if (fd < 0 || stream == ChildStream::Input) {
         errno = EBADF;
         return -1;
+    }
+    // Collected bytes come first: they were written before what the pipe holds now.
+    Inbox& box = inbox[static_cast<int>(stream)];
+    if (box.taken < box.bytes.size()) {
+        size_t n = std::min(box.bytes.size() - box.taken, static_cast<size_t>(std::max(size, 0)));
+        std::memcpy(buffer, box.bytes.data() + box.taken, n);
+        box.taken += n;
+        if (box.taken == box.bytes.size()) {
+            box.bytes.clear();
+            box.taken = 0;
+        } else if (box.taken >= readTurnBytes && box.taken * 2 >= box.bytes.size()) {
+            box.bytes.erase(0, box.taken);
+            box.taken = 0;
+        }
+        return static_cast<int>(n);
     }
     for (;;) {
         ssize_t n = ::read(fd, buffer, static_cast<size_t>(size));

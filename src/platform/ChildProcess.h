@@ -22,14 +22,25 @@ public:
     // A child still running is ended and reaped; no zombie and no orphan is left behind.
     ~ChildProcess();
 
+    // The program file a name stands for: a name with "/" as it is, a bare name from the
+    // absolute folders of PATH only (never the current folder); "" when there is none.
+    static std::string findProgram(const std::string& name);
+
     // Makes the pipe for one standard stream before spawn; 0, or the errno value.
     int openPipe(ChildStream stream);
+    // Before spawn, after openPipe(Output): standard error goes into the output pipe too, so
+    // that the lines of both streams arrive in the order the child wrote them.
+    void joinErrorToOutput() { errorToOutput = true; }
 
-    // Starts argv[0] (searched on PATH when it has no "/") in directory ("" = ours). Streams
-    // with a pipe are connected to it, the others are inherited. environment null: ours.
+    // Starts argv[0] (see findProgram) in directory ("" = ours). Streams with a pipe are
+    // connected to it, the others are inherited. environment null: ours.
     // 0, or the errno value (an unknown program gives ENOENT).
     int spawn(const std::vector<std::string>& argv, const std::string& directory,
               const std::vector<std::string>* environment);
+    // After spawn, on the user-interface thread: the output pipes are read on the default main
+    // context whenever the child writes, so that it never waits for us; read and pending take
+    // from what was collected.
+    void collectOutput();
 
     bool isStarted() const { return pid > 0; }
     // Reaps the child if it has ended, without waiting; true once it has been reaped.
@@ -37,15 +48,16 @@ public:
     bool hasEnded() const { return ended; }
     // Blocks at most timeoutMs for the child's end (off the user-interface thread); true once reaped.
     bool waitForExit(int timeoutMs);
-    // Forgets a child that is to go on running: it is neither ended nor reaped by this object.
+    // Lets a child go on running: this object neither ends nor waits for it, and it is reaped
+    // when it ends.
     void release();
     // The exit status, or 128 + the signal for a child ended by a signal (as a shell reports it).
     int getExitCode() const { return exitCode; }
 
-    // Bytes waiting in the stream's pipe now; -1 on error (errno set) or without a pipe.
+    // Bytes waiting for read now; -1 on error (errno set) or without a pipe.
     int pending(ChildStream stream) const;
-    // Reads what the stream's pipe holds now, never waiting for more: > 0 bytes read, 0 when
-    // nothing waits or the child closed it, -1 on error (errno set) or without a pipe.
+    // Reads what waits now, never waiting for more: > 0 bytes read, 0 when nothing waits or the
+    // child closed the stream, -1 on error (errno set) or without a pipe.
     int read(ChildStream stream, char* buffer, int size);
     // Writes all bytes to the child's standard input; false when a write failed.
     bool write(const char* bytes, int count);
@@ -56,16 +68,27 @@ public:
     bool kill();
 
 private:
+    // Output collected from one pipe: the bytes from `taken` on are not read yet.
+    struct Inbox {
+        std::string bytes;
+        size_t taken = 0;
+        GSource* watch = nullptr;
+    };
+
     void closeChildEnds();
     void watchExit();
     void stopExitWatch();
+    void stopCollecting();
+    static int collect(int fd, Inbox& inbox);
 
     pid_t pid = 0;
     bool ended = false;
     int exitCode = 0;
+    bool errorToOutput = false;
     // Per stream: our end and the child's end of its pipe, -1 without one.
     int ours[3] = {-1, -1, -1};
     int theirs[3] = {-1, -1, -1};
+    Inbox inbox[3];
     // Readable once the child has ended: wakes a wait on the main context at once.
     int exitFd = -1;
     GSource* exitWatch = nullptr;

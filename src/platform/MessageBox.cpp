@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/GtkHolders.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
 
@@ -56,8 +57,11 @@ int showDialog(const MessageBoxRequest& request)
         std::fprintf(stderr, "%s\n%s\n", request.caption.c_str(), request.text.c_str());
         return defaultAnswer(request.type);
     }
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, messageType(request.type),
-                                               GTK_BUTTONS_NONE, "%s", request.text.c_str());
+    // Our own reference keeps the dialog alive when the window manager closes it: GTK then
+    // destroys it by itself, before we do.
+    platform::ObjectPtr<GtkWidget> held(GTK_WIDGET(g_object_ref_sink(gtk_message_dialog_new(
+        nullptr, GTK_DIALOG_MODAL, messageType(request.type), GTK_BUTTONS_NONE, "%s", request.text.c_str()))));
+    GtkWidget* dialog = held.get();
     gtk_window_set_title(GTK_WINDOW(dialog), request.caption.c_str());
     ButtonSet buttons = buttonsFor(request.type);
     for (int i = 0; i < 3 && buttons.labels[i]; ++i)

@@ -3,7 +3,10 @@
 
 #include <gio/gio.h>
 
+#include <cerrno>
 #include <memory>
+
+#include "platform/ChildProcess.h"
 
 namespace platform {
 
@@ -50,15 +53,20 @@ bool launchDetached(const std::vector<std::string>& argv, const std::string& dir
         error = "";
         return false;
     }
-    std::vector<char*> args;
-    for (const std::string& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
+    std::string program = ChildProcess::findProgram(argv[0]);
+    if (program.empty()) {
+        error = g_strerror(ENOENT);
+        return false;
+    }
+    std::vector<char*> args{program.data()};
+    for (size_t i = 1; i < argv.size(); ++i)
+        args.push_back(const_cast<char*>(argv[i].c_str()));
     args.push_back(nullptr);
     // Without G_SPAWN_DO_NOT_REAP_CHILD GLib spawns through an intermediate child that exits at
     // once, so the program never becomes our zombie.
     GError* failure = nullptr;
     if (!g_spawn_async(directory.empty() ? nullptr : directory.c_str(), args.data(), nullptr,
-                       G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr, &failure)) {
+                       G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &failure)) {
         ErrorHolder holder(failure);
         error = failure->message;
         return false;

@@ -83,6 +83,39 @@ TEST_F(SConsolenAgentTest, DeliversEveryLineOfStdoutAndStderr)
     EXPECT_EQ(agent.getExitCode(), 0);
 }
 
+TEST_F(SConsolenAgentTest, LinesOfBothStreamsArriveInTheOrderWritten)
+{
+    Recorder agent;
+    ASSERT_EQ(agent.runAndWait("/bin/sh", "-c \"i=0; while [ $i -lt 300 ]; do echo o$i; echo e$i >&2; i=$((i+1)); done\"",
+                               ""),
+              1);
+    std::vector<std::string> expected;
+    for (int i = 0; i < 300; ++i) {
+        expected.push_back("o" + std::to_string(i));
+        expected.push_back("e" + std::to_string(i));
+    }
+    EXPECT_EQ(agent.taken, expected);
+}
+
+TEST_F(SConsolenAgentTest, ChildWritesOnWhileNoOneTakesItsOutput)
+{
+    // Far more than a pipe holds. The wait runs no ticks: the child ends only when its output
+    // is read as it comes.
+    SConsolenAgent agent;
+    agent.lineMode = 0;
+    ASSERT_EQ(agent.start("seq", "1 400000", ""), 1);
+    for (int waited = 0; agent.getExitCode() == SConsolenAgent::stillActive && waited < 300; ++waited)
+        platform::waitForEvents(100);
+    ASSERT_NE(agent.getExitCode(), SConsolenAgent::stillActive) << "the child still waits for us to read";
+    EXPECT_EQ(agent.getExitCode(), 0);
+    std::string expected;
+    for (int i = 1; i <= 400000; ++i)
+        expected += std::to_string(i) + "\n";
+    SString all;
+    ASSERT_EQ(agent.getLine(all), 1);
+    EXPECT_TRUE(std::string(all.getBuffer(), all.getLength()) == expected);
+}
+
 TEST_F(SConsolenAgentTest, WithoutLineModeGetLineTakesEverythingAtOnce)
 {
     SConsolenAgent agent;

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <glib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -15,10 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "KIV_SYSTEM/EnvGuard.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/BoxRecorder.h"
+#include "platform/MainContext.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageQueue.h"
 
 namespace {
 
@@ -217,16 +219,15 @@ TEST(SFileSystem, WaitingRunTimesOutLeavingTheProgramRunningWhileTheLoopIsServed
         ASSERT_EQ(mkfifo((folder / "pid").c_str(), 0600), 0);
         int reader = open((folder / "pid").c_str(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(reader, 0);
-        bool timerRan = false;
-        guint timer = g_timeout_add(
-            20, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &timerRan);
+        static bool timerRan;
+        timerRan = false;
+        UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, uintptr_t, DWORD) { timerRan = true; });
         SString error;
         std::string parameters = "-c \"echo $$ > pid; exec sleep 30\"";
         int ok = SFileSystem::run("/bin/sh", parameters.c_str(), folder.path.c_str(), 0, &error, timeout);
         EXPECT_EQ(ok, 0);
         EXPECT_TRUE(timerRan || timeout < 1);
-        if (!timerRan)
-            g_source_remove(timer);
+        KillTimer(nullptr, timer);
         EXPECT_EQ(std::string(error), "TimeOut-Fehler bei der Ausführung von \r\n/bin/sh " + parameters);
         pollfd ready{reader, POLLIN, 0};
         ASSERT_EQ(poll(&ready, 1, 10000), 1);
@@ -235,10 +236,11 @@ TEST(SFileSystem, WaitingRunTimesOutLeavingTheProgramRunningWhileTheLoopIsServed
         close(reader);
         pid_t pid = std::atoi(buffer);
         EXPECT_EQ(kill(pid, 0), 0);
+        // Once it ends it is reaped without us: no zombie stays behind.
         kill(pid, SIGKILL);
-        int status = 0;
-        EXPECT_EQ(waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFSIGNALED(status));
+        for (int waited = 0; kill(pid, 0) == 0 && waited < 500; ++waited)
+            platform::waitForEvents(20);
+        EXPECT_EQ(kill(pid, 0), -1) << "the ended program is still a zombie";
     }
 }
 
@@ -285,6 +287,109 @@ TEST(SFileSystem, ShellFormStartsProgramsWithoutWaitingAndReportsUnknownAddresse
 
     EXPECT_EQ(SFileSystem::run("unbekannt-pendrix:adresse", "", "", 5, &error), 0);
     EXPECT_STRNE(error, "");
+}
+
+// An executable shell script at path.
+void writeScript(const std::string& path, const std::string& commands)
+{
+    writeBytes(path, "#!/bin/sh\n" + commands);
+    chmod(path.c_str(), 0755);
+}
+
+// What a program started by start writes into the FIFO report; "" when nothing came in time.
+template <typename Start>
+std::string reportOf(const std::string& fifo, Start start)
+{
+    int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader < 0)
+        return "";
+    start();
+    pollfd ready{reader, POLLIN, 0};
+    char buffer[512] = {};
+    if (poll(&ready, 1, 20000) == 1 && read(reader, buffer, sizeof buffer - 1) < 0)
+        buffer[0] = '\0';
+    close(reader);
+    return buffer;
+}
+
+// Run as a child by the next test, with the desktop's settings in its folder: opens the document.
+TEST(SFileSystemShellChild, DISABLED_OpensTheDocument)
+{
+    const char* document = getenv("PENDRIX_DOCUMENT");
+    ASSERT_NE(document, nullptr);
+    SString error;
+    EXPECT_EQ(SFileSystem::run(document, "", "", 5, &error), 1) << error.getBuffer();
+}
+
+TEST(SFileSystem, ProgramStartsTakeBareNamesFromPathOnlyAndNeverRunADocument)
+{
+    TempFolder folder;
+    std::string report = folder / "bericht";
+    ASSERT_EQ(mkfifo(report.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((folder / "bin").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((folder / "arbeit").c_str(), 0700), 0);
+    writeScript(folder / "bin/pendrix-probe", "echo PATH > \"$1\"\n");
+    writeScript(folder / "arbeit/pendrix-probe", "echo ORDNER > \"$1\"\n");
+    const char* path = getenv("PATH");
+    // An empty entry would stand for the current folder.
+    EnvGuard searchPath("PATH", (":" + folder / "bin" + ":" + (path ? path : "/usr/bin:/bin")).c_str());
+
+    // The program of that name in the current or the given folder is not the one started.
+    for (const char* directory : {"", "arbeit"}) {
+        SCOPED_TRACE(directory);
+        SString error;
+        std::string given = *directory ? folder / directory : "";
+        folder.runInside([&] {
+            ASSERT_EQ(chdir("arbeit"), 0);
+            EXPECT_EQ(reportOf(report, [&] {
+                          EXPECT_EQ(SFileSystem::run("pendrix-probe", report.c_str(), given.c_str(), 5, &error), 1)
+                              << error.getBuffer();
+                      }),
+                      "PATH\n");
+        });
+    }
+    // So is the waiting start's.
+    folder.runInside([&] {
+        ASSERT_EQ(chdir("arbeit"), 0);
+        SString error;
+        EXPECT_EQ(reportOf(report, [&] {
+                      EXPECT_EQ(SFileSystem::run("pendrix-probe", report.c_str(), "", 0, &error, 10), 1)
+                          << error.getBuffer();
+                  }),
+                  "PATH\n");
+    });
+
+    // A document with the executable bit goes to the program registered for its type.
+    std::string document = folder / "notiz.txt";
+    writeBytes(document, "echo AUSGEFUEHRT > \"" + report + "\"\n");
+    chmod(document.c_str(), 0755);
+    writeScript(folder / "bin/oeffner", "echo \"GEOEFFNET $1\" > \"" + report + "\"\n");
+    ASSERT_EQ(mkdir((folder / "data").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((folder / "data/applications").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((folder / "config").c_str(), 0700), 0);
+    writeBytes(folder / "data/applications/pendrix-probe.desktop",
+               "[Desktop Entry]\nType=Application\nName=Probe\nExec=" + folder / "bin/oeffner" +
+                   " %f\nMimeType=text/plain;\n");
+    writeBytes(folder / "config/mimeapps.list", "[Default Applications]\ntext/plain=pendrix-probe.desktop\n");
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(length, 0);
+    self[length] = '\0';
+    EnvGuard documentName("PENDRIX_DOCUMENT", document.c_str());
+    EnvGuard dataHome("XDG_DATA_HOME", (folder / "data").c_str());
+    EnvGuard dataDirs("XDG_DATA_DIRS", (folder / "data").c_str());
+    EnvGuard configHome("XDG_CONFIG_HOME", (folder / "config").c_str());
+    EnvGuard configDirs("XDG_CONFIG_DIRS", (folder / "config").c_str());
+    EXPECT_EQ(reportOf(report, [&] {
+                  SString error;
+                  int code = -1;
+                  EXPECT_EQ(SFileSystem::run(self, "--gtest_filter=SFileSystemShellChild.DISABLED_OpensTheDocument "
+                                                   "--gtest_also_run_disabled_tests",
+                                             "", 0, &error, 60, &code),
+                            1);
+                  EXPECT_EQ(code, 0);
+              }),
+              "GEOEFFNET " + document + "\n");
 }
 
 TEST(SFileSystem, FileVersionIsEmptyAndExplainsOnlyAMissingFile)

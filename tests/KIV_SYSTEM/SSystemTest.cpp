@@ -5,34 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "KIV_SYSTEM/EnvGuard.h"
 #include "KIV_SYSTEM/SSystem.h"
 #include "KIV_SYSTEM/TempFolder.h"
 
 namespace {
-
-// Sets an environment variable for one test and restores it afterwards.
-struct EnvGuard {
-    std::string name;
-    bool had;
-    std::string old;
-    EnvGuard(const char* variable, const char* value) : name(variable)
-    {
-        const char* current = getenv(variable);
-        had = current != nullptr;
-        old = current ? current : "";
-        if (value)
-            setenv(variable, value, 1);
-        else
-            unsetenv(variable);
-    }
-    ~EnvGuard()
-    {
-        if (had)
-            setenv(name.c_str(), old.c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-};
 
 TEST(SSystem, ErrorTextIsTheSystemsWordingOrUnknownWithItsNumber)
 {

@@ -1,9 +1,15 @@
 // Program paths, the configuration files in the user's folder, and the timed pump.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "KIV_SYSTEM/EnvGuard.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SApplicationBasic.h"
 #include "platform/MessageBox.h"
@@ -65,6 +71,59 @@ TEST(SApplicationBasic, UserConfigurationLivesInAFolderNamedAfterTheProgram)
         setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
     else
         unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(SApplicationBasic, MissingUserFolderIsMadeAndWithoutOneNothingIsWritten)
+{
+    TempFolder folder;
+    writeBytes(folder / "datei", "");
+    EnvGuard xdg("XDG_CONFIG_HOME", nullptr);
+    // A title no one else uses: a path built from an empty folder would be /pendrix-probe-cfg/.
+    const std::string title = "pendrix-probe-cfg";
+    const std::string rootFolder = "/" + title;
+    struct Case {
+        const char* home;  // relative to the temporary folder; nullptr: HOME unset
+        bool opens;
+    } cases[] = {
+        {"konto", true},         // an account without ~/.config
+        {nullptr, false},        // no home at all
+        {"datei/konto", false},  // a home below a file: the folder cannot be made
+    };
+    ASSERT_EQ(mkdir((folder / "konto").c_str(), 0700), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.home ? c.home : "(kein HOME)");
+        EnvGuard home("HOME", c.home ? (folder / c.home).c_str() : nullptr);
+        std::vector<MessageBoxRequest> boxes;
+        setMessageBoxPresenter([&](const MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return IDOK;
+        });
+        {
+            SApplicationBasic basic;
+            basic.programPath = ("/opt/" + title).c_str();
+            EXPECT_EQ(basic.openUserConfigFile(), c.opens ? 1 : 0);
+            if (c.opens) {
+                basic.userConfig.setValue("setup", "sprache", "de");
+                EXPECT_EQ(basic.userConfig.save(), 1);
+            }
+        }
+        setMessageBoxPresenter(nullptr);
+        if (c.opens) {
+            EXPECT_NE(readBytes(folder / ("konto/.config/" + title + "/" + title + ".cfg")).find("sprache=de"),
+                      std::string::npos);
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, "Fehler in SApplication::openUserConfigFile(..): Der Ordner für die "
+                                     "Konfigurationsdatei konnte nicht ermittelt oder angelegt werden.");
+            EXPECT_EQ(boxes[0].caption, "Fehler !");
+        }
+        if (pathExists(rootFolder)) {
+            ADD_FAILURE() << "written outside the configuration folder: " << rootFolder;
+            std::remove((rootFolder + "/" + title + ".cfg").c_str());
+            rmdir(rootFolder.c_str());
+        }
+    }
 }
 
 TEST(SApplicationBasic, PumpRunsForItsTimeOrUntilTheFlagDrops)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <utility>
 
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
@@ -83,6 +84,35 @@ TEST(MessageBox, TheRealBoxKeepsTimersRunningAndGivesTheButtonsAnswer)
     EXPECT_EQ(MessageBox(nullptr, "Weiter?", "Frage", MB_YESNO | MB_ICONQUESTION), IDNO);
     EXPECT_GE(timerTicks, 2);
     KillTimer(nullptr, timer);
+}
+
+}  // namespace
+
+namespace {
+
+// Closes the open box as the window manager's close button does.
+gboolean closeLikeTheWindowManager(gpointer)
+{
+    bool closed = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        if (GTK_IS_DIALOG(item->data) && gtk_widget_get_visible(GTK_WIDGET(item->data))) {
+            gtk_window_close(GTK_WINDOW(item->data));
+            closed = true;
+        }
+    }
+    g_list_free(windows);
+    return closed ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+}
+
+TEST(MessageBox, ClosedByTheWindowManagerGivesCancelOrOk)
+{
+    ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
+    // GTK destroys a dialog closed this way itself: the box must not destroy it a second time.
+    for (auto [type, answer] : {std::pair{MB_YESNOCANCEL, IDCANCEL}, std::pair{MB_OK, IDOK}}) {
+        g_timeout_add(5, closeLikeTheWindowManager, nullptr);
+        EXPECT_EQ(MessageBox(nullptr, "Schließen?", "Frage", type), answer);
+    }
 }
 
 }  // namespace
