@@ -55,11 +55,11 @@ bool isProgrammerId(const SString& configPath, const SString& id, SString& failu
 }
 
 // A text that the runner's command-line split turns back into exactly these arguments.
-SString quoteArguments(const SStringList& arguments)
+SString quoteArguments(SStringList& arguments)
 {
     SString line;
     for (int i = 0; i < arguments.getCount(); ++i) {
-        const SString& argument = const_cast<SStringList&>(arguments).getAt(i);
+        const SString& argument = arguments.getAt(i);
         if (i > 0)
             line += ' ';
         line += '"';
@@ -242,7 +242,7 @@ int SAvrProgDude::analyseJob(const SString& key, SMem& value, int index)
     return ok;
 }
 
-int SAvrProgDude::run(SConsolenAgent& runner, const SString& program, const SStringList& arguments,
+int SAvrProgDude::run(SConsolenAgent& runner, const SString& program, SStringList& arguments,
                       const SString& folder)
 {
     SString line = quoteArguments(arguments);
