@@ -320,8 +320,10 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
         }
     }
 
+    // A checked serial port is a path, so "/dev/ttyUSB0" is no USB programmer's port.
+    bool usbPort = port.startsWith("usb", 1);
     if (result) {
-        if (port.find("usb", 0, 1) >= 0)
+        if (usbPort)
             arguments.add("-v");
         // The output control's run list, else the output agent, else one of our own.
         std::unique_ptr<SConsolenAgent> own;
@@ -335,7 +337,7 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
         // avrdude opens the serial port itself: the board connection's channel gives it up for
         // the run and takes it back afterwards, also when the run fails.
         SComPort* held = boardData->serialPort;
-        bool handedOver = held && held->isOpen() && !port.startsWith("usb", 1);
+        bool handedOver = held && held->isOpen() && !usbPort;
         if (handedOver)
             held->close(0);
         int ran = run(*runner, program, arguments, folder);
