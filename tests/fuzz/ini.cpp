@@ -73,10 +73,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         if (names.getCount() > 0)
             section = names.getAt(0);
+        // The list first: adding to a list writes its section back from trimmed lines.
+        ini.addToList("history", value);
         written = ini.setValue(section, "k", value);
         if (written && ini.getValue(section, "k", "") != value)
             std::abort();
-        ini.addToList("history", value);
         if (!ini.save())
             return 0;
     }
