@@ -321,9 +321,12 @@ static int write_dumps(const struct options *o)
 	if (o->flash_out)
 		rc |= write_file(o->flash_out, avr->flash, avr->flashend + 1);
 	if (o->eeprom_out) {
-		avr_eeprom_desc_t d = { .ee = NULL, .offset = 0, .size = avr->e2end + 1 };
-		if (avr_ioctl(avr, AVR_IOCTL_EEPROM_GET, &d) == 0 && d.ee)
-			rc |= write_file(o->eeprom_out, d.ee, avr->e2end + 1);
+		/* simavr 1.6 answers this ioctl with -1 even when it copied the bytes. */
+		uint8_t *ee = calloc(avr->e2end + 1, 1);
+		avr_eeprom_desc_t d = { .ee = ee, .offset = 0, .size = avr->e2end + 1 };
+		avr_ioctl(avr, AVR_IOCTL_EEPROM_GET, &d);
+		rc |= ee ? write_file(o->eeprom_out, ee, avr->e2end + 1) : -1;
+		free(ee);
 	}
 	if (o->fuses_out) {
 		uint8_t fuses[4] = { avr->fuse[0], avr->fuse[1], avr->fuse[2], avr->lockbits };
