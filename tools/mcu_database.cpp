@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -56,25 +55,56 @@ std::string upper(std::string text)
     return text;
 }
 
+std::string trimmed(const std::string& text)
+{
+    size_t first = text.find_first_not_of(" \t\r");
+    size_t last = text.find_last_not_of(" \t\r");
+    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+}
+
+bool isNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// A preprocessor line "# word rest": word and rest; false for any other line.
+bool directive(const std::string& line, std::string& word, std::string& rest)
+{
+    std::string text = trimmed(line);
+    if (text.empty() || text[0] != '#')
+        return false;
+    text = trimmed(text.substr(1));
+    size_t end = 0;
+    while (end < text.size() && isNameChar(text[end]))
+        ++end;
+    word = text.substr(0, end);
+    rest = trimmed(text.substr(end));
+    return true;
+}
+
 // Controller name (upper case) to io header, from the conditions of avr/io.h.
 std::map<std::string, std::string> headerNames(const std::string& ioh)
 {
     std::map<std::string, std::string> names;
-    static const std::regex condition(R"(^#\s*(?:el)?if\b)");
-    static const std::regex macro(R"(defined\s*\(?\s*__AVR_(\w+)__)");
-    static const std::regex include(R"(^#\s*include\s*<avr/(io\w+\.h)>)");
     std::vector<std::string> pending;
     std::istringstream lines(ioh);
-    std::string line;
+    std::string line, word, rest;
     while (std::getline(lines, line)) {
-        std::smatch match;
-        if (std::regex_search(line, condition)) {
+        if (!directive(line, word, rest))
+            continue;
+        if (word == "if" || word == "elif") {
             pending.clear();
-            for (auto it = std::sregex_iterator(line.begin(), line.end(), macro); it != std::sregex_iterator(); ++it)
-                pending.push_back(upper((*it)[1]));
-        } else if (std::regex_search(line, match, include) && !pending.empty()) {
+            for (size_t at = rest.find("__AVR_"); at != std::string::npos; at = rest.find("__AVR_", at + 1)) {
+                size_t end = at;
+                while (end < rest.size() && isNameChar(rest[end]))
+                    ++end;
+                std::string macro = rest.substr(at, end - at);
+                if (macro.size() > 8 && macro.compare(macro.size() - 2, 2, "__") == 0)
+                    pending.push_back(upper(macro.substr(6, macro.size() - 8)));
+            }
+        } else if (word == "include" && rest.rfind("<avr/io", 0) == 0 && rest.find('>') != std::string::npos) {
             for (const std::string& name : pending)
-                names.emplace(name, match[1]);
+                names.emplace(name, rest.substr(5, rest.find('>') - 5));
             pending.clear();
         }
     }
@@ -108,6 +138,29 @@ int evaluate(std::string expression, const std::map<std::string, int>& bitOf)
     return any ? value & 0xFF : -1;
 }
 
+// "(unsigned char)~_BV(n)": n, else -1.
+int fuseBitNumber(const std::string& value)
+{
+    std::string compact;
+    for (char c : value)
+        if (c != ' ' && c != '\t')
+            compact += c;
+    const std::string head = "(unsignedchar)~_BV(";
+    if (compact.size() != head.size() + 2 || compact.compare(0, head.size(), head) != 0 || compact.back() != ')' ||
+        !std::isdigit(static_cast<unsigned char>(compact[head.size()])))
+        return -1;
+    return compact[head.size()] - '0';
+}
+
+long numberWithoutParentheses(std::string value)
+{
+    std::string plain;
+    for (char c : value)
+        if (c != '(' && c != ')')
+            plain += c;
+    return AvrdudeConf::toNumber(trimmed(plain));
+}
+
 // Fuse bits belong to the byte whose *FUSE_DEFAULT follows them.
 Header readHeader(const std::string& folder, const std::string& file)
 {
@@ -115,25 +168,31 @@ Header readHeader(const std::string& folder, const std::string& file)
     std::string text;
     if (!readText(folder + "/" + file, text))
         return header;
-    static const std::regex define(R"(^#\s*define\s+(\w+)\s*(.*?)\s*(?:/\*\s*(.*?)\s*\*/)?\s*$)");
-    static const std::regex fuseBit(R"(^\(unsigned char\)\s*~\s*_BV\((\d)\)$)");
     static const std::map<std::string, std::string> byteOfDefault = {
         {"LFUSE_DEFAULT", "LOW"}, {"HFUSE_DEFAULT", "HIGH"}, {"EFUSE_DEFAULT", "EXTENDED"}, {"FUSE_DEFAULT", "FUSE"}};
     std::map<int, FuseBit> open;
     std::map<std::string, int> bitOf;
     std::istringstream lines(text);
-    std::string line;
+    std::string line, word, rest;
     while (std::getline(lines, line)) {
-        std::smatch match;
-        if (!std::regex_match(line, match, define))
+        if (!directive(line, word, rest) || word != "define")
             continue;
-        std::string name = match[1];
-        std::string value = match[2];
-        std::smatch bit;
-        if (name.rfind("FUSE_", 0) == 0 && std::regex_match(value, bit, fuseBit)) {
-            int number = std::stoi(bit[1]);
-            bitOf.emplace(name, number);
-            open[number] = FuseBit{name.substr(5), match[3]};
+        size_t end = 0;
+        while (end < rest.size() && isNameChar(rest[end]))
+            ++end;
+        std::string name = rest.substr(0, end);
+        std::string value = rest.substr(end);
+        std::string comment;
+        if (size_t from = value.find("/*"); from != std::string::npos) {
+            size_t to = value.find("*/", from);
+            comment = trimmed(value.substr(from + 2, to == std::string::npos ? std::string::npos : to - from - 2));
+            value = value.substr(0, from);
+        }
+        value = trimmed(value);
+        int bit = name.rfind("FUSE_", 0) == 0 ? fuseBitNumber(value) : -1;
+        if (bit >= 0) {
+            bitOf.emplace(name, bit);
+            open[bit] = FuseBit{name.substr(5), comment};
         } else if (auto byte = byteOfDefault.find(name); byte != byteOfDefault.end()) {
             FuseByte& fuse = header.fuses[byte->second];
             fuse.bits = open;
@@ -143,9 +202,9 @@ Header readHeader(const std::string& folder, const std::string& file)
                    name == "__BOOT_LOCK_BITS_1_EXIST") {
             header.lockBits += 2;
         } else if (name == "RAMSTART") {
-            header.ramStart = AvrdudeConf::toNumber(std::regex_replace(value, std::regex("[()]"), ""));
+            header.ramStart = numberWithoutParentheses(value);
         } else if (name == "RAMEND") {
-            header.ramEnd = AvrdudeConf::toNumber(std::regex_replace(value, std::regex("[()]"), ""));
+            header.ramEnd = numberWithoutParentheses(value);
         }
     }
     return header;

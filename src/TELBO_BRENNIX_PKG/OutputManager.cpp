@@ -196,7 +196,8 @@ void OutputManager::sendOwnEvent(int code, int value)
     SEvent event;
     event.eventClass = eventClass;
     event.code = code;
-    event.value = value;
+    // The second value, behind the third text, carries the status.
+    event.value2 = value;
     sendEvent(&event);
 }
 

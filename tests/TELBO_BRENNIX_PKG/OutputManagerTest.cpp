@@ -23,7 +23,7 @@ public:
     int onEvent(SEvent* event) override
     {
         events.push_back(std::to_string(event->eventClass) + "/" + std::to_string(event->code) + "/" +
-                         std::to_string(event->value));
+                         std::to_string(event->value2));
         return 1;
     }
     std::vector<std::string> events;
