@@ -1,9 +1,10 @@
 // Programmer peer on a pseudo-terminal: an AVR910 programmer with an in-memory chip, optionally behind the command channel.
 //
 //   avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
-//               [--channel] [--forward PATH] [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
+//               [--zero-block] [--channel] [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
+//               [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
 //
-// --channel puts the command channel in front; --forward PATH (with --channel) hands the
+// --zero-block claims block mode with a block size of 0. --channel puts the command channel in front; --forward PATH (with --channel) hands the
 // programming bytes to another serial line (a simulated board) instead of the in-memory
 // chip. On SIGTERM the peer writes the chip's memories as the simulated boards do (the fuses
 // file holds low, high, extended fuse and lock bits) and ends with status 0.
@@ -18,7 +19,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,7 @@ volatile sig_atomic_t stopRequested = 0;
 void onStop(int) { stopRequested = 1; }
 
 struct Options {
-    std::string link, chip = "atmega8", forward, flashOut, eepromOut, fusesOut;
+    std::string link, chip = "atmega8", forward, flashIn, eepromIn, flashOut, eepromOut, fusesOut;
     rig::Avr910Peer::Options peer;
     bool channel = false;
 };
@@ -45,12 +48,15 @@ bool parse(int argc, char** argv, Options& o)
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--channel") { o.channel = true; continue; }
         if (a == "--no-autoinc") { o.peer.autoIncrement = false; continue; }
+        if (a == "--zero-block") { o.peer.zeroBlock = true; continue; }
         if (!v)
             return false;
         i++;
         if (a == "--pty") o.link = v;
         else if (a == "--chip") o.chip = v;
         else if (a == "--forward") o.forward = v;
+        else if (a == "--flash-in") o.flashIn = v;
+        else if (a == "--eeprom-in") o.eepromIn = v;
         else if (a == "--flash-out") o.flashOut = v;
         else if (a == "--eeprom-out") o.eepromOut = v;
         else if (a == "--fuses-out") o.fusesOut = v;
@@ -82,6 +88,12 @@ void makeRaw(int fd)
     tcsetattr(fd, TCSANOW, &t);
 }
 
+std::vector<uint8_t> load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void dump(const Options& o, const rig::TargetChip& chip)
 {
     auto save = [](const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -101,7 +113,7 @@ int main(int argc, char** argv)
     Options o;
     if (!parse(argc, argv, o) || (!o.forward.empty() && !o.channel)) {
         std::fprintf(stderr, "usage: avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
-                             "[--block N] [--no-autoinc] [--channel] [--forward PATH] [--flash-out BIN] "
+                             "[--block N] [--no-autoinc] [--zero-block] [--channel] [--forward PATH] [--flash-out BIN] "
                              "[--eeprom-out BIN] [--fuses-out BIN]\n");
         return 2;
     }
@@ -130,6 +142,15 @@ int main(int argc, char** argv)
     }
 
     rig::TargetChip chip(o.chip == "atmega8" ? rig::TargetChip::atmega8() : rig::TargetChip::atmega328p());
+    if (!o.flashIn.empty()) {
+        const auto bytes = load(o.flashIn);
+        chip.writeFlash(0, bytes.data(), uint32_t(std::min<size_t>(bytes.size(), chip.flash().size())));
+    }
+    if (!o.eepromIn.empty()) {
+        const auto bytes = load(o.eepromIn);
+        for (size_t i = 0; i < bytes.size(); i++)
+            chip.writeEeprom(uint32_t(i), bytes[i]);
+    }
     auto toHost = [&](const uint8_t* data, size_t count) { writeAll(master, data, count); };
     rig::CommandChannelPeer channel(toHost);
     std::deque<uint8_t> pending;
