@@ -86,44 +86,82 @@ int SAvrProg911::sizeAllowed(bool flash, int size)
     return 0;
 }
 
+int SAvrProg911::takeReply(char command, const SMem& reply)
+{
+    const int size = reply.getSize();
+    switch (command) {
+    case 'S':
+        return size == 7 && SString::fromBytes(reinterpret_cast<const char*>(reply.getBuffer()), 7) ==
+                                AVR910_PROGRAMMER_ID ? 1 : 0;
+    case 'V':
+        if (size < 2)
+            return 0;
+        versionMajor = static_cast<uint8_t>(reply.getAt(0) - '0');
+        versionMinor = static_cast<uint8_t>(reply.getAt(1) - '0');
+        return 1;
+    case 's':
+        if (size < 3)
+            return 0;
+        signature0 = static_cast<uint8_t>(reply.getAt(0));
+        signature1 = static_cast<uint8_t>(reply.getAt(1));
+        signature2 = static_cast<uint8_t>(reply.getAt(2));
+        return 1;
+    case 'a':
+        if (size < 1)
+            return 0;
+        autoIncrement = reply.getAt(0) == 'Y' ? 1 : 0;
+        return 1;
+    case 'b':
+        // Anything but 'Y' and a block size means byte mode; a block size of 0 is refused.
+        blockMode = 0;
+        if (size < 3 || reply.getAt(0) != 'Y')
+            return 1;
+        blockSizeHigh = static_cast<uint8_t>(reply.getAt(1));
+        blockSizeLow = static_cast<uint8_t>(reply.getAt(2));
+        if (blockSize() == 0)
+            return 0;
+        blockMode = 1;
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+uint32_t SAvrProg911::checksumOfReply(const SMem& reply)
+{
+    if (reply.getSize() < 4)
+        return 0;
+    const unsigned char* r = reply.getBuffer();
+    return uint32_t(r[0]) << 24 | uint32_t(r[1]) << 16 | uint32_t(r[2]) << 8 | r[3];
+}
+
 int SAvrProg911::readProgrammerInfo()
 {
+    struct Step {
+        char command;
+        int count;
+        const char* failText;
+    };
+    static const Step steps[] = {
+        {'S', 7, "³³errorTimeOutNo9xx³³Fehler: Timeout oder kein avr9xx Programmer.\r\n"},
+        {'V', 2, "³³errorReadSwVer³³Fehler: Timeout beim Lesen der Software-Version.\r\n"},
+        {'s', 3, "³³errorReadSig³³Fehler: Timeout beim Lesen der Signatur.\r\n"},
+        {'a', 1, "³³errorReadAutoInc³³Fehler: Timeout beim Auslesen von Auto-Increment.\r\n"},
+    };
     port->purge();
     SMem reply;
-    if (!sendByte('S') || !receive(reply, 7, 2000) ||
-        SString::fromBytes(reinterpret_cast<const char*>(reply.getBuffer()), 7) != AVR910_PROGRAMMER_ID) {
-        errorText += "³³errorTimeOutNo9xx³³Fehler: Timeout oder kein avr9xx Programmer.\r\n";
-        return 0;
+    for (const auto& step : steps) {
+        if (!sendByte(step.command) || !receive(reply, step.count, 2000) || !takeReply(step.command, reply)) {
+            errorText += step.failText;
+            return 0;
+        }
     }
-    if (!sendByte('V') || !receive(reply, 2, 2000)) {
-        errorText += "³³errorReadSwVer³³Fehler: Timeout beim Lesen der Software-Version.\r\n";
-        return 0;
-    }
-    versionMajor = static_cast<uint8_t>(reply.getAt(0) - '0');
-    versionMinor = static_cast<uint8_t>(reply.getAt(1) - '0');
-    if (!sendByte('s') || !receive(reply, 3, 2000)) {
-        errorText += "³³errorReadSig³³Fehler: Timeout beim Lesen der Signatur.\r\n";
-        return 0;
-    }
-    signature0 = static_cast<uint8_t>(reply.getAt(0));
-    signature1 = static_cast<uint8_t>(reply.getAt(1));
-    signature2 = static_cast<uint8_t>(reply.getAt(2));
-    if (!sendByte('a') || !receive(reply, 1, 2000)) {
-        errorText += "³³errorReadAutoInc³³Fehler: Timeout beim Auslesen von Auto-Increment.\r\n";
-        return 0;
-    }
-    autoIncrement = reply.getAt(0) == 'Y' ? 1 : 0;
     // A programmer without block mode does not answer with three bytes: the short time-out
     // only decides for byte mode.
     blockMode = 0;
-    if (sendByte('b') && receive(reply, 3, 200) && reply.getAt(0) == 'Y') {
-        blockSizeHigh = static_cast<uint8_t>(reply.getAt(1));
-        blockSizeLow = static_cast<uint8_t>(reply.getAt(2));
-        if (blockSize() == 0) {
-            errorText += "³³errorBlockSize³³Fehler: Der Programmer meldet Blockmode mit der Blockgröße 0.\r\n";
-            return 0;
-        }
-        blockMode = 1;
+    if (sendByte('b') && receive(reply, 3, 200) && !takeReply('b', reply)) {
+        errorText += "³³errorBlockSize³³Fehler: Der Programmer meldet Blockmode mit der Blockgröße 0.\r\n";
+        return 0;
     }
     return 1;
 }
@@ -518,8 +556,7 @@ int SAvrProg911::readCheckSum(int* sum, int size)
                                          static_cast<unsigned char>(chunk), 'f'};
         ok = send(command, 4) && receive(reply, 4, 5000);
         if (ok) {
-            const unsigned char* r = reply.getBuffer();
-            total += uint32_t(r[0]) << 24 | uint32_t(r[1]) << 16 | uint32_t(r[2]) << 8 | r[3];
+            total += checksumOfReply(reply);
             rest -= chunk;
         }
         debug.printf("SAvrProg911::readCheckSum(..) ok=%d, teilsum=%d, restsize=%d", ok, static_cast<int>(total), rest);

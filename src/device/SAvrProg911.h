@@ -43,6 +43,12 @@ public:
     int readFileToMem(const SMem& fileName, SMem& image);
     int writeMemToHexFile(const SMem& fileName, SMem& image);
 
+    // Takes the reply to an identification command ('S', 'V', 's', 'a', 'b') into the
+    // capability fields; 0 for a reply that identifies no usable programmer.
+    int takeReply(char command, const SMem& reply);
+    // The 32-bit sum of a 'g' checksum reply, most significant byte first.
+    static uint32_t checksumOfReply(const SMem& reply);
+
     int blockSize() const { return blockSizeHigh * 256 + blockSizeLow; }
     int advancedBlockMode() const;
 

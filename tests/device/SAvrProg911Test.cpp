@@ -306,3 +306,32 @@ TEST_F(SAvrProg911Test, DamagedRepliesSilenceAndAPulledLine)
         EXPECT_EQ(port.isOpen(), 0);
     }
 }
+
+// Identification replies decide block mode, block size and the advanced block mode.
+TEST(SAvrProg911Replies, VersionAndBlockReplies)
+{
+    struct Case {
+        std::string version, block;
+        int blockMode, advanced, accepted;
+    };
+    const Case cases[] = {
+        {"22", std::string("Y\x01\x00", 3), 1, 0, 1},
+        {"23", std::string("Y\x01\x00", 3), 1, 1, 1},
+        {"30", std::string("Y\x00\x80", 3), 1, 1, 1},
+        {"2/", std::string("Y\x00\x80", 3), 1, 1, 1},  // '/' - '0' wraps to 255
+        {"38", std::string("N\x01\x00", 3), 0, 0, 1},
+        {"38", "Y\x01", 0, 0, 1},
+        {"38", std::string("Y\0\0", 3), 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version + "/" + std::to_string(c.block.size()));
+        SAvrProg911 prog(nullptr);
+        EXPECT_EQ(prog.takeReply('V', memOf(c.version)), 1);
+        EXPECT_EQ(prog.takeReply('b', memOf(c.block)), c.accepted);
+        EXPECT_EQ(prog.advancedBlockMode(), c.advanced);
+    }
+    SAvrProg911 prog(nullptr);
+    EXPECT_EQ(prog.takeReply('S', memOf("AVR ISP")), 1);
+    EXPECT_EQ(prog.takeReply('S', memOf("avr isp")), 0);
+    EXPECT_EQ(SAvrProg911::checksumOfReply(memOf("\x01\x02\x03\x04")), 0x01020304u);
+}
