@@ -2,14 +2,15 @@
 
 set(PENDRIX_WARNINGS -Wall -Wextra -Werror)
 
-# pendrix_library(NAME [DEPENDS lib...] [PACKAGES imported-target...])
+# pendrix_library(NAME [DEPENDS lib...] [PACKAGES imported-target...] [PRIVATE_PACKAGES imported-target...])
+# PRIVATE_PACKAGES are for the library's own sources only: their headers stay out of reach of its users.
 function(pendrix_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;PACKAGES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;PACKAGES;PRIVATE_PACKAGES" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${PENDRIX_WARNINGS})
-  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_PACKAGES})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_PACKAGES} PRIVATE ${ARG_PRIVATE_PACKAGES})
 endfunction()
 
 # pendrix_test_suite(FOLDER): tests/FOLDER/*.cpp against the library FOLDER.

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/DeviceContext.h"
@@ -57,15 +58,15 @@ HGDIOBJ__ stockObjects[] = {
 
 cairo_surface_t* measuringSurface()
 {
-    static cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
-    return surface;
+    static const platform::SurfacePtr surface{cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1)};
+    return surface.get();
 }
 
 void bindBitmap(HDC dc, HGDIOBJ bitmap)
 {
-    if (dc->cairo)
-        cairo_destroy(dc->cairo);
-    dc->cairo = cairo_create(bitmap ? bitmap->surface : measuringSurface());
+    dc->cairo.reset(cairo_create(bitmap ? bitmap->surface.get() : measuringSurface()));
+    dc->clip.known = false;
+    dc->lastFill.valid = false;
 }
 
 bool drawsAnywhere(HDC dc)
@@ -75,7 +76,7 @@ bool drawsAnywhere(HDC dc)
 
 void strokeAndFill(HDC dc, bool closedShape)
 {
-    cairo_t* cr = dc->cairo;
+    cairo_t* cr = dc->cairo.get();
     const DcState& state = dc->state;
     if (closedShape && state.brush && !state.brush->hollow) {
         platform::setSourceColour(cr, state.brush->brushColour);
@@ -96,7 +97,18 @@ namespace platform {
 
 void setSourceColour(cairo_t* cairo, COLORREF colour)
 {
-    cairo_set_source_rgb(cairo, GetRValue(colour) / 255.0, GetGValue(colour) / 255.0, GetBValue(colour) / 255.0);
+    // Editors paint thousands of cells a frame in a handful of colours: their patterns are kept.
+    thread_local std::unordered_map<COLORREF, PatternPtr> patterns;
+    colour &= 0xFFFFFF;
+    auto found = patterns.find(colour);
+    if (found == patterns.end()) {
+        if (patterns.size() >= 256)
+            patterns.clear();
+        PatternPtr pattern{cairo_pattern_create_rgb(GetRValue(colour) / 255.0, GetGValue(colour) / 255.0,
+                                                    GetBValue(colour) / 255.0)};
+        found = patterns.emplace(colour, std::move(pattern)).first;
+    }
+    cairo_set_source(cairo, found->second.get());
 }
 
 void setDash(cairo_t* cairo, UINT style)
@@ -114,15 +126,25 @@ void setDash(cairo_t* cairo, UINT style)
     }
 }
 
-void pageScale(const DcState& state, double* sx, double* sy)
+void pageScale(HDC dc, double* sx, double* sy)
 {
-    constexpr double dpi = 96.0;
+    const DcState& state = dc->state;
+    // The metric and English modes count fractions of an inch at the device's own resolution.
+    double perInch = 0;
     switch (state.mapMode) {
-    case MM_LOMETRIC: *sx = dpi / 254.0; *sy = -*sx; return;
-    case MM_HIMETRIC: *sx = dpi / 2540.0; *sy = -*sx; return;
-    case MM_LOENGLISH: *sx = dpi / 100.0; *sy = -*sx; return;
-    case MM_HIENGLISH: *sx = dpi / 1000.0; *sy = -*sx; return;
-    case MM_TWIPS: *sx = dpi / 1440.0; *sy = -*sx; return;
+    case MM_LOMETRIC: perInch = 254.0; break;
+    case MM_HIMETRIC: perInch = 2540.0; break;
+    case MM_LOENGLISH: perInch = 100.0; break;
+    case MM_HIENGLISH: perInch = 1000.0; break;
+    case MM_TWIPS: perInch = 1440.0; break;
+    default: break;
+    }
+    if (perInch > 0) {
+        *sx = dc->resolution.dotsPerInchX / perInch;
+        *sy = -dc->resolution.dotsPerInchY / perInch;
+        return;
+    }
+    switch (state.mapMode) {
     case MM_ISOTROPIC:
     case MM_ANISOTROPIC: {
         *sx = state.windowExt.cx ? static_cast<double>(state.viewportExt.cx) / state.windowExt.cx : 1.0;
@@ -138,10 +160,11 @@ void pageScale(const DcState& state, double* sx, double* sy)
     }
 }
 
-cairo_matrix_t logicalToDevice(const DcState& state)
+cairo_matrix_t logicalToDevice(HDC dc)
 {
+    const DcState& state = dc->state;
     double sx, sy;
-    pageScale(state, &sx, &sy);
+    pageScale(dc, &sx, &sy);
     XFORM w = state.graphicsMode == GM_ADVANCED ? state.world : XFORM{1, 0, 0, 1, 0, 0};
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, sx * w.eM11, sy * w.eM12, sx * w.eM21, sy * w.eM22,
@@ -152,13 +175,13 @@ cairo_matrix_t logicalToDevice(const DcState& state)
 
 void toDevice(HDC dc, double* x, double* y)
 {
-    cairo_matrix_t matrix = logicalToDevice(dc->state);
+    cairo_matrix_t matrix = logicalToDevice(dc);
     cairo_matrix_transform_point(&matrix, x, y);
 }
 
 double deviceScaleY(HDC dc)
 {
-    cairo_matrix_t matrix = logicalToDevice(dc->state);
+    cairo_matrix_t matrix = logicalToDevice(dc);
     double x = 0, y = 1;
     cairo_matrix_transform_distance(&matrix, &x, &y);
     return std::hypot(x, y);
@@ -184,9 +207,36 @@ void deviceRect(HDC dc, double left, double top, double right, double bottom, do
     *y2 = std::round(std::max(ay, by));
 }
 
+void useBaseMatrix(HDC dc)
+{
+    cairo_matrix_t current;
+    cairo_get_matrix(dc->cairo.get(), &current);
+    if (std::memcmp(&current, &dc->base, sizeof current) != 0)
+        cairo_set_matrix(dc->cairo.get(), &dc->base);
+}
+
+// Whole pixels need no anti-aliasing and no saved state: editors fill thousands of cells a paint.
+void fillDeviceRect(HDC dc, double x, double y, double width, double height, COLORREF colour)
+{
+    cairo_t* cr = dc->cairo.get();
+    useBaseMatrix(dc);
+    setSourceColour(cr, colour);
+    cairo_rectangle(cr, x, y, width, height);
+    cairo_fill(cr);
+    dc->lastFill = {true, x, y, x + width, y + height, colour & 0xFFFFFF};
+}
+
+bool filledAlready(HDC dc, double x, double y, double width, double height, COLORREF colour)
+{
+    const auto& last = dc->lastFill;
+    return last.valid && last.colour == (colour & 0xFFFFFF) && x >= last.left && y >= last.top &&
+           x + width <= last.right && y + height <= last.bottom;
+}
+
 void beginDeviceDrawing(HDC dc)
 {
-    cairo_t* cr = dc->cairo;
+    dc->lastFill.valid = false;
+    cairo_t* cr = dc->cairo.get();
     cairo_save(cr);
     cairo_set_matrix(cr, &dc->base);
     cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
@@ -194,7 +244,7 @@ void beginDeviceDrawing(HDC dc)
 
 void endDeviceDrawing(HDC dc)
 {
-    cairo_restore(dc->cairo);
+    cairo_restore(dc->cairo.get());
 }
 
 }  // namespace platform
@@ -235,6 +285,22 @@ BOOL DeleteDC(HDC dc)
     return TRUE;
 }
 
+int GetDeviceCaps(HDC dc, int index)
+{
+    if (!dc)
+        return 0;
+    const DeviceResolution& resolution = dc->resolution;
+    switch (index) {
+    case LOGPIXELSX: return static_cast<int>(std::lround(resolution.dotsPerInchX));
+    case LOGPIXELSY: return static_cast<int>(std::lround(resolution.dotsPerInchY));
+    case PHYSICALWIDTH: return resolution.physicalSize.cx;
+    case PHYSICALHEIGHT: return resolution.physicalSize.cy;
+    case PHYSICALOFFSETX: return resolution.physicalOffset.x;
+    case PHYSICALOFFSETY: return resolution.physicalOffset.y;
+    default: return 0;
+    }
+}
+
 int SaveDC(HDC dc)
 {
     if (!dc)
@@ -242,7 +308,7 @@ int SaveDC(HDC dc)
     dc->saved.push_back(dc->state);
     platform::countSelections(dc->state, 1);
     if (dc->cairo)
-        cairo_save(dc->cairo);
+        cairo_save(dc->cairo.get());
     return static_cast<int>(dc->saved.size());
 }
 
@@ -260,7 +326,7 @@ BOOL RestoreDC(HDC dc, int saved)
         dc->state = dc->saved.back();
         dc->saved.pop_back();
         if (dc->cairo)
-            cairo_restore(dc->cairo);
+            cairo_restore(dc->cairo.get());
     }
     if (dc->memory)
         bindBitmap(dc, dc->state.bitmap);
@@ -306,9 +372,8 @@ HBITMAP CreateCompatibleBitmap(HDC, int width, int height)
     if (width <= 0 || height <= 0)
         return nullptr;
     auto* bitmap = new HGDIOBJ__{HGDIOBJ__::Bitmap};
-    bitmap->surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
-    if (cairo_surface_status(bitmap->surface) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(bitmap->surface);
+    bitmap->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+    if (cairo_surface_status(bitmap->surface.get()) != CAIRO_STATUS_SUCCESS) {
         delete bitmap;
         return nullptr;
     }
@@ -351,8 +416,6 @@ BOOL DeleteObject(HGDIOBJ object)
     // A context still holding it would draw with freed memory.
     if (object->selections > 0)
         return FALSE;
-    if (object->surface)
-        cairo_surface_destroy(object->surface);
     delete object;
     return TRUE;
 }
@@ -365,8 +428,8 @@ int GetObject(HGDIOBJ object, int size, void* description)
     case HGDIOBJ__::Bitmap: {
         if (size < static_cast<int>(sizeof(BITMAP)))
             return 0;
-        BITMAP bitmap{0, cairo_image_surface_get_width(object->surface), cairo_image_surface_get_height(object->surface),
-                      cairo_image_surface_get_stride(object->surface), 1, 32, nullptr};
+        BITMAP bitmap{0, cairo_image_surface_get_width(object->surface.get()), cairo_image_surface_get_height(object->surface.get()),
+                      cairo_image_surface_get_stride(object->surface.get()), 1, 32, nullptr};
         std::memcpy(description, &bitmap, sizeof bitmap);
         return sizeof bitmap;
     }
@@ -520,7 +583,7 @@ BOOL LPtoDP(HDC dc, POINT* points, int count)
 {
     if (!dc || !points)
         return FALSE;
-    transformPoints(platform::logicalToDevice(dc->state), points, count);
+    transformPoints(platform::logicalToDevice(dc), points, count);
     return TRUE;
 }
 
@@ -528,7 +591,7 @@ BOOL DPtoLP(HDC dc, POINT* points, int count)
 {
     if (!dc || !points)
         return FALSE;
-    cairo_matrix_t matrix = platform::logicalToDevice(dc->state);
+    cairo_matrix_t matrix = platform::logicalToDevice(dc);
     if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS)
         return FALSE;
     transformPoints(matrix, points, count);
@@ -565,8 +628,8 @@ BOOL LineTo(HDC dc, int x, int y)
     double major = std::max(std::fabs(bx - ax), std::fabs(by - ay));
     double shiftX = major > 0 ? (bx - ax) / major / 2 : 0, shiftY = major > 0 ? (by - ay) / major / 2 : 0;
     beginDeviceDrawing(dc);
-    cairo_move_to(dc->cairo, ax - shiftX, ay - shiftY);
-    cairo_line_to(dc->cairo, bx - shiftX, by - shiftY);
+    cairo_move_to(dc->cairo.get(), ax - shiftX, ay - shiftY);
+    cairo_line_to(dc->cairo.get(), bx - shiftX, by - shiftY);
     strokeAndFill(dc, false);
     endDeviceDrawing(dc);
     return TRUE;
@@ -581,7 +644,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom)
     beginDeviceDrawing(dc);
     double inset = platform::penWidth(dc) / 2.0;
     // The outline lies inside right and bottom, which the GDI excludes.
-    cairo_rectangle(dc->cairo, x1 + inset, y1 + inset, std::max(0.0, x2 - x1 - 2 * inset),
+    cairo_rectangle(dc->cairo.get(), x1 + inset, y1 + inset, std::max(0.0, x2 - x1 - 2 * inset),
                     std::max(0.0, y2 - y1 - 2 * inset));
     strokeAndFill(dc, true);
     endDeviceDrawing(dc);
@@ -598,7 +661,7 @@ BOOL Ellipse(HDC dc, int left, int top, int right, int bottom)
         return TRUE;
     double inset = platform::penWidth(dc) / 2.0;
     beginDeviceDrawing(dc);
-    cairo_t* cr = dc->cairo;
+    cairo_t* cr = dc->cairo.get();
     cairo_save(cr);
     cairo_translate(cr, (x1 + x2) / 2, (y1 + y2) / 2);
     // A zero scale would leave the cairo context unusable.
@@ -621,7 +684,7 @@ BOOL RoundRect(HDC dc, int left, int top, int right, int bottom, int width, int 
     double rx = std::min(std::fabs(width * platform::deviceScaleY(dc)) / 2, (x2 - x1) / 2);
     double ry = std::min(std::fabs(height * platform::deviceScaleY(dc)) / 2, (y2 - y1) / 2);
     beginDeviceDrawing(dc);
-    cairo_t* cr = dc->cairo;
+    cairo_t* cr = dc->cairo.get();
     cairo_new_sub_path(cr);
     auto corner = [&](double cx, double cy, double from) {
         cairo_save(cr);
@@ -660,12 +723,12 @@ BOOL Pie(HDC dc, int left, int top, int right, int bottom, int x1, int y1, int x
     // Counter-clockwise on the screen is the negative direction with y pointing down; a map
     // mode with y up mirrors the direction.
     double sxScale, syScale;
-    platform::pageScale(dc->state, &sxScale, &syScale);
+    platform::pageScale(dc, &sxScale, &syScale);
     bool counterClockwise = dc->state.arcDirection == AD_COUNTERCLOCKWISE;
     if (syScale < 0)
         counterClockwise = !counterClockwise;
     beginDeviceDrawing(dc);
-    cairo_t* cr = dc->cairo;
+    cairo_t* cr = dc->cairo.get();
     cairo_move_to(cr, cx, cy);
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
@@ -686,7 +749,7 @@ BOOL PolyBezier(HDC dc, const POINT* points, DWORD count)
     if (!drawsAnywhere(dc) || !points || count < 4 || (count - 1) % 3 != 0)
         return FALSE;
     beginDeviceDrawing(dc);
-    cairo_t* cr = dc->cairo;
+    cairo_t* cr = dc->cairo.get();
     auto device = [&](const POINT& p, double* x, double* y) {
         *x = p.x;
         *y = p.y;
@@ -715,11 +778,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush)
         return 1;
     double x1, y1, x2, y2;
     deviceRect(dc, rect->left, rect->top, rect->right, rect->bottom, &x1, &y1, &x2, &y2);
-    beginDeviceDrawing(dc);
-    platform::setSourceColour(dc->cairo, brush->brushColour);
-    cairo_rectangle(dc->cairo, x1, y1, x2 - x1, y2 - y1);
-    cairo_fill(dc->cairo);
-    endDeviceDrawing(dc);
+    platform::fillDeviceRect(dc, x1, y1, x2 - x1, y2 - y1, brush->brushColour);
     return 1;
 }
 
@@ -730,7 +789,7 @@ cairo_surface_t* imageTarget(HDC dc)
 {
     if (!drawsAnywhere(dc))
         return nullptr;
-    cairo_surface_t* target = cairo_get_target(dc->cairo);
+    cairo_surface_t* target = cairo_get_target(dc->cairo.get());
     return cairo_surface_get_type(target) == CAIRO_SURFACE_TYPE_IMAGE ? target : nullptr;
 }
 
@@ -761,9 +820,9 @@ COLORREF SetPixel(HDC dc, int x, int y, COLORREF colour)
     double dx = x, dy = y;
     toDevice(dc, &dx, &dy);
     beginDeviceDrawing(dc);
-    platform::setSourceColour(dc->cairo, colour);
-    cairo_rectangle(dc->cairo, std::floor(dx), std::floor(dy), 1, 1);
-    cairo_fill(dc->cairo);
+    platform::setSourceColour(dc->cairo.get(), colour);
+    cairo_rectangle(dc->cairo.get(), std::floor(dx), std::floor(dy), 1, 1);
+    cairo_fill(dc->cairo.get());
     endDeviceDrawing(dc);
     return colour & 0xFFFFFF;
 }
@@ -786,27 +845,24 @@ BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int
         return TRUE;
     const double sourceW = s2x - s1x, sourceH = s2y - s1y;
     cairo_matrix_transform_point(&source->base, &s1x, &s1y);
-    cairo_surface_t* from = cairo_get_target(source->cairo);
-    cairo_surface_t* copy = nullptr;
-    if (from == cairo_get_target(target->cairo)) {
+    cairo_surface_t* from = cairo_get_target(source->cairo.get());
+    platform::SurfacePtr copy;
+    if (from == cairo_get_target(target->cairo.get())) {
         // Within one surface the source is read as it was before the copy, overlapping or not.
-        copy = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::min(sourceW, 32767.0)),
-                                          static_cast<int>(std::min(sourceH, 32767.0)));
-        if (cairo_surface_status(copy) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(copy);
+        copy.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(std::min(sourceW, 32767.0)),
+                                              static_cast<int>(std::min(sourceH, 32767.0))));
+        if (cairo_surface_status(copy.get()) != CAIRO_STATUS_SUCCESS)
             return FALSE;
-        }
-        cairo_t* cr = cairo_create(copy);
-        cairo_set_source_surface(cr, from, -s1x, -s1y);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
-        from = copy;
+        platform::CairoPtr cr{cairo_create(copy.get())};
+        cairo_set_source_surface(cr.get(), from, -s1x, -s1y);
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr.get());
+        from = copy.get();
         s1x = 0;
         s1y = 0;
     }
     beginDeviceDrawing(target);
-    cairo_t* cr = target->cairo;
+    cairo_t* cr = target->cairo.get();
     cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
     cairo_clip(cr);
     cairo_translate(cr, x1, y1);
@@ -816,8 +872,6 @@ BOOL StretchBlt(HDC target, int x, int y, int width, int height, HDC source, int
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cr);
     endDeviceDrawing(target);
-    if (copy)
-        cairo_surface_destroy(copy);
     return TRUE;
 }
 
@@ -833,11 +887,10 @@ BOOL TransparentBlt(HDC target, int x, int y, int width, int height, HDC source,
     if (!image || !drawsAnywhere(target) || sourceWidth <= 0 || sourceHeight <= 0)
         return FALSE;
     // Copy the source part with the transparent colour's pixels made clear, then stretch it.
-    cairo_surface_t* keyed = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sourceWidth, sourceHeight);
-    if (cairo_surface_status(keyed) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(keyed);
+    platform::SurfacePtr keyedSurface{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sourceWidth, sourceHeight)};
+    cairo_surface_t* keyed = keyedSurface.get();
+    if (cairo_surface_status(keyed) != CAIRO_STATUS_SUCCESS)
         return FALSE;
-    }
     cairo_surface_flush(image);
     const int stride = cairo_image_surface_get_stride(image);
     const int keyedStride = cairo_image_surface_get_stride(keyed);
@@ -859,19 +912,16 @@ BOOL TransparentBlt(HDC target, int x, int y, int width, int height, HDC source,
     cairo_surface_mark_dirty(keyed);
     double x1, y1, x2, y2;
     deviceRect(target, x, y, static_cast<double>(x) + width, static_cast<double>(y) + height, &x1, &y1, &x2, &y2);
-    if (x2 <= x1 || y2 <= y1) {
-        cairo_surface_destroy(keyed);
+    if (x2 <= x1 || y2 <= y1)
         return TRUE;
-    }
     beginDeviceDrawing(target);
-    cairo_t* cr = target->cairo;
+    cairo_t* cr = target->cairo.get();
     cairo_translate(cr, x1, y1);
     cairo_scale(cr, (x2 - x1) / sourceWidth, (y2 - y1) / sourceHeight);
     cairo_set_source_surface(cr, keyed, 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     endDeviceDrawing(target);
-    cairo_surface_destroy(keyed);
     return TRUE;
 }
 
@@ -881,24 +931,23 @@ HBITMAP loadBitmapFile(const char* path)
 {
     if (!path)
         return nullptr;
-    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path, nullptr);
+    platform::ObjectPtr<GdkPixbuf> pixbuf{gdk_pixbuf_new_from_file(path, nullptr)};
     if (!pixbuf)
         return nullptr;
-    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf));
+    HBITMAP bitmap =
+        CreateCompatibleBitmap(nullptr, gdk_pixbuf_get_width(pixbuf.get()), gdk_pixbuf_get_height(pixbuf.get()));
     if (bitmap) {
-        cairo_t* cr = cairo_create(bitmap->surface);
-        gdk_cairo_set_source_pixbuf(cr, pixbuf, 0, 0);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        platform::CairoPtr cr{cairo_create(bitmap->surface.get())};
+        gdk_cairo_set_source_pixbuf(cr.get(), pixbuf.get(), 0, 0);
+        cairo_paint(cr.get());
     }
-    g_object_unref(pixbuf);
     return bitmap;
 }
 
 bool saveBitmapPng(HBITMAP bitmap, const char* path)
 {
     return bitmap && bitmap->surface && path &&
-           cairo_surface_write_to_png(bitmap->surface, path) == CAIRO_STATUS_SUCCESS;
+           cairo_surface_write_to_png(bitmap->surface.get(), path) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace platform

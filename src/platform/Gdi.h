@@ -37,6 +37,14 @@ constexpr int AD_COUNTERCLOCKWISE = 1;
 constexpr int AD_CLOCKWISE = 2;
 constexpr DWORD SRCCOPY = 0x00CC0020;
 
+// GetDeviceCaps
+constexpr int LOGPIXELSX = 88;
+constexpr int LOGPIXELSY = 90;
+constexpr int PHYSICALWIDTH = 110;
+constexpr int PHYSICALHEIGHT = 111;
+constexpr int PHYSICALOFFSETX = 112;
+constexpr int PHYSICALOFFSETY = 113;
+
 // Pen styles
 constexpr UINT PS_SOLID = 0;
 constexpr UINT PS_DASH = 1;
@@ -146,6 +154,9 @@ int ReleaseDC(HWND window, HDC dc);
 HDC CreateCompatibleDC(HDC dc);
 BOOL DeleteDC(HDC dc);
 int SaveDC(HDC dc);
+// Dots per inch of the device (96 on screen); the sheet's size and the printable area's offset
+// in device units on paper, 0 on screen.
+int GetDeviceCaps(HDC dc, int index);
 BOOL RestoreDC(HDC dc, int saved);
 
 // Objects

@@ -2,8 +2,12 @@
 #include "platform/ImageList.h"
 
 #include <cairo.h>
+#include <gdk/gdk.h>
 
+#include <cerrno>
 #include <cstring>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/DeviceContext.h"
@@ -12,18 +16,24 @@
 struct HIMAGELIST__ {
     int width;
     int height;
-    std::vector<cairo_surface_t*> images;
+    std::vector<platform::SurfacePtr> images;
 };
 
 struct HICON__ {
     ICONINFO info;
+    platform::ObjectPtr<GdkPixbuf> image;  // loaded from a file: the picture with its alpha channel
+    bool shared = false;
 };
 
 namespace {
 
+// Icons that exist, so that a window never shows a destroyed one. User-interface thread only.
+std::set<HICON> icons;
+HICON__ applicationIcon{ICONINFO{TRUE, 0, 0, nullptr, nullptr}, {}, true};
+
 bool isBitmap(HBITMAP bitmap)
 {
-    return bitmap && bitmap->kind == HGDIOBJ__::Bitmap && bitmap->surface;
+    return bitmap && bitmap->kind == HGDIOBJ__::Bitmap && bitmap->surface.get();
 }
 
 uint32_t pixelAt(cairo_surface_t* surface, int x, int y)
@@ -44,23 +54,22 @@ int addImages(HIMAGELIST list, HBITMAP image, HBITMAP mask, bool keyed, COLORREF
 {
     if (!list || !isBitmap(image) || (mask && !isBitmap(mask)))
         return -1;
-    cairo_surface_t* source = image->surface;
+    cairo_surface_t* source = image->surface.get();
     cairo_surface_flush(source);
     if (mask)
-        cairo_surface_flush(mask->surface);
+        cairo_surface_flush(mask->surface.get());
     const int sourceWidth = cairo_image_surface_get_width(source);
     const int sourceHeight = cairo_image_surface_get_height(source);
-    const int maskWidth = mask ? cairo_image_surface_get_width(mask->surface) : 0;
-    const int maskHeight = mask ? cairo_image_surface_get_height(mask->surface) : 0;
+    const int maskWidth = mask ? cairo_image_surface_get_width(mask->surface.get()) : 0;
+    const int maskHeight = mask ? cairo_image_surface_get_height(mask->surface.get()) : 0;
     const int count = sourceWidth >= list->width ? sourceWidth / list->width : 1;
     const uint32_t key = pixelOf(transparent);
     const int first = static_cast<int>(list->images.size());
     for (int n = 0; n < count; ++n) {
-        cairo_surface_t* piece = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, list->width, list->height);
-        if (cairo_surface_status(piece) != CAIRO_STATUS_SUCCESS) {
-            cairo_surface_destroy(piece);
+        platform::SurfacePtr owned{cairo_image_surface_create(CAIRO_FORMAT_ARGB32, list->width, list->height)};
+        cairo_surface_t* piece = owned.get();
+        if (cairo_surface_status(piece) != CAIRO_STATUS_SUCCESS)
             return n > 0 ? first : -1;
-        }
         unsigned char* data = cairo_image_surface_get_data(piece);
         const int stride = cairo_image_surface_get_stride(piece);
         for (int y = 0; y < list->height; ++y) {
@@ -70,14 +79,14 @@ int addImages(HIMAGELIST list, HBITMAP image, HBITMAP mask, bool keyed, COLORREF
                 if (sx < sourceWidth && y < sourceHeight) {
                     uint32_t colour = pixelAt(source, sx, y);
                     bool clear = (keyed && colour == key) || (mask && sx < maskWidth && y < maskHeight &&
-                                                              pixelAt(mask->surface, sx, y) != 0);
+                                                              pixelAt(mask->surface.get(), sx, y) != 0);
                     pixel = clear ? 0 : (colour | 0xFF000000);
                 }
                 std::memcpy(data + y * stride + x * 4, &pixel, 4);
             }
         }
         cairo_surface_mark_dirty(piece);
-        list->images.push_back(piece);
+        list->images.push_back(std::move(owned));
     }
     return first;
 }
@@ -86,14 +95,13 @@ HBITMAP copyBitmap(HBITMAP bitmap)
 {
     if (!isBitmap(bitmap))
         return nullptr;
-    HBITMAP copy = CreateCompatibleBitmap(nullptr, cairo_image_surface_get_width(bitmap->surface),
-                                          cairo_image_surface_get_height(bitmap->surface));
+    HBITMAP copy = CreateCompatibleBitmap(nullptr, cairo_image_surface_get_width(bitmap->surface.get()),
+                                          cairo_image_surface_get_height(bitmap->surface.get()));
     if (copy) {
-        cairo_t* cr = cairo_create(copy->surface);
-        cairo_set_source_surface(cr, bitmap->surface, 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+        platform::CairoPtr cr{cairo_create(copy->surface.get())};
+        cairo_set_source_surface(cr.get(), bitmap->surface.get(), 0, 0);
+        cairo_set_operator(cr.get(), CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr.get());
     }
     return copy;
 }
@@ -114,8 +122,6 @@ BOOL ImageList_Destroy(HIMAGELIST list)
 {
     if (!list)
         return 0;
-    for (cairo_surface_t* image : list->images)
-        cairo_surface_destroy(image);
     delete list;
     return 1;
 }
@@ -137,7 +143,7 @@ int ImageList_GetImageCount(HIMAGELIST list)
 
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
 {
-    if (!list || index < 0 || index >= static_cast<int>(list->images.size()) || !dc || !dc->cairo)
+    if (!list || index < 0 || index >= static_cast<int>(list->images.size()) || !dc || !dc->cairo.get())
         return 0;
     double x1, y1, x2, y2;
     platform::deviceRect(dc, x, y, static_cast<double>(x) + list->width, static_cast<double>(y) + list->height, &x1,
@@ -145,10 +151,10 @@ BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
     if (x2 <= x1 || y2 <= y1)
         return 1;
     platform::beginDeviceDrawing(dc);
-    cairo_t* cr = dc->cairo;
+    cairo_t* cr = dc->cairo.get();
     cairo_translate(cr, x1, y1);
     cairo_scale(cr, (x2 - x1) / list->width, (y2 - y1) / list->height);
-    cairo_set_source_surface(cr, list->images[static_cast<size_t>(index)], 0, 0);
+    cairo_set_source_surface(cr, list->images[static_cast<size_t>(index)].get(), 0, 0);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
     cairo_paint(cr);
     platform::endDeviceDrawing(dc);
@@ -159,9 +165,10 @@ HICON CreateIconIndirect(const ICONINFO* info)
 {
     if (!info || !isBitmap(info->hbmMask) || (info->hbmColor && !isBitmap(info->hbmColor)))
         return nullptr;
-    auto* icon = new HICON__{*info};
+    auto* icon = new HICON__{*info, {}, false};
     icon->info.hbmMask = copyBitmap(info->hbmMask);
     icon->info.hbmColor = copyBitmap(info->hbmColor);
+    icons.insert(icon);
     return icon;
 }
 
@@ -175,12 +182,103 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info)
     return 1;
 }
 
+HICON ExtractIcon(HINSTANCE, const char* path, UINT index)
+{
+    if (!path || index != 0)
+        return nullptr;
+    platform::ObjectPtr<GdkPixbuf> loaded{gdk_pixbuf_new_from_file(path, nullptr)};
+    if (!loaded) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    platform::ObjectPtr<GdkPixbuf> image{gdk_pixbuf_add_alpha(loaded.get(), FALSE, 0, 0, 0)};
+    const int width = gdk_pixbuf_get_width(image.get()), height = gdk_pixbuf_get_height(image.get());
+    // The bitmaps of the icon: the colours on black, and white where the picture is clear.
+    HBITMAP colour = CreateCompatibleBitmap(nullptr, width, height);
+    HBITMAP mask = CreateCompatibleBitmap(nullptr, width, height);
+    if (!colour || !mask) {
+        DeleteObject(colour);
+        DeleteObject(mask);
+        return nullptr;
+    }
+    {
+        platform::CairoPtr cr{cairo_create(colour->surface.get())};
+        gdk_cairo_set_source_pixbuf(cr.get(), image.get(), 0, 0);
+        cairo_paint(cr.get());
+    }
+    const guchar* pixels = gdk_pixbuf_get_pixels(image.get());
+    const int rowstride = gdk_pixbuf_get_rowstride(image.get());
+    cairo_surface_flush(mask->surface.get());
+    unsigned char* maskData = cairo_image_surface_get_data(mask->surface.get());
+    const int maskStride = cairo_image_surface_get_stride(mask->surface.get());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel = pixels[y * rowstride + x * 4 + 3] < 128 ? 0xFFFFFF : 0;
+            std::memcpy(maskData + y * maskStride + x * 4, &pixel, 4);
+        }
+    }
+    cairo_surface_mark_dirty(mask->surface.get());
+    auto* icon = new HICON__{ICONINFO{TRUE, 0, 0, mask, colour}, std::move(image), false};
+    icons.insert(icon);
+    return icon;
+}
+
+HICON LoadIcon(HINSTANCE, int iconId)
+{
+    if (iconId != IDI_APPLICATION) {
+        errno = ENOENT;
+        return nullptr;
+    }
+    return &applicationIcon;
+}
+
 BOOL DestroyIcon(HICON icon)
 {
     if (!icon)
         return 0;
+    if (icon->shared)
+        return 1;
+    icons.erase(icon);
     DeleteObject(icon->info.hbmMask);
     DeleteObject(icon->info.hbmColor);
     delete icon;
     return 1;
 }
+
+namespace platform {
+
+GdkPixbuf* iconImage(HICON icon)
+{
+    if (!icons.count(icon))
+        return nullptr;
+    if (icon->image)
+        return GDK_PIXBUF(g_object_ref(icon->image.get()));
+    HBITMAP colour = icon->info.hbmColor, mask = icon->info.hbmMask;
+    if (!isBitmap(colour))
+        return nullptr;
+    cairo_surface_t* surface = colour->surface.get();
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    const int maskWidth = cairo_image_surface_get_width(mask->surface.get());
+    const int maskHeight = cairo_image_surface_get_height(mask->surface.get());
+    cairo_surface_flush(surface);
+    cairo_surface_flush(mask->surface.get());
+    GdkPixbuf* image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, width, height);
+    if (!image)
+        return nullptr;
+    guchar* pixels = gdk_pixbuf_get_pixels(image);
+    const int rowstride = gdk_pixbuf_get_rowstride(image);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint32_t pixel = pixelAt(surface, x, y);
+            bool clear = x < maskWidth && y < maskHeight && pixelAt(mask->surface.get(), x, y) != 0;
+            guchar* out = pixels + y * rowstride + x * 4;
+            out[0] = (pixel >> 16) & 0xFF;
+            out[1] = (pixel >> 8) & 0xFF;
+            out[2] = pixel & 0xFF;
+            out[3] = clear ? 0 : 0xFF;
+        }
+    }
+    return image;
+}
+
+}  // namespace platform

@@ -35,7 +35,23 @@ struct ICONINFO {
     HBITMAP hbmColor;
 };
 
+constexpr int IDI_APPLICATION = 32512;
+
 // The icon keeps its own copies of both bitmaps; GetIconInfo hands out new copies the caller deletes.
 HICON CreateIconIndirect(const ICONINFO* info);
 BOOL GetIconInfo(HICON icon, ICONINFO* info);
+// The first image of an icon or other image file (index 0 only); null when it cannot be read.
+HICON ExtractIcon(HINSTANCE instance, const char* path, UINT index);
+// IDI_APPLICATION: the shared application icon, which leaves windows the desktop's own icon.
+HICON LoadIcon(HINSTANCE instance, int iconId);
+// Shared icons are never destroyed.
 BOOL DestroyIcon(HICON icon);
+
+typedef struct _GdkPixbuf GdkPixbuf;
+
+namespace platform {
+
+// The icon's picture with its transparency, as a new reference; null for none (or no icon).
+GdkPixbuf* iconImage(HICON icon);
+
+}  // namespace platform

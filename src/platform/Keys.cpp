@@ -1,53 +1,72 @@
-// GDK key values to Windows virtual key codes.
+// GDK key values and hardware keys to Windows virtual key codes.
 #include "platform/Keys.h"
 
 #include <gdk/gdk.h>
 #include <gdk/gdkkeysyms.h>
 
-#include <array>
-#include <atomic>
-
+#include "platform/InputState.h"
 #include "platform/Messages.h"
 
 namespace platform {
 
 namespace {
 
-std::array<std::atomic<unsigned>, 256> keyCharacters{};
-
-// The key of the German layout that types the character, for keys without a key code of their own.
-int oemKeyOf(gunichar character)
+// The OEM key of an unshifted key value. German and US layouts put different characters on the
+// same keys, but no character is unshifted on two different keys of the two.
+int oemKeyOf(unsigned keyval)
 {
-    switch (character) {
-    case U'ü': case U'Ü': return VK_OEM_1;
-    case '+': case '*': case '~': return VK_OEM_PLUS;
-    case ',': case ';': return VK_OEM_COMMA;
-    case '-': case '_': return VK_OEM_MINUS;
-    case '.': case ':': return VK_OEM_PERIOD;
-    case '#': case '\'': return VK_OEM_2;
-    case U'ö': case U'Ö': return VK_OEM_3;
-    case U'ß': case '?': case '\\': return VK_OEM_4;
-    case '^': case U'°': return VK_OEM_5;
-    case U'´': case '`': return VK_OEM_6;
-    case U'ä': case U'Ä': return VK_OEM_7;
-    case '<': case '>': case '|': return VK_OEM_102;
+    switch (keyval) {
+    case GDK_KEY_dead_circumflex: return VK_OEM_5;
+    case GDK_KEY_dead_acute: return VK_OEM_6;
+    case GDK_KEY_dead_grave: return VK_OEM_3;
+    default: break;
+    }
+    switch (gdk_keyval_to_unicode(keyval)) {
+    case U'ü': case ';': return VK_OEM_1;
+    case '+': case '=': return VK_OEM_PLUS;
+    case ',': return VK_OEM_COMMA;
+    case '-': return VK_OEM_MINUS;
+    case '.': return VK_OEM_PERIOD;
+    case '#': case '/': return VK_OEM_2;
+    case U'ö': case '`': return VK_OEM_3;
+    case U'ß': case '[': return VK_OEM_4;
+    case '^': case '\\': return VK_OEM_5;
+    case U'´': case ']': return VK_OEM_6;
+    case U'ä': case '\'': return VK_OEM_7;
+    case '<': return VK_OEM_102;
     default: return 0;
     }
 }
 
 }  // namespace
 
-void setKeyCharacter(int virtualKey, unsigned character)
+int sidedVirtualKeyOf(unsigned keyval)
 {
-    if (virtualKey > 0 && virtualKey < static_cast<int>(keyCharacters.size()))
-        keyCharacters[virtualKey] = character;
+    switch (keyval) {
+    case GDK_KEY_Shift_L: return VK_LSHIFT;
+    case GDK_KEY_Shift_R: return VK_RSHIFT;
+    case GDK_KEY_Control_L: return VK_LCONTROL;
+    case GDK_KEY_Control_R: return VK_RCONTROL;
+    case GDK_KEY_Alt_L: return VK_LMENU;
+    case GDK_KEY_Alt_R:
+    case GDK_KEY_ISO_Level3_Shift: return VK_RMENU;
+    default: return 0;
+    }
 }
 
-unsigned characterOfKey(int virtualKey)
+int virtualKeyOf(unsigned hardwareKeycode, int group, unsigned keyval)
 {
-    if (virtualKey <= 0 || virtualKey >= static_cast<int>(keyCharacters.size()))
-        return 0;
-    return keyCharacters[virtualKey];
+    guint plain = 0;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    // Modifier keys and the keypad keep their own key value: the keypad's depends on Num Lock.
+    bool own = sidedVirtualKeyOf(keyval) || (keyval >= GDK_KEY_KP_Space && keyval <= GDK_KEY_KP_9);
+    if (!own && hardwareKeycode &&
+        gdk_keymap_translate_keyboard_state(keymap, hardwareKeycode, GdkModifierType(0), group, &plain, nullptr,
+                                            nullptr, nullptr)) {
+        if (int key = virtualKeyOf(plain))
+            return key;
+    }
+    return virtualKeyOf(keyval);
 }
 
 int virtualKeyOf(unsigned keyval)
@@ -75,10 +94,12 @@ int virtualKeyOf(unsigned keyval)
     case GDK_KEY_Alt_L:
     case GDK_KEY_Alt_R:
     case GDK_KEY_ISO_Level3_Shift: return VK_MENU;
+    case GDK_KEY_Menu: return VK_APPS;
     case GDK_KEY_Pause: return VK_PAUSE;
     case GDK_KEY_Caps_Lock: return VK_CAPITAL;
     case GDK_KEY_Escape: return VK_ESCAPE;
-    case GDK_KEY_space: return VK_SPACE;
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space: return VK_SPACE;
     case GDK_KEY_Page_Up:
     case GDK_KEY_KP_Page_Up: return VK_PRIOR;
     case GDK_KEY_Page_Down:
@@ -104,8 +125,14 @@ int virtualKeyOf(unsigned keyval)
     case GDK_KEY_KP_Subtract: return VK_SUBTRACT;
     case GDK_KEY_KP_Decimal: return VK_DECIMAL;
     case GDK_KEY_KP_Divide: return VK_DIVIDE;
-    default: return oemKeyOf(gdk_keyval_to_unicode(keyval));
+    default: return oemKeyOf(keyval);
     }
+}
+
+unsigned characterOfKey(int virtualKey)
+{
+    const InputState* input = currentInput();
+    return input && input->virtualKey == virtualKey ? input->character : 0;
 }
 
 }  // namespace platform

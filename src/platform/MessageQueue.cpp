@@ -15,8 +15,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/InputState.h"
 #include "platform/UiThread.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 
@@ -29,8 +30,13 @@ struct Timer {
     bool due;
 };
 
+struct Posted {
+    MSG msg;
+    std::shared_ptr<platform::InputState> input;  // input messages only
+};
+
 std::mutex queueMutex;
-std::deque<MSG> posted;
+std::deque<Posted> posted;
 bool quitPending = false;
 int quitCode = 0;
 
@@ -43,6 +49,9 @@ UINT_PTR nextThreadTimerId = 1;
 uintptr_t nextTimerSerial = 1;
 
 std::array<std::atomic<bool>, 256> keysDown{};
+// The state of the message retrieved last when it was an input message; the user-interface
+// thread's alone.
+std::shared_ptr<platform::InputState> current;
 
 GMainContext* uiContext()
 {
@@ -64,16 +73,20 @@ bool takeMessage(MSG* msg, bool remove)
     {
         std::lock_guard<std::mutex> lock(queueMutex);
         if (!posted.empty()) {
-            *msg = posted.front();
-            if (remove)
+            *msg = posted.front().msg;
+            if (remove) {
+                current = std::move(posted.front().input);
                 posted.pop_front();
+            }
             return true;
         }
         // WM_QUIT goes ahead of the timers: a timer due again at every look must not hold off the end.
         if (quitPending) {
             *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quitCode), 0, GetTickCount()};
-            if (remove)
+            if (remove) {
                 quitPending = false;
+                current.reset();
+            }
             return true;
         }
     }
@@ -82,6 +95,7 @@ bool takeMessage(MSG* msg, bool remove)
             continue;
         *msg = MSG{timer->window, WM_TIMER, timer->id, reinterpret_cast<LPARAM>(timer->proc), GetTickCount()};
         if (remove) {
+            current.reset();
             // The timer goes to the end of the list, so that a timer always due starves no other.
             Timer fired = *timer;
             fired.due = false;
@@ -124,7 +138,7 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return FALSE;
     {
         std::lock_guard<std::mutex> lock(queueMutex);
-        posted.push_back(MSG{window, message, wParam, lParam, GetTickCount()});
+        posted.push_back(Posted{MSG{window, message, wParam, lParam, GetTickCount()}, nullptr});
     }
     g_main_context_wakeup(uiContext());
     return TRUE;
@@ -216,7 +230,10 @@ SHORT GetKeyState(int virtualKey)
 {
     if (virtualKey < 0 || virtualKey >= static_cast<int>(keysDown.size()))
         return 0;
-    return keysDown[virtualKey] ? static_cast<SHORT>(0x8000) : 0;
+    // As on Windows, the user-interface thread sees the keyboard as it was when the message it
+    // handles was made, not as it is now.
+    bool down = current && platform::isUiThread() ? current->keys[virtualKey] : keysDown[virtualKey].load();
+    return down ? static_cast<SHORT>(0x8000) : 0;
 }
 
 BOOL MessageBeep(UINT)
@@ -232,6 +249,31 @@ void setKeyState(int virtualKey, bool down)
 {
     if (virtualKey >= 0 && virtualKey < static_cast<int>(keysDown.size()))
         keysDown[virtualKey] = down;
+}
+
+std::bitset<256> keysNow()
+{
+    std::bitset<256> keys;
+    for (size_t key = 0; key < keysDown.size(); ++key)
+        keys[key] = keysDown[key];
+    return keys;
+}
+
+BOOL postInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::shared_ptr<InputState> state)
+{
+    if (!IsWindow(window))
+        return FALSE;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex);
+        posted.push_back(Posted{MSG{window, message, wParam, lParam, GetTickCount()}, std::move(state)});
+    }
+    g_main_context_wakeup(uiContext());
+    return TRUE;
+}
+
+const InputState* currentInput()
+{
+    return current.get();
 }
 
 HWND createWindowRecord(WNDPROC proc)
@@ -252,7 +294,7 @@ void destroyWindowRecord(HWND window)
     }
     {
         std::lock_guard<std::mutex> lock(queueMutex);
-        std::erase_if(posted, [&](const MSG& msg) { return msg.hwnd == window; });
+        std::erase_if(posted, [&](const Posted& entry) { return entry.msg.hwnd == window; });
     }
     // Window objects keep their handle after the window is gone: the record is emptied but never
     // freed, so that no later window can get the same handle value.

@@ -41,6 +41,7 @@ BOOL KillTimer(HWND window, UINT_PTR id);
 BOOL IsWindow(HWND window);
 DWORD GetTickCount();
 uint64_t GetTickCount64();
+// On the user-interface thread: the key as it was when the input message being handled was made.
 SHORT GetKeyState(int virtualKey);
 BOOL MessageBeep(UINT type);
 

@@ -6,62 +6,73 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/DeviceContext.h"
-#include "platform/Keys.h"
 #include "platform/UiThread.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowFrame.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 
+using platform::isChildWindow;
+
 // All of this is touched on the user-interface thread only.
 std::map<std::string, WNDCLASSEX> classes;
-std::vector<HWND> topLevels;
+std::vector<HWND> topLevels;  // in stacking order, the first on top
 HWND focusWindow = nullptr;
 HWND activeWindow = nullptr;
-HWND captureWindow = nullptr;
-HWND pointerWindow = nullptr;  // the window the pointer last moved in: SetCursor applies there
-
-constexpr unsigned hoverDelayMs = 400;
-
-bool isChildWindow(HWND window)
-{
-    return (window->style & WS_CHILD) && window->parent;
-}
 
 int width(const RECT& rect) { return rect.right - rect.left; }
 int height(const RECT& rect) { return rect.bottom - rect.top; }
 
-WPARAM mouseKeys(guint state)
+bool isTopLevel(HWND window)
 {
-    WPARAM keys = 0;
-    if (state & GDK_BUTTON1_MASK) keys |= MK_LBUTTON;
-    if (state & GDK_BUTTON2_MASK) keys |= MK_MBUTTON;
-    if (state & GDK_BUTTON3_MASK) keys |= MK_RBUTTON;
-    if (state & GDK_SHIFT_MASK) keys |= MK_SHIFT;
-    if (state & GDK_CONTROL_MASK) keys |= MK_CONTROL;
-    return keys;
+    return GTK_IS_WINDOW(window->top);
 }
 
-LPARAM pointLParam(double x, double y)
+void fitHosted(HWND window)
 {
-    return MAKELPARAM(static_cast<unsigned>(static_cast<int>(x)), static_cast<unsigned>(static_cast<int>(y)));
+    if (window->hosted) {
+        SIZE client = platform::clientSizeOf(window);
+        gtk_widget_set_size_request(window->hosted, std::max<int>(client.cx, 1), std::max<int>(client.cy, 1));
+    }
 }
 
 void applyGeometry(HWND window)
 {
     const RECT& rect = window->rect;
     if (isChildWindow(window)) {
-        gtk_layout_move(GTK_LAYOUT(window->parent->client), window->client, rect.left, rect.top);
-        gtk_widget_set_size_request(window->client, std::max(width(rect), 0), std::max(height(rect), 0));
+        gtk_layout_move(GTK_LAYOUT(window->parent->client), window->top, rect.left, rect.top);
+        gtk_widget_set_size_request(window->top, std::max(width(rect), 0), std::max(height(rect), 0));
     } else {
         gtk_window_move(GTK_WINDOW(window->top), rect.left, rect.top);
+        if (gtk_widget_get_mapped(window->top)) {
+            window->placeTarget = POINT{rect.left, rect.top};
+            window->placeCorrections = 0;
+        }
         gtk_window_resize(GTK_WINDOW(window->top), std::max(width(rect), 1), std::max(height(rect), 1));
     }
+    fitHosted(window);
+}
+
+// Puts the GDK windows of the siblings in the order of the list, the first on top, which decides
+// both what is drawn over what and which window the pointer hits.
+void restack(const std::vector<HWND>& siblings)
+{
+    for (auto it = siblings.rbegin(); it != siblings.rend(); ++it) {
+        GdkWindow* gdkWindow = gtk_widget_get_window((*it)->top);
+        if (gdkWindow && gtk_widget_get_realized((*it)->top))
+            gdk_window_raise(gdkWindow);
+    }
+}
+
+std::vector<HWND>& siblingsOf(HWND window)
+{
+    return isChildWindow(window) ? window->parent->children : topLevels;
 }
 
 // --- signal handlers: the window is the user data -------------------------------------------
@@ -72,11 +83,21 @@ gboolean onDraw(GtkWidget*, cairo_t* cairo, gpointer data)
     window->paintContext = cairo;
     window->erasePending = true;
     SendMessage(window, WM_PAINT, 0, 0);
-    if (IsWindow(window))
-        window->paintContext = nullptr;
+    if (!IsWindow(window))
+        return FALSE;
+    window->paintContext = nullptr;
+    platform::drawCaret(window, cairo);
     return FALSE;  // the layout draws the children afterwards
 }
 
+// Mapping a GDK window raises it: the siblings go back into their order.
+void onChildMap(GtkWidget*, gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    restack(siblingsOf(window));
+}
+
+// The window manager resized a top-level window.
 void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
 {
     auto window = static_cast<HWND>(data);
@@ -88,13 +109,34 @@ void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
     SendMessage(window, WM_SIZE, kind, MAKELPARAM(allocation->width, allocation->height));
 }
 
-gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data)
+// The position of a top-level window is that of its frame: the point gtk_window_move places, so
+// that a window reopened at its stored position does not creep by the title bar.
+POINT framePosition(HWND window)
+{
+    gint x = window->rect.left, y = window->rect.top;
+    gtk_window_get_position(GTK_WINDOW(window->top), &x, &y);
+    return POINT{x, y};
+}
+
+gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data)
 {
     auto window = static_cast<HWND>(data);
-    if (event->x != window->rect.left || event->y != window->rect.top) {
+    POINT frame = framePosition(window);
+    if (window->placeCorrections >= 0) {
+        // Some window managers (twm) put the frame off the point a move asked for: asked once
+        // more, corrected by the error, the frame lands where the program placed it.
+        POINT target = window->placeTarget;
+        if ((frame.x != target.x || frame.y != target.y) && window->placeCorrections == 0) {
+            window->placeCorrections = 1;
+            gtk_window_move(GTK_WINDOW(window->top), 2 * target.x - frame.x, 2 * target.y - frame.y);
+            return FALSE;
+        }
+        window->placeCorrections = -1;
+    }
+    if (frame.x != window->rect.left || frame.y != window->rect.top) {
         int w = width(window->rect), h = height(window->rect);
-        window->rect = RECT{event->x, event->y, event->x + w, event->y + h};
-        SendMessage(window, WM_MOVE, 0, MAKELPARAM(event->x, event->y));
+        window->rect = RECT{frame.x, frame.y, frame.x + w, frame.y + h};
+        SendMessage(window, WM_MOVE, 0, MAKELPARAM(frame.x, frame.y));
     }
     return FALSE;
 }
@@ -120,163 +162,6 @@ gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data)
     return TRUE;  // destruction is the window procedure's decision
 }
 
-// The last press, to tell a double click at the second press as Windows does. GDK reports that
-// press as a plain press and adds a double-press event after it, which is dropped.
-struct LastPress {
-    HWND window = nullptr;
-    guint button = 0;
-    guint32 time = 0;
-    double x = 0, y = 0;
-    bool wasDouble = false;
-};
-LastPress lastPress;
-
-bool isSecondPress(HWND window, const GdkEventButton* event)
-{
-    gint doubleTime = 400, distance = 5;
-    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &doubleTime, "gtk-double-click-distance",
-                 &distance, nullptr);
-    bool second = lastPress.window == window && lastPress.button == event->button && !lastPress.wasDouble &&
-                  event->time - lastPress.time <= static_cast<guint32>(doubleTime) &&
-                  std::abs(event->x - lastPress.x) <= distance && std::abs(event->y - lastPress.y) <= distance;
-    lastPress = LastPress{window, event->button, event->time, event->x, event->y, second};
-    return second;
-}
-
-gboolean onButton(GtkWidget*, GdkEventButton* event, gpointer data)
-{
-    auto window = static_cast<HWND>(data);
-    if (event->type == GDK_2BUTTON_PRESS || event->type == GDK_3BUTTON_PRESS)
-        return TRUE;
-    bool press = event->type == GDK_BUTTON_PRESS;
-    bool doubleClick = press && isSecondPress(window, event);
-    UINT message;
-    switch (event->button) {
-    case 1: message = doubleClick ? WM_LBUTTONDBLCLK : press ? WM_LBUTTONDOWN : WM_LBUTTONUP; break;
-    case 3: message = doubleClick ? WM_RBUTTONDBLCLK : press ? WM_RBUTTONDOWN : WM_RBUTTONUP; break;
-    case 2: message = press ? WM_MBUTTONDOWN : WM_MBUTTONUP; break;
-    default: return FALSE;
-    }
-    if (doubleClick && !(window->proc && classes.count(window->className) &&
-                         (classes[window->className].style & CS_DBLCLKS)))
-        message = message == WM_LBUTTONDBLCLK ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
-    if (press && gtk_widget_get_can_focus(window->client) && focusWindow != window)
-        SetFocus(window);
-    // The state holds the buttons before this event; Windows reports them after it.
-    guint state = event->state;
-    guint bit = event->button == 1 ? GDK_BUTTON1_MASK : event->button == 2 ? GDK_BUTTON2_MASK : GDK_BUTTON3_MASK;
-    state = press ? (state | bit) : (state & ~bit);
-    PostMessage(window, message, mouseKeys(state), pointLParam(event->x, event->y));
-    return TRUE;
-}
-
-gboolean postHover(gpointer data)
-{
-    auto window = static_cast<HWND>(data);
-    window->hoverSource = 0;
-    if (window->trackFlags & TME_HOVER) {
-        window->trackFlags &= ~TME_HOVER;
-        gint x = 0, y = 0;
-        GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-        gdk_window_get_device_position(gtk_widget_get_window(window->client), pointer, &x, &y, nullptr);
-        PostMessage(window, WM_MOUSEHOVER, 0, MAKELPARAM(x, y));
-    }
-    return G_SOURCE_REMOVE;
-}
-
-void restartHover(HWND window)
-{
-    if (window->hoverSource)
-        g_source_remove(window->hoverSource);
-    window->hoverSource = (window->trackFlags & TME_HOVER) ? g_timeout_add(hoverDelayMs, postHover, window) : 0;
-}
-
-gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
-{
-    auto window = static_cast<HWND>(data);
-    pointerWindow = window;
-    restartHover(window);
-    PostMessage(window, WM_MOUSEMOVE, mouseKeys(event->state), pointLParam(event->x, event->y));
-    return TRUE;
-}
-
-gboolean onLeave(GtkWidget*, GdkEventCrossing* event, gpointer data)
-{
-    auto window = static_cast<HWND>(data);
-    if (event->detail == GDK_NOTIFY_INFERIOR)
-        return FALSE;  // into a child window: still inside
-    if (window->trackFlags & TME_LEAVE) {
-        window->trackFlags &= ~TME_LEAVE;
-        PostMessage(window, WM_MOUSELEAVE, 0, 0);
-    }
-    return FALSE;
-}
-
-gboolean onScroll(GtkWidget*, GdkEventScroll* event, gpointer data)
-{
-    auto window = static_cast<HWND>(data);
-    int delta;
-    if (event->direction == GDK_SCROLL_UP)
-        delta = WHEEL_DELTA;
-    else if (event->direction == GDK_SCROLL_DOWN)
-        delta = -WHEEL_DELTA;
-    else if (event->direction == GDK_SCROLL_SMOOTH)
-        delta = static_cast<int>(-event->delta_y * WHEEL_DELTA);
-    else
-        return FALSE;
-    POINT point{static_cast<LONG>(event->x), static_cast<LONG>(event->y)};
-    ClientToScreen(window, &point);  // the wheel reports screen coordinates
-    PostMessage(window, WM_MOUSEWHEEL, MAKEWPARAM(static_cast<unsigned>(mouseKeys(event->state)), static_cast<unsigned>(delta)),
-                MAKELPARAM(point.x, point.y));
-    return TRUE;
-}
-
-gboolean onKey(GtkWidget*, GdkEventKey* event, gpointer data)
-{
-    auto window = static_cast<HWND>(data);
-    // A Shift or Ctrl released while another window had the keyboard must not stay down.
-    platform::setKeyState(VK_SHIFT, event->state & GDK_SHIFT_MASK);
-    platform::setKeyState(VK_CONTROL, event->state & GDK_CONTROL_MASK);
-    int key = platform::virtualKeyOf(event->keyval);
-    if (!key)
-        return FALSE;
-    bool press = event->type == GDK_KEY_PRESS;
-    bool wasDown = GetKeyState(key) & 0x8000;
-    platform::setKeyState(key, press);
-    bool alt = event->state & GDK_MOD1_MASK;
-    // lParam: repeat count 1, scan code, previous state (bit 30), transition (bit 31)
-    uint32_t bits = 1 | ((event->hardware_keycode & 0xFF) << 16);
-    if (wasDown) bits |= 1u << 30;
-    if (!press) bits |= 1u << 31;
-    LPARAM lParam = static_cast<LPARAM>(bits);
-    if (!press) {
-        PostMessage(window, alt ? WM_SYSKEYUP : WM_KEYUP, key, lParam);
-        return TRUE;
-    }
-    PostMessage(window, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, key, lParam);
-    gunichar character = gdk_keyval_to_unicode(event->keyval);
-    if ((event->state & GDK_CONTROL_MASK) && key >= 'A' && key <= 'Z')
-        character = static_cast<gunichar>(key - 'A' + 1);
-    else if (key == VK_RETURN)
-        character = '\r';
-    else if (key == VK_BACK)
-        character = '\b';
-    else if (key == VK_ESCAPE)
-        character = 0x1B;
-    platform::setKeyCharacter(key, character);
-    if (character)
-        PostMessage(window, alt ? WM_SYSCHAR : WM_CHAR, character, lParam);
-    return TRUE;
-}
-
-gboolean onFocusIn(GtkWidget*, GdkEventFocus*, gpointer data)
-{
-    auto window = static_cast<HWND>(data);
-    if (focusWindow != window)
-        SetFocus(window);
-    return FALSE;
-}
-
 void connect(GtkWidget* widget, const char* signal, GCallback handler, HWND window)
 {
     g_signal_connect(widget, signal, handler, window);
@@ -284,50 +169,33 @@ void connect(GtkWidget* widget, const char* signal, GCallback handler, HWND wind
 
 void connectSignals(HWND window)
 {
-    GtkWidget* client = window->client;
-    gtk_widget_add_events(client, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK |
-                                      GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
-                                      GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK);
-    gtk_widget_set_can_focus(client, TRUE);
-    connect(client, "draw", G_CALLBACK(onDraw), window);
-    connect(client, "size-allocate", G_CALLBACK(onSizeAllocate), window);
-    connect(client, "button-press-event", G_CALLBACK(onButton), window);
-    connect(client, "button-release-event", G_CALLBACK(onButton), window);
-    connect(client, "motion-notify-event", G_CALLBACK(onMotion), window);
-    connect(client, "leave-notify-event", G_CALLBACK(onLeave), window);
-    connect(client, "scroll-event", G_CALLBACK(onScroll), window);
-    connect(client, "key-press-event", G_CALLBACK(onKey), window);
-    connect(client, "key-release-event", G_CALLBACK(onKey), window);
-    connect(client, "focus-in-event", G_CALLBACK(onFocusIn), window);
-    if (window->top != client) {
+    connect(window->client, "draw", G_CALLBACK(onDraw), window);
+    platform::connectInputSignals(window);
+    if (isTopLevel(window)) {
+        connect(window->client, "size-allocate", G_CALLBACK(onSizeAllocate), window);
         connect(window->top, "delete-event", G_CALLBACK(onDelete), window);
         connect(window->top, "configure-event", G_CALLBACK(onConfigure), window);
         connect(window->top, "window-state-event", G_CALLBACK(onWindowState), window);
+    } else {
+        connect(window->top, "map", G_CALLBACK(onChildMap), window);
     }
 }
 
 void disconnectSignals(HWND window)
 {
-    g_signal_handlers_disconnect_matched(window->client, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, window);
-    if (window->top != window->client)
-        g_signal_handlers_disconnect_matched(window->top, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, window);
-    if (window->hoverSource)
-        g_source_remove(window->hoverSource);
-    window->hoverSource = 0;
-}
-
-std::vector<HWND>& siblingsOf(HWND window)
-{
-    return isChildWindow(window) ? window->parent->children : topLevels;
+    for (GtkWidget* widget : {window->client, window->top, window->hosted}) {
+        if (widget)
+            g_signal_handlers_disconnect_matched(widget, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, window);
+    }
+    platform::disconnectInputSignals(window);
 }
 
 void forgetWindow(HWND window)
 {
     if (focusWindow == window) focusWindow = nullptr;
     if (activeWindow == window) activeWindow = nullptr;
-    if (captureWindow == window) captureWindow = nullptr;
-    if (pointerWindow == window) pointerWindow = nullptr;
-    if (lastPress.window == window) lastPress = LastPress{};
+    platform::forgetInputWindow(window);
+    platform::forgetCaret(window);
 }
 
 // announce false: a window whose creation failed hears WM_NCDESTROY but no WM_DESTROY.
@@ -371,37 +239,72 @@ POINT screenOrigin(HWND window)
     return POINT{window->rect.left, window->rect.top};
 }
 
-void setCursorOn(HWND window, const char* name)
+// Rectangles that worker threads invalidated, waiting for the user-interface thread. Threads meet
+// only at this queue: the worker touches no window record and no GTK.
+struct Invalidation {
+    HWND window;
+    RECT rect;
+    bool whole;
+};
+std::mutex invalidationMutex;
+std::vector<Invalidation> invalidations;
+bool invalidationPosted = false;
+
+gboolean applyInvalidations(gpointer)
 {
-    if (!window || !platform::hasDisplay())
-        return;
-    GdkWindow* gdkWindow = gtk_widget_get_window(window->client);
-    if (!gdkWindow)
-        return;
-    GdkCursor* cursor = gdk_cursor_new_from_name(gdk_display_get_default(), name);
-    gdk_window_set_cursor(gdkWindow, cursor);
-    if (cursor)
-        g_object_unref(cursor);
+    std::vector<Invalidation> pending;
+    {
+        std::lock_guard<std::mutex> lock(invalidationMutex);
+        pending.swap(invalidations);
+        invalidationPosted = false;
+    }
+    for (const Invalidation& i : pending)
+        InvalidateRect(i.window, i.whole ? nullptr : &i.rect, TRUE);
+    return G_SOURCE_REMOVE;
 }
 
-}  // namespace
-
-struct HCURSOR__ {
-    int id;
-    const char* name;
-};
-
-namespace {
-HCURSOR__ standardCursors[] = {
-    {IDC_ARROW, "default"},       {IDC_IBEAM, "text"},        {IDC_WAIT, "wait"},
-    {IDC_CROSS, "crosshair"},     {IDC_SIZENWSE, "nwse-resize"}, {IDC_SIZENESW, "nesw-resize"},
-    {IDC_SIZEWE, "ew-resize"},    {IDC_SIZENS, "ns-resize"},  {IDC_SIZEALL, "move"},
-    {IDC_NO, "not-allowed"},      {IDC_HAND, "pointer"},
-};
-HCURSOR currentCursor = nullptr;
-
 BOOL destroyWindow(HWND window, bool announce);
+
 }  // namespace
+
+namespace platform {
+
+bool isChildWindow(HWND window)
+{
+    return (window->style & WS_CHILD) && window->parent;
+}
+
+HWND focusedWindow()
+{
+    return focusWindow;
+}
+
+void clientResized(HWND window)
+{
+    fitHosted(window);
+    SIZE client = clientSizeOf(window);
+    SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.cx, client.cy));
+}
+
+void hostWidget(HWND window, GtkWidget* widget)
+{
+    // The widget types through its own input method.
+    if (window->inputMethod) {
+        g_signal_handlers_disconnect_matched(window->inputMethod.get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                             window);
+        gtk_im_context_set_client_window(window->inputMethod.get(), nullptr);
+        window->inputMethod.reset();
+    }
+    window->hosted = widget;
+    gtk_layout_put(GTK_LAYOUT(window->client), widget, 0, 0);
+    fitHosted(window);
+    gtk_widget_show(widget);
+    connectHostedInput(window, widget);
+    connectHostedDrawing(window, widget);
+}
+
+}  // namespace platform
+
 
 // --- classes ---------------------------------------------------------------------------------
 
@@ -434,6 +337,16 @@ BOOL GetClassInfoEx(HINSTANCE, const char* className, WNDCLASSEX* windowClass)
 BOOL UnregisterClass(const char* className, HINSTANCE)
 {
     return className && classes.erase(className) > 0;
+}
+
+int GetClassName(HWND window, char* buffer, int size)
+{
+    if (!IsWindow(window) || !buffer || size <= 0)
+        return 0;
+    size_t count = std::min(static_cast<size_t>(size - 1), window->className.size());
+    std::memcpy(buffer, window->className.data(), count);
+    buffer[count] = 0;
+    return static_cast<int>(count);
 }
 
 // --- creation and destruction ----------------------------------------------------------------
@@ -470,10 +383,22 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     window->rect = RECT{x, y, x + width, y + height};
 
     window->client = gtk_layout_new(nullptr, nullptr);
+    gtk_widget_show(window->client);
     if (isChildWindow(window)) {
-        window->top = window->client;
-        gtk_layout_put(GTK_LAYOUT(parent->client), window->client, x, y);
+        // The outer widget has a GDK window of its own, to be stacked among its siblings, and
+        // carries the client and the window scroll bars.
+        window->top = gtk_event_box_new();
+        GtkWidget* grid = gtk_grid_new();
+        gtk_widget_set_hexpand(window->client, TRUE);
+        gtk_widget_set_vexpand(window->client, TRUE);
+        gtk_grid_attach(GTK_GRID(grid), window->client, 0, 0, 1, 1);
+        gtk_container_add(GTK_CONTAINER(window->top), grid);
+        gtk_widget_show(grid);
+        platform::createScrollBars(window);
+        connectSignals(window);
+        gtk_layout_put(GTK_LAYOUT(parent->client), window->top, x, y);
         parent->children.push_back(window);
+        restack(parent->children);
     } else {
         window->top = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_title(GTK_WINDOW(window->top), window->title.c_str());
@@ -483,11 +408,15 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
             gtk_window_set_transient_for(GTK_WINDOW(window->top), GTK_WINDOW(parent->top));
         gtk_widget_set_size_request(window->client, 1, 1);
         gtk_container_add(GTK_CONTAINER(window->top), window->client);
-        gtk_widget_show(window->client);
-        topLevels.push_back(window);
+        // The program chose the position: window managers place such windows where asked, the
+        // frame's corner on the point (north-west gravity).
+        GdkGeometry geometry{};
+        gtk_window_set_geometry_hints(GTK_WINDOW(window->top), nullptr, &geometry, GDK_HINT_USER_POS);
+        connectSignals(window);
+        // A new top-level window opens above the others.
+        topLevels.insert(topLevels.begin(), window);
     }
     applyGeometry(window);
-    connectSignals(window);
 
     CREATESTRUCT create{param, instance, menuOrId, parent, height, width, y, x, static_cast<LONG>(style),
                         window->title.c_str(), window->className.c_str(), exStyle};
@@ -500,7 +429,9 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     }
     if (!IsWindow(window))
         return nullptr;
-    SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+    platform::prepareTopLevel(window, found->second);
+    SIZE client = platform::clientSizeOf(window);
+    SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.cx, client.cy));
     SendMessage(window, WM_MOVE, 0, MAKELPARAM(x, y));
     if ((style & WS_VISIBLE) && IsWindow(window))
         ShowWindow(window, (style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED : (style & WS_MINIMIZE) ? SW_MINIMIZE : SW_SHOW);
@@ -523,11 +454,12 @@ BOOL destroyWindow(HWND window, bool announce)
         gtk_widget_hide(window->top);
     }
     if (!isChildWindow(window)) {
-        // Owned windows go first, before their owner hears WM_DESTROY.
+        // Owned windows go first, before their owner hears WM_DESTROY, in the order they were
+        // made (the newest is on top).
         std::vector<HWND> owned;
-        for (HWND other : topLevels) {
-            if (other->parent == window)
-                owned.push_back(other);
+        for (auto other = topLevels.rbegin(); other != topLevels.rend(); ++other) {
+            if ((*other)->parent == window)
+                owned.push_back(*other);
         }
         for (HWND other : owned)
             DestroyWindow(other);
@@ -575,7 +507,7 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETTEXT:
         window->title = lParam ? reinterpret_cast<const char*>(lParam) : "";
-        if (window->top != window->client)
+        if (isTopLevel(window))
             gtk_window_set_title(GTK_WINDOW(window->top), window->title.c_str());
         return TRUE;
     case WM_GETTEXT: {
@@ -598,11 +530,15 @@ LRESULT DefWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_MOUSEWHEEL:
         return isChildWindow(window) ? SendMessage(window->parent, message, wParam, lParam) : 0;
-    case WM_SETCURSOR:
-        SetCursor(LoadCursor(nullptr, IDC_ARROW));
-        return TRUE;
-    default:
-        return 0;
+    case WM_SETICON:
+        return reinterpret_cast<LRESULT>(platform::setWindowIcon(window, wParam, reinterpret_cast<HICON>(lParam)));
+    case WM_GETICON:
+        return reinterpret_cast<LRESULT>(platform::windowIcon(window, wParam));
+    default: {
+        LRESULT result = 0;
+        platform::defaultInput(window, message, wParam, lParam, &result);
+        return result;
+    }
     }
 }
 
@@ -628,7 +564,7 @@ BOOL ShowWindow(HWND window, int command)
     }
     window->style |= WS_VISIBLE;
     gtk_widget_show(window->top);
-    if (window->top != window->client) {
+    if (isTopLevel(window)) {
         GtkWindow* top = GTK_WINDOW(window->top);
         switch (command) {
         case SW_SHOWMAXIMIZED:
@@ -669,6 +605,8 @@ BOOL IsZoomed(HWND window) { return IsWindow(window) && (window->style & WS_MAXI
 
 BOOL MoveWindow(HWND window, int x, int y, int w, int h, BOOL repaint)
 {
+    if (IsWindow(window) && !isChildWindow(window))
+        platform::limitSize(window, &w, &h);
     if (!IsWindow(window))
         return FALSE;
     RECT old = window->rect;
@@ -676,12 +614,65 @@ BOOL MoveWindow(HWND window, int x, int y, int w, int h, BOOL repaint)
     applyGeometry(window);
     if (old.left != x || old.top != y)
         SendMessage(window, WM_MOVE, 0, MAKELPARAM(x, y));
-    if (IsWindow(window) && (width(old) != w || height(old) != h))
-        SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w, h));
+    if (IsWindow(window) && (width(old) != w || height(old) != h)) {
+        SIZE client = platform::clientSizeOf(window);
+        SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.cx, client.cy));
+    }
     if (repaint && IsWindow(window))
         InvalidateRect(window, nullptr, TRUE);
     return TRUE;
 }
+
+namespace {
+
+// Puts the window just below insertAfter among its siblings, or at the top or the bottom.
+void placeInZOrder(HWND window, HWND insertAfter)
+{
+    if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+        bool topmost = insertAfter == HWND_TOPMOST;
+        if (isTopLevel(window))
+            gtk_window_set_keep_above(GTK_WINDOW(window->top), topmost);
+        window->exStyle = topmost ? (window->exStyle | WS_EX_TOPMOST) : (window->exStyle & ~WS_EX_TOPMOST);
+        insertAfter = HWND_TOP;
+    }
+    auto& siblings = siblingsOf(window);
+    if (insertAfter != HWND_TOP && insertAfter != HWND_BOTTOM &&
+        (insertAfter == window || std::find(siblings.begin(), siblings.end(), insertAfter) == siblings.end()))
+        return;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
+    if (insertAfter == HWND_BOTTOM)
+        siblings.push_back(window);
+    else if (insertAfter == HWND_TOP)
+        siblings.insert(siblings.begin(), window);
+    else
+        siblings.insert(std::find(siblings.begin(), siblings.end(), insertAfter) + 1, window);
+    if (!isTopLevel(window)) {
+        restack(siblings);
+        return;
+    }
+    GdkWindow* gdkWindow = gtk_widget_get_window(window->top);
+    if (!gdkWindow)
+        return;
+    if (insertAfter == HWND_TOP)
+        gdk_window_raise(gdkWindow);
+    else if (insertAfter == HWND_BOTTOM)
+        gdk_window_lower(gdkWindow);
+    else if (GdkWindow* above = gtk_widget_get_window(insertAfter->top))
+        gdk_window_restack(gdkWindow, above, FALSE);
+}
+
+// Runs a geometry query on the user-interface thread, whichever thread asks.
+template <typename Query>
+BOOL onUiThread(Query query)
+{
+    if (platform::isUiThread())
+        return query();
+    BOOL result = FALSE;
+    platform::callOnUiThread([&] { result = query(); });
+    return result;
+}
+
+}  // namespace
 
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int w, int h, UINT flags)
 {
@@ -692,16 +683,8 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int w, int h, UIN
     if (flags & SWP_NOSIZE) { w = width(rect); h = height(rect); }
     if (!(flags & SWP_NOMOVE) || !(flags & SWP_NOSIZE))
         MoveWindow(window, x, y, w, h, !(flags & SWP_NOREDRAW));
-    if (!(flags & SWP_NOZORDER) && IsWindow(window)) {
-        auto& siblings = siblingsOf(window);
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
-        if (insertAfter == HWND_BOTTOM)
-            siblings.push_back(window);
-        else
-            siblings.insert(siblings.begin(), window);
-        if (insertAfter != HWND_BOTTOM && gtk_widget_get_realized(window->top))
-            gdk_window_raise(gtk_widget_get_window(window->top));
-    }
+    if (!(flags & SWP_NOZORDER) && IsWindow(window))
+        placeInZOrder(window, insertAfter);
     if ((flags & SWP_SHOWWINDOW) && IsWindow(window))
         ShowWindow(window, SW_SHOWNA);
     if ((flags & SWP_HIDEWINDOW) && IsWindow(window))
@@ -711,12 +694,14 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int w, int h, UIN
 
 BOOL ClientToScreen(HWND window, POINT* point)
 {
-    if (!IsWindow(window) || !point)
-        return FALSE;
-    POINT origin = screenOrigin(window);
-    point->x += origin.x;
-    point->y += origin.y;
-    return TRUE;
+    return onUiThread([&]() -> BOOL {
+        if (!IsWindow(window) || !point)
+            return FALSE;
+        POINT origin = screenOrigin(window);
+        point->x += origin.x;
+        point->y += origin.y;
+        return TRUE;
+    });
 }
 
 BOOL ScreenToClient(HWND window, POINT* point)
@@ -731,20 +716,28 @@ BOOL ScreenToClient(HWND window, POINT* point)
 
 BOOL GetWindowRect(HWND window, RECT* rect)
 {
-    if (!IsWindow(window) || !rect)
-        return FALSE;
-    POINT origin{0, 0};
-    ClientToScreen(window, &origin);
-    *rect = RECT{origin.x, origin.y, origin.x + width(window->rect), origin.y + height(window->rect)};
-    return TRUE;
+    return onUiThread([&]() -> BOOL {
+        if (!IsWindow(window) || !rect)
+            return FALSE;
+        POINT origin{0, 0};
+        if (isTopLevel(window))
+            origin = framePosition(window);
+        else
+            ClientToScreen(window, &origin);
+        *rect = RECT{origin.x, origin.y, origin.x + width(window->rect), origin.y + height(window->rect)};
+        return TRUE;
+    });
 }
 
 BOOL GetClientRect(HWND window, RECT* rect)
 {
-    if (!IsWindow(window) || !rect)
-        return FALSE;
-    *rect = RECT{0, 0, width(window->rect), height(window->rect)};
-    return TRUE;
+    return onUiThread([&]() -> BOOL {
+        if (!IsWindow(window) || !rect)
+            return FALSE;
+        SIZE client = platform::clientSizeOf(window);
+        *rect = RECT{0, 0, client.cx, client.cy};
+        return TRUE;
+    });
 }
 
 // --- the window tree -------------------------------------------------------------------------
@@ -758,12 +751,12 @@ HWND SetParent(HWND child, HWND newParent)
         return old;
     auto& siblings = old->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), child), siblings.end());
-    g_object_ref(child->client);
-    gtk_container_remove(GTK_CONTAINER(old->client), child->client);
-    gtk_layout_put(GTK_LAYOUT(newParent->client), child->client, child->rect.left, child->rect.top);
-    g_object_unref(child->client);
+    platform::ObjectPtr<GtkWidget> outer(GTK_WIDGET(g_object_ref(child->top)));
+    gtk_container_remove(GTK_CONTAINER(old->client), child->top);
+    gtk_layout_put(GTK_LAYOUT(newParent->client), child->top, child->rect.left, child->rect.top);
     child->parent = newParent;
     newParent->children.push_back(child);
+    restack(newParent->children);
     return old;
 }
 
@@ -858,7 +851,7 @@ HWND SetFocus(HWND window)
     if (IsWindow(previous))
         SendMessage(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
     if (IsWindow(window) && focusWindow == window) {
-        gtk_widget_grab_focus(window->client);
+        gtk_widget_grab_focus(window->hosted ? window->hosted : window->client);
         SendMessage(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
     }
     return previous;
@@ -947,6 +940,18 @@ int GetWindowTextLength(HWND window)
 
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL)
 {
+    if (!platform::isUiThread()) {
+        // A worker hands the rectangle over; the user-interface thread checks the window.
+        if (window && !IsWindow(window))
+            return FALSE;
+        std::lock_guard<std::mutex> lock(invalidationMutex);
+        invalidations.push_back(Invalidation{window, rect ? *rect : RECT{}, rect == nullptr});
+        if (!invalidationPosted) {
+            invalidationPosted = true;
+            g_idle_add_full(G_PRIORITY_DEFAULT, applyInvalidations, nullptr, nullptr);
+        }
+        return TRUE;
+    }
     if (!window) {
         for (HWND top : topLevels)
             gtk_widget_queue_draw(top->top);
@@ -995,62 +1000,6 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* paint)
     if (paint)
         platform::deleteContext(paint->hdc);
     return TRUE;
-}
-
-// --- mouse -----------------------------------------------------------------------------------
-
-HWND SetCapture(HWND window)
-{
-    HWND previous = captureWindow;
-    captureWindow = IsWindow(window) ? window : nullptr;
-    return previous;
-}
-
-BOOL ReleaseCapture()
-{
-    HWND previous = captureWindow;
-    captureWindow = nullptr;
-    if (IsWindow(previous))
-        SendMessage(previous, WM_CAPTURECHANGED, 0, 0);
-    return TRUE;
-}
-
-HWND GetCapture()
-{
-    return captureWindow;
-}
-
-BOOL TrackMouseEvent(TRACKMOUSEEVENT* track)
-{
-    if (!track || !IsWindow(track->hwndTrack))
-        return FALSE;
-    track->hwndTrack->trackFlags |= track->dwFlags & (TME_HOVER | TME_LEAVE);
-    restartHover(track->hwndTrack);
-    return TRUE;
-}
-
-HCURSOR LoadCursor(HINSTANCE, int cursorId)
-{
-    for (HCURSOR__& cursor : standardCursors) {
-        if (cursor.id == cursorId)
-            return &cursor;
-    }
-    errno = ENOENT;
-    return nullptr;
-}
-
-HCURSOR SetCursor(HCURSOR cursor)
-{
-    HCURSOR previous = currentCursor;
-    currentCursor = cursor;
-    if (cursor != previous)
-        setCursorOn(pointerWindow, cursor ? cursor->name : "none");
-    return previous;
-}
-
-BOOL DestroyCursor(HCURSOR)
-{
-    return TRUE;  // standard cursors are shared and never freed
 }
 
 int GetSystemMetrics(int index)

@@ -1,6 +1,7 @@
 // Windows backed by GTK widgets: classes, creation, geometry, visibility, focus, text and painting.
-// A top-level window is a GtkWindow whose client area is a GtkLayout; a child window is a
-// GtkLayout placed in its parent's client area at its rectangle.
+// A top-level window is a GtkWindow whose client area is a GtkLayout; a child window is an outer
+// widget placed in its parent's client area at its rectangle, carrying its GtkLayout client and its
+// window scroll bars. Siblings stack in GetWindow's order, the first on top.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +77,8 @@ constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 inline const HWND HWND_TOP = reinterpret_cast<HWND>(0);
 inline const HWND HWND_BOTTOM = reinterpret_cast<HWND>(1);
+inline const HWND HWND_TOPMOST = reinterpret_cast<HWND>(-1);
+inline const HWND HWND_NOTOPMOST = reinterpret_cast<HWND>(-2);
 
 // GetWindowLongPtr / SetWindowLongPtr
 constexpr int GWLP_WNDPROC = -4;
@@ -184,6 +187,11 @@ struct NMHDR {
     UINT code;
 };
 
+// WM_SETCURSOR hit-test code, HELPINFO context types
+constexpr unsigned HTCLIENT = 1;
+constexpr int HELPINFO_WINDOW = 1;
+constexpr int HELPINFO_MENUITEM = 2;
+
 struct HELPINFO {
     UINT cbSize;
     int iContextType;
@@ -203,6 +211,7 @@ struct TRACKMOUSEEVENT {
 ATOM RegisterClassEx(const WNDCLASSEX* windowClass);
 BOOL GetClassInfoEx(HINSTANCE instance, const char* className, WNDCLASSEX* windowClass);
 BOOL UnregisterClass(const char* className, HINSTANCE instance);
+int GetClassName(HWND window, char* buffer, int size);
 
 // Sends WM_NCCREATE, WM_CREATE, WM_SIZE and WM_MOVE (and WM_SHOWWINDOW with WS_VISIBLE) before it
 // returns; null with errno set when the class is unknown or WM_CREATE answered -1.
@@ -218,6 +227,8 @@ BOOL IsWindowVisible(HWND window);
 BOOL IsIconic(HWND window);
 BOOL IsZoomed(HWND window);
 BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint);
+// insertAfter: a sibling (the window goes just below it), HWND_TOP, HWND_BOTTOM, HWND_TOPMOST or
+// HWND_NOTOPMOST.
 BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL GetWindowRect(HWND window, RECT* rect);
 BOOL GetClientRect(HWND window, RECT* rect);
@@ -245,6 +256,8 @@ BOOL SetWindowText(HWND window, const char* text);
 int GetWindowText(HWND window, char* buffer, int size);
 int GetWindowTextLength(HWND window);
 
+// Any thread: from a worker the rectangle is handed to the user-interface thread. The geometry
+// queries (GetClientRect, GetWindowRect, ClientToScreen, ScreenToClient) may be called from any thread too.
 BOOL InvalidateRect(HWND window, const RECT* rect, BOOL erase);
 BOOL UpdateWindow(HWND window);
 // Inside WM_PAINT: a device context on the window's paint surface, after WM_ERASEBKGND.
@@ -256,8 +269,12 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 BOOL TrackMouseEvent(TRACKMOUSEEVENT* track);
 
+// WM_SETCURSOR goes to the window under the pointer at each move; the default procedure asks the
+// parent first and then shows the class cursor.
 HCURSOR LoadCursor(HINSTANCE instance, int cursorId);
+BOOL GetCursorPos(POINT* point);
 HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
 BOOL DestroyCursor(HCURSOR cursor);
 
 int GetSystemMetrics(int index);

@@ -1,34 +1,7 @@
-// The record behind a window handle.
+// Bare window handles: a window procedure to send and post messages to, without a widget.
 #pragma once
 
-#include <string>
-#include <vector>
-
-#include "platform/Window.h"
-
-typedef struct _GtkWidget GtkWidget;
-typedef struct _cairo cairo_t;
-
-struct HWND__ {
-    WNDPROC proc = nullptr;
-    std::string className;
-    std::string title;  // UTF-8
-    DWORD style = 0;
-    DWORD exStyle = 0;
-    LONG_PTR id = 0;
-    LONG_PTR userData = 0;
-    HINSTANCE instance = nullptr;
-    HWND parent = nullptr;
-    std::vector<HWND> children;  // in creation order, the first on top
-    RECT rect{};                 // top-level: screen coordinates; child: parent's client coordinates
-    GtkWidget* top = nullptr;    // GtkWindow of a top-level window, else the client
-    GtkWidget* client = nullptr; // GtkLayout: drawing surface and container of the children
-    cairo_t* paintContext = nullptr;  // set while the window handles a draw signal
-    bool erasePending = false;        // the draw signal's area still waits for WM_ERASEBKGND
-    bool destroying = false;
-    DWORD trackFlags = 0;
-    unsigned hoverSource = 0;
-};
+#include "platform/MessageQueue.h"
 
 namespace platform {
 

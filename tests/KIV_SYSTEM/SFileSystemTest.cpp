@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <glib.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -21,6 +20,7 @@
 #include "KIV_UTIL/BoxRecorder.h"
 #include "platform/MainContext.h"
 #include "platform/MessageBox.h"
+#include "platform/MessageQueue.h"
 
 namespace {
 
@@ -219,16 +219,15 @@ TEST(SFileSystem, WaitingRunTimesOutLeavingTheProgramRunningWhileTheLoopIsServed
         ASSERT_EQ(mkfifo((folder / "pid").c_str(), 0600), 0);
         int reader = open((folder / "pid").c_str(), O_RDONLY | O_NONBLOCK);
         ASSERT_GE(reader, 0);
-        bool timerRan = false;
-        guint timer = g_timeout_add(
-            20, [](gpointer flag) { *static_cast<bool*>(flag) = true; return G_SOURCE_REMOVE; }, &timerRan);
+        static bool timerRan;
+        timerRan = false;
+        UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, uintptr_t, DWORD) { timerRan = true; });
         SString error;
         std::string parameters = "-c \"echo $$ > pid; exec sleep 30\"";
         int ok = SFileSystem::run("/bin/sh", parameters.c_str(), folder.path.c_str(), 0, &error, timeout);
         EXPECT_EQ(ok, 0);
         EXPECT_TRUE(timerRan || timeout < 1);
-        if (!timerRan)
-            g_source_remove(timer);
+        KillTimer(nullptr, timer);
         EXPECT_EQ(std::string(error), "TimeOut-Fehler bei der Ausführung von \r\n/bin/sh " + parameters);
         pollfd ready{reader, POLLIN, 0};
         ASSERT_EQ(poll(&ready, 1, 10000), 1);

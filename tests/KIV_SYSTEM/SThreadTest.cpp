@@ -1,5 +1,4 @@
 // Worker threads: waiting without blocking the loop, the end of the work, cooperative stop and misuse.
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "KIV_SYSTEM/SThread.h"
 #include "KIV_UTIL/SError.h"
@@ -65,16 +65,15 @@ public:
     }
     void onThreadEnd() override { runningInEnd = isRunning(); }
 
-    static gboolean fireTimer(gpointer self)
+    static void fireTimer(HWND, UINT, uintptr_t, DWORD)
     {
-        auto* thread = static_cast<NeedsTheLoop*>(self);
-        std::lock_guard<std::mutex> lock(thread->mutex);
+        std::lock_guard<std::mutex> lock(running->mutex);
         timerFired = true;
-        thread->changed.notify_all();
-        return G_SOURCE_REMOVE;
+        running->changed.notify_all();
     }
 
     static inline std::atomic<bool> timerFired{false};
+    static inline NeedsTheLoop* running = nullptr;
     HWND window;
     std::mutex mutex;
     std::condition_variable changed;
@@ -88,15 +87,15 @@ TEST_F(SThreadTest, StartAndWaitDispatchesTimersAndMessagesUntilTheWorkEnds)
     messageHandled = false;
     HWND window = platform::createWindowRecord(flagOnMessage);
     NeedsTheLoop thread(window);
-    guint timer = g_timeout_add(10, NeedsTheLoop::fireTimer, &thread);
+    NeedsTheLoop::running = &thread;
+    UINT_PTR timer = SetTimer(nullptr, 0, 10, NeedsTheLoop::fireTimer);
 
     EXPECT_EQ(thread.startAndWait(), 1);
     EXPECT_TRUE(thread.sawBoth);
     EXPECT_TRUE(messageHandled);
     EXPECT_EQ(thread.runningInEnd, 1);  // isRunning turns 0 only after onThreadEnd
     EXPECT_EQ(thread.isRunning(), 0);
-    if (!NeedsTheLoop::timerFired)
-        g_source_remove(timer);
+    KillTimer(nullptr, timer);
     platform::destroyWindowRecord(window);
 }
 
@@ -318,7 +317,7 @@ TEST_F(SThreadTest, AStartWhileTheWorkRunsKeepsTheObjectRunningUntilBothHaveEnde
 
 namespace {
 
-// Ends once a GLib timeout source of the user-interface thread has released it.
+// Ends once a call run by the user-interface thread's main context has released it.
 class ReleasedByTimeout : public SThread {
 public:
     void onWorkThread() override
@@ -326,13 +325,11 @@ public:
         std::unique_lock<std::mutex> lock(mutex);
         changed.wait_for(lock, std::chrono::seconds(5), [this] { return released; });
     }
-    static gboolean release(gpointer self)
+    void release()
     {
-        auto* thread = static_cast<ReleasedByTimeout*>(self);
-        std::lock_guard<std::mutex> lock(thread->mutex);
-        thread->released = true;
-        thread->changed.notify_all();
-        return G_SOURCE_REMOVE;
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
     }
     std::mutex mutex;
     std::condition_variable changed;
@@ -343,8 +340,11 @@ TEST_F(SThreadTest, QuitDuringAWaitIsKeptForTheMainLoop)
 {
     ReleasedByTimeout worker;
     PostQuitMessage(4);
-    g_timeout_add(10, ReleasedByTimeout::release, &worker);
-    ASSERT_TRUE(worker.startAndWait());
+    // Served only while the wait keeps iterating the main context after WM_QUIT.
+    std::thread releaser([&] { platform::callOnUiThread([&] { worker.release(); }); });
+    bool ended = worker.startAndWait();
+    releaser.join();
+    ASSERT_TRUE(ended);
     EXPECT_FALSE(worker.isRunning());
     MSG msg;
     EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0)) << "the wait swallowed WM_QUIT";

@@ -1,7 +1,9 @@
 // Window objects on real GTK windows under Xvfb: creation, painting through the device, private
 // messages, observers, keys travelling up, modal runs and the end of the main window.
-#include <gtk/gtk.h>
 #include <gtest/gtest.h>
+// gtest before Xlib, whose macros clash with its names
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <vector>
 
@@ -11,7 +13,6 @@
 #include "platform/MainContext.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
-#include "platform/WindowRecord.h"
 
 namespace {
 
@@ -91,7 +92,9 @@ TEST_F(SWindowTest, DefaultWindowIsCentredAndTitledAndFirstBecomesMain)
     EXPECT_EQ(mainWindowPointer, &first);
     ASSERT_TRUE(first.create(nullptr));
     EXPECT_EQ(first.getWindowText(), SString("Tumo - Windows Application mit KIV"));
-    EXPECT_STREQ(first.handle->className.c_str(), "KIV_WINDOW");
+    char className[32];
+    GetClassName(first.handle, className, sizeof className);
+    EXPECT_STREQ(className, "KIV_WINDOW");
     SRect rect = first.getWindowRect(1);
     EXPECT_EQ(rect.width, 600);
     EXPECT_EQ(rect.height, 400);
@@ -153,21 +156,20 @@ TEST_F(SWindowTest, PaintsThroughItsDeviceOnScreen)
     window.style = WS_POPUP | WS_VISIBLE;
     ASSERT_TRUE(window.create(nullptr));
     ASSERT_EQ(platform::pumpMessagesUntil([&] { return window.paints > 0; }, 5000), 1);
-    // Let the frame reach the X server, then read the screen back.
-    gdk_display_sync(gdk_display_get_default());
-    GdkWindow* gdkWindow = gtk_widget_get_window(window.handle->client);
-    GdkPixbuf* shot = gdk_pixbuf_get_from_window(gdkWindow, 0, 0, 120, 80);
-    ASSERT_NE(shot, nullptr);
-    const guchar* pixels = gdk_pixbuf_get_pixels(shot);
-    int stride = gdk_pixbuf_get_rowstride(shot), channels = gdk_pixbuf_get_n_channels(shot);
+    // Read the screen back from the X server, once the frame has reached it.
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
     auto pixel = [&](int x, int y) {
-        const guchar* p = pixels + y * stride + x * channels;
-        return RGB(p[0], p[1], p[2]);
+        POINT point{x, y};
+        ClientToScreen(window.handle, &point);
+        XImage* image = XGetImage(display, DefaultRootWindow(display), point.x, point.y, 1, 1, AllPlanes, ZPixmap);
+        unsigned long value = XGetPixel(image, 0, 0);
+        XDestroyImage(image);
+        return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
     };
-    EXPECT_EQ(pixel(20, 20), RGB(255, 0, 0));
+    EXPECT_EQ(platform::pumpMessagesUntil([&] { return pixel(20, 20) == RGB(255, 0, 0); }, 5000), 1);
     EXPECT_EQ(pixel(5, 5), RGB(140, 141, 160)) << "the background is erased in the erase colour";
-    gdk_pixbuf_save(shot, (testing::TempDir() + "SWindowTest-painted.png").c_str(), "png", nullptr, nullptr);
-    g_object_unref(shot);
+    XCloseDisplay(display);
 }
 
 TEST_F(SWindowTest, ResizeReachesOnSizeAndInitRunsOnce)

@@ -1,11 +1,17 @@
 // Drawing with device-context semantics into off-screen bitmaps: pixels, mapping, text and blits.
 #include <gtest/gtest.h>
 
+#include <cairo-pdf.h>
 #include <cairo.h>
+#include <gio/gio.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/DeviceContext.h"
 #include "platform/Gdi.h"
@@ -158,7 +164,7 @@ TEST_F(GdiTest, LinesLeaveOutTheirEndPointInEitherDirection)
 TEST_F(GdiTest, ContextOnAnOffsetTargetDrawsAtItsOrigin)
 {
     // A child window's draw context arrives translated to the child's place in its top level.
-    cairo_t* cairo = cairo_create(bitmap->surface);
+    cairo_t* cairo = cairo_create(bitmap->surface.get());
     cairo_translate(cairo, 30, 20);
     HDC child = platform::createContextFor(cairo);
     cairo_destroy(cairo);
@@ -326,6 +332,188 @@ TEST_F(GdiTest, TextIsDrawnAndMeasuredInTheSelectedFont)
     EXPECT_GE(metrics.tmMaxCharWidth, metrics.tmAveCharWidth);
     SelectObject(dc, previousFont);
     DeleteObject(font);
+}
+
+// Every pixel of the two contexts' bitmaps (100 x 80) as a list, for comparing drawings.
+std::vector<COLORREF> pixelsOf(HDC target)
+{
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x)
+            pixels.push_back(GetPixel(target, x, y));
+    return pixels;
+}
+
+TEST_F(GdiTest, ShortTextsFromTheGlyphCacheLookAsLaidOut)
+{
+    // The same texts drawn once through TextOut (cached glyphs from the second call on) and once
+    // through DrawText (a full layout each time) must give the same pixels, colours included.
+    HDC other = CreateCompatibleDC(nullptr);
+    HBITMAP otherBitmap = CreateCompatibleBitmap(other, 100, 80);
+    SelectObject(other, otherBitmap);
+    LOGFONT description{};
+    description.lfHeight = -15;
+    HFONT font = CreateFontIndirect(&description);
+    for (HDC target : {dc, other}) {
+        clear(target);
+        SelectObject(target, font);
+        SetTextColor(target, blue);
+        SetBkColor(target, 0x00FFFF);
+    }
+    const char* texts[] = {"A", "g", "ä", "7F ", "A", "€", "\xff"};
+    int x = 2;
+    for (const char* text : texts) {
+        TextOut(dc, x, 30, text, -1);
+        RECT at{x, 30, x + 40, 60};
+        DrawText(other, text, -1, &at, DT_NOCLIP | DT_SINGLELINE);
+        x += 13;
+    }
+    EXPECT_EQ(pixelsOf(dc), pixelsOf(other));
+    EXPECT_NE(inkedBox(dc).left, 1000) << "something must have been drawn";
+    SelectObject(other, GetStockObject(SYSTEM_FONT));
+    SelectObject(dc, GetStockObject(SYSTEM_FONT));
+    DeleteDC(other);
+    DeleteObject(otherBitmap);
+    DeleteObject(font);
+}
+
+TEST_F(GdiTest, OpaqueTextOverwritesWhateverWasDrawnOnItsCell)
+{
+    // Each case draws on a cell filled in the text's background colour; inside the box of the
+    // text drawn last nothing drawn before may show through.
+    HDC reference = CreateCompatibleDC(nullptr);
+    HBITMAP referenceBitmap = CreateCompatibleBitmap(reference, 100, 80);
+    SelectObject(reference, referenceBitmap);
+    HBRUSH yellow = CreateSolidBrush(0x00FFFF);
+    RECT cell{10, 10, 40, 40};
+    const std::function<void(HDC)> before[] = {
+        [](HDC) {},
+        [](HDC target) { TextOut(target, 10, 10, "W", 1); },
+        [](HDC target) { MoveToEx(target, 10, 20, nullptr); LineTo(target, 40, 20); },
+        [&](HDC target) { FillRect(target, &cell, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH))); },
+    };
+    for (HDC target : {dc, reference}) {
+        SetBkColor(target, 0x00FFFF);
+        SetBkMode(target, OPAQUE);
+    }
+    for (size_t i = 0; i < std::size(before); ++i) {
+        SCOPED_TRACE(i);
+        clear(reference);
+        FillRect(reference, &cell, yellow);
+        TextOut(reference, 10, 10, "i", 1);
+        clear(dc);
+        FillRect(dc, &cell, yellow);
+        before[i](dc);
+        TextOut(dc, 10, 10, "i", 1);
+        if (i == 3) {
+            // A black cell stays black outside the text's own background, which is yellow.
+            SIZE size;
+            GetTextExtentPoint32(dc, "i", 1, &size);
+            EXPECT_EQ(GetPixel(dc, 39, 39), black);
+            EXPECT_EQ(GetPixel(dc, 10 + size.cx - 1, 10), 0x00FFFFu);
+            continue;
+        }
+        SIZE size;
+        GetTextExtentPoint32(dc, "i", 1, &size);
+        for (int y = 10; y < 10 + size.cy; ++y)
+            for (int x = 10; x < 10 + size.cx; ++x)
+                ASSERT_EQ(GetPixel(dc, x, y), GetPixel(reference, x, y)) << x << ", " << y;
+    }
+    DeleteObject(yellow);
+    DeleteDC(reference);
+    DeleteObject(referenceBitmap);
+}
+
+TEST_F(GdiTest, TextOutsideTheClipIsLeftOutAndTextAcrossItsEdgeIsCut)
+{
+    cairo_t* cairo = cairo_create(bitmap->surface.get());
+    cairo_rectangle(cairo, 20, 20, 40, 30);
+    cairo_clip(cairo);
+    HDC clipped = platform::createContextFor(cairo);
+    cairo_destroy(cairo);
+    SetBkColor(clipped, red);
+    // Far outside on each side, in the metric mode as an editor draws: nothing at all.
+    SetMapMode(clipped, MM_LOMETRIC);
+    for (POINT at : {POINT{0, 2000}, POINT{0, -5000}, POINT{5000, -300}, POINT{-2000, -300}})
+        TextOut(clipped, at.x, at.y, "W", 1);
+    SetMapMode(clipped, MM_TEXT);
+    expectBox(inkedBox(dc), RECT{1000, 1000, -1, -1}, "texts outside the clip");
+    // Starting above and left of the clip, the text still shows inside it and only there.
+    TextOut(clipped, 12, 12, "WWWW", 4);
+    TextOut(clipped, 12, 12, "W", 1);
+    RECT box = inkedBox(dc);
+    EXPECT_EQ(box.left, 20);
+    EXPECT_EQ(box.top, 20);
+    EXPECT_LE(box.right, 60);
+    EXPECT_LE(box.bottom, 50);
+    platform::deleteContext(clipped);
+}
+
+// The contents of every compressed stream of a PDF file.
+std::string pdfStreams(const std::string& pdf)
+{
+    std::string all;
+    for (size_t at = pdf.find("stream\n"); at != std::string::npos; at = pdf.find("stream\n", at + 1)) {
+        size_t start = at + 7, end = pdf.find("endstream", start);
+        if (end == std::string::npos || pdf.compare(at > 3 ? at - 3 : 0, 3, "end") == 0)
+            continue;
+        GZlibDecompressor* inflater = g_zlib_decompressor_new(G_ZLIB_COMPRESSOR_FORMAT_ZLIB);
+        std::vector<char> out(1 << 20);
+        gsize read = 0, written = 0;
+        if (g_converter_convert(G_CONVERTER(inflater), pdf.data() + start, end - start, out.data(), out.size(),
+                                G_CONVERTER_INPUT_AT_END, &read, &written, nullptr) != G_CONVERTER_ERROR)
+            all.append(out.data(), written);
+        g_object_unref(inflater);
+    }
+    return all;
+}
+
+TEST_F(GdiTest, PagesOfAnotherResolutionKeepTheMetricSizes)
+{
+    // An A4 PDF page counts in points (72 per inch): 100 mm must be 283.5 points there, not the
+    // 378 a screen's 96 dots per inch would give.
+    std::string pdf;
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(
+        [](void* closure, const unsigned char* data, unsigned length) {
+            static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+            return CAIRO_STATUS_SUCCESS;
+        },
+        &pdf, 595.28, 841.89);
+    cairo_t* cairo = cairo_create(surface);
+    HDC page = platform::createPageContext(cairo, DeviceResolution{72, 72, SIZE{595, 842}, POINT{12, 14}});
+    HDC plain = platform::createContextFor(cairo);
+    EXPECT_EQ(GetDeviceCaps(plain, LOGPIXELSY), 72) << "a PDF surface counts in points";
+    platform::deleteContext(plain);
+    cairo_scale(cairo, 72.0 / 600, 72.0 / 600);
+    HDC scaled = platform::createContextFor(cairo);
+    EXPECT_EQ(GetDeviceCaps(scaled, LOGPIXELSX), 600) << "as a print context at 600 dots per inch";
+    platform::deleteContext(scaled);
+    cairo_destroy(cairo);
+    EXPECT_EQ(GetDeviceCaps(page, LOGPIXELSX), 72);
+    EXPECT_EQ(GetDeviceCaps(page, LOGPIXELSY), 72);
+    EXPECT_EQ(GetDeviceCaps(page, PHYSICALWIDTH), 595);
+    EXPECT_EQ(GetDeviceCaps(page, PHYSICALHEIGHT), 842);
+    EXPECT_EQ(GetDeviceCaps(page, PHYSICALOFFSETX), 12);
+    EXPECT_EQ(GetDeviceCaps(page, PHYSICALOFFSETY), 14);
+    EXPECT_EQ(GetDeviceCaps(dc, LOGPIXELSX), 96) << "the screen";
+    EXPECT_EQ(GetDeviceCaps(dc, PHYSICALWIDTH), 0);
+
+    SetMapMode(page, MM_HIMETRIC);
+    MoveToEx(page, 1000, -2000, nullptr);
+    LineTo(page, 11000, -2000);
+    platform::deleteContext(page);
+    cairo_surface_finish(surface);
+    cairo_surface_destroy(surface);
+
+    // The stroke is "x1 y1 m x2 y2 l" in the page's content.
+    std::string content = pdfStreams(pdf);
+    std::istringstream words(content);
+    std::vector<std::string> tokens{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    auto move = std::find(tokens.begin(), tokens.end(), "m");
+    ASSERT_TRUE(move - tokens.begin() >= 2 && tokens.end() - move >= 4 && move[3] == "l") << content;
+    double x1 = std::stod(move[-2]), x2 = std::stod(move[1]);
+    EXPECT_NEAR(x2 - x1, 100 / 25.4 * 72, 1.0);
+    EXPECT_NEAR(x1, 10 / 25.4 * 72, 1.0);
 }
 
 TEST_F(GdiTest, DrawTextPlacesLinesAndReportsTheTextBottom)

@@ -8,7 +8,7 @@
 #include "platform/MainContext.h"
 #include "platform/MessageQueue.h"
 #include "platform/UiThread.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 
@@ -126,6 +126,10 @@ TEST_F(MessageQueueTest, DestroyedWindowLosesItsMessagesAndTimers)
 
 TEST(KeyState, FollowsTheRecordedKeys)
 {
+    // Handling a message that is no input, the keyboard is seen as it is now.
+    PostMessage(nullptr, WM_USER, 0, 0);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
     platform::setKeyState(VK_SHIFT, true);
     EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
     platform::setKeyState(VK_SHIFT, false);

@@ -9,7 +9,7 @@
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
 #include "platform/Window.h"
-#include "platform/WindowRecord.h"
+#include "platform/WindowInternal.h"
 
 namespace {
 
@@ -392,10 +392,10 @@ TEST_F(WindowTest, CtrlReleasedElsewhereIsUpAtTheNextKey)
         key->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(top->client)));
         gtk_widget_event(top->client, key);
         gdk_event_free(key);
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
         EXPECT_EQ((GetKeyState(VK_CONTROL) & 0x8000) != 0, keyval == GDK_KEY_Control_L);
     }
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
 }
 
 TEST_F(WindowTest, ShownWindowIsPaintedAndGetsKeysThroughTheQueue)

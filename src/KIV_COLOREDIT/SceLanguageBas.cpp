@@ -1,0 +1,7 @@
+// The BASIC plug-in.
+#include "KIV_COLOREDIT/SceLanguageBas.h"
+
+int SceLanguageBas::checkDeclarations(SString&)
+{
+    return -1;
+}

@@ -1,0 +1,83 @@
+// What the window files share: the record behind a window handle and their internal functions.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/GtkHolders.h"
+#include "platform/Window.h"
+#include "platform/WindowRecord.h"
+
+struct ScrollBarState {
+    GtkWidget* bar = nullptr;  // the GtkScrollbar, owned by the window's outer widget
+    int min = 0, max = 100, page = 0, pos = 0;
+    int trackPos = 0;          // while the thumb is dragged
+    bool shown = false;
+    bool enabled = true;
+    bool dragging = false;
+};
+
+struct HWND__ {
+    WNDPROC proc = nullptr;
+    std::string className;
+    std::string title;  // UTF-8
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LONG_PTR id = 0;
+    LONG_PTR userData = 0;
+    HINSTANCE instance = nullptr;
+    HWND parent = nullptr;
+    std::vector<HWND> children;  // in stacking order, the first on top
+    RECT rect{};                 // top-level: screen coordinates; child: parent's client coordinates
+    // A top-level window's GtkWindow, else the child's outer widget: an event box that carries the
+    // client and the window scroll bars.
+    GtkWidget* top = nullptr;
+    GtkWidget* client = nullptr;  // GtkLayout: drawing surface and container of the children
+    GtkWidget* hosted = nullptr;  // a GTK widget living in the client (controls, the web view)
+    platform::ObjectPtr<GtkIMContext> inputMethod;  // framework windows type through it
+    std::u32string committed;     // what the input method typed during the key being filtered
+    bool filtering = false;
+    ScrollBarState scrollBars[2];  // SB_HORZ, SB_VERT
+    HBRUSH hostedBrush = nullptr;  // the WM_CTLCOLOR* answer applied to the hosted widget
+    platform::ObjectPtr<GtkCssProvider> hostedCss;
+    // A top-level window moved while the window manager frames it: where its frame must go, and
+    // whether the one correction for a manager that places the frame elsewhere was made.
+    POINT placeTarget{0, 0};
+    int placeCorrections = -1;  // -1: no move pending
+    cairo_t* paintContext = nullptr;  // set while the window handles a draw signal
+    bool erasePending = false;        // the draw signal's area still waits for WM_ERASEBKGND
+    bool destroying = false;
+    DWORD trackFlags = 0;
+    unsigned hoverSource = 0;
+};
+
+namespace platform {
+
+// Shared by the window files; user-interface thread only.
+bool isChildWindow(HWND window);
+void connectInputSignals(HWND window);
+void disconnectInputSignals(HWND window);
+// Hosts a GTK widget in the window's client: it takes the focus and its keys go through the queue.
+void hostWidget(HWND window, GtkWidget* widget);
+void connectHostedInput(HWND window, GtkWidget* widget);
+// Owner-drawn buttons and the parent's WM_CTLCOLOR* answers.
+void connectHostedDrawing(HWND window, GtkWidget* widget);
+// Forgets the window as the target of input (pointer, last click, cursor).
+void forgetInputWindow(HWND window);
+// The client size: the window's size less its visible scroll bars.
+SIZE clientSizeOf(HWND window);
+void createScrollBars(HWND window);
+// After the client size changed: refits the hosted widget and sends WM_SIZE.
+void clientResized(HWND window);
+// The default procedure's input messages: context menu, help, re-delivery to a hosted widget.
+bool defaultInput(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Draws the caret over what the window painted, when it is the caret's window.
+void drawCaret(HWND window, cairo_t* cairo);
+void forgetCaret(HWND window);
+// Moves the input method's cursor to the caret.
+void placeInputMethod(HWND window, const RECT& caret);
+HWND focusedWindow();
+
+}  // namespace platform

@@ -1,0 +1,118 @@
+// Top-level windows under a reparenting window manager (twm run in the test's X session): the
+// position GetWindowRect names is the one CreateWindowEx and MoveWindow place.
+#include <gtest/gtest.h>
+// gtest before Xlib, whose macros clash with its names
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "RealInput.h"
+#include "platform/UiThread.h"
+
+extern char** environ;
+
+namespace {
+
+LRESULT plainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// True once the window manager has put the window into a frame of its own.
+bool reparented(HWND window)
+{
+    GdkWindow* gdkWindow = gtk_widget_get_window(window->top);
+    if (!gdkWindow || !gdk_window_is_viewable(gdkWindow))
+        return false;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XQueryTree(realinput::display(), gdk_x11_window_get_xid(gdkWindow), &root, &parent, &children, &count);
+    if (children)
+        XFree(children);
+    return parent != root;
+}
+
+class WindowManagerTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
+        WNDCLASSEX windowClass{};
+        windowClass.lpfnWndProc = plainProc;
+        windowClass.lpszClassName = "FRAMED_WINDOW";
+        RegisterClassEx(&windowClass);
+        const char* display = DisplayString(realinput::display());
+        std::string config = PENDRIX_FIXTURES "/twmrc";
+        char* argv[] = {const_cast<char*>("twm"), const_cast<char*>("-display"), const_cast<char*>(display),
+                        const_cast<char*>("-f"), config.data(), nullptr};
+        // Its complaints about missing character sets are of no interest here.
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        int spawned = posix_spawnp(&windowManager, "twm", &files, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&files);
+        ASSERT_EQ(spawned, 0) << "twm is needed";
+    }
+    static void TearDownTestSuite()
+    {
+        if (windowManager > 0) {
+            kill(windowManager, SIGTERM);
+            waitpid(windowManager, nullptr, 0);
+            windowManager = 0;
+        }
+    }
+
+    // Opens a framed window at the point and waits until the window manager has placed it.
+    static HWND open(int x, int y)
+    {
+        HWND window = CreateWindowEx(0, "FRAMED_WINDOW", "Gerahmt", WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, 300, 200,
+                                     nullptr, nullptr, nullptr, nullptr);
+        if (!realinput::waitUntil([&] { return reparented(window); }))
+            return nullptr;
+        realinput::settle();
+        return window;
+    }
+
+    static pid_t windowManager;
+};
+
+pid_t WindowManagerTest::windowManager = 0;
+
+TEST_F(WindowManagerTest, AWindowReopenedAtItsRectangleStaysWhereItWas)
+{
+    HWND window = open(100, 120);
+    ASSERT_TRUE(window) << "the window manager never framed the window";
+    RECT placed;
+    GetWindowRect(window, &placed);
+    EXPECT_EQ(placed.left, 100);
+    EXPECT_EQ(placed.top, 120);
+    POINT client{0, 0};
+    ClientToScreen(window, &client);
+    EXPECT_GT(client.y, placed.top) << "the client area lies below the title bar";
+
+    // Stored at the end, reopened at the next start: twice, as a user would over two days.
+    RECT stored = placed;
+    for (int start = 0; start < 2; ++start) {
+        DestroyWindow(window);
+        window = open(stored.left, stored.top);
+        ASSERT_TRUE(window);
+        GetWindowRect(window, &stored);
+        EXPECT_EQ(stored.left, placed.left) << "start " << start;
+        EXPECT_EQ(stored.top, placed.top) << "start " << start;
+    }
+
+    MoveWindow(window, 150, 160, 300, 200, TRUE);
+    RECT moved{};
+    EXPECT_TRUE(realinput::waitUntil([&] {
+        GetWindowRect(window, &moved);
+        return moved.left == 150 && moved.top == 160;
+    })) << moved.left << "," << moved.top;
+    DestroyWindow(window);
+}
+
+}  // namespace
