@@ -10,6 +10,7 @@
 #include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/SStringList.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
 #include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "TELBO_UTILS/XmlMcus.h"
 #include "gui/SApplicationBasic.h"
@@ -116,4 +117,24 @@ TEST(XmlMcus, LooksUpPartsOfAFileGivenByPath)
     EXPECT_EQ(text(parts.getMcuName("0x1e9307")), "ATmega8");
     EXPECT_EQ(text(parts.getMcuName("07931E")), "ATmega8");
     EXPECT_EQ(text(parts.getMcuName("0X1E9307")), "");
+}
+
+// Our boards.xml: every board has an id, a name and a processor the MCU database knows.
+TEST_F(AvrBoardXmlTest, ShippedBoardsNameKnownProcessors)
+{
+    useMcuDatabase(generatedMcuDatabase());
+    const auto source = std::filesystem::path(PENDRIX_FIXTURES).parent_path().parent_path().parent_path();
+    std::filesystem::copy_file(source / "resources/boards.xml", resourceFolder() + "boards.xml",
+                               std::filesystem::copy_options::overwrite_existing);
+    AvrBoardXml list;
+    ASSERT_EQ(list.loadBoardData(), 1);
+    SStringList ids;
+    ASSERT_GE(list.getBoardIds(ids), 4);
+    for (int i = 0; i < ids.getCount(); i++) {
+        SCOPED_TRACE(text(ids.getAt(i)));
+        EXPECT_FALSE(list.getBoardValue(ids.getAt(i), "displayName").isEmpty());
+        SMapStringToString options;
+        list.getOptions(ids.getAt(i), options);
+        EXPECT_EQ(avrMcuXml.setMcu(options.get("mcu")), 1);
+    }
 }
