@@ -20,6 +20,4 @@ public:
     SXmlTag* findBySig(const SString& sig);
     // The part name of the controller with that signature, normalised as by the MCU database.
     SString getMcuName(const SString& signature);
-
-    SString note;  // kept for the record layout; nothing sets or reads it
 };
