@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include "KIV_SYSTEM/TempFolder.h"
@@ -193,6 +194,27 @@ TEST(SComPort, ReadsByCountAndTerminator)
     EXPECT_EQ(bytesOf(data), "oo");
 }
 
+// A pseudo-terminal takes a few KiB at a time: the rest of a long write follows as the peer
+// reads. A line whose peer is gone fails the write.
+TEST(SComPort, LongWritesGoOutWholeAndFailedWritesFail)
+{
+    auto peer = std::make_unique<PtyPeer>();
+    SComPort port;
+    openOn(port, *peer);
+    std::string bytes(100000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    std::string received;
+    std::thread reader([&] { received = peer->receive(bytes.size(), 20000); });
+    EXPECT_EQ(port.write(bytes.data(), static_cast<int>(bytes.size())), 1) << port.errorText.getBuffer();
+    reader.join();
+    EXPECT_TRUE(received == bytes) << received.size();
+
+    peer.reset();
+    EXPECT_EQ(port.write(SString("lost")), 0);
+    EXPECT_FALSE(port.errorText.isEmpty());
+}
+
 TEST(SComPort, FullReceiveBufferDropsTheOldestByte)
 {
     PtyPeer peer;
@@ -256,10 +278,14 @@ TEST(SComPort, NotifiesAWindowAndClosesWhileASendWaits)
     port.settings.fromString(peer.slavePath.c_str());
     ASSERT_EQ(port.open("", window), 1);
     ASSERT_TRUE(peer.send("hi"));
-    SMem data;
-    ASSERT_EQ(port.read(data, 2000, 2), 1);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (notified.size() < 2 && std::chrono::steady_clock::now() < deadline)
+        platform::waitForEvents(10);
     EXPECT_EQ(notified, "hi");
     EXPECT_EQ(bufferedAtNotify, 1) << "the second byte is notified before it is buffered";
+    SMem data;
+    ASSERT_EQ(port.read(data, 2000, 2), 1);
+    EXPECT_EQ(bytesOf(data), "hi");
 
     // A stream of bytes keeps the reader inside sends; close must still end.
     std::thread sender([&] { peer.send(std::string(20000, 'z')); });

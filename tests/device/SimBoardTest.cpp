@@ -87,3 +87,23 @@ TEST(SimBoard, RefusesAnImageThatNoChipCanHold)
     EXPECT_NE(board.error().find("past the end of the flash"), std::string::npos) << board.error();
     EXPECT_EQ(board.exitStatus(), 2);
 }
+
+// A firmware that stops ends the board by itself, which still writes its memories; the EEPROM
+// given at the start is what the firmware reads.
+TEST(SimBoard, DumpsWhenTheFirmwareStops)
+{
+    rig::SimBoard::Config config;
+    config.images = {rig::SimBoard::firmware("eeprom_stop_atmega328p.hex")};
+    config.eeprom = std::vector<uint8_t>(1024, 0xFF);
+    config.eeprom[0] = 0x5A;
+    config.waitOpen = false;
+    rig::SimBoard board(config);
+    ASSERT_TRUE(board.start()) << board.error();
+    ASSERT_TRUE(board.waitExit(10000)) << board.log();
+    EXPECT_EQ(board.exitStatus(), 0) << board.log();
+    ASSERT_EQ(board.eeprom().size(), 1024u);
+    EXPECT_EQ(board.eeprom()[1], 0x5A);
+    EXPECT_EQ(std::string(board.eeprom().begin() + 0x10, board.eeprom().begin() + 0x15), "board");
+    EXPECT_EQ(board.eeprom()[0x15], 0xFF);
+    EXPECT_EQ(board.flash().size(), 32768u);
+}

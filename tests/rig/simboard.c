@@ -315,18 +315,24 @@ static int parse(int argc, char **argv, struct options *o)
 	return o->mcu && o->link && o->frequency ? 0 : -1;
 }
 
+/* The EEPROM module's own memory. Its GET and SET calls refuse a request that covers the
+ * whole EEPROM and report failure even when they succeed, so only its pointer is asked for. */
+static uint8_t *eeprom_memory(void)
+{
+	avr_eeprom_desc_t d = { .ee = NULL, .offset = 0, .size = 0 };
+	avr_ioctl(avr, AVR_IOCTL_EEPROM_GET, &d);
+	return d.ee;
+}
+
 static int write_dumps(const struct options *o)
 {
 	int rc = 0;
 	if (o->flash_out)
 		rc |= write_file(o->flash_out, avr->flash, avr->flashend + 1);
 	if (o->eeprom_out) {
-		/* simavr 1.6 answers this ioctl with -1 even when it copied the bytes. */
-		uint8_t *ee = calloc(avr->e2end + 1, 1);
-		avr_eeprom_desc_t d = { .ee = ee, .offset = 0, .size = avr->e2end + 1 };
-		avr_ioctl(avr, AVR_IOCTL_EEPROM_GET, &d);
-		rc |= ee ? write_file(o->eeprom_out, ee, avr->e2end + 1) : -1;
-		free(ee);
+		uint8_t *ee = eeprom_memory();
+		if (ee)
+			rc |= write_file(o->eeprom_out, ee, avr->e2end + 1);
 	}
 	if (o->fuses_out) {
 		uint8_t fuses[4] = { avr->fuse[0], avr->fuse[1], avr->fuse[2], avr->lockbits };
@@ -363,11 +369,9 @@ int main(int argc, char **argv)
 	if (o.flash_in && read_file(o.flash_in, avr->flash, avr->flashend + 1) < 0)
 		return 2;
 	if (o.eeprom_in) {
-		static uint8_t ee[65536];
-		if (read_file(o.eeprom_in, ee, avr->e2end + 1) < 0)
+		uint8_t *ee = eeprom_memory();
+		if (!ee || read_file(o.eeprom_in, ee, avr->e2end + 1) < 0)
 			return 2;
-		avr_eeprom_desc_t d = { .ee = ee, .offset = 0, .size = avr->e2end + 1 };
-		avr_ioctl(avr, AVR_IOCTL_EEPROM_SET, &d);
 	}
 	long lowest;
 	if (load_images(&o, &lowest) < 0)
