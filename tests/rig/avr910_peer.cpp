@@ -1,8 +1,11 @@
-// Programmer peer on a pseudo-terminal: an AVR910 programmer with an in-memory chip, optionally behind the command channel.
+// Programmer peer on a pseudo-terminal: an AVR910 or STK500v2 programmer with an in-memory chip, optionally behind the command channel.
 //
 //   avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
 //               [--channel] [--forward PATH] [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
+//               [--protocol avr910|stk500v2] [--interim TEXT] [--damage N] [--silent-after N]
 //
+// --protocol stk500v2 answers AVR068 messages; --interim, --damage and --silent-after belong to it;
+// it notes entering and leaving programming mode on standard error.
 // --channel puts the command channel in front; --forward PATH (with --channel) hands the
 // programming bytes to another serial line (a simulated board) instead of the in-memory
 // chip. On SIGTERM the peer writes the chip's memories as the simulated boards do (the fuses
@@ -24,6 +27,7 @@
 
 #include "rig/Avr910Peer.h"
 #include "rig/CommandChannelPeer.h"
+#include "rig/Stk500v2Peer.h"
 #include "rig/TargetChip.h"
 
 namespace {
@@ -35,6 +39,8 @@ void onStop(int) { stopRequested = 1; }
 struct Options {
     std::string link, chip = "atmega8", forward, flashOut, eepromOut, fusesOut;
     rig::Avr910Peer::Options peer;
+    rig::Stk500v2Peer::Options stk500;
+    std::string protocol = "avr910";
     bool channel = false;
 };
 
@@ -54,11 +60,16 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--flash-out") o.flashOut = v;
         else if (a == "--eeprom-out") o.eepromOut = v;
         else if (a == "--fuses-out") o.fusesOut = v;
+        else if (a == "--protocol") o.protocol = v;
+        else if (a == "--interim") o.stk500.interim = v;
+        else if (a == "--damage") o.stk500.damageAnswer = std::atoi(v);
+        else if (a == "--silent-after") o.stk500.silentAfter = std::atoi(v);
         else if (a == "--block") o.peer.blockSize = uint16_t(std::atoi(v));
         else if (a == "--version" && std::strlen(v) == 2) { o.peer.version[0] = v[0]; o.peer.version[1] = v[1]; }
         else return false;
     }
-    return !o.link.empty() && (o.chip == "atmega8" || o.chip == "atmega328p");
+    return !o.link.empty() && (o.chip == "atmega8" || o.chip == "atmega328p") &&
+           (o.protocol == "avr910" || o.protocol == "stk500v2");
 }
 
 void writeAll(int fd, const uint8_t* data, size_t count)
@@ -102,7 +113,8 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, o) || (!o.forward.empty() && !o.channel)) {
         std::fprintf(stderr, "usage: avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
                              "[--block N] [--no-autoinc] [--channel] [--forward PATH] [--flash-out BIN] "
-                             "[--eeprom-out BIN] [--fuses-out BIN]\n");
+                             "[--eeprom-out BIN] [--fuses-out BIN] [--protocol avr910|stk500v2] [--interim TEXT] "
+                             "[--damage N] [--silent-after N]\n");
         return 2;
     }
     struct sigaction sa{};
@@ -138,7 +150,14 @@ int main(int argc, char** argv)
     auto receive = [&]() {
         // A stop that comes between the flag test and a blocking read would be missed.
         pollfd p = {master, POLLIN, 0};
-        while (!stopRequested && poll(&p, 1, 50) == 0) {
+        while (!stopRequested && poll(&p, 1, channel.holding() ? 5 : 50) == 0) {
+            // A line gone quiet ends a prefix that had begun: its bytes were data.
+            if (channel.holding()) {
+                std::vector<uint8_t> passed;
+                channel.release(passed);
+                pending.insert(pending.end(), passed.begin(), passed.end());
+                return true;
+            }
         }
         if (stopRequested)
             return false;
@@ -185,7 +204,10 @@ int main(int argc, char** argv)
             pending.pop_front();
             return c;
         };
-        rig::Avr910Peer(chip, o.peer, get, toHost).run();
+        if (o.protocol == "stk500v2")
+            rig::Stk500v2Peer(chip, o.stk500, get, toHost).run(stderr);
+        else
+            rig::Avr910Peer(chip, o.peer, get, toHost).run();
     }
     dump(o, chip);
     unlink(o.link.c_str());

@@ -1,0 +1,645 @@
+// The mini USB programmer's STK500 driver: settings, connect with signature check, front ends and job handlers.
+#include "TELBO_BRENNIX_PKG/KelvoUsbMiniStk500.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "KIV_SYSTEM/SDebug.h"
+#include "KIV_SYSTEM/SMapStringToMem.h"
+#include "KIV_UTIL/SMapStringToString.h"
+#include "KIV_UTIL/STime.h"
+#include "TELBO_BRENNIX_PKG/Stk500Codes.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
+
+namespace {
+
+constexpr int blockLimit = 256;
+
+int elapsed(int64_t start) { return int(STime::getMilliseconds() - start); }
+
+// The job's error line on failure; null for the verifications, which report their own.
+const char* errorLineOf(const SString& name)
+{
+    static const struct {
+        const char* job;
+        const char* line;
+    } lines[] = {
+        {"enterPM", "³³timeOutStartProgMode³³Timeout beim Starten des Programmiermodus."},
+        {"leavePM", "³³timeOutLeaveProgMode³³Timeout beim Beenden des Programmiermodus."},
+        {"readSignature", "³³timeOutReadSig³³Timeout beim Lesen der Signatur."},
+        {"readVersion", "³³timeOutReadVer³³Timeout beim Lesen der Versionsnummer."},
+        {"writeFlash", "³³timeOutWriteFlash³³Timeout beim Schreiben des Flash."},
+        {"writeEeprom", "³³timeoutWriteEeprom³³Timeout beim Schreiben des EEPROM."},
+        {"readFuseLock", "³³timeOutReadFuses³³Timeout beim Lesen der Fuse-Bits."},
+        {"readCalibration", "³³timeOutReadCalibration³³Timeout beim Lesen des Calibration-Bytes."},
+        {"burnFuseLock", "³³timeOutWriteFuses³³Timeout beim Schreiben der Fuse-Bits."},
+        {"readFlash", "³³timeOutReadFlash³³Timeout beim Lesen des Flash."},
+        {"readEeprom", "³³timeOutReadEeprom³³Timeout beim Lesen des EEPROM."},
+    };
+    for (const auto& l : lines)
+        if (name == l.job)
+            return l.line;
+    return nullptr;
+}
+
+// '1', '2', '3' or 'L' for a fuse name; 0 for any other.
+int selectorOf(const SString& name)
+{
+    if (name == "lfuse" || name == "fuse")
+        return '1';
+    if (name == "hfuse")
+        return '2';
+    if (name == "efuse")
+        return '3';
+    if (name == "lock")
+        return 'L';
+    return 0;
+}
+
+SString byteText(int value)
+{
+    SString text;
+    text.format("0x%02X", value & 0xFF);
+    return text;
+}
+
+SString record(const char* prefix, int done, int all)
+{
+    SString text;
+    text.format("%s%d|%d", prefix, done, all);
+    return text;
+}
+
+int imageSum(const SMem& image)
+{
+    int sum = 0;
+    for (int i = 0; i < image.getSize(); i++)
+        sum += image.getBuffer()[i];
+    return sum;
+}
+
+SString positionText(int position)
+{
+    return SString::fromInt(position, 1);
+}
+
+}  // namespace
+
+KelvoUsbMiniStk500::~KelvoUsbMiniStk500()
+{
+    endBeforeDestruction();
+    disconnect();
+}
+
+int KelvoUsbMiniStk500::config(SMapStringToString& settings)
+{
+    mcuName = "";
+    for (int i = 0; i < settings.getCount(); i++) {
+        const SString& key = settings.getKeyAt(i);
+        const SString& value = settings.getValueAt(i);
+        if (key == "port")
+            portName = value;
+        else if (key == "mcu")
+            mcuName = value;
+        else if (key == "comConfig")
+            port.settings.fromString(value);
+    }
+    return 1;
+}
+
+int KelvoUsbMiniStk500::connect()
+{
+    int result = 0;
+    if (portName.isEmpty()) {
+        debug.print("Fehler: Es wurde noch kein Port eingestellt.");
+        return 0;
+    }
+    if (!port.open(portName, nullptr)) {
+        debug.print(SString("Fehler: ") + port.errorText + ".");
+        port.errorText = "";
+    }
+    port.receiveBuffer.setSize(1024);
+    if (port.isOpen()) {
+        SString name;
+        result = cmdSignOn(name) && name == stk500::signOnName ? 1 : 0;
+        debug.print(SString("Signatur: ") + name);
+    }
+    if (result && !mcuName.isEmpty()) {
+        SString signature;
+        result = work_enterPM() && work_readSignature(&signature) ? 1 : 0;
+        // Leaves programming mode even when the signature read failed.
+        if (!work_leavePM())
+            result = 0;
+        const SString realName = avrMcuXml.getMcuName(signature);
+        debug.print(SString("KelvoUsbMiniStk500::connect(..) expected: ") + mcuName + ", real: " + realName +
+                    " (sig=" + signature + ")");
+        if (result && mcuName != realName)
+            result = 0;
+        if (!result)
+            port.close(0);
+    }
+    debug.printf("KelvoUsbMiniStk500::connect(..) ok=%d", result);
+    return result;
+}
+
+int KelvoUsbMiniStk500::disconnect()
+{
+    if (port.isOpen())
+        port.close(0);
+    return 1;
+}
+
+void KelvoUsbMiniStk500::queueFuse(const SString& name, int value)
+{
+    const int selector = selectorOf(name);
+    if (selector)
+        addJob("burnFuseLock", reinterpret_cast<void*>(intptr_t(value & 0xFF)), selector);
+}
+
+int KelvoUsbMiniStk500::writeData(SMapStringToMem& data)
+{
+    if (!portIsOpen())
+        return 0;
+    addJob("enterPM", nullptr, -1);
+    for (int i = 0; i < data.getCount(); i++) {
+        const SString& key = data.getKeyAt(i);
+        SMem& block = data.getValueAt(i);
+        if (block.getSize() == 0)
+            continue;
+        SString text;
+        if (key == "flash") {
+            outText(text.format("³³writeFlash³³schreibe Flash: %d Bytes", block.getSize()));
+            addJob("writeFlash", &block, block.getSize());
+            addJob("verifyFlashRead", &block, block.getSize());
+        } else if (key == "eeprom") {
+            outText(text.format("³³writeEeprom³³schreibe EEPROM: %d Bytes", block.getSize()));
+            addJob("writeEeprom", &block, block.getSize());
+            addJob("verifyEepromSum", &block, block.getSize());
+        } else if (key == "fuses") {
+            SString fuses = SString::fromBytes(reinterpret_cast<const char*>(block.getBuffer()), block.getSize());
+            debug.print(SString("KelvoUsbMiniStk500::writeData(..) fuseString=") + fuses);
+            while (!fuses.isEmpty()) {
+                SString value = fuses.cutToken(";");
+                const SString name = value.cutToken("=");
+                queueFuse(name, value.toInt());
+            }
+        } else {
+            debug.print(SString("Unbekannter Memorytyp '") + key + "'.");
+        }
+    }
+    addJob("leavePM", nullptr, -1);
+    debug.print("KelvoUsbMiniStk500::writeData(..) starte Verarbeitung");
+    int result = runJobs();
+    if (status != statusOk)
+        result = 0;
+    clearJobs();
+    return result;
+}
+
+int KelvoUsbMiniStk500::readData(SMapStringToMem& data)
+{
+    if (!portIsOpen())
+        return 0;
+    addJob("enterPM", nullptr, -1);
+    for (int i = 0; i < data.getCount(); i++) {
+        const SString& key = data.getKeyAt(i);
+        SMem& block = data.getValueAt(i);
+        if (key == "flash") {
+            outRaw("³³readFlash³³lese Flash ...");
+            addJob("readFlash", &block, avrMcuXml.getFlashSize(""));
+        } else if (key == "eeprom") {
+            outRaw("³³readEeprom³³lese EEPROM ...");
+            addJob("readEeprom", &block, avrMcuXml.getEepromSize(""));
+        } else {
+            debug.print(SString("Unbekannter Memorytyp '") + key + "'.");
+        }
+    }
+    addJob("leavePM", nullptr, -1);
+    int result = runJobs();
+    if (status != statusOk)
+        result = 0;
+    clearJobs();
+    return result;
+}
+
+int KelvoUsbMiniStk500::readSignature()
+{
+    if (!portIsOpen())
+        return 0;
+    SString signature;
+    addJob("enterPM", nullptr, -1);
+    addJob("readSignature", &signature, -1);
+    addJob("leavePM", nullptr, -1);
+    int result = 0;
+    if (runJobs() && status == statusOk && signature.getLength() == 8)
+        result = signature.toInt();
+    else
+        debug.print("Die Signatur konnte nicht gelesen werden");
+    clearJobs();
+    return result;
+}
+
+int KelvoUsbMiniStk500::readFuseLock(SMapStringToMem& fuses)
+{
+    if (!portIsOpen())
+        return 0;
+    SString selection, index;
+    int calibrationCount = 0;
+    for (int i = 0; i < fuses.getCount(); i++) {
+        const SString& key = fuses.getKeyAt(i);
+        const int size = fuses.getValueAt(i).getSize();
+        const int selector = selectorOf(key);
+        if (selector)
+            selection += char(selector);
+        else if (key == "calibration")
+            calibrationCount = size;
+        debug.printf("KelvoUsbMiniStk500::readFuseLock(..) %s: %d", static_cast<const char*>(key), size);
+    }
+    if (!selection.isEmpty()) {
+        addJob("enterPM", nullptr, -1);
+        addJob("readFuseLock", &selection, selection.getLength());
+        if (calibrationCount > 0) {
+            for (int i = 0; i < calibrationCount; i++)
+                index += SString::fromInt(i);
+            addJob("readCalibration", &index, index.getLength());
+        }
+        addJob("leavePM", nullptr, -1);
+    } else {
+        selection = "";
+    }
+    const SString letters = selection;
+    // A failed run leaves the blocks as they were: its texts hold no values.
+    if (runJobs() && status == statusOk) {
+        // The job answers in the fixed order low, high, extended, lock; each key takes the
+        // value of its own letter, whatever the map's order.
+        int values[4] = {};
+        const char order[] = "123L";
+        for (int f = 0; f < 4; f++)
+            if (letters.find(order[f]) >= 0)
+                values[f] = selection.cutToken(" ").toInt();
+        for (int i = 0; i < fuses.getCount(); i++) {
+            SMem& block = fuses.getValueAt(i);
+            const int selector = selectorOf(fuses.getKeyAt(i));
+            if (calibrationCount > 0 && fuses.getKeyAt(i) == "calibration") {
+                for (int b = 0; b < calibrationCount; b++)
+                    block.setAt(b, char(index.cutToken(" ").toInt()));
+            } else if (selector && block.getSize() > 0) {
+                block.setAt(0, char(values[SString(order).find(char(selector))]));
+            }
+        }
+    }
+    clearJobs();
+    return 1;
+}
+
+int KelvoUsbMiniStk500::burnFuseLock(SMapStringToMem& fuses)
+{
+    if (!portIsOpen())
+        return 0;
+    addJob("enterPM", nullptr, -1);
+    for (int i = 0; i < fuses.getCount(); i++)
+        queueFuse(fuses.getKeyAt(i), fuses.getValueAt(i).getAt(0));
+    addJob("leavePM", nullptr, -1);
+    if (runJobs())
+        debug.print("KelvoUsbMini::burnFuseLock(..) ok");
+    clearJobs();
+    return 1;
+}
+
+SString KelvoUsbMiniStk500::readVersion()
+{
+    SString version;
+    if (!portIsOpen())
+        return version;
+    port.writeByte(0x1B);
+    addJob("readVersion", &version, -1);
+    if (runJobs()) {
+        if (version.isEmpty())
+            debug.print("KelvoUsbMiniStk500::readVersion(..) Die Version konnte nicht gelesen werden.");
+        debug.print(SString("KelvoUsbMiniStk500::readVersion(..) ver=") + version);
+    }
+    clearJobs();
+    return version;
+}
+
+void KelvoUsbMiniStk500::onInterimMessage(const SString& text)
+{
+    SString escaped(text);
+    escaped.encodeHtml();
+    outText(escaped);
+}
+
+int KelvoUsbMiniStk500::runJob(const SString& name, void* data, int argument, bool& unknown)
+{
+    unknown = false;
+    auto* mem = static_cast<SMem*>(data);
+    auto* text = static_cast<SString*>(data);
+    if (name == "enterPM") return work_enterPM();
+    if (name == "leavePM") return work_leavePM();
+    if (name == "readSignature") return work_readSignature(text);
+    if (name == "readVersion") return work_readVersion(text);
+    if (name == "writeFlash") return work_writeFlash(mem);
+    if (name == "writeEeprom") return work_writeEeprom(mem);
+    if (name == "verifyFlashSum") return verifySum(mem, true);
+    if (name == "verifyEepromSum") return verifySum(mem, false);
+    if (name == "verifyFlashRead") return verifyRead(mem);
+    if (name == "readFuseLock") return work_readFuseLock(text);
+    if (name == "readCalibration") return work_readCalibration(text);
+    if (name == "burnFuseLock") return work_burnFuseLock(argument, int(reinterpret_cast<intptr_t>(data)));
+    if (name == "readFlash") return work_readFlash(mem, 0, argument);
+    if (name == "readEeprom") return work_readEeprom(mem, 0, argument);
+    unknown = true;
+    return 0;
+}
+
+void KelvoUsbMiniStk500::onWorkThread()
+{
+    debug.print("KelvoUsbMiniStk500::onWorkThread(..)");
+    status = statusOk;
+    outProgressTotal(0);
+    outProgressJob(0);
+    const int count = getJobCount();
+    bool programming = false;
+    bool failed = false;
+    for (int i = 0; i < count && !failed; i++) {
+        if (takeAbort()) {
+            reportAbort();
+            failed = true;
+            break;
+        }
+        const SString name = getJobName(i);
+        bool unknown;
+        if (runJob(name, getJobData(i), getJobArgument(i), unknown)) {
+            programming = name == "enterPM" || (programming && name != "leavePM");
+            reportJobDone(i, count);
+            continue;
+        }
+        failed = true;
+        if (takeAbort()) {
+            // A block loop stopped for the abort: no time-out happened.
+            reportAbort();
+        } else {
+            const char* line = errorLineOf(name);
+            if (line && !unknown)
+                outError(line);
+            if (status == statusOk)
+                status = statusTimeout;
+        }
+    }
+    // A failed run must not leave the target held in programming mode.
+    if (failed && programming)
+        cmdLeaveProgMode();
+}
+
+int KelvoUsbMiniStk500::work_enterPM()
+{
+    debug.print("KelvoUsbMiniStk500::work_enterPM(..)");
+    return cmdEnterProgMode();
+}
+
+int KelvoUsbMiniStk500::work_leavePM()
+{
+    debug.print("KelvoUsbMiniStk500::work_leavePM(..)");
+    return cmdLeaveProgMode();
+}
+
+int KelvoUsbMiniStk500::work_readSignature(SString* result)
+{
+    debug.print("KelvoUsbMiniStk500::work_readSignature(..)");
+    const int64_t start = STime::getMilliseconds();
+    unsigned char sig[3];
+    const int ok = cmdReadSignature(0, &sig[0]) && cmdReadSignature(1, &sig[1]) && cmdReadSignature(2, &sig[2]);
+    if (ok)
+        result->format("0x%02x%02x%02x", sig[0], sig[1], sig[2]);
+    debug.print(SString().format("KelvoUsbMiniStk500::work_readSignature(..) Dauer: %d ms, sig: ", elapsed(start)) +
+                (ok ? *result : SString()));
+    return ok;
+}
+
+int KelvoUsbMiniStk500::work_readVersion(SString* result)
+{
+    debug.print("KelvoUsbMiniStk500::work_readVersion(..)");
+    const int64_t start = STime::getMilliseconds();
+    unsigned char major = 0, minor = 0;
+    const int ok = cmdGetParameter(stk500::PARAM_SW_MAJOR, &major) && cmdGetParameter(stk500::PARAM_SW_MINOR, &minor);
+    if (ok)
+        result->format("%d.%d", major, minor);
+    debug.print(SString("KelvoUsbMiniStk500::work_readVersion(..) ") + (ok ? *result : SString()) +
+                SString().format(";Dauer: %d ms", elapsed(start)));
+    return ok;
+}
+
+int KelvoUsbMiniStk500::work_readFuseLock(SString* selection)
+{
+    debug.print(SString("KelvoUsbMiniStk500::work_readFuseLock(..) data=") + *selection);
+    SString values;
+    int result = 0;
+    for (const char* fuse : {"1", "2", "3", "L"}) {
+        if (selection->find(fuse[0]) < 0)
+            continue;
+        unsigned char value = 0;
+        result = fuse[0] == 'L' ? cmdReadLock(&value) : cmdReadFuse(fuse, &value);
+        if (!result)
+            break;
+        if (!values.isEmpty())
+            values += " ";
+        values += byteText(value);
+    }
+    if (result)
+        *selection = values;
+    return result;
+}
+
+int KelvoUsbMiniStk500::work_readCalibration(SString* index)
+{
+    debug.print(SString("KelvoUsbMiniStk500::work_readCalibration(..) data=") + *index);
+    // One digit per calibration byte ("012" for three).
+    SString values;
+    for (int i = 0; i < index->getLength(); i++) {
+        unsigned char value = 0;
+        if (!cmdReadOsccal(index->getAt(i) - '0', &value))
+            return 0;
+        if (!values.isEmpty())
+            values += " ";
+        values += byteText(value);
+    }
+    *index = values;
+    return 1;
+}
+
+int KelvoUsbMiniStk500::work_burnFuseLock(int selector, int value)
+{
+    debug.print("KelvoUsbMiniStk500::work_burnFuseLock(..)");
+    const char* name = selector == '1' ? "lfuse" : selector == '2' ? "hfuse" : selector == '3' ? "efuse" : "lock";
+    const char fuse[2] = {char(selector), 0};
+    unsigned char readBack = 0;
+    int ok = selector == 'L' ? cmdProgramLock(value) : cmdProgramFuse(fuse, value);
+    // The byte counts as burnt only when it reads back as written.
+    if (ok)
+        ok = selector == 'L' ? cmdReadLock(&readBack) : cmdReadFuse(fuse, &readBack);
+    if (ok && readBack != uint8_t(value)) {
+        outStatus(SString(name) + "|error");
+        outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
+                                  readBack));
+        status = statusChecksum;
+        return 0;
+    }
+    outStatus(SString(name) + (ok ? "|ok" : "|error"));
+    return ok;
+}
+
+int KelvoUsbMiniStk500::writeBlocks(SMem* image, bool flash)
+{
+    const char* method = flash ? "work_writeFlash" : "work_writeEeprom";
+    debug.printf("KelvoUsbMiniStk500::%s(..)", method);
+    const int64_t start = STime::getMilliseconds();
+    const int size = image->getSize();
+    if ((flash && !cmdChipErase()) || !cmdLoadAddress(0)) {
+        status = statusBlockFailed;
+        return 0;
+    }
+    int done = 0;
+    while (done < size) {
+        const int64_t blockStart = STime::getMilliseconds();
+        const int n = size - done < blockLimit ? size - done : blockLimit;
+        SMem block(0);
+        block.append(image->getBuffer() + done, n);
+        if (!(flash ? cmdProgramFlash(block) : cmdProgramEeprom(block))) {
+            status = statusBlockFailed;
+            return 0;
+        }
+        // The caller tells an abort from a failure by the flag.
+        if (isAbortSet())
+            return 0;
+        done += n;
+        outProgressJob(int(std::ceil(done / (size / 100.0))));
+        outStatus(record(flash ? "flash|write|" : "eeprom|write|", done, size));
+        debug.printf("KelvoUsbMiniStk500::%s(..) Blockdauer=%d ms, %d, %d Bytes", method, elapsed(blockStart), done,
+                     size);
+    }
+    SString text;
+    outRaw(text.format("³³duration³³Dauer: %0.2f s ", elapsed(start) / 1000.0));
+    debug.printf("KelvoUsbMiniStk500::%s(..) Dauer: %d ms", method, elapsed(start));
+    return 1;
+}
+
+int KelvoUsbMiniStk500::work_writeFlash(SMem* image) { return writeBlocks(image, true); }
+int KelvoUsbMiniStk500::work_writeEeprom(SMem* image) { return writeBlocks(image, false); }
+
+int KelvoUsbMiniStk500::readBlocks(SMem* block, int address, int count, bool flash)
+{
+    const char* method = flash ? "work_readFlash" : "work_readEeprom";
+    debug.printf("KelvoUsbMiniStk500::%s(..)", method);
+    const int64_t start = STime::getMilliseconds();
+    port.purge();
+    block->setSize(0);
+    if (count < 0 || !cmdLoadAddress(address)) {
+        status = statusTimeout;
+        return 0;
+    }
+    int done = 0;
+    while (done < count) {
+        const int64_t blockStart = STime::getMilliseconds();
+        const int n = count - done < blockLimit ? count - done : blockLimit;
+        SMem part(0);
+        if (!(flash ? cmdReadFlash(part, n) : cmdReadEeprom(part, n)) || isAbortSet())
+            break;
+        done += n;
+        outProgressJob(int(std::ceil(done / (count / 100.0))));
+        outStatus(record(flash ? "flash|read|" : "eeprom|read|", done, count));
+        debug.printf("KelvoUsbMiniStk500::%s(..) Blockdauer=%d ms teilsize=%d", method, elapsed(blockStart), n);
+        block->append(part);
+    }
+    if (block->getSize() != count) {
+        status = statusTimeout;
+        return 0;
+    }
+    SString text;
+    outRaw(text.format(flash ? "³³duration³³Dauer: %.02f s" : "³³duration³³Dauer: %0.2f s ", elapsed(start) / 1000.0));
+    return 1;
+}
+
+int KelvoUsbMiniStk500::work_readFlash(SMem* block, int address, int count)
+{
+    return readBlocks(block, address, count, true);
+}
+
+int KelvoUsbMiniStk500::work_readEeprom(SMem* block, int address, int count)
+{
+    return readBlocks(block, address, count, false);
+}
+
+int KelvoUsbMiniStk500::sumMemory(int* sum, int count, bool flash)
+{
+    SMem bytes(0);
+    if (!cmdLoadAddress(0) || !(flash ? work_readFlash(&bytes, 0, count) : work_readEeprom(&bytes, 0, count)))
+        return 0;
+    *sum = imageSum(bytes);
+    return 1;
+}
+
+int KelvoUsbMiniStk500::work_sumFlash(int* sum, int count) { return sumMemory(sum, count, true); }
+int KelvoUsbMiniStk500::work_sumEeprom(int* sum, int count) { return sumMemory(sum, count, false); }
+
+int KelvoUsbMiniStk500::verifySum(SMem* image, bool flash)
+{
+    const int n = image->getSize();
+    outStatus(record(flash ? "flash|verify|" : "eeprom|verify|", n, n));
+    const int sum1 = imageSum(*image);
+    int sum2 = 0;
+    const int ok = flash ? work_sumFlash(&sum2, n) : work_sumEeprom(&sum2, n);
+    debug.printf("KelvoUsbMiniStk500::onWorkThread(..) sum1=%d, sum2=%d", sum1, sum2);
+    if (!ok) {
+        outError("³³timeOutCheckSum³³Timeout beim Ermittln der Prüfsumme.");
+        return 0;
+    }
+    if (sum1 == sum2) {
+        outStatus(record(flash ? "flash|ok|" : "eeprom|ok|", n, n));
+        return 1;
+    }
+    outStatus(record(flash ? "flash|Fehler|" : "eeprom|Fehler|", n, n));
+    outError("³³checkSumError³³Die Prüfsumme der gebrannten Daten stimmt nicht überein.");
+    status = statusChecksum;
+    if (!flash)
+        return 0;
+    outRaw("³³readFlashError³³lese Flash, um Fehler zu ermitteln");
+    SMem back(0);
+    work_readFlash(&back, 0, n);
+    status = statusChecksum;
+    if (back.getSize() != n) {
+        outError(SString().format(
+            "³³dataLength³³Original- und gelesene Daten haben unterschiedliche Längen. (org: %d, read: %d)", n,
+            back.getSize()));
+        return 0;
+    }
+    int lines = 0;
+    for (int i = 0; i < n && lines < 21; i++) {
+        if (image->getBuffer()[i] == back.getBuffer()[i])
+            continue;
+        outError(SString("³³byteDifference³³Unterschied bei Byte ") + positionText(i) +
+                 SString().format(" (org: 0x%0X != read: 0x%0X)", image->getBuffer()[i], back.getBuffer()[i]));
+        lines++;
+    }
+    return 0;
+}
+
+int KelvoUsbMiniStk500::verifyRead(SMem* image)
+{
+    const int n = image->getSize();
+    SMem back(0);
+    if (!work_readFlash(&back, 0, n))
+        return 0;
+    if (back.getSize() != n) {
+        outRaw("³³dataLength³³Original- und gelesene Daten haben unterschiedliche Längen.");
+        return 0;
+    }
+    for (int i = 0; i < n; i++) {
+        if (image->getBuffer()[i] != back.getBuffer()[i]) {
+            outRaw(SString("³³byteDifference³³Unterschied bei Byte ") + positionText(i) + " ");
+            // A difference is no time-out: it has the checksum's code.
+            status = statusChecksum;
+            return 0;
+        }
+    }
+    return 1;
+}

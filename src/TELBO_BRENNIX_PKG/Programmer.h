@@ -1,0 +1,84 @@
+// Base of the USB programmer drivers: a queue of named jobs run in order on a worker thread.
+#pragma once
+
+#include <atomic>
+
+#include "KIV_SYSTEM/SThread.h"
+#include "KIV_UTIL/SNumList.h"
+#include "KIV_UTIL/SPointerList.h"
+#include "KIV_UTIL/SStringList.h"
+#include "TELBO_BRENNIX_PKG/OutputSender.h"
+
+class SMapStringToString;
+class SMapStringToMem;
+class SMem;
+
+// Threads: a front end queues jobs on the caller's thread and waits in runJobs; the job loop
+// (the derived driver's onWorkThread) reads the lists and writes the data objects and the
+// status. The end of the thread orders those writes before the caller reads them; only the
+// abort flag is shared while both run, so it is atomic.
+class Programmer : public OutputSender, public SThread {
+public:
+    // Status codes of a run.
+    static constexpr int statusOk = 0;
+    static constexpr int statusNoThread = 5;
+    static constexpr int statusTimeout = 7;
+    static constexpr int statusDeviceError = 8;
+    static constexpr int statusChecksum = 9;
+    static constexpr int statusBlockFailed = 10;
+    static constexpr int statusAborted = 11;
+
+    Programmer() = default;
+    const char* getClassName() const override { return className(); }
+    const char* className() const override { return "Programmer"; }
+    ~Programmer() override;
+
+    virtual int config(SMapStringToString& settings);
+    virtual int connect();
+    virtual int disconnect();
+    virtual int readData(SMapStringToMem& mems);
+    virtual int readEEprom(SMem& block);
+    virtual int readFlash(SMem& block);
+    virtual int readSignature();
+    virtual int sendCmd(const SString& cmd, SString* reply);
+    virtual int setMode(int mode);
+    virtual int testConnection();
+    virtual int writeData(SMapStringToMem& mems);
+    virtual int writeEeprom(SMem& block);
+    virtual int writeFile(const SString& path);
+    virtual int writeFlash(SMem& block);
+    // Runs the queued jobs on the worker thread, dispatching messages until it has ended.
+    virtual int runJobs();
+
+    void addJob(const SString& name, void* data, int argument);
+    void clearJobs();
+    // Asks the job loop to stop before its next job (or block); any thread.
+    void abort();
+
+    void onThreadEnd() override {}
+
+    int getStatus() const { return status; }
+    int getJobCount() const { return jobNames.getCount(); }
+    const SString& getJobName(int i) { return jobNames.getAt(i); }
+    void* getJobData(int i) { return jobData.getAt(i); }
+    int getJobArgument(int i) { return jobArguments.getAt(i); }
+
+protected:
+    // 1 when an abort was asked for; the flag is cleared.
+    int takeAbort() { return abortFlag.exchange(0) ? 1 : 0; }
+    int isAbortSet() const { return abortFlag.load(); }
+    // The job loop's progress after job i of count succeeded.
+    void reportJobDone(int i, int count);
+    // Reports the user abort and sets its status.
+    void reportAbort();
+
+    int status = statusOk;
+
+private:
+    int todo(const char* operation);
+
+    std::atomic<int> abortFlag{0};
+    SPointerList jobData;
+    SStringList jobNames;
+    SNumList jobArguments;
+};
