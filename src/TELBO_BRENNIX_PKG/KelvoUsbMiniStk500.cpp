@@ -17,70 +17,11 @@ constexpr int blockLimit = 256;
 
 int elapsed(int64_t start) { return int(STime::getMilliseconds() - start); }
 
-// The job's error line on failure; null for the verifications, which report their own.
-const char* errorLineOf(const SString& name)
-{
-    static const struct {
-        const char* job;
-        const char* line;
-    } lines[] = {
-        {"enterPM", "³³timeOutStartProgMode³³Timeout beim Starten des Programmiermodus."},
-        {"leavePM", "³³timeOutLeaveProgMode³³Timeout beim Beenden des Programmiermodus."},
-        {"readSignature", "³³timeOutReadSig³³Timeout beim Lesen der Signatur."},
-        {"readVersion", "³³timeOutReadVer³³Timeout beim Lesen der Versionsnummer."},
-        {"writeFlash", "³³timeOutWriteFlash³³Timeout beim Schreiben des Flash."},
-        {"writeEeprom", "³³timeoutWriteEeprom³³Timeout beim Schreiben des EEPROM."},
-        {"readFuseLock", "³³timeOutReadFuses³³Timeout beim Lesen der Fuse-Bits."},
-        {"readCalibration", "³³timeOutReadCalibration³³Timeout beim Lesen des Calibration-Bytes."},
-        {"burnFuseLock", "³³timeOutWriteFuses³³Timeout beim Schreiben der Fuse-Bits."},
-        {"readFlash", "³³timeOutReadFlash³³Timeout beim Lesen des Flash."},
-        {"readEeprom", "³³timeOutReadEeprom³³Timeout beim Lesen des EEPROM."},
-    };
-    for (const auto& l : lines)
-        if (name == l.job)
-            return l.line;
-    return nullptr;
-}
-
-// '1', '2', '3' or 'L' for a fuse name; 0 for any other.
-int selectorOf(const SString& name)
-{
-    if (name == "lfuse" || name == "fuse")
-        return '1';
-    if (name == "hfuse")
-        return '2';
-    if (name == "efuse")
-        return '3';
-    if (name == "lock")
-        return 'L';
-    return 0;
-}
-
 SString byteText(int value)
 {
     SString text;
     text.format("0x%02X", value & 0xFF);
     return text;
-}
-
-SString record(const char* prefix, int done, int all)
-{
-    SString text;
-    text.format("%s%d|%d", prefix, done, all);
-    return text;
-}
-
-int imageSum(const SMem& image)
-{
-    int sum = 0;
-    for (int i = 0; i < image.getSize(); i++)
-        sum += image.getBuffer()[i];
-    return sum;
-}
-
-SString positionText(int position)
-{
-    return SString::fromInt(position, 1);
 }
 
 }  // namespace
@@ -149,77 +90,20 @@ int KelvoUsbMiniStk500::disconnect()
     return 1;
 }
 
-void KelvoUsbMiniStk500::queueFuse(const SString& name, int value)
-{
-    const int selector = selectorOf(name);
-    if (selector)
-        addJob("burnFuseLock", reinterpret_cast<void*>(intptr_t(value & 0xFF)), selector);
-}
-
 int KelvoUsbMiniStk500::writeData(SMapStringToMem& data)
 {
     if (!portIsOpen())
         return 0;
-    addJob("enterPM", nullptr, -1);
-    for (int i = 0; i < data.getCount(); i++) {
-        const SString& key = data.getKeyAt(i);
-        SMem& block = data.getValueAt(i);
-        if (block.getSize() == 0)
-            continue;
-        SString text;
-        if (key == "flash") {
-            outText(text.format("³³writeFlash³³schreibe Flash: %d Bytes", block.getSize()));
-            addJob("writeFlash", &block, block.getSize());
-            addJob("verifyFlashRead", &block, block.getSize());
-        } else if (key == "eeprom") {
-            outText(text.format("³³writeEeprom³³schreibe EEPROM: %d Bytes", block.getSize()));
-            addJob("writeEeprom", &block, block.getSize());
-            addJob("verifyEepromSum", &block, block.getSize());
-        } else if (key == "fuses") {
-            SString fuses = SString::fromBytes(reinterpret_cast<const char*>(block.getBuffer()), block.getSize());
-            debug.print(SString("KelvoUsbMiniStk500::writeData(..) fuseString=") + fuses);
-            while (!fuses.isEmpty()) {
-                SString value = fuses.cutToken(";");
-                const SString name = value.cutToken("=");
-                queueFuse(name, value.toInt());
-            }
-        } else {
-            debug.print(SString("Unbekannter Memorytyp '") + key + "'.");
-        }
-    }
-    addJob("leavePM", nullptr, -1);
-    debug.print("KelvoUsbMiniStk500::writeData(..) starte Verarbeitung");
-    int result = runJobs();
-    if (status != statusOk)
-        result = 0;
-    clearJobs();
-    return result;
+    queueWriteJobs(data, "verifyFlashRead", className());
+    return runAndClear();
 }
 
 int KelvoUsbMiniStk500::readData(SMapStringToMem& data)
 {
     if (!portIsOpen())
         return 0;
-    addJob("enterPM", nullptr, -1);
-    for (int i = 0; i < data.getCount(); i++) {
-        const SString& key = data.getKeyAt(i);
-        SMem& block = data.getValueAt(i);
-        if (key == "flash") {
-            outRaw("³³readFlash³³lese Flash ...");
-            addJob("readFlash", &block, avrMcuXml.getFlashSize(""));
-        } else if (key == "eeprom") {
-            outRaw("³³readEeprom³³lese EEPROM ...");
-            addJob("readEeprom", &block, avrMcuXml.getEepromSize(""));
-        } else {
-            debug.print(SString("Unbekannter Memorytyp '") + key + "'.");
-        }
-    }
-    addJob("leavePM", nullptr, -1);
-    int result = runJobs();
-    if (status != statusOk)
-        result = 0;
-    clearJobs();
-    return result;
+    queueReadJobs(data);
+    return runAndClear();
 }
 
 int KelvoUsbMiniStk500::readSignature()
@@ -298,7 +182,7 @@ int KelvoUsbMiniStk500::burnFuseLock(SMapStringToMem& fuses)
         return 0;
     addJob("enterPM", nullptr, -1);
     for (int i = 0; i < fuses.getCount(); i++)
-        queueFuse(fuses.getKeyAt(i), fuses.getValueAt(i).getAt(0));
+        queueFuseBurn(fuses.getKeyAt(i), fuses.getValueAt(i).getAt(0));
     addJob("leavePM", nullptr, -1);
     if (runJobs())
         debug.print("KelvoUsbMini::burnFuseLock(..) ok");
@@ -329,9 +213,8 @@ void KelvoUsbMiniStk500::onInterimMessage(const SString& text)
     outText(escaped);
 }
 
-int KelvoUsbMiniStk500::runJob(const SString& name, void* data, int argument, bool& unknown)
+int KelvoUsbMiniStk500::runJob(const SString& name, void* data, int argument, int& known)
 {
-    unknown = false;
     auto* mem = static_cast<SMem*>(data);
     auto* text = static_cast<SString*>(data);
     if (name == "enterPM") return work_enterPM();
@@ -340,55 +223,22 @@ int KelvoUsbMiniStk500::runJob(const SString& name, void* data, int argument, bo
     if (name == "readVersion") return work_readVersion(text);
     if (name == "writeFlash") return work_writeFlash(mem);
     if (name == "writeEeprom") return work_writeEeprom(mem);
-    if (name == "verifyFlashSum") return verifySum(mem, true);
-    if (name == "verifyEepromSum") return verifySum(mem, false);
+    if (name == "verifyFlashSum" || name == "verifyEepromSum")
+        return verifySum(mem, name == "verifyFlashSum", className(),
+                         "³³timeOutCheckSum³³Timeout beim Ermittln der Prüfsumme.");
     if (name == "verifyFlashRead") return verifyRead(mem);
     if (name == "readFuseLock") return work_readFuseLock(text);
     if (name == "readCalibration") return work_readCalibration(text);
     if (name == "burnFuseLock") return work_burnFuseLock(argument, int(reinterpret_cast<intptr_t>(data)));
     if (name == "readFlash") return work_readFlash(mem, 0, argument);
     if (name == "readEeprom") return work_readEeprom(mem, 0, argument);
-    unknown = true;
+    known = 0;
     return 0;
 }
 
 void KelvoUsbMiniStk500::onWorkThread()
 {
-    debug.print("KelvoUsbMiniStk500::onWorkThread(..)");
-    status = statusOk;
-    outProgressTotal(0);
-    outProgressJob(0);
-    const int count = getJobCount();
-    bool programming = false;
-    bool failed = false;
-    for (int i = 0; i < count && !failed; i++) {
-        if (takeAbort()) {
-            reportAbort();
-            failed = true;
-            break;
-        }
-        const SString name = getJobName(i);
-        bool unknown;
-        if (runJob(name, getJobData(i), getJobArgument(i), unknown)) {
-            programming = name == "enterPM" || (programming && name != "leavePM");
-            reportJobDone(i, count);
-            continue;
-        }
-        failed = true;
-        if (takeAbort()) {
-            // A block loop stopped for the abort: no time-out happened.
-            reportAbort();
-        } else {
-            const char* line = errorLineOf(name);
-            if (line && !unknown)
-                outError(line);
-            if (status == statusOk)
-                status = statusTimeout;
-        }
-    }
-    // A failed run must not leave the target held in programming mode.
-    if (failed && programming)
-        cmdLeaveProgMode();
+    jobLoop(className());
 }
 
 int KelvoUsbMiniStk500::work_enterPM()
@@ -470,7 +320,7 @@ int KelvoUsbMiniStk500::work_readCalibration(SString* index)
 int KelvoUsbMiniStk500::work_burnFuseLock(int selector, int value)
 {
     debug.print("KelvoUsbMiniStk500::work_burnFuseLock(..)");
-    const char* name = selector == '1' ? "lfuse" : selector == '2' ? "hfuse" : selector == '3' ? "efuse" : "lock";
+    const char* name = fuseNameOf(selector);
     const char fuse[2] = {char(selector), 0};
     unsigned char readBack = 0;
     int ok = selector == 'L' ? cmdProgramLock(value) : cmdProgramFuse(fuse, value);
@@ -569,77 +419,21 @@ int KelvoUsbMiniStk500::work_readEeprom(SMem* block, int address, int count)
     return readBlocks(block, address, count, false);
 }
 
-int KelvoUsbMiniStk500::sumMemory(int* sum, int count, bool flash)
+int KelvoUsbMiniStk500::sumMemory(bool flash, int* sum, int count)
 {
     SMem bytes(0);
     if (!cmdLoadAddress(0) || !(flash ? work_readFlash(&bytes, 0, count) : work_readEeprom(&bytes, 0, count)))
         return 0;
-    *sum = imageSum(bytes);
+    *sum = 0;
+    for (int i = 0; i < bytes.getSize(); i++)
+        *sum += bytes.getBuffer()[i];
     return 1;
 }
 
-int KelvoUsbMiniStk500::work_sumFlash(int* sum, int count) { return sumMemory(sum, count, true); }
-int KelvoUsbMiniStk500::work_sumEeprom(int* sum, int count) { return sumMemory(sum, count, false); }
-
-int KelvoUsbMiniStk500::verifySum(SMem* image, bool flash)
+int KelvoUsbMiniStk500::readMemory(bool flash, SMem* block, int start, int count)
 {
-    const int n = image->getSize();
-    outStatus(record(flash ? "flash|verify|" : "eeprom|verify|", n, n));
-    const int sum1 = imageSum(*image);
-    int sum2 = 0;
-    const int ok = flash ? work_sumFlash(&sum2, n) : work_sumEeprom(&sum2, n);
-    debug.printf("KelvoUsbMiniStk500::onWorkThread(..) sum1=%d, sum2=%d", sum1, sum2);
-    if (!ok) {
-        outError("³³timeOutCheckSum³³Timeout beim Ermittln der Prüfsumme.");
-        return 0;
-    }
-    if (sum1 == sum2) {
-        outStatus(record(flash ? "flash|ok|" : "eeprom|ok|", n, n));
-        return 1;
-    }
-    outStatus(record(flash ? "flash|Fehler|" : "eeprom|Fehler|", n, n));
-    outError("³³checkSumError³³Die Prüfsumme der gebrannten Daten stimmt nicht überein.");
-    status = statusChecksum;
-    if (!flash)
-        return 0;
-    outRaw("³³readFlashError³³lese Flash, um Fehler zu ermitteln");
-    SMem back(0);
-    work_readFlash(&back, 0, n);
-    status = statusChecksum;
-    if (back.getSize() != n) {
-        outError(SString().format(
-            "³³dataLength³³Original- und gelesene Daten haben unterschiedliche Längen. (org: %d, read: %d)", n,
-            back.getSize()));
-        return 0;
-    }
-    int lines = 0;
-    for (int i = 0; i < n && lines < 21; i++) {
-        if (image->getBuffer()[i] == back.getBuffer()[i])
-            continue;
-        outError(SString("³³byteDifference³³Unterschied bei Byte ") + positionText(i) +
-                 SString().format(" (org: 0x%0X != read: 0x%0X)", image->getBuffer()[i], back.getBuffer()[i]));
-        lines++;
-    }
-    return 0;
+    return flash ? work_readFlash(block, start, count) : work_readEeprom(block, start, count);
 }
 
-int KelvoUsbMiniStk500::verifyRead(SMem* image)
-{
-    const int n = image->getSize();
-    SMem back(0);
-    if (!work_readFlash(&back, 0, n))
-        return 0;
-    if (back.getSize() != n) {
-        outRaw("³³dataLength³³Original- und gelesene Daten haben unterschiedliche Längen.");
-        return 0;
-    }
-    for (int i = 0; i < n; i++) {
-        if (image->getBuffer()[i] != back.getBuffer()[i]) {
-            outRaw(SString("³³byteDifference³³Unterschied bei Byte ") + positionText(i) + " ");
-            // A difference is no time-out: it has the checksum's code.
-            status = statusChecksum;
-            return 0;
-        }
-    }
-    return 1;
-}
+int KelvoUsbMiniStk500::work_sumFlash(int* sum, int count) { return sumMemory(true, sum, count); }
+int KelvoUsbMiniStk500::work_sumEeprom(int* sum, int count) { return sumMemory(false, sum, count); }

@@ -45,15 +45,15 @@ public:
     virtual int work_writeFlash(SMem* image);
     virtual int work_readCalibration(SString* index);
 
+protected:
+    int runJob(const SString& name, void* data, int argument, int& known) override;
+    int leaveProgrammingMode() override { return cmdLeaveProgMode(); }
+    int sumMemory(bool flash, int* sum, int count) override;
+    int readMemory(bool flash, SMem* block, int start, int count) override;
+
 private:
-    int runJob(const SString& name, void* data, int argument, bool& unknown);
     int writeBlocks(SMem* image, bool flash);
     int readBlocks(SMem* block, int address, int count, bool flash);
-    int sumMemory(int* sum, int count, bool flash);
-    int verifySum(SMem* image, bool flash);
-    int verifyRead(SMem* image);
-    // Queues burnFuseLock for a fuse name; other names queue nothing.
-    void queueFuse(const SString& name, int value);
     int portIsOpen() { return port.isOpen(); }
 
     SString portName;

@@ -64,6 +64,34 @@ public:
     int getJobArgument(int i) { return jobArguments.getAt(i); }
 
 protected:
+    // '1', '2', '3' or 'L' for "lfuse"/"fuse", "hfuse", "efuse", "lock"; 0 for another name.
+    static int selectorOf(const SString& name);
+    // "lfuse", "hfuse", "efuse", "lock", or "" for another selector.
+    static const char* fuseNameOf(int selector);
+    static SString record(const char* prefix, int done, int all);
+
+    // The front ends' common steps. queueWriteJobs queues enterPM, per image its write and
+    // verification job (flashVerify names the flash's), the fuse burns and leavePM.
+    void queueWriteJobs(SMapStringToMem& data, const char* flashVerify, const char* driver);
+    void queueReadJobs(SMapStringToMem& data);
+    void queueFuseBurn(const SString& name, int value);
+    // runJobs; 1 only when it ran and the status is 0; the lists are emptied either way.
+    int runAndClear();
+
+    // The job loop both drivers run on the job thread: stops at the first failed job, tells an
+    // abort from a failure, and takes the target out of programming mode after a failure.
+    void jobLoop(const char* driver);
+    // The driver's handler for a job; known 0 for a name it has no handler for.
+    virtual int runJob(const SString& name, void* data, int argument, int& known);
+    // The error line of a failed job; null for none.
+    virtual const char* jobErrorLine(const SString& name);
+    virtual int leaveProgrammingMode() { return 0; }
+    virtual int sumMemory(bool, int*, int) { return 0; }
+    virtual int readMemory(bool, SMem*, int, int) { return 0; }
+    // verifyFlashSum, verifyEepromSum and verifyFlashRead over the handlers above.
+    int verifySum(SMem* image, bool flash, const char* driver, const char* timeoutText);
+    int verifyRead(SMem* image);
+
     // 1 when an abort was asked for; the flag is cleared.
     int takeAbort() { return abortFlag.exchange(0) ? 1 : 0; }
     int isAbortSet() const { return abortFlag.load(); }
