@@ -125,85 +125,23 @@ int KelvoUsbMiniStk500::readSignature()
 
 int KelvoUsbMiniStk500::readFuseLock(SMapStringToMem& fuses)
 {
-    if (!portIsOpen())
-        return 0;
-    SString selection, index;
-    int calibrationCount = 0;
-    for (int i = 0; i < fuses.getCount(); i++) {
-        const SString& key = fuses.getKeyAt(i);
-        const int size = fuses.getValueAt(i).getSize();
-        const int selector = selectorOf(key);
-        if (selector)
-            selection += char(selector);
-        else if (key == "calibration")
-            calibrationCount = size;
-        debug.printf("KelvoUsbMiniStk500::readFuseLock(..) %s: %d", static_cast<const char*>(key), size);
-    }
-    if (!selection.isEmpty()) {
-        addJob("enterPM", nullptr, -1);
-        addJob("readFuseLock", &selection, selection.getLength());
-        if (calibrationCount > 0) {
-            for (int i = 0; i < calibrationCount; i++)
-                index += SString::fromInt(i);
-            addJob("readCalibration", &index, index.getLength());
-        }
-        addJob("leavePM", nullptr, -1);
-    } else {
-        selection = "";
-    }
-    const SString letters = selection;
-    // A failed run leaves the blocks as they were: its texts hold no values.
-    if (runJobs() && status == statusOk) {
-        // The job answers in the fixed order low, high, extended, lock; each key takes the
-        // value of its own letter, whatever the map's order.
-        int values[4] = {};
-        const char order[] = "123L";
-        for (int f = 0; f < 4; f++)
-            if (letters.find(order[f]) >= 0)
-                values[f] = selection.cutToken(" ").toInt();
-        for (int i = 0; i < fuses.getCount(); i++) {
-            SMem& block = fuses.getValueAt(i);
-            const int selector = selectorOf(fuses.getKeyAt(i));
-            if (calibrationCount > 0 && fuses.getKeyAt(i) == "calibration") {
-                for (int b = 0; b < calibrationCount; b++)
-                    block.setAt(b, char(index.cutToken(" ").toInt()));
-            } else if (selector && block.getSize() > 0) {
-                block.setAt(0, char(values[SString(order).find(char(selector))]));
-            }
-        }
-    }
-    clearJobs();
-    return 1;
+    return portIsOpen() ? fuseReadRun(fuses, true, className()) : 0;
 }
 
 int KelvoUsbMiniStk500::burnFuseLock(SMapStringToMem& fuses)
 {
     if (!portIsOpen())
         return 0;
-    addJob("enterPM", nullptr, -1);
-    for (int i = 0; i < fuses.getCount(); i++)
-        queueFuseBurn(fuses.getKeyAt(i), fuses.getValueAt(i).getAt(0));
-    addJob("leavePM", nullptr, -1);
-    if (runJobs())
-        debug.print("KelvoUsbMini::burnFuseLock(..) ok");
-    clearJobs();
+    fuseBurnRun(fuses, "KelvoUsbMini::burnFuseLock(..) ok");
     return 1;
 }
 
 SString KelvoUsbMiniStk500::readVersion()
 {
-    SString version;
     if (!portIsOpen())
-        return version;
+        return SString();
     port.writeByte(0x1B);
-    addJob("readVersion", &version, -1);
-    if (runJobs()) {
-        if (version.isEmpty())
-            debug.print("KelvoUsbMiniStk500::readVersion(..) Die Version konnte nicht gelesen werden.");
-        debug.print(SString("KelvoUsbMiniStk500::readVersion(..) ver=") + version);
-    }
-    clearJobs();
-    return version;
+    return versionRun(className());
 }
 
 void KelvoUsbMiniStk500::onInterimMessage(const SString& text)

@@ -188,6 +188,79 @@ int Programmer::runJob(const SString&, void*, int, int& known)
     return 0;
 }
 
+int Programmer::fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char* driver)
+{
+    SString letters, index;
+    int calibrationCount = 0;
+    for (int i = 0; i < fuses.getCount(); i++) {
+        const SString& key = fuses.getKeyAt(i);
+        const int size = fuses.getValueAt(i).getSize();
+        if (const int selector = selectorOf(key))
+            letters += char(selector);
+        else if (key == "calibration")
+            calibrationCount = size;
+        debug.printf("%s::readFuseLock(..) %s: %d", driver, static_cast<const char*>(key), size);
+    }
+    SString values = letters;
+    if (!letters.isEmpty()) {
+        addJob("enterPM", nullptr, -1);
+        addJob("readFuseLock", &values, letters.getLength());
+        if (calibrationCount > 0) {
+            for (int i = 0; i < calibrationCount; i++)
+                index += SString::fromInt(i);
+            addJob("readCalibration", &index, index.getLength());
+        }
+        addJob("leavePM", nullptr, -1);
+    }
+    // A failed run leaves the blocks as they were: its texts hold no values.
+    if (runJobs() && status == statusOk) {
+        // The order in which the values came, one letter each.
+        SString order;
+        for (const char* l = fixedOrder ? "123L" : letters.getBuffer(); *l; l++)
+            if (!fixedOrder || letters.find(*l) >= 0)
+                order += *l;
+        int byLetter[256] = {};
+        for (int i = 0; i < order.getLength(); i++)
+            byLetter[order.getAt(i) & 0xFF] = values.cutToken(" ").toInt();
+        for (int i = 0; i < fuses.getCount(); i++) {
+            SMem& block = fuses.getValueAt(i);
+            const int selector = selectorOf(fuses.getKeyAt(i));
+            if (calibrationCount > 0 && fuses.getKeyAt(i) == "calibration") {
+                for (int b = 0; b < calibrationCount; b++)
+                    block.setAt(b, char(index.cutToken(" ").toInt()));
+            } else if (selector && block.getSize() > 0) {
+                block.setAt(0, char(byLetter[selector]));
+            }
+        }
+    }
+    clearJobs();
+    return 1;
+}
+
+void Programmer::fuseBurnRun(SMapStringToMem& fuses, const char* okLine)
+{
+    addJob("enterPM", nullptr, -1);
+    for (int i = 0; i < fuses.getCount(); i++)
+        queueFuseBurn(fuses.getKeyAt(i), fuses.getValueAt(i).getAt(0));
+    addJob("leavePM", nullptr, -1);
+    if (runJobs())
+        debug.print(okLine);
+    clearJobs();
+}
+
+SString Programmer::versionRun(const char* driver)
+{
+    SString version;
+    addJob("readVersion", &version, -1);
+    if (runJobs()) {
+        if (version.isEmpty())
+            debug.printf("%s::readVersion(..) Die Version konnte nicht gelesen werden.", driver);
+        debug.print(SString(driver) + "::readVersion(..) ver=" + version);
+    }
+    clearJobs();
+    return version;
+}
+
 const char* Programmer::jobErrorLine(const SString& name)
 {
     static const struct {

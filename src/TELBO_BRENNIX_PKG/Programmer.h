@@ -77,6 +77,13 @@ protected:
     void queueFuseBurn(const SString& name, int value);
     // runJobs; 1 only when it ran and the status is 0; the lists are emptied either way.
     int runAndClear();
+    // The fuse front ends: the keys "lfuse"/"fuse", "hfuse", "efuse", "lock" and, for reading,
+    // "calibration". fixedOrder: the device answers low, high, extended, lock whatever the
+    // order asked; else in the order of the letters sent.
+    int fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char* driver);
+    void fuseBurnRun(SMapStringToMem& fuses, const char* okLine);
+    // Runs "readVersion" alone; the driver has sent what the device needs first.
+    SString versionRun(const char* driver);
 
     // The job loop both drivers run on the job thread: stops at the first failed job, tells an
     // abort from a failure, and takes the target out of programming mode after a failure.
