@@ -319,9 +319,13 @@ void Programmer::jobLoop(const char* driver)
         if (status == statusOk)
             status = statusTimeout;
     }
-    // A failed run must not leave the target held in programming mode.
-    if (failed && programming)
+    // A failed run must not leave the target held in programming mode; the run keeps the
+    // status of its failure.
+    if (failed && programming) {
+        const int failure = status;
         leaveProgrammingMode();
+        status = failure;
+    }
 }
 
 namespace {

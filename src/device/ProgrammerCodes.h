@@ -18,6 +18,13 @@
 #define PROG_CHANNEL_OK "OK"
 #define PROG_CHANNEL_ERROR "ERR"
 
+/* The two acknowledgement codes of a mode switch: the Pro answers one of them, the switch
+   letter, CR and LF. */
+#define PROG_MODE_ACK_1 "\xAC\x4B"
+#define PROG_MODE_ACK_2 "\xAC\x6B"
+/* Begins an interim line of the Pro's line protocol (a speed scan's progress). */
+#define PRO_INTERIM_MARK 0xBB
+
 /* AVR910/AVR109: a command is acknowledged by CR; an unknown one is answered by '?'. */
 #define AVR910_ACK 0x0D
 #define AVR910_UNKNOWN '?'

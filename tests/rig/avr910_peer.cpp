@@ -1,11 +1,13 @@
-// Programmer peer on a pseudo-terminal: an AVR910 or STK500v2 programmer with an in-memory chip, optionally behind the command channel.
+// Programmer peer on a pseudo-terminal: an AVR910, STK500v2 or Pro programmer with an in-memory chip, optionally behind the command channel.
 //
 //   avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
 //               [--channel] [--forward PATH] [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
-//               [--protocol avr910|stk500v2] [--interim TEXT] [--damage N] [--silent-after N]
+//               [--protocol avr910|stk500v2|pro] [--interim TEXT] [--damage N] [--silent-after N]
+//               [--corrupt N]
 //
-// --protocol stk500v2 answers AVR068 messages; --interim, --damage and --silent-after belong to it;
-// it notes entering and leaving programming mode on standard error.
+// --protocol stk500v2 answers AVR068 messages (with --interim, --damage, --silent-after), pro the
+// Pro's line protocol (with --silent-after and --corrupt: the first N flash bytes are written with
+// bit 0 cleared); both note entering and leaving programming mode on standard error.
 // --channel puts the command channel in front; --forward PATH (with --channel) hands the
 // programming bytes to another serial line (a simulated board) instead of the in-memory
 // chip. On SIGTERM the peer writes the chip's memories as the simulated boards do (the fuses
@@ -27,6 +29,7 @@
 
 #include "rig/Avr910Peer.h"
 #include "rig/CommandChannelPeer.h"
+#include "rig/ProPeer.h"
 #include "rig/Stk500v2Peer.h"
 #include "rig/TargetChip.h"
 
@@ -40,6 +43,7 @@ struct Options {
     std::string link, chip = "atmega8", forward, flashOut, eepromOut, fusesOut;
     rig::Avr910Peer::Options peer;
     rig::Stk500v2Peer::Options stk500;
+    rig::ProPeer::Options pro;
     std::string protocol = "avr910";
     bool channel = false;
 };
@@ -63,13 +67,14 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--protocol") o.protocol = v;
         else if (a == "--interim") o.stk500.interim = v;
         else if (a == "--damage") o.stk500.damageAnswer = std::atoi(v);
-        else if (a == "--silent-after") o.stk500.silentAfter = std::atoi(v);
+        else if (a == "--silent-after") o.stk500.silentAfter = o.pro.silentAfter = std::atoi(v);
+        else if (a == "--corrupt") o.pro.corrupt = std::atoi(v);
         else if (a == "--block") o.peer.blockSize = uint16_t(std::atoi(v));
         else if (a == "--version" && std::strlen(v) == 2) { o.peer.version[0] = v[0]; o.peer.version[1] = v[1]; }
         else return false;
     }
     return !o.link.empty() && (o.chip == "atmega8" || o.chip == "atmega328p") &&
-           (o.protocol == "avr910" || o.protocol == "stk500v2");
+           (o.protocol == "avr910" || o.protocol == "stk500v2" || o.protocol == "pro");
 }
 
 void writeAll(int fd, const uint8_t* data, size_t count)
@@ -114,7 +119,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
                              "[--block N] [--no-autoinc] [--channel] [--forward PATH] [--flash-out BIN] "
                              "[--eeprom-out BIN] [--fuses-out BIN] [--protocol avr910|stk500v2] [--interim TEXT] "
-                             "[--damage N] [--silent-after N]\n");
+                             "[--damage N] [--silent-after N] [--corrupt N]\n");
         return 2;
     }
     struct sigaction sa{};
@@ -204,7 +209,9 @@ int main(int argc, char** argv)
             pending.pop_front();
             return c;
         };
-        if (o.protocol == "stk500v2")
+        if (o.protocol == "pro")
+            rig::ProPeer(chip, o.pro, get, toHost).run(stderr);
+        else if (o.protocol == "stk500v2")
             rig::Stk500v2Peer(chip, o.stk500, get, toHost).run(stderr);
         else
             rig::Avr910Peer(chip, o.peer, get, toHost).run();
