@@ -82,10 +82,17 @@ int KelvoUsbPro::sendKelvoCmd(char letter)
     const SString tail = SString(letter) + "\r\n";
     const SString acks[2] = {SString(PROG_MODE_ACK_1) + tail, SString(PROG_MODE_ACK_2) + tail};
     SMem line(0);
-    port.saveState();
+    // Applying settings and restoring them costs the port's settling pauses: a device that
+    // answers at the rate the port already has is switched without them.
+    bool changed = false;
     for (int baud : {500000, 250000, 115200, 19200}) {
-        port.settings.baudRate = baud;
-        port._setState();
+        if (baud != port.settings.baudRate) {
+            if (!changed)
+                port.saveState();
+            changed = true;
+            port.settings.baudRate = baud;
+            port._setState();
+        }
         port.purge();
         port.write(command);
         if (port.read(line, replyStepMs, "\n")) {
@@ -96,7 +103,8 @@ int KelvoUsbPro::sendKelvoCmd(char letter)
             }
         }
     }
-    port.restore();
+    if (changed)
+        port.restore();
     debug.print(SString().format("KelvoUsbPro::sendKelvoCmd(..) CMD: %c, Dauer: %d ms, Answer: ", letter,
                                  elapsed(start)) +
                 textOf(line));

@@ -3,8 +3,10 @@
 //   avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
 //               [--channel] [--forward PATH] [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
 //               [--protocol avr910|stk500v2|pro] [--interim TEXT] [--damage N] [--silent-after N]
-//               [--corrupt N]
+//               [--corrupt N] [--pace BAUD]
 //
+// --pace BAUD gives every byte 10 bit times on the line; at the end the peer writes the bytes
+// it received and sent ("bytes in N out M") on standard error.
 // --protocol stk500v2 answers AVR068 messages (with --interim, --damage, --silent-after), pro the
 // Pro's line protocol (with --silent-after and --corrupt: the first N flash bytes are written with
 // bit 0 cleared); both note entering and leaving programming mode on standard error.
@@ -21,8 +23,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <chrono>
 #include <cstring>
 #include <deque>
+#include <thread>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -45,6 +49,8 @@ struct Options {
     rig::Stk500v2Peer::Options stk500;
     rig::ProPeer::Options pro;
     std::string protocol = "avr910";
+    // Bytes take their time on the line at this rate, one direction at a time; 0: no pacing.
+    long pace = 0;
     bool channel = false;
 };
 
@@ -69,6 +75,7 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--damage") o.stk500.damageAnswer = std::atoi(v);
         else if (a == "--silent-after") o.stk500.silentAfter = o.pro.silentAfter = std::atoi(v);
         else if (a == "--corrupt") o.pro.corrupt = std::atoi(v);
+        else if (a == "--pace") o.pace = std::atol(v);
         else if (a == "--block") o.peer.blockSize = uint16_t(std::atoi(v));
         else if (a == "--version" && std::strlen(v) == 2) { o.peer.version[0] = v[0]; o.peer.version[1] = v[1]; }
         else return false;
@@ -119,7 +126,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
                              "[--block N] [--no-autoinc] [--channel] [--forward PATH] [--flash-out BIN] "
                              "[--eeprom-out BIN] [--fuses-out BIN] [--protocol avr910|stk500v2] [--interim TEXT] "
-                             "[--damage N] [--silent-after N] [--corrupt N]\n");
+                             "[--damage N] [--silent-after N] [--corrupt N] [--pace BAUD]\n");
         return 2;
     }
     struct sigaction sa{};
@@ -147,7 +154,16 @@ int main(int argc, char** argv)
     }
 
     rig::TargetChip chip(o.chip == "atmega8" ? rig::TargetChip::atmega8() : rig::TargetChip::atmega328p());
-    auto toHost = [&](const uint8_t* data, size_t count) { writeAll(master, data, count); };
+    long bytesIn = 0, bytesOut = 0;
+    auto lineTime = [&](size_t count) {
+        if (o.pace > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(long(count) * 10000000L / o.pace));
+    };
+    auto toHost = [&](const uint8_t* data, size_t count) {
+        lineTime(count);
+        writeAll(master, data, count);
+        bytesOut += long(count);
+    };
     rig::CommandChannelPeer channel(toHost);
     std::deque<uint8_t> pending;
 
@@ -170,6 +186,8 @@ int main(int argc, char** argv)
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0)
             return !stopRequested && (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EIO));
+        bytesIn += n;
+        lineTime(size_t(n));
         std::vector<uint8_t> passed;
         for (ssize_t i = 0; i < n; i++) {
             if (o.channel)
@@ -217,6 +235,7 @@ int main(int argc, char** argv)
             rig::Avr910Peer(chip, o.peer, get, toHost).run();
     }
     dump(o, chip);
+    std::fprintf(stderr, "bytes in %ld out %ld\n", bytesIn, bytesOut);
     unlink(o.link.c_str());
     return 0;
 }
