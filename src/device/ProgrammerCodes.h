@@ -18,10 +18,10 @@
 #define PROG_CHANNEL_OK "OK"
 #define PROG_CHANNEL_ERROR "ERR"
 
-/* The two acknowledgement codes of a mode switch: the Pro answers one of them, the switch
-   letter, CR and LF. */
-#define PROG_MODE_ACK_1 "\xAC\x4B"
-#define PROG_MODE_ACK_2 "\xAC\x6B"
+/* The two acknowledgement codes of the USB programmers' mode switch: the mini programmer's
+   reply line holds one of them; the Pro answers one of them, the switch letter, CR and LF. */
+#define PROG_MODE_ACK_1 "\xF1\xAC"
+#define PROG_MODE_ACK_2 "\xF2\xAC"
 /* Begins an interim line of the Pro's line protocol (a speed scan's progress). */
 #define PRO_INTERIM_MARK 0xBB
 
