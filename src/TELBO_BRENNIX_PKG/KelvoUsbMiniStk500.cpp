@@ -67,10 +67,14 @@ int KelvoUsbMiniStk500::connect()
     }
     if (result && !mcuName.isEmpty()) {
         SString signature;
-        result = work_enterPM() && work_readSignature(&signature) ? 1 : 0;
         // Leaves programming mode even when the signature read failed.
-        if (!work_leavePM())
+        if (work_enterPM()) {
+            result = work_readSignature(&signature);
+            if (!work_leavePM())
+                result = 0;
+        } else {
             result = 0;
+        }
         const SString realName = avrMcuXml.getMcuName(signature);
         debug.print(SString("KelvoUsbMiniStk500::connect(..) expected: ") + mcuName + ", real: " + realName +
                     " (sig=" + signature + ")");

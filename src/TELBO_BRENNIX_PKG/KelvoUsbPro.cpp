@@ -421,7 +421,9 @@ int KelvoUsbPro::work_burnFuseLock(char letter, int value)
     int ok = command(SString().format("burnFuseLock %c 0x%02x", letter, value & 0xFF), reply, 500);
     // The byte counts as burnt only when it reads back as written.
     SString back(letter);
-    if (ok && work_readFuseLock(back) && (back.toInt() & 0xFF) != (value & 0xFF)) {
+    if (ok)
+        ok = work_readFuseLock(back);
+    if (ok && (back.toInt() & 0xFF) != (value & 0xFF)) {
         outStatus(SString(name) + "|error");
         outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
                                   back.toInt() & 0xFF));
