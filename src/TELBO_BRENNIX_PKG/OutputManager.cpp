@@ -40,6 +40,7 @@ const Replacement rows[] = {
     {"/found \\d+ busses[^\\n]*\\n?/i", ""},
     {"/ Version [^\\n]*\\n?/i", ""},
     {"/Copyright (?:\\(c\\)|the )[^\\n]*\\n?/i", ""},
+    {"/^\\s*see https?:\\S*AUTHORS[^\\n]*\\n?/i", ""},
     {"/(?:system wide|user) configuration file[^\\n]*\\n?/i", ""},
     {"/USB Device: did not find any(?: \\(matching\\))? USB device &quot;usb(?::\\?\\?\\?\\?)?&quot;[^\\n]*\\n?/i", ""},
     {"/there are no sections to be copied!/i", ""},
@@ -66,9 +67,10 @@ const Replacement rows[] = {
     {"/^\\s*reading (\\w+) memory \\.\\.\\./i", "{{1}} wird gelesen"},
     {"/^\\s*writing (\\d+) bytes? (\\w+) \\.\\.\\./i", "{{1}} Bytes {{2}} werden geschrieben"},
     {"/^\\s*verifying (\\w+) memory against ([^\\r\\n]*)/i", "{{1}} wird mit {{2}} verglichen"},
-    {"/avrdude OS error:/i", "Systemfehler:"},
-    {"/avrdude error:/i", "Fehler:"},
-    {"/avrdude warning:/i", "Warnung:"},
+    // Prefixes, also with the function that reports ("avrdude main() error:").
+    {"/avrdude(?: \\w+\\(\\))? OS error:/i", "Systemfehler:"},
+    {"/avrdude(?: \\w+\\(\\))? error:/i", "Fehler:"},
+    {"/avrdude(?: \\w+\\(\\))? warning:/i", "Warnung:"},
 };
 
 // Leading blank lines, and a text of blanks only.

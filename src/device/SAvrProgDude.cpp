@@ -17,6 +17,7 @@
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "TELBO_UTILS/AvrdudeConf.h"
 #include "device/SAvrBoardData.h"
+#include "device/SComPort.h"
 #include "timer/STimerEvent.h"
 
 namespace {
@@ -54,11 +55,11 @@ bool isProgrammerId(const SString& configPath, const SString& id, SString& failu
 }
 
 // A text that the runner's command-line split turns back into exactly these arguments.
-SString quoteArguments(const SStringList& arguments)
+SString quoteArguments(SStringList& arguments)
 {
     SString line;
     for (int i = 0; i < arguments.getCount(); ++i) {
-        const SString& argument = const_cast<SStringList&>(arguments).getAt(i);
+        const SString& argument = arguments.getAt(i);
         if (i > 0)
             line += ' ';
         line += '"';
@@ -241,7 +242,7 @@ int SAvrProgDude::analyseJob(const SString& key, SMem& value, int index)
     return ok;
 }
 
-int SAvrProgDude::run(SConsolenAgent& runner, const SString& program, const SStringList& arguments,
+int SAvrProgDude::run(SConsolenAgent& runner, const SString& program, SStringList& arguments,
                       const SString& folder)
 {
     SString line = quoteArguments(arguments);
@@ -319,8 +320,10 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
         }
     }
 
+    // A checked serial port is a path, so "/dev/ttyUSB0" is no USB programmer's port.
+    bool usbPort = port.startsWith("usb", 1);
     if (result) {
-        if (port.find("usb", 0, 1) >= 0)
+        if (usbPort)
             arguments.add("-v");
         // The output control's run list, else the output agent, else one of our own.
         std::unique_ptr<SConsolenAgent> own;
@@ -331,7 +334,15 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
             own = std::make_unique<SConsolenAgent>();
             runner = own.get();
         }
-        if (!run(*runner, program, arguments, folder)) {
+        // avrdude opens the serial port itself: the board connection's channel gives it up for
+        // the run and takes it back afterwards, also when the run fails.
+        SComPort* held = boardData->serialPort;
+        bool handedOver = held && held->isOpen() && !usbPort;
+        if (handedOver)
+            held->close(0);
+        int ran = run(*runner, program, arguments, folder);
+        bool reopened = !handedOver || held->open("", nullptr);
+        if (!ran) {
             result = 0;
             errorText += "³³errorExecComList³³Fehler: Abarbeitung der Befehlsliste fehlgeschlagen\r\n";
             SString line;
@@ -343,6 +354,12 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
                 if (!result)
                     debug.print(errorText);
             }
+        }
+        if (!reopened) {
+            errorText += SString("³³errorDudeReopen³³Fehler: Der Anschluss konnte nach avrdude nicht wieder geöffnet "
+                                 "werden: ") +
+                         held->errorText + "\r\n";
+            result = 0;
         }
     }
     deinit();

@@ -38,7 +38,7 @@ private:
     SString checkedPort();
     int checkedValue(const SString& value, const char* what);
     // The whole run: 1 when avrdude ended in time with exit code 0.
-    int run(SConsolenAgent& runner, const SString& program, const SStringList& arguments, const SString& folder);
+    int run(SConsolenAgent& runner, const SString& program, SStringList& arguments, const SString& folder);
 
     // Per prepared job, in job order: its temporary file, or "" for a file of the caller's.
     SStringList tempFiles;

@@ -142,6 +142,15 @@ TEST_F(OutputManagerTest, RealAvrdudeOutputBecomesShortGermanHtml)
         if (entry.rfind("Systemfehler", 0) != 0)
             shown += entry;
     EXPECT_EQ(shown, "Der gefundene Prozessor ist kein ATmega8.\r\n");
+
+    // avrdude -v with a USB programmer that is not there: the banner goes.
+    ASSERT_EQ(manager.runAndWait("/bin/cat", ("\"" + fixture("avrdude-usb-missing.txt") + "\"").c_str(), ""), 1);
+    shown.clear();
+    for (const std::string& entry : drain(manager))
+        shown += entry;
+    EXPECT_EQ(shown, "Port                    : usb\r\n"
+                     "Programmer              : avrisp2\r\n"
+                     "Fehler: unable to open programmer avrisp2 on port usb\r\n");
 }
 
 TEST_F(OutputManagerTest, FilterRows)

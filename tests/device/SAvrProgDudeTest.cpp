@@ -16,17 +16,22 @@
 #include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "device/SAvrBoardData.h"
 #include "device/SAvrProgDude.h"
+#include "device/SComPort.h"
 #include "platform/UiThread.h"
 
 namespace {
 
-// Notes its arguments one per line, copies the files it is to write, answers read jobs, and
-// ends as the files "exitcode" and "hang" beside it say.
+// Notes its arguments one per line and how many times its parent holds the port open, copies
+// the files it is to write, answers read jobs, and ends as the files "exitcode" and "hang"
+// beside it say.
 const char* const standIn = R"(#!/bin/sh
 here=$(dirname "$0")
 [ -e "$here/hang" ] && exec sleep 60
 : > "$here/args"
 for a in "$@"; do printf '%s\n' "$a" >> "$here/args"; done
+prev=
+for a in "$@"; do [ "$prev" = "-P" ] && port=$a; prev=$a; done
+ls -l /proc/$PPID/fd 2>/dev/null | grep -c -- "-> $port\$" > "$here/held"
 for a in "$@"; do
   case "$a" in
     signature:r:*) f=${a#signature:r:}; printf '\036\225\017' > "${f%:r}";;
@@ -241,6 +246,29 @@ TEST_F(SAvrProgDudeTest, UsbPortsAndBootloadersGetTheirOptions)
     EXPECT_EQ(withoutRecord.execute(none), 0);
     EXPECT_EQ(errors(withoutRecord), "Fehler: Vor dem ersten Aufruf von SAvrProgDude::execute(..) muss die "
                                      "Initialisierung durchgeführt werden.\r\n");
+}
+
+TEST_F(SAvrProgDudeTest, TheBoardsOwnPortIsFreeDuringTheRunAndOpenAgainAfterwards)
+{
+    SComPort channel;
+    ASSERT_EQ(channel.open(pty.path.c_str(), nullptr), 1) << channel.errorText.getBuffer();
+    SMapStringToMem jobs;
+    jobs.setAt("read-lfuse", SMem());
+    {
+        // Without the record knowing the channel, avrdude would find the port taken.
+        SAvrProgDude dude(&record);
+        ASSERT_EQ(dude.execute(jobs), 1) << errors(dude);
+        EXPECT_EQ(readBytes(folder / "held"), "1\n");
+    }
+    record.serialPort = &channel;
+    for (const char* exitCode : {"0", "1"}) {
+        SCOPED_TRACE(exitCode);
+        writeBytes(folder / "exitcode", exitCode);
+        SAvrProgDude dude(&record);
+        EXPECT_EQ(dude.execute(jobs), exitCode == std::string("0") ? 1 : 0) << errors(dude);
+        EXPECT_EQ(readBytes(folder / "held"), "0\n");
+        EXPECT_EQ(channel.isOpen(), 1);
+    }
 }
 
 }  // namespace

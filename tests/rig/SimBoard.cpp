@@ -158,8 +158,10 @@ bool SimBoard::start(int timeoutMs)
     }
     close(watch);
     if (!linked) {
-        if (!waitExit(0))
-            stop();
+        // A firmware that stops at once can end the board before its link is seen.
+        if (waitExit(0) && status == 0)
+            return true;
+        stop();
         errorText = "the board did not come up: " + log();
         return false;
     }
