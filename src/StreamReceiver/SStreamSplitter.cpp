@@ -98,7 +98,7 @@ void SStreamSplitter::stepLocked(int byte)
                 debug.printf("SStreamSplitter::onStreamData(..) currentDataLengthType=%d, currentDataLength=%d",
                              currentLengthType, currentDataLength);
             } else {
-                errorText.format("Fehler: SStreamSplitter::onStreamData(..) Es konnte kein Receiver-Eintrag "
+                frameError.format("Fehler: SStreamSplitter::onStreamData(..) Es konnte kein Receiver-Eintrag "
                                  "für die ID %d gefunden werden.", currentId);
                 finishFrame();
                 takeByte = false;
@@ -187,7 +187,7 @@ void SStreamSplitter::setUseStartByte(bool on)
 SString SStreamSplitter::getErrorText() const
 {
     std::lock_guard<std::mutex> guard(lock);
-    return errorText;
+    return frameError;
 }
 
 int SStreamSplitter::getDroppedFrames() const

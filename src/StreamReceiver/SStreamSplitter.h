@@ -58,7 +58,7 @@ private:
     void deliverFrame();
 
     mutable std::mutex lock;
-    SString errorText;
+    SString frameError;  // the last id without receiver
     unsigned char startByte = 0xC5;
     int idByteCount = 1;
     ConnectorList connectors;

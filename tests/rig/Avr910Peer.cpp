@@ -1,6 +1,7 @@
 // The AVR910 programmer peer's command loop.
 #include "rig/Avr910Peer.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "device/ProgrammerCodes.h"
@@ -34,7 +35,11 @@ bool Avr910Peer::command(int c)
     auto next = [&](int& value) { return (value = input()) >= 0; };
     int a = 0, b = 0, d = 0;
     switch (c) {
-    case 'P': case 'L': case 'x': case 'y': case 'm':
+    case 'P': case 'L':
+        std::fprintf(stderr, c == 'P' ? "enter\n" : "leave\n");
+        ack();
+        return true;
+    case 'x': case 'y': case 'm':
         ack();
         return true;
     case 'T':
@@ -63,7 +68,10 @@ bool Avr910Peer::command(int c)
         put(options.autoIncrement ? 'Y' : 'N');
         return true;
     case 'b':
-        if (options.blockSize == 0) {
+        if (options.zeroBlock) {
+            const uint8_t reply[] = {'Y', 0, 0};
+            output(reply, 3);
+        } else if (options.blockSize == 0) {
             put(AVR910_UNKNOWN);
         } else {
             const uint8_t reply[] = {'Y', uint8_t(options.blockSize >> 8), uint8_t(options.blockSize)};
@@ -89,6 +97,7 @@ bool Avr910Peer::command(int c)
         ack();
         return true;
     case 'e':
+        std::fprintf(stderr, "erase\n");
         chip.chipErase();
         ack();
         return true;

@@ -14,13 +14,15 @@ public:
         char version[2] = {'3', '8'};
         uint16_t blockSize = 128;  // 0: no block mode ('b' answers '?')
         bool autoIncrement = true;
+        bool zeroBlock = false;  // claims block mode with block size 0
     };
     // get returns the next byte from the host, or -1 when the line has ended.
     using Get = std::function<int()>;
     using Put = std::function<void(const uint8_t*, size_t)>;
 
     Avr910Peer(TargetChip& chip, Options options, Get get, Put put);
-    // Answers commands until get ends.
+    // Answers commands until get ends. Entering and leaving programming mode and the chip
+    // erase are noted on standard error ("enter", "leave", "erase"), for tests to read.
     void run();
 
 private:

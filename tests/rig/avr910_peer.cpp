@@ -1,10 +1,12 @@
 // Programmer peer on a pseudo-terminal: an AVR910, STK500v2 or Pro programmer with an in-memory chip, optionally behind the command channel.
 //
 //   avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
-//               [--channel] [--forward PATH] [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
+//               [--zero-block] [--channel] [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
+//               [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
 //               [--protocol avr910|stk500v2|pro] [--interim TEXT] [--damage N] [--silent-after N]
 //               [--corrupt N] [--pace BAUD]
 //
+// --zero-block claims block mode with a block size of 0.
 // --pace BAUD gives every byte 10 bit times on the line; at the end the peer writes the bytes
 // it received and sent ("bytes in N out M") on standard error.
 // --protocol stk500v2 answers AVR068 messages (with --interim, --damage, --silent-after), pro the
@@ -20,15 +22,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <chrono>
 #include <cstring>
 #include <deque>
-#include <thread>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rig/Avr910Peer.h"
@@ -44,7 +48,7 @@ volatile sig_atomic_t stopRequested = 0;
 void onStop(int) { stopRequested = 1; }
 
 struct Options {
-    std::string link, chip = "atmega8", forward, flashOut, eepromOut, fusesOut;
+    std::string link, chip = "atmega8", forward, flashIn, eepromIn, flashOut, eepromOut, fusesOut;
     rig::Avr910Peer::Options peer;
     rig::Stk500v2Peer::Options stk500;
     rig::ProPeer::Options pro;
@@ -61,12 +65,15 @@ bool parse(int argc, char** argv, Options& o)
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--channel") { o.channel = true; continue; }
         if (a == "--no-autoinc") { o.peer.autoIncrement = false; continue; }
+        if (a == "--zero-block") { o.peer.zeroBlock = true; continue; }
         if (!v)
             return false;
         i++;
         if (a == "--pty") o.link = v;
         else if (a == "--chip") o.chip = v;
         else if (a == "--forward") o.forward = v;
+        else if (a == "--flash-in") o.flashIn = v;
+        else if (a == "--eeprom-in") o.eepromIn = v;
         else if (a == "--flash-out") o.flashOut = v;
         else if (a == "--eeprom-out") o.eepromOut = v;
         else if (a == "--fuses-out") o.fusesOut = v;
@@ -105,6 +112,12 @@ void makeRaw(int fd)
     tcsetattr(fd, TCSANOW, &t);
 }
 
+std::vector<uint8_t> load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 void dump(const Options& o, const rig::TargetChip& chip)
 {
     auto save = [](const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -124,8 +137,8 @@ int main(int argc, char** argv)
     Options o;
     if (!parse(argc, argv, o) || (!o.forward.empty() && !o.channel)) {
         std::fprintf(stderr, "usage: avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
-                             "[--block N] [--no-autoinc] [--channel] [--forward PATH] [--flash-out BIN] "
-                             "[--eeprom-out BIN] [--fuses-out BIN] [--protocol avr910|stk500v2] [--interim TEXT] "
+                             "[--block N] [--no-autoinc] [--zero-block] [--channel] [--forward PATH] [--flash-out BIN] "
+                             "[--eeprom-out BIN] [--fuses-out BIN] [--protocol avr910|stk500v2|pro] [--interim TEXT] "
                              "[--damage N] [--silent-after N] [--corrupt N] [--pace BAUD]\n");
         return 2;
     }
@@ -154,6 +167,15 @@ int main(int argc, char** argv)
     }
 
     rig::TargetChip chip(o.chip == "atmega8" ? rig::TargetChip::atmega8() : rig::TargetChip::atmega328p());
+    if (!o.flashIn.empty()) {
+        const auto bytes = load(o.flashIn);
+        chip.writeFlash(0, bytes.data(), uint32_t(std::min<size_t>(bytes.size(), chip.flash().size())));
+    }
+    if (!o.eepromIn.empty()) {
+        const auto bytes = load(o.eepromIn);
+        for (size_t i = 0; i < bytes.size(); i++)
+            chip.writeEeprom(uint32_t(i), bytes[i]);
+    }
     long bytesIn = 0, bytesOut = 0;
     auto lineTime = [&](size_t count) {
         if (o.pace > 0)
