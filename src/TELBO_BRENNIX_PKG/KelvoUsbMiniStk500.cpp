@@ -78,8 +78,10 @@ int KelvoUsbMiniStk500::connect()
         const SString realName = avrMcuXml.getMcuName(signature);
         debug.print(SString("KelvoUsbMiniStk500::connect(..) expected: ") + mcuName + ", real: " + realName +
                     " (sig=" + signature + ")");
-        if (result && mcuName != realName)
+        if (result && mcuName != realName) {
+            reportWrongChip(mcuName, signature);
             result = 0;
+        }
         if (!result)
             port.close(0);
     }

@@ -216,6 +216,8 @@ int KelvoUsbPro::connect()
         if (!read || mcuName != realName) {
             if (!read)
                 outError("³³timeOutReadSig³³Timeout beim Lesen der Signatur.");
+            else
+                reportWrongChip(mcuName, signature);
             port.close(0);
             return 0;
         }

@@ -71,6 +71,14 @@ int Programmer::runJobs()
     return 1;
 }
 
+void Programmer::reportWrongChip(const SString& expected, const SString& signature)
+{
+    SString chip(expected), sig(signature);
+    chip.encodeHtml();
+    sig.encodeHtml();
+    outError(SString("³³wrongChip³³Der Zielchip ist kein ") + chip + " (Signatur " + sig + ").");
+}
+
 void Programmer::reportJobDone(int i, int count)
 {
     outProgressTotal(int((i + 1) / (count / 100.0)));

@@ -99,6 +99,10 @@ protected:
     int verifySum(SMem* image, bool flash, const char* driver, const char* timeoutText);
     int verifyRead(SMem* image);
 
+    // The error line of a connect that found another chip than configured; the signature is the
+    // device's text, shown escaped.
+    void reportWrongChip(const SString& expected, const SString& signature);
+
     // 1 when an abort was asked for; the flag is cleared.
     int takeAbort() { return abortFlag.exchange(0) ? 1 : 0; }
     int isAbortSet() const { return abortFlag.load(); }
