@@ -434,8 +434,18 @@ bool redeliver(HWND window, UINT message)
     bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     if (press != (input->event->type == GDK_KEY_PRESS))
         return false;
-    redelivering = window->hosted;
-    gtk_widget_event(window->hosted, input->event.get());
+    // Within a composite widget (a combo box's entry) the key goes to the part that has the focus.
+    GtkWidget* target = window->hosted;
+    GtkWidget* top = gtk_widget_get_toplevel(target);
+    GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
+    if (focus && gtk_widget_is_ancestor(focus, target))
+        target = focus;
+    // As GTK propagates a key: from the focus up to the hosted widget, until one takes it.
+    for (GtkWidget* widget = target; widget; widget = widget == window->hosted ? nullptr : gtk_widget_get_parent(widget)) {
+        redelivering = widget;
+        if (gtk_widget_event(widget, input->event.get()))
+            break;
+    }
     redelivering = nullptr;
     return true;
 }
@@ -472,6 +482,13 @@ void connectHostedInput(HWND window, GtkWidget* widget)
     connect(widget, "key-press-event", G_CALLBACK(onHostedKey), window);
     connect(widget, "key-release-event", G_CALLBACK(onHostedKey), window);
     connect(widget, "focus-in-event", G_CALLBACK(onFocusIn), window);
+}
+
+void connectHostedPointer(HWND window, GtkWidget* widget)
+{
+    gtk_widget_add_events(widget, GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
+    connect(widget, "motion-notify-event", G_CALLBACK(onMotion), window);
+    connect(widget, "leave-notify-event", G_CALLBACK(onLeave), window);
 }
 
 void disconnectInputSignals(HWND window)
