@@ -29,37 +29,6 @@ void runStep(HWND, UINT, UINT_PTR, DWORD)
         ++nextStep;
 }
 
-// Whether a top-level X window titled title is viewable; with focus set it gets the keyboard focus.
-bool shownWindowTitled(const std::string& title, bool focus)
-{
-    Display* display = xinput::display();
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return false;
-    bool found = false;
-    Atom netName = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
-    for (unsigned i = 0; i < count && !found; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XGetWindowProperty(display, children[i], netName, 0, 1024, False, utf8, &type, &format, &items, &after,
-                               &name) == Success && name) {
-            found = title == reinterpret_cast<char*>(name) && XGetWindowAttributes(display, children[i], &attributes) &&
-                    attributes.map_state == IsViewable;
-            XFree(name);
-            if (found && focus)
-                XSetInputFocus(display, children[i], RevertToParent, CurrentTime);
-        }
-    }
-    if (children)
-        XFree(children);
-    XSync(display, False);
-    return found;
-}
-
 KeySym symbolOf(char c)
 {
     switch (c) {
@@ -74,7 +43,7 @@ KeySym symbolOf(char c)
 void answer(const std::string& title, std::initializer_list<std::pair<KeySym, KeySym>> keys, const std::string& text,
             bool enter = true)
 {
-    steps.push_back([title] { return shownWindowTitled(title, true); });
+    steps.push_back([title] { return xinput::shownWindowTitled(title, true); });
     for (auto [key, modifier] : keys)
         steps.push_back([key, modifier] {
             if (modifier)
@@ -95,7 +64,7 @@ void answer(const std::string& title, std::initializer_list<std::pair<KeySym, Ke
     // The chooser may still be reading the folder typed into it: Return again until it has closed.
     if (enter)
         steps.push_back([title, tick = 0]() mutable {
-            if (!shownWindowTitled(title, false))
+            if (!xinput::shownWindowTitled(title, false))
                 return true;
             if (tick++ % 25 == 0) {
                 xinput::key(XK_Return, true);
