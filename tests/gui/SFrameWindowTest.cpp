@@ -86,6 +86,8 @@ TEST_F(SFrameWindowTest, BarsTakeTheirPlaceAroundTheClientArea)
     EXPECT_EQ(frame.createStatusBar(), 1);
     EXPECT_EQ(frame.createStatusBar(), 0);
     frame.createScrollBars(1, 1);
+    EXPECT_TRUE(IsWindowVisible(frame.hScrollBar.handle));
+    EXPECT_TRUE(IsWindowVisible(frame.vScrollBar.handle));
     SSize client = frame.getClientSize();
     SRect status = frame.statusBar.getWindowRect(0);
     SRect vertical = frame.vScrollBar.getWindowRect(0);
