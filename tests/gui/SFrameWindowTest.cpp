@@ -3,7 +3,11 @@
 // modally with Tab, Shift+Tab, Enter and Escape typed on the keyboard.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <functional>
 #include <string>
@@ -19,6 +23,8 @@
 #include "gui/SResources.h"
 #include "platform/UiThread.h"
 #include "XInput.h"
+
+extern char** environ;
 
 namespace {
 
@@ -211,6 +217,93 @@ TEST_F(SFrameWindowTest, DialogRunsModallyWithTabEnterAndEscape)
         EXPECT_TRUE(IsWindowEnabled(frame.handle)) << "the owner is enabled again";
     }
     KillTimer(nullptr, timer);
+}
+
+// Under a reparenting window manager (twm in the test's X session).
+class SFrameWindowManagerTest : public SFrameWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        SFrameWindowTest::SetUpTestSuite();
+        std::string display = DisplayString(xinput::display());
+        std::string source = __FILE__;
+        std::string config = source.substr(0, source.rfind('/')) + "/../platform/fixtures/twmrc";
+        char* argv[] = {const_cast<char*>("twm"), const_cast<char*>("-display"), display.data(),
+                        const_cast<char*>("-f"), config.data(), nullptr};
+        // Its complaints about missing character sets are of no interest here.
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        int spawned = posix_spawnp(&windowManager, "twm", &files, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&files);
+        ASSERT_EQ(spawned, 0) << "twm is needed";
+    }
+    static void TearDownTestSuite()
+    {
+        if (windowManager > 0) {
+            kill(windowManager, SIGTERM);
+            waitpid(windowManager, nullptr, 0);
+            windowManager = 0;
+        }
+        SFrameWindowTest::TearDownTestSuite();
+    }
+    // True once the window manager has put the frame into a frame of its own.
+    static bool framed(const char* title)
+    {
+        Display* display = xinput::display();
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+        bool found = false;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            Window frameRoot = 0, frameParent = 0, *inner = nullptr;
+            unsigned innerCount = 0;
+            XQueryTree(display, children[i], &frameRoot, &frameParent, &inner, &innerCount);
+            for (unsigned j = 0; j < innerCount && !found; ++j) {
+                char* name = nullptr;
+                if (XFetchName(display, inner[j], &name) && name) {
+                    found = std::string(name) == title;
+                    XFree(name);
+                }
+            }
+            if (inner)
+                XFree(inner);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+    static inline pid_t windowManager = 0;
+};
+
+TEST_F(SFrameWindowManagerTest, FrameWithBarsReopensAtItsStoredPlace)
+{
+    {
+        Hauptfenster frame;
+        frame.savePosition = 1;
+        frame.title = "Gerahmt";
+        ASSERT_TRUE(frame.create(nullptr));
+        frame.createStatusBar();
+        frame.createScrollBars(1, 1);
+        ASSERT_TRUE(xinput::pumpUntil([&] { return framed("Gerahmt"); })) << "the window manager never framed it";
+        ASSERT_TRUE(xinput::pumpUntil([&] {
+            return applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "") == SString("40,30,500,360");
+        })) << applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "").getBuffer();
+        frame.close();
+    }
+    Hauptfenster again;
+    again.designedRect.set(300, 300, 200, 100, 0);
+    again.savePosition = 1;
+    again.title = "Gerahmt";
+    ASSERT_TRUE(again.create(nullptr));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return framed("Gerahmt"); }));
+    xinput::settle();
+    SRect placed;
+    EXPECT_TRUE(xinput::pumpUntil([&] {
+        placed = again.getWindowRect(1);
+        return placed.toString(",") == SString("40,30,500,360");
+    })) << placed.toString(",").getBuffer();
 }
 
 }  // namespace
