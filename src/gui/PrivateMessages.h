@@ -1,7 +1,7 @@
 // The window framework's private messages.
 #pragma once
 
-#include "platform/Messages.h"
+#include "platform/Controls.h"
 
 // A message of an observed window; lParam points to an SObservation.
 constexpr UINT KIVM_OBSERVED = WM_USER + 182;
@@ -23,7 +23,3 @@ constexpr UINT KIVM_SET_DEFAULT_BUTTON = 0x4490;
 // lParam: 0 for Enter, 2 for Escape.
 constexpr UINT KIVM_DEFAULT_KEY = 0x4491;
 
-// Tooltip notification codes.
-constexpr UINT TTN_GETDISPINFO = static_cast<UINT>(-520);
-constexpr UINT TTN_SHOW = static_cast<UINT>(-521);
-constexpr UINT TTN_POP = static_cast<UINT>(-522);

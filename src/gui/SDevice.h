@@ -45,6 +45,7 @@ public:
     float getZoomX() const { return zoomX; }
     float getZoomY() const { return zoomY; }
     int getBackgroundColor() const { return eraseColor; }
+    int getTextBackgroundColor() const { return backColor; }
     int getFlags() const { return flags; }
     // A brush of the text background colour, owned by the device and replaced on the next call.
     HBRUSH getBackgroundBrush();

@@ -32,6 +32,7 @@ SWindow::SWindow()
     if (!mainWindowPointer)
         mainWindowPointer = this;
     device.owner = this;
+    scroll.owner = this;
     SWindow::setDefaults();
 }
 
@@ -47,6 +48,7 @@ SWindow::~SWindow()
     messageMap.removeAll();
     if (cursor)
         DestroyCursor(cursor);
+    delete tooltip;
 }
 
 void SWindow::setDefaults()
@@ -190,9 +192,15 @@ int SWindow::showModal(int hideParent)
     return exitCode;
 }
 
-void SWindow::onParentSize(const SSize&)
+void SWindow::onParentSize(const SSize& parentClientSize)
 {
-    // Anchoring to the parent comes with the anchor object.
+    SRect now = getWindowRect(0);
+    SRect moved;
+    if (!anchor.apply(moved, now, parentClientSize))
+        return;
+    if (parent)
+        parent->invalidate(now);
+    setWindowRect(moved, 1);
 }
 
 SSize SWindow::getClientSize()
@@ -439,4 +447,33 @@ int SWindow::setBackgroundImage(const SString& resourceName, int stretch)
     backgroundImage.fitToWindow = stretch;
     invalidate();
     return loaded;
+}
+
+int SWindow::addToolTip(const SString& text, const SString& title, int icon, int maxWidth, int balloon)
+{
+    return makeToolTip(text, title, icon, maxWidth, balloon, 0);
+}
+
+int SWindow::addTrackingToolTip(const SString& text, const SString& title, int icon, int maxWidth, int balloon)
+{
+    return makeToolTip(text, title, icon, maxWidth, balloon, 1);
+}
+
+int SWindow::makeToolTip(const SString& text, const SString& title, int icon, int maxWidth, int balloon, int tracking)
+{
+    if (tooltip) {
+        error.log("SWindow::addToolTip() kann nicht mehrfach aufgerufen werden.", 0);
+        return 0;
+    }
+    if (!handle) {
+        error.log("SWindow::addToolTip() kann nur auf schon erzeugte Fenster angewendet werden.", 0);
+        return 0;
+    }
+    tooltip = new SToolTip;
+    if (tracking)
+        tooltip->toolInfo.uFlags |= TTF_TRACK | TTF_ABSOLUTE;
+    tooltip->create(handle, balloon);
+    tooltip->setText(text, title, icon);
+    tooltip->setMaxWidth(maxWidth);
+    return 1;
 }

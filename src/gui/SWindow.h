@@ -9,8 +9,11 @@
 #include "KIV_UTIL/SRect.h"
 #include "KIV_UTIL/SSize.h"
 #include "KIV_UTIL/SString.h"
+#include "gui/SAnchor.h"
 #include "gui/SDevice.h"
 #include "gui/SImage.h"
+#include "gui/SScroll.h"
+#include "gui/SToolTip.h"
 #include "platform/Window.h"
 
 class SWindow;
@@ -120,6 +123,8 @@ public:
     void setWaitCursor(int on);
     void enableTimer(int on) { timerEnabled = on ? 1 : 0; }
     int setBackgroundImage(const SString& resourceName, int stretch);
+    int addToolTip(const SString& text, const SString& title, int icon, int maxWidth, int balloon);
+    int addTrackingToolTip(const SString& text, const SString& title, int icon, int maxWidth, int balloon);
 
     HWND handle = nullptr;
     SString windowClassName;
@@ -130,6 +135,8 @@ public:
     DWORD exStyle = 0;
     SDevice device;
     SPointerList messageMap;  // SMessageMapEntry, owned
+    SToolTip* tooltip = nullptr;  // owned
+    SScroll scroll;
     SRect barMargins;         // x = left, y = top, width = right, height = bottom
     int scrollFixedFlags = 0;
     WNDCLASSEX classDescription{};
@@ -140,6 +147,7 @@ public:
     int exitCode = 0;
     SWindow* parent = nullptr;
     int created = 0;
+    SAnchor anchor;
     SSize minTrackSize;
     int controlFlag = 0;
     HCURSOR cursor = nullptr;
@@ -155,4 +163,5 @@ private:
     void handleEraseBackground(WPARAM wParam, LPARAM lParam, int& handled, LRESULT& result);
     void handlePaint();
     void handleDestroy();
+    int makeToolTip(const SString& text, const SString& title, int icon, int maxWidth, int balloon, int tracking);
 };

@@ -76,6 +76,7 @@ LRESULT SWindow::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             }
             onSize(static_cast<int>(wParam), static_cast<int>(LOWORD(static_cast<uintptr_t>(lParam))),
                    static_cast<int>(HIWORD(static_cast<uintptr_t>(lParam))));
+            scroll.update();
             if (backgroundImage.isVisible() && backgroundImage.fitToWindow)
                 invalidate();
             break;
@@ -153,9 +154,11 @@ LRESULT SWindow::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
                 onTimer(static_cast<int>(lParam));
             break;
         case WM_HSCROLL:
+            scroll.onHScroll(static_cast<unsigned>(wParam));
             onHScroll();
             break;
         case WM_VSCROLL:
+            scroll.onVScroll(static_cast<unsigned>(wParam));
             onVScroll();
             break;
         case WM_MOUSEMOVE:
@@ -237,10 +240,13 @@ void SWindow::handleEraseBackground(WPARAM wParam, LPARAM lParam, int& handled, 
 void SWindow::handleNotify(WPARAM wParam, LPARAM lParam, int& handled, LRESULT& result)
 {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (tooltip)
+        result = tooltip->onNotify(handle, WM_NOTIFY, wParam, lParam, handled, result);
     if (header->code == TTN_GETDISPINFO) {
-        // Tooltip texts come with the tooltip object.
-        if (getToolTipText())
+        if (const char* text = getToolTipText()) {
+            reinterpret_cast<NMTTDISPINFO*>(lParam)->lpszText = const_cast<char*>(text);
             result = 1;
+        }
     }
     if (header->code == TTN_GETDISPINFO || header->code == TTN_SHOW || header->code == TTN_POP)
         result = onToolTipNotify(static_cast<int>(header->code), header);

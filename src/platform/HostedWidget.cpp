@@ -41,7 +41,7 @@ gboolean onHostedDraw(GtkWidget* widget, cairo_t*, gpointer data)
                                                       reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
     std::string css;
     if (brush) {
-        std::string back = cssColour(brush->brushColour);
+        std::string back = brush->hollow ? "transparent" : cssColour(brush->brushColour);
         css = "* { color: " + cssColour(dc->state.textColour) + "; background-color: " + back +
               "; background-image: none; }";
     }

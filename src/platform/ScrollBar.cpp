@@ -9,19 +9,31 @@ namespace {
 
 ScrollBarState* barOf(HWND window, int bar)
 {
-    if (!IsWindow(window) || (bar != SB_HORZ && bar != SB_VERT) || !window->scrollBars[bar].bar)
+    if (!IsWindow(window) || bar < SB_HORZ || bar > SB_CTL || !window->scrollBars[bar].bar)
         return nullptr;
     return &window->scrollBars[bar];
 }
 
 int indexOf(HWND window, GtkWidget* bar)
 {
-    return window->scrollBars[SB_VERT].bar == bar ? SB_VERT : SB_HORZ;
+    for (int index : {SB_VERT, SB_CTL}) {
+        if (window->scrollBars[index].bar == bar)
+            return index;
+    }
+    return SB_HORZ;
 }
 
-UINT messageOf(int bar)
+// A window's own bar tells the window; a scroll-bar control tells its parent, naming itself.
+void sendScroll(HWND window, int index, WPARAM wParam)
 {
-    return bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL;
+    if (index == SB_CTL) {
+        bool vertical = gtk_orientable_get_orientation(GTK_ORIENTABLE(window->scrollBars[SB_CTL].bar)) ==
+                        GTK_ORIENTATION_VERTICAL;
+        if (window->parent)
+            SendMessage(window->parent, vertical ? WM_VSCROLL : WM_HSCROLL, wParam, reinterpret_cast<LPARAM>(window));
+        return;
+    }
+    SendMessage(window, index == SB_VERT ? WM_VSCROLL : WM_HSCROLL, wParam, 0);
 }
 
 // Thickness across the bar: the metric, or more where the theme needs more.
@@ -65,13 +77,13 @@ gboolean onChangeValue(GtkRange* range, GtkScrollType scroll, gdouble value, gpo
         // The thumb follows the pointer; the window hears where it is and decides at the release.
         state.dragging = true;
         state.trackPos = std::clamp(static_cast<int>(value + 0.5), state.min, highestPos(state));
-        SendMessage(window, messageOf(index), MAKEWPARAM(SB_THUMBTRACK, static_cast<unsigned>(state.trackPos)), 0);
+        sendScroll(window, index, MAKEWPARAM(SB_THUMBTRACK, static_cast<unsigned>(state.trackPos)));
         return FALSE;
     }
     default: return TRUE;
     }
     // The window moves the bar itself, with SetScrollInfo, as it scrolls.
-    SendMessage(window, messageOf(index), static_cast<WPARAM>(code), 0);
+    sendScroll(window, index, static_cast<WPARAM>(code));
     return TRUE;
 }
 
@@ -81,12 +93,15 @@ gboolean onRelease(GtkWidget* bar, GdkEventButton*, gpointer data)
     int index = indexOf(window, bar);
     ScrollBarState& state = window->scrollBars[index];
     if (state.dragging) {
-        state.dragging = false;
-        SendMessage(window, messageOf(index), MAKEWPARAM(SB_THUMBPOSITION, static_cast<unsigned>(state.trackPos)), 0);
+        // The track position is still what GetScrollInfo tells while the window takes it.
+        sendScroll(window, index, MAKEWPARAM(SB_THUMBPOSITION, static_cast<unsigned>(state.trackPos)));
+        if (!IsWindow(window))
+            return FALSE;
+        window->scrollBars[index].dragging = false;
     }
     if (!IsWindow(window))
         return FALSE;
-    SendMessage(window, messageOf(index), SB_ENDSCROLL, 0);
+    sendScroll(window, index, SB_ENDSCROLL);
     // A position the window did not take goes back to where the window keeps it.
     if (IsWindow(window))
         showState(window->scrollBars[index]);
@@ -96,6 +111,12 @@ gboolean onRelease(GtkWidget* bar, GdkEventButton*, gpointer data)
 void setShown(HWND window, int index, bool shown)
 {
     ScrollBarState& state = window->scrollBars[index];
+    if (index == SB_CTL) {
+        // The control is the bar.
+        state.shown = shown;
+        ShowWindow(window, shown ? SW_SHOWNA : SW_HIDE);
+        return;
+    }
     DWORD style = index == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
     window->style = shown ? (window->style | style) : (window->style & ~style);
     if (state.shown == shown)
@@ -125,6 +146,17 @@ void createScrollBars(HWND window)
         state.shown = window->style & (vertical ? WS_VSCROLL : WS_HSCROLL);
         gtk_widget_set_visible(state.bar, state.shown);
     }
+}
+
+GtkWidget* createControlBar(HWND window, bool vertical)
+{
+    ScrollBarState& state = window->scrollBars[SB_CTL];
+    state.bar = gtk_scrollbar_new(vertical ? GTK_ORIENTATION_VERTICAL : GTK_ORIENTATION_HORIZONTAL, nullptr);
+    state.shown = true;
+    showState(state);
+    g_signal_connect(state.bar, "change-value", G_CALLBACK(onChangeValue), window);
+    g_signal_connect(state.bar, "button-release-event", G_CALLBACK(onRelease), window);
+    return state.bar;
 }
 
 SIZE clientSizeOf(HWND window)
@@ -158,7 +190,7 @@ int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL)
         bool scrolls = state->page > 0 ? state->max - state->min + 1 > state->page : state->max > state->min;
         if (info->fMask & SIF_DISABLENOSCROLL) {
             EnableScrollBar(window, static_cast<UINT>(bar), scrolls ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
-        } else if (state->shown != scrolls && (window->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL) || scrolls)) {
+        } else if (bar != SB_CTL && state->shown != scrolls && (window->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL) || scrolls)) {
             setShown(window, bar, scrolls);
         }
     }
@@ -207,6 +239,13 @@ BOOL ShowScrollBar(HWND window, int bar, BOOL show)
 {
     if (bar == SB_BOTH)
         return ShowScrollBar(window, SB_HORZ, show) && ShowScrollBar(window, SB_VERT, show);
+    // A scroll-bar control is shown or hidden as a whole.
+    if (bar == SB_CTL) {
+        if (!IsWindow(window))
+            return FALSE;
+        ShowWindow(window, show ? SW_SHOW : SW_HIDE);
+        return TRUE;
+    }
     if (!barOf(window, bar))
         return FALSE;
     setShown(window, bar, show);

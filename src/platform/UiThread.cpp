@@ -1,6 +1,8 @@
 // The user-interface thread and the GTK start.
 #include "platform/UiThread.h"
 
+#include "platform/Controls.h"
+
 #include <gtk/gtk.h>
 
 #include <atomic>
@@ -23,6 +25,8 @@ bool initUiThread()
     // GTK takes the user's locale; numbers in files and protocols keep the decimal point.
     setlocale(LC_NUMERIC, "C");
     started = true;
+    if (display)
+        registerControlClasses();
     return display;
 }
 

@@ -19,6 +19,8 @@ using platform::isChildWindow;
 
 // All of this is touched on the user-interface thread only.
 HWND captureWindow = nullptr;
+// The capture window after the pointer left it: its WM_MOUSELEAVE waits for ReleaseCapture.
+HWND leftWhileCaptured = nullptr;
 HWND pointerWindow = nullptr;  // the window under the pointer: SetCursor shows there
 GtkWidget* redelivering = nullptr;  // the hosted widget that gets a key back from the queue
 
@@ -323,6 +325,11 @@ gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
 {
     auto window = static_cast<HWND>(data);
     pointerWindow = window;
+    if (leftWhileCaptured == window && event->x >= 0 && event->y >= 0) {
+        SIZE size = platform::clientSizeOf(window);
+        if (event->x < size.cx && event->y < size.cy)
+            leftWhileCaptured = nullptr;
+    }
     restartHover(window);
     // The window under the pointer (or the capture) chooses the cursor before it hears the move.
     HWND target = captureWindow ? captureWindow : window;
@@ -336,6 +343,11 @@ gboolean onLeave(GtkWidget*, GdkEventCrossing* event, gpointer data)
     auto window = static_cast<HWND>(data);
     if (event->detail == GDK_NOTIFY_INFERIOR)
         return FALSE;  // into a child window: still inside
+    // As on Windows, the window holding the capture hears of the leave only when it lets go.
+    if (window == captureWindow) {
+        leftWhileCaptured = window;
+        return FALSE;
+    }
     if (window->trackFlags & TME_LEAVE) {
         window->trackFlags &= ~TME_LEAVE;
         PostMessage(window, WM_MOUSELEAVE, 0, 0);
@@ -422,8 +434,18 @@ bool redeliver(HWND window, UINT message)
     bool press = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
     if (press != (input->event->type == GDK_KEY_PRESS))
         return false;
-    redelivering = window->hosted;
-    gtk_widget_event(window->hosted, input->event.get());
+    // Within a composite widget (a combo box's entry) the key goes to the part that has the focus.
+    GtkWidget* target = window->hosted;
+    GtkWidget* top = gtk_widget_get_toplevel(target);
+    GtkWidget* focus = GTK_IS_WINDOW(top) ? gtk_window_get_focus(GTK_WINDOW(top)) : nullptr;
+    if (focus && gtk_widget_is_ancestor(focus, target))
+        target = focus;
+    // As GTK propagates a key: from the focus up to the hosted widget, until one takes it.
+    for (GtkWidget* widget = target; widget; widget = widget == window->hosted ? nullptr : gtk_widget_get_parent(widget)) {
+        redelivering = widget;
+        if (gtk_widget_event(widget, input->event.get()))
+            break;
+    }
     redelivering = nullptr;
     return true;
 }
@@ -462,6 +484,13 @@ void connectHostedInput(HWND window, GtkWidget* widget)
     connect(widget, "focus-in-event", G_CALLBACK(onFocusIn), window);
 }
 
+void connectHostedPointer(HWND window, GtkWidget* widget)
+{
+    gtk_widget_add_events(widget, GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
+    connect(widget, "motion-notify-event", G_CALLBACK(onMotion), window);
+    connect(widget, "leave-notify-event", G_CALLBACK(onLeave), window);
+}
+
 void disconnectInputSignals(HWND window)
 {
     if (window->inputMethod) {
@@ -479,6 +508,7 @@ void forgetInputWindow(HWND window)
 {
     if (captureWindow == window) captureWindow = nullptr;
     if (pointerWindow == window) pointerWindow = nullptr;
+    if (leftWhileCaptured == window) leftWhileCaptured = nullptr;
     if (lastPress.window == window) lastPress = LastPress{};
 }
 
@@ -563,6 +593,11 @@ BOOL ReleaseCapture()
     captureWindow = nullptr;
     if (IsWindow(previous))
         SendMessage(previous, WM_CAPTURECHANGED, 0, 0);
+    if (previous && previous == leftWhileCaptured && IsWindow(previous) && (previous->trackFlags & TME_LEAVE)) {
+        previous->trackFlags &= ~TME_LEAVE;
+        PostMessage(previous, WM_MOUSELEAVE, 0, 0);
+    }
+    leftWhileCaptured = nullptr;
     return TRUE;
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,13 @@ struct ScrollBarState {
     bool enabled = true;
     bool dragging = false;
 };
+
+namespace platform {
+// What a control class keeps per window beside the record; freed with the record.
+struct ControlData {
+    virtual ~ControlData() = default;
+};
+}  // namespace platform
 
 struct HWND__ {
     WNDPROC proc = nullptr;
@@ -39,7 +47,8 @@ struct HWND__ {
     platform::ObjectPtr<GtkIMContext> inputMethod;  // framework windows type through it
     std::u32string committed;     // what the input method typed during the key being filtered
     bool filtering = false;
-    ScrollBarState scrollBars[2];  // SB_HORZ, SB_VERT
+    ScrollBarState scrollBars[3];  // SB_HORZ, SB_VERT, and SB_CTL of a scroll-bar control
+    std::unique_ptr<platform::ControlData> control;
     HBRUSH hostedBrush = nullptr;  // the WM_CTLCOLOR* answer applied to the hosted widget
     platform::ObjectPtr<GtkCssProvider> hostedCss;
     // A top-level window moved while the window manager frames it: where its frame must go, and
@@ -62,6 +71,8 @@ void disconnectInputSignals(HWND window);
 // Hosts a GTK widget in the window's client: it takes the focus and its keys go through the queue.
 void hostWidget(HWND window, GtkWidget* widget);
 void connectHostedInput(HWND window, GtkWidget* widget);
+// Pointer moves and leaving over a hosted widget that has input windows of its own (buttons).
+void connectHostedPointer(HWND window, GtkWidget* widget);
 // Owner-drawn buttons and the parent's WM_CTLCOLOR* answers.
 void connectHostedDrawing(HWND window, GtkWidget* widget);
 // Forgets the window as the target of input (pointer, last click, cursor).
@@ -69,6 +80,8 @@ void forgetInputWindow(HWND window);
 // The client size: the window's size less its visible scroll bars.
 SIZE clientSizeOf(HWND window);
 void createScrollBars(HWND window);
+// The GtkScrollbar of a scroll-bar control, its SB_CTL bar; the caller hosts it.
+GtkWidget* createControlBar(HWND window, bool vertical);
 // After the client size changed: refits the hosted widget and sends WM_SIZE.
 void clientResized(HWND window);
 // The default procedure's input messages: context menu, help, re-delivery to a hosted widget.

@@ -134,6 +134,7 @@ TEST_F(ScrollBarTest, DraggingTheThumbTracksAndEndsWithItsPosition)
     const Scroll& position = scrolls[scrolls.size() - 2];
     EXPECT_EQ(position.code, SB_THUMBPOSITION);
     EXPECT_EQ(position.pos, tracks.back().pos);
+    EXPECT_EQ(position.trackPos, position.pos) << "also while the window takes the thumb's last position";
     EXPECT_EQ(GetScrollPos(view, SB_VERT), 0) << "the window did not move the bar, so it stays";
 }
 

@@ -1,0 +1,266 @@
+// Window scroll bars: each request moves the position, the device's origin, the children that do
+// not stay fixed and the picture of the client area.
+#include "gui/SScroll.h"
+
+#include <cstdlib>
+
+#include "KIV_UTIL/SError.h"
+#include "gui/SApplication.h"
+#include "gui/SScrollBar.h"
+#include "gui/SWindow.h"
+
+namespace {
+
+constexpr int keepOffset = -2;
+
+}  // namespace
+
+HWND SScroll::barWindow(int bar, int* code)
+{
+    SScrollBar* control = bar == SB_VERT ? verticalBar : horizontalBar;
+    if (control) {
+        *code = SB_CTL;
+        return control->handle;
+    }
+    *code = bar;
+    return owner ? owner->handle : nullptr;
+}
+
+int SScroll::getScrollInfo(int bar, SCROLLINFO* info)
+{
+    int code;
+    HWND window = barWindow(bar, &code);
+    info->cbSize = 28;
+    return GetScrollInfo(window, code, info);
+}
+
+int SScroll::setScrollInfo(int bar, SCROLLINFO* info, int redraw)
+{
+    int code;
+    HWND window = barWindow(bar, &code);
+    info->cbSize = 28;
+    if (!hideUnneeded)
+        info->fMask |= SIF_DISABLENOSCROLL;
+    return SetScrollInfo(window, code, info, redraw & 0xFF);
+}
+
+int SScroll::deviceOffset(int bar)
+{
+    return bar == SB_VERT ? owner->device.getOffsetY() : owner->device.getOffsetX();
+}
+
+void SScroll::setDeviceOffset(int bar, int offset)
+{
+    if (bar == SB_VERT)
+        owner->device.setOffset(keepOffset, offset);
+    else
+        owner->device.setOffset(offset, keepOffset);
+}
+
+void SScroll::setSize(int bar, int size)
+{
+    int& content = contentOf(bar);
+    if (content == size)
+        return;
+    content = size;
+    setRange(bar, 0, size, 1);
+    updatePageSizes();
+}
+
+void SScroll::setSizeVer(int size) { setSize(SB_VERT, size); }
+void SScroll::setSizeHor(int size) { setSize(SB_HORZ, size); }
+
+void SScroll::update()
+{
+    if (!owner || (contentHeight == 0 && contentWidth == 0))
+        return;
+    if (contentWidth != 0)
+        setRange(SB_HORZ, 0, contentWidth, 1);
+    if (contentHeight != 0)
+        setRange(SB_VERT, 0, contentHeight, 1);
+    updatePageSizes();
+}
+
+void SScroll::updatePageSizes()
+{
+    if (!owner)
+        return;
+    SSize size = owner->getClientSize();
+    for (int bar : {SB_VERT, SB_HORZ}) {
+        if (contentOf(bar) == 0)
+            continue;
+        int page = bar == SB_VERT ? std::abs(owner->device.deviceToLogicalY(size.height)) - deviceOffset(bar)
+                                  : std::abs(owner->device.deviceToLogicalX(size.width) - deviceOffset(bar));
+        SCROLLINFO info{};
+        info.fMask = SIF_PAGE;
+        getScrollInfo(bar, &info);
+        if (static_cast<int>(info.nPage) != page) {
+            info.fMask = SIF_PAGE;
+            info.nPage = static_cast<UINT>(page);
+            setScrollInfo(bar, &info, 1);
+        }
+    }
+}
+
+int SScroll::showBar(int bar, int show)
+{
+    if (!owner || !IsWindow(owner->handle)) {
+        if (bar == SB_HORZ)
+            error.show("SWindow.scroll.showBarHor(...) kann nur auf ein existierendes Fenster angewendet werden.\r\n"
+                       "Bitte führen Sie zuerst create(...) aus.",
+                       0, "Fehler !", MB_ICONERROR);
+        else
+            error.show("SWindow.scroll.showBarVer(...) kann nur auf ein existierendes Fenster angewendet werden.\r\n"
+                       "Bitte führen Sie zuerst create(...) aus.",
+                       0, "Fehler !", MB_ICONERROR);
+        return 0;
+    }
+    int code;
+    HWND window = barWindow(bar, &code);
+    int result = ShowScrollBar(window, code, show);
+    if (result)
+        shownOf(bar) = show;
+    return result;
+}
+
+int SScroll::showBarVer(int show) { return showBar(SB_VERT, show); }
+int SScroll::showBarHor(int show) { return showBar(SB_HORZ, show); }
+
+int SScroll::enableBar(int bar, int on)
+{
+    int code;
+    HWND window = barWindow(bar, &code);
+    return EnableScrollBar(window, static_cast<UINT>(code), on ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
+}
+
+int SScroll::enableBarVer(int on) { return enableBar(SB_VERT, on); }
+int SScroll::enableBarHor(int on) { return enableBar(SB_HORZ, on); }
+
+int SScroll::getPos(int bar)
+{
+    SCROLLINFO info{};
+    info.fMask = SIF_POS;
+    return getScrollInfo(bar, &info) ? info.nPos : 0;
+}
+
+int SScroll::getPosVer() { return getPos(SB_VERT); }
+int SScroll::getPosHor() { return getPos(SB_HORZ); }
+
+void SScroll::setPos(int bar, int pos, int redraw)
+{
+    if (!owner || !IsWindow(owner->handle))
+        return;
+    if (pos == -1)
+        pos = getRange(bar).max;
+    SCROLLINFO info{};
+    info.fMask = SIF_POS;
+    info.nPos = pos;
+    setScrollInfo(bar, &info, redraw);
+    setDeviceOffset(bar, getPos(bar));
+}
+
+void SScroll::setPosVer(int pos, int redraw) { setPos(SB_VERT, pos, redraw); }
+void SScroll::setPosHor(int pos, int redraw) { setPos(SB_HORZ, pos, redraw); }
+
+SRange SScroll::getRange(int bar)
+{
+    SCROLLINFO info{};
+    info.fMask = SIF_RANGE;
+    if (!getScrollInfo(bar, &info))
+        return SRange(0, 0);
+    return SRange(info.nMin, info.nMax);
+}
+
+SRange SScroll::getRangeVer() { return getRange(SB_VERT); }
+SRange SScroll::getRangeHor() { return getRange(SB_HORZ); }
+
+void SScroll::setRange(int bar, int min, int max, int redraw)
+{
+    SCROLLINFO info{};
+    info.fMask = SIF_RANGE;
+    info.nMin = min;
+    info.nMax = max;
+    setScrollInfo(bar, &info, redraw);
+    if (!owner)
+        return;
+    int pos = getPos(bar);
+    if (pos == deviceOffset(bar))
+        return;
+    setDeviceOffset(bar, pos);
+    owner->invalidate();
+    // The owner's scroll hook runs after the clamp moved the view.
+    owner->sendMessage(bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, 0, 0);
+}
+
+void SScroll::setRangeVer(int min, int max, int redraw) { setRange(SB_VERT, min, max, redraw); }
+void SScroll::setRangeHor(int min, int max, int redraw) { setRange(SB_HORZ, min, max, redraw); }
+
+void SScroll::onVScroll(unsigned wParam) { scroll(SB_VERT, wParam); }
+void SScroll::onHScroll(unsigned wParam) { scroll(SB_HORZ, wParam); }
+
+void SScroll::scroll(int bar, unsigned wParam)
+{
+    if (!shownOf(bar))
+        return;
+    SCROLLINFO info{};
+    info.fMask = SIF_ALL;
+    getScrollInfo(bar, &info);
+    int old = info.nPos;
+    int pos = old;
+    int code = static_cast<int>(LOWORD(wParam));
+    switch (code) {
+    case SB_LINEUP:
+    case SB_LINEDOWN:
+    case SB_PAGEUP:
+    case SB_PAGEDOWN: {
+        int step = code <= SB_LINEDOWN ? lineStep : pageStep;
+        unsigned amount = static_cast<unsigned>(std::abs(step));
+        if (step < 0 && contentOf(bar) > 0 && info.nPage != 0)
+            amount = info.nPage * amount / 100;
+        pos = code == SB_LINEUP || code == SB_PAGEUP ? pos - static_cast<int>(amount) : pos + static_cast<int>(amount);
+        break;
+    }
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        pos = info.nTrackPos;
+        break;
+    case SB_TOP:
+        pos = info.nMin;
+        break;
+    case SB_BOTTOM:
+        pos = info.nMax;
+        break;
+    default:
+        return;
+    }
+    info.fMask = SIF_POS;
+    info.nPos = pos;
+    setScrollInfo(bar, &info, 1);
+    pos = getPos(bar);
+    if (pos == old || !owner)
+        return;
+    SDevice& device = owner->device;
+    int delta = bar == SB_VERT ? device.logicalToDeviceY(old) - device.logicalToDeviceY(pos)
+                               : device.logicalToDeviceX(old) - device.logicalToDeviceX(pos);
+    if (bar == SB_VERT && device.getGraphicsMode() == GM_ADVANCED)
+        delta = -delta;
+    setDeviceOffset(bar, pos);
+    int fixedBit = bar == SB_VERT ? 2 : 1;
+    for (HWND child = GetWindow(owner->handle, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        SWindow* window = application.getWindow(child);
+        if (!window || (window->scrollFixedFlags & fixedBit))
+            continue;
+        SRect rect = window->getWindowRect(0);
+        if (bar == SB_VERT)
+            window->setWindowRect(rect.x, rect.y + delta, rect.width, rect.height, 0);
+        else
+            window->setWindowRect(rect.x + delta, rect.y, rect.width, rect.height, 0);
+    }
+    RECT clip;
+    SRect inner = owner->getInnerClientRect();
+    clip = RECT{inner.x, inner.y, inner.x + inner.width, inner.y + inner.height};
+    ScrollWindowEx(owner->handle, bar == SB_VERT ? 0 : delta, bar == SB_VERT ? delta : 0, nullptr, &clip, nullptr,
+                   nullptr, SW_ERASE | SW_INVALIDATE);
+    if (code != SB_THUMBTRACK)
+        owner->invalidate();
+}

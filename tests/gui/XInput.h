@@ -1,0 +1,151 @@
+// Real input for the window-framework tests: XTest pointer and keys on the X display, the screen read
+// back, and waits that keep the windows' messages going.
+#pragma once
+
+// Xlib's macros clash with gtest's names: include this after gtest.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <functional>
+#include <string>
+#include <initializer_list>
+
+#include "platform/MainContext.h"
+#include "platform/Window.h"
+
+namespace xinput {
+
+inline Display* display()
+{
+    static Display* shared = XOpenDisplay(nullptr);
+    return shared;
+}
+
+// Dispatches window messages until done() holds; false when the time ran out.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    XSync(display(), False);
+    return platform::pumpMessagesUntil(done, timeoutMs) == 1;
+}
+
+// Lets what the server has made so far reach the windows.
+inline void settle()
+{
+    XSync(display(), False);
+    int rounds = 0;
+    platform::pumpMessagesUntil([&] { return ++rounds > 20; }, 50);
+}
+
+inline POINT onScreen(HWND window, int x, int y)
+{
+    POINT point{x, y};
+    ClientToScreen(window, &point);
+    return point;
+}
+
+inline void moveTo(int x, int y)
+{
+    XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
+    XFlush(display());
+    settle();
+}
+
+inline void moveTo(HWND window, int x, int y)
+{
+    POINT point = onScreen(window, x, y);
+    moveTo(point.x, point.y);
+}
+
+inline void button(unsigned number, bool press)
+{
+    XTestFakeButtonEvent(display(), number, press, CurrentTime);
+    XFlush(display());
+    settle();
+}
+
+inline void click(HWND window, int x, int y, unsigned number = 1)
+{
+    moveTo(window, x, y);
+    button(number, true);
+    button(number, false);
+}
+
+// Presses from (x, y) in window, moves by (dx, dy) in steps, releases.
+inline void dragBy(HWND window, int x, int y, int dx, int dy)
+{
+    POINT start = onScreen(window, x, y);
+    moveTo(start.x, start.y);
+    button(1, true);
+    for (int step = 1; step <= 4; ++step)
+        moveTo(start.x + dx * step / 4, start.y + dy * step / 4);
+    button(1, false);
+}
+
+inline void key(KeySym sym, bool press)
+{
+    XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), sym), press, CurrentTime);
+    XFlush(display());
+}
+
+inline void tap(KeySym sym, std::initializer_list<KeySym> modifiers = {})
+{
+    for (KeySym modifier : modifiers)
+        key(modifier, true);
+    key(sym, true);
+    key(sym, false);
+    for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
+        key(*it, false);
+    settle();
+}
+
+// Keys go to the top-level window under the pointer.
+inline void focusFollowsPointer()
+{
+    XSetInputFocus(display(), PointerRoot, RevertToPointerRoot, CurrentTime);
+    settle();
+}
+
+// The colour (0x00BBGGRR) of a pixel of the window's client area as the screen shows it.
+inline COLORREF pixel(HWND window, int x, int y)
+{
+    POINT point = onScreen(window, x, y);
+    XImage* image = XGetImage(display(), DefaultRootWindow(display()), point.x, point.y, 1, 1, AllPlanes, ZPixmap);
+    unsigned long value = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+// Whether a top-level X window titled title is viewable; with focus set it gets the keyboard focus.
+inline bool shownWindowTitled(const std::string& title, bool focus)
+{
+    Display* display = xinput::display();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    bool found = false;
+    Atom netName = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
+    for (unsigned i = 0; i < count && !found; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XGetWindowProperty(display, children[i], netName, 0, 1024, False, utf8, &type, &format, &items, &after,
+                               &name) == Success && name) {
+            found = title == reinterpret_cast<char*>(name) && XGetWindowAttributes(display, children[i], &attributes) &&
+                    attributes.map_state == IsViewable;
+            XFree(name);
+            if (found && focus)
+                XSetInputFocus(display, children[i], RevertToParent, CurrentTime);
+        }
+    }
+    if (children)
+        XFree(children);
+    XSync(display, False);
+    return found;
+}
+
+}  // namespace xinput

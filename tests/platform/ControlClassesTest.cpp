@@ -1,0 +1,294 @@
+// The control classes driven with real input: an edit field typing through the accelerator step,
+// buttons, check boxes and a radio group over its group box, a combo box, a status bar, a scroll-bar
+// control and a tooltip, as their parent hears them.
+#include <gtest/gtest.h>
+// gtest before Xlib, whose macros clash with its names
+#include <X11/keysym.h>
+
+#include <string>
+#include <vector>
+
+#include "RealInput.h"
+#include "platform/Controls.h"
+#include "platform/ScrollBar.h"
+#include "platform/UiThread.h"
+
+namespace {
+
+struct Heard {
+    UINT message;
+    HWND from;
+    int id;
+    int code;
+    uintptr_t item;  // NMMOUSE's part, WM_xSCROLL's request
+};
+std::vector<Heard> heard;
+std::string tipText = "Hilfe zum Feld";
+
+LRESULT parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COMMAND:
+        heard.push_back(Heard{message, reinterpret_cast<HWND>(lParam), static_cast<int>(LOWORD(wParam)),
+                              static_cast<int>(HIWORD(wParam)), 0});
+        return 0;
+    case WM_NOTIFY: {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        uintptr_t item = 0;
+        if (header->code == NM_CLICK || header->code == NM_RCLICK)
+            item = reinterpret_cast<NMMOUSE*>(lParam)->dwItemSpec;
+        if (header->code == TTN_GETDISPINFO)
+            reinterpret_cast<NMTTDISPINFO*>(lParam)->lpszText = tipText.data();
+        heard.push_back(Heard{message, header->hwndFrom, static_cast<int>(header->idFrom),
+                              static_cast<int>(header->code), item});
+        return 0;
+    }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        heard.push_back(Heard{message, reinterpret_cast<HWND>(lParam), 0, static_cast<int>(LOWORD(wParam)), 0});
+        return 0;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+bool heardFrom(HWND from, UINT message, int code)
+{
+    for (const Heard& h : heard) {
+        if (h.from == from && h.message == message && h.code == code)
+            return true;
+    }
+    return false;
+}
+
+class ControlClassesTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
+        WNDCLASSEX windowClass{};
+        windowClass.lpfnWndProc = parentProc;
+        windowClass.lpszClassName = "CONTROL_PARENT";
+        RegisterClassEx(&windowClass);
+    }
+    void SetUp() override
+    {
+        heard.clear();
+        top = CreateWindowEx(0, "CONTROL_PARENT", "", WS_POPUP | WS_VISIBLE, 40, 40, 400, 300, nullptr, nullptr,
+                             nullptr, nullptr);
+        ASSERT_TRUE(top);
+    }
+    void TearDown() override
+    {
+        DestroyWindow(top);
+        realinput::settle();
+    }
+    HWND control(const char* className, const char* text, DWORD style, int x, int y, int w, int h, int id)
+    {
+        return CreateWindowEx(0, className, text, WS_CHILD | WS_VISIBLE | style, x, y, w, h, top,
+                              reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    }
+    // Clicks the point of the window's client area and waits until the parent heard the message.
+    static bool clickAndHear(HWND window, int x, int y, HWND from, UINT message, int code)
+    {
+        POINT point{x, y};
+        ClientToScreen(window, &point);
+        realinput::click(1, point.x, point.y);
+        return platform::pumpMessagesUntil([&] { return heardFrom(from, message, code); }, 5000) == 1;
+    }
+    HWND top = nullptr;
+};
+
+TEST_F(ControlClassesTest, AnEditFieldTypesGermanKeysWhileF5ReachesTheAcceleratorStep)
+{
+    HWND edit = control("EDIT", "", WS_TABSTOP, 10, 10, 200, 28, 21);
+    ASSERT_TRUE(edit);
+    WNDCLASSEX found{};
+    EXPECT_TRUE(GetClassInfoEx(nullptr, "EDIT", &found)) << "the class is in the table from the start";
+    ASSERT_TRUE(realinput::focusTopLevel(top));
+    SetFocus(edit);
+
+    realinput::tap(XK_bracketleft, {XK_Shift_L});
+    realinput::tap(XK_2, {XK_Shift_L});
+    realinput::tap(XK_F5);
+    realinput::settle();
+    realinput::germanKey(top, GDK_KEY_dead_acute, realinput::keyCodeAcute);
+    realinput::germanKey(top, GDK_KEY_e, realinput::keyCodeE);
+    realinput::germanKey(top, GDK_KEY_dead_circumflex, realinput::keyCodeCircumflex);
+    realinput::germanKey(top, GDK_KEY_space, realinput::keyCodeSpace);
+
+    const std::string expected = "{@\u00e9^";
+    int accelerated = 0;
+    auto text = [&] {
+        char buffer[64] = {};
+        GetWindowText(edit, buffer, sizeof buffer);
+        return std::string(buffer);
+    };
+    gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (text() != expected && g_get_monotonic_time() < end) {
+        MSG msg;
+        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            platform::waitForEvents(20);
+            continue;
+        }
+        if (msg.message == WM_KEYDOWN && msg.hwnd == edit && msg.wParam == VK_F5) {
+            ++accelerated;
+            continue;
+        }
+        DispatchMessage(&msg);
+    }
+    EXPECT_EQ(text(), expected);
+    EXPECT_EQ(accelerated, 1);
+    EXPECT_TRUE(heardFrom(edit, WM_COMMAND, EN_CHANGE));
+
+    SendMessage(edit, EM_SETSEL, 1, 3);
+    SendMessage(edit, EM_REPLACESEL, 1, reinterpret_cast<LPARAM>("x"));
+    EXPECT_EQ(text(), "{x^");
+}
+
+TEST_F(ControlClassesTest, ButtonsCheckBoxesAndARadioGroupOverItsBoxAnswerClicks)
+{
+    HWND push = control("BUTTON", "OK", BS_PUSHBUTTON, 10, 10, 100, 30, 31);
+    HWND check = control("BUTTON", "Prüfen", BS_AUTOCHECKBOX, 120, 10, 120, 30, 32);
+    HWND group = control("BUTTON", "Gruppe", BS_GROUPBOX, 10, 60, 250, 110, 33);
+    HWND first = control("BUTTON", "Eins", BS_AUTORADIOBUTTON | WS_GROUP, 20, 85, 200, 30, 34);
+    SetWindowPos(group, first, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    HWND second = control("BUTTON", "Zwei", BS_AUTORADIOBUTTON, 20, 120, 200, 30, 35);
+    SetWindowPos(group, second, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_TRUE(push && check && group && first && second);
+    ASSERT_TRUE(realinput::focusTopLevel(top));
+
+    EXPECT_TRUE(clickAndHear(push, 50, 15, push, WM_COMMAND, BN_CLICKED));
+    EXPECT_EQ(heard.back().id, 31);
+
+    EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_TRUE(clickAndHear(check, 10, 15, check, WM_COMMAND, BN_CLICKED));
+    EXPECT_EQ(SendMessage(check, BM_GETCHECK, 0, 0), BST_CHECKED);
+
+    EXPECT_EQ(SendMessage(first, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "a new radio button is unchecked";
+    EXPECT_TRUE(clickAndHear(second, 10, 15, second, WM_COMMAND, BN_CLICKED)) << "the group box lies behind";
+    EXPECT_EQ(SendMessage(second, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_TRUE(clickAndHear(first, 10, 15, first, WM_COMMAND, BN_CLICKED));
+    EXPECT_EQ(SendMessage(first, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessage(second, BM_GETCHECK, 0, 0), BST_UNCHECKED) << "the group's other button unchecks";
+
+    // The program may check both and uncheck all.
+    SendMessage(second, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(SendMessage(first, BM_GETCHECK, 0, 0), BST_CHECKED);
+    SendMessage(first, BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessage(second, BM_SETCHECK, BST_UNCHECKED, 0);
+    EXPECT_EQ(SendMessage(first, BM_GETCHECK, 0, 0) + SendMessage(second, BM_GETCHECK, 0, 0), 0);
+    size_t before = heard.size();
+    SendMessage(check, BM_SETCHECK, BST_INDETERMINATE, 0);
+    EXPECT_EQ(heard.size(), before) << "the program's changes are no clicks";
+}
+
+TEST_F(ControlClassesTest, AComboBoxKeepsItemsAndTellsTheChoiceOfTheDownKey)
+{
+    HWND combo = control("COMBOBOX", "", CBS_DROPDOWNLIST | WS_TABSTOP, 10, 10, 200, 120, 41);
+    ASSERT_TRUE(combo);
+    RECT rect;
+    GetWindowRect(combo, &rect);
+    EXPECT_LT(rect.bottom - rect.top, 60) << "the height given includes the dropped list";
+    for (const char* item : {"Anna", "Bernd", "berta"})
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    SendMessage(combo, CB_SETITEMDATA, 2, 77);
+    struct Find {
+        UINT message;
+        int start;
+        const char* text;
+        LRESULT expected;
+    };
+    for (const Find& f : {Find{CB_FINDSTRING, -1, "BER", 1}, Find{CB_FINDSTRING, 1, "ber", 2},
+                          Find{CB_FINDSTRING, 2, "ber", 1}, Find{CB_FINDSTRINGEXACT, -1, "ber", CB_ERR},
+                          Find{CB_FINDSTRINGEXACT, -1, "BERTA", 2}})
+        EXPECT_EQ(SendMessage(combo, f.message, static_cast<WPARAM>(f.start), reinterpret_cast<LPARAM>(f.text)),
+                  f.expected)
+            << f.text << " from " << f.start;
+    EXPECT_EQ(SendMessage(combo, CB_GETITEMDATA, 2, 0), 77);
+    EXPECT_EQ(SendMessage(combo, CB_GETLBTEXTLEN, 5, 0), CB_ERR);
+    EXPECT_EQ(SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0), CB_ERR);
+    EXPECT_EQ(SendMessage(combo, CB_SETCURSEL, 0, 0), 0);
+    EXPECT_TRUE(heard.empty()) << "the program's choice is no notification";
+
+    ASSERT_TRUE(realinput::focusTopLevel(top));
+    SetFocus(combo);
+    realinput::tap(XK_Down);
+    ASSERT_EQ(platform::pumpMessagesUntil([&] { return heardFrom(combo, WM_COMMAND, CBN_SELCHANGE); }, 5000), 1);
+    EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+    char text[16] = {};
+    GetWindowText(combo, text, sizeof text);
+    EXPECT_STREQ(text, "Bernd");
+}
+
+TEST_F(ControlClassesTest, AStatusBarSitsAtTheBottomAndNamesThePartClicked)
+{
+    HWND status = control("msctls_statusbar32", "", SBARS_TOOLTIPS, 0, 0, 10, 10, 51);
+    ASSERT_TRUE(status);
+    RECT rect;
+    GetClientRect(top, &rect);
+    RECT bar;
+    GetWindowRect(status, &bar);
+    POINT corner{bar.left, bar.top};
+    ScreenToClient(top, &corner);
+    EXPECT_EQ(corner.x, 0);
+    EXPECT_EQ(corner.y + (bar.bottom - bar.top), rect.bottom);
+    EXPECT_EQ(bar.right - bar.left, rect.right);
+
+    int edges[] = {100, 200, -1};
+    EXPECT_TRUE(SendMessage(status, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges)));
+    EXPECT_EQ(SendMessage(status, SB_GETPARTS, 0, 0), 3);
+    SendMessage(status, SB_SETTEXT, 1, reinterpret_cast<LPARAM>("Zeile 3"));
+    char text[16] = {};
+    SendMessage(status, SB_GETTEXT, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "Zeile 3");
+    ASSERT_TRUE(realinput::focusTopLevel(top));
+    EXPECT_TRUE(clickAndHear(status, 250, 5, status, WM_NOTIFY, static_cast<int>(NM_CLICK)));
+    EXPECT_EQ(heard.back().item, 2u);
+
+    MoveWindow(top, 40, 40, 500, 320, TRUE);
+    SendMessage(status, WM_SIZE, 0, 0);
+    GetWindowRect(status, &bar);
+    EXPECT_EQ(bar.right - bar.left, 500) << "the parent's new size";
+}
+
+TEST_F(ControlClassesTest, AScrollBarControlTellsItsParentWithItsHandle)
+{
+    HWND bar = control("SCROLLBAR", "", SBS_VERT, 360, 10, 17, 200, 61);
+    ASSERT_TRUE(bar);
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 20, 0};
+    SetScrollInfo(bar, SB_CTL, &info, TRUE);
+    EXPECT_EQ(GetScrollPos(bar, SB_CTL), 20);
+    ASSERT_TRUE(realinput::focusTopLevel(top));
+    EXPECT_TRUE(clickAndHear(bar, 8, 190, bar, WM_VSCROLL, SB_ENDSCROLL));
+    bool moved = false;
+    for (const Heard& h : heard)
+        moved |= h.message == WM_VSCROLL && h.from == bar && h.code != SB_ENDSCROLL;
+    EXPECT_TRUE(moved) << "a request before the end of the scroll";
+    EXPECT_TRUE(IsWindowVisible(bar)) << "a control bar never hides itself";
+}
+
+TEST_F(ControlClassesTest, ATooltipAsksItsToolsWindowForTheTextAndTellsItShows)
+{
+    HWND field = control("STATIC", "Feld", SS_NOTIFY, 20, 20, 200, 60, 71);
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, "tooltips_class32", "", WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, field,
+                              nullptr, nullptr, nullptr);
+    ASSERT_TRUE(field && tip);
+    // The tool's window is a child of the parent that records: the tool is the parent's client.
+    TOOLINFO tool{sizeof tool, TTF_SUBCLASS, top, 0, RECT{0, 0, 400, 300}, nullptr, LPSTR_TEXTCALLBACK, 0};
+    EXPECT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool)));
+    ASSERT_TRUE(realinput::focusTopLevel(top));
+    POINT point{300, 200};
+    ClientToScreen(top, &point);
+    realinput::moveTo(point.x - 5, point.y);
+    realinput::moveTo(point.x, point.y);
+    ASSERT_EQ(platform::pumpMessagesUntil([&] { return heardFrom(tip, WM_NOTIFY, static_cast<int>(TTN_SHOW)); },
+                                          8000),
+              1);
+    EXPECT_TRUE(heardFrom(tip, WM_NOTIFY, static_cast<int>(TTN_GETDISPINFO)));
+    SendMessage(tip, TTM_POP, 0, 0);
+    EXPECT_EQ(platform::pumpMessagesUntil([&] { return heardFrom(tip, WM_NOTIFY, static_cast<int>(TTN_POP)); }, 5000),
+              1);
+}
+
+}  // namespace
