@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PlatformTestSupport.h"
 #include "RealInput.h"
 #include "platform/Gdi.h"
 #include "platform/OwnerDraw.h"
@@ -52,13 +53,8 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
-        WNDCLASSEX windowClass{};
-        windowClass.lpfnWndProc = parentProc;
-        windowClass.lpszClassName = "HOST_PARENT";
-        RegisterClassEx(&windowClass);
-        windowClass.lpfnWndProc = DefWindowProc;
-        windowClass.lpszClassName = "HOST";
-        RegisterClassEx(&windowClass);
+        platformtest::registerClass("HOST_PARENT", parentProc);
+        platformtest::registerClass("HOST", DefWindowProc);
     }
     void SetUp() override
     {
