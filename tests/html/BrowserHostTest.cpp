@@ -8,10 +8,12 @@
 #include <dirent.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
 #include "html/SHtmlElement.h"
 #include "html/SHtmlWindow2.h"
+#include "platform/MainContext.h"
 
 namespace {
 
