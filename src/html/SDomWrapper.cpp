@@ -41,54 +41,41 @@ bool SDomWrapper::invoke(const char* method, const SString& arguments, DomValue*
     return run("call", list, value);
 }
 
-bool SDomWrapper::getText(const char* name, SString& text)
+template <typename Take>
+bool SDomWrapper::readProperty(const char* name, Take take)
 {
     if (!isValid())
         return false;
     DomValue value;
     bool ok = getProperty(name, value);
-    text = value.type == 'n' ? SString() : value.text;
+    take(value);
     return ok;
+}
+
+bool SDomWrapper::getText(const char* name, SString& text)
+{
+    return readProperty(name, [&text](const DomValue& value) { text = value.type == 'n' ? SString() : value.text; });
 }
 
 bool SDomWrapper::getNumber(const char* name, int* number)
 {
-    if (!isValid())
-        return false;
-    DomValue value;
-    bool ok = getProperty(name, value);
-    *number = value.toInt();
-    return ok;
+    return readProperty(name, [number](const DomValue& value) { *number = value.toInt(); });
 }
 
 bool SDomWrapper::getFlag(const char* name, int* flag)
 {
-    if (!isValid())
-        return false;
-    DomValue value;
-    bool ok = getProperty(name, value);
-    *flag = (value.type == 'b' && value.text == "1") ? -1 : 0;
-    return ok;
+    return readProperty(name,
+                        [flag](const DomValue& value) { *flag = (value.type == 'b' && value.text == "1") ? -1 : 0; });
 }
 
 bool SDomWrapper::getObject(const char* name, SDispatch* out)
 {
-    if (!isValid())
-        return false;
-    DomValue value;
-    bool ok = getProperty(name, value);
-    *out = value.object;
-    return ok;
+    return readProperty(name, [out](const DomValue& value) { *out = value.object; });
 }
 
 bool SDomWrapper::getValue(const char* name, SVariant& out)
 {
-    if (!isValid())
-        return false;
-    DomValue value;
-    bool ok = getProperty(name, value);
-    toVariant(value, out);
-    return ok;
+    return readProperty(name, [&out](const DomValue& value) { toVariant(value, out); });
 }
 
 bool SDomWrapper::notSupported()

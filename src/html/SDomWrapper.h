@@ -52,5 +52,9 @@ protected:
     HRESULT lastResult = S_OK;
 
 private:
+    // Nothing held: false and take is not called; else take gets the value read, even on failure.
+    template <typename Take>
+    bool readProperty(const char* name, Take take);
+
     char kind;
 };
