@@ -33,12 +33,32 @@ bool SDomWrapper::putProperty(const char* name, const SString& literal)
     return run("set", DomRegistry::quote(name) + "," + literal, nullptr);
 }
 
-bool SDomWrapper::invoke(const char* method, const SString& arguments, DomValue* value)
+SString SDomWrapper::callList(const char* method, const SString& arguments)
 {
     SString list = DomRegistry::quote(method);
     if (!arguments.isEmpty())
         list += "," + arguments;
-    return run("call", list, value);
+    return list;
+}
+
+bool SDomWrapper::invoke(const char* method, const SString& arguments, DomValue* value)
+{
+    return run("call", callList(method, arguments), value);
+}
+
+bool SDomWrapper::runForObject(const char* op, const SString& arguments, SDispatch* out)
+{
+    if (!isValid())
+        return false;
+    DomValue answer;
+    bool ok = run(op, arguments, &answer);
+    *out = answer.object;
+    return ok;
+}
+
+bool SDomWrapper::invokeForObject(const char* method, const SString& arguments, SDispatch* out)
+{
+    return runForObject("call", callList(method, arguments), out);
 }
 
 template <typename Take>
@@ -70,7 +90,7 @@ bool SDomWrapper::getFlag(const char* name, int* flag)
 
 bool SDomWrapper::getObject(const char* name, SDispatch* out)
 {
-    return readProperty(name, [out](const DomValue& value) { *out = value.object; });
+    return runForObject("get", DomRegistry::quote(name), out);
 }
 
 bool SDomWrapper::getValue(const char* name, SVariant& out)
