@@ -33,62 +33,69 @@ bool SDomWrapper::putProperty(const char* name, const SString& literal)
     return run("set", DomRegistry::quote(name) + "," + literal, nullptr);
 }
 
-bool SDomWrapper::invoke(const char* method, const SString& arguments, DomValue* value)
+SString SDomWrapper::callList(const char* method, const SString& arguments)
 {
     SString list = DomRegistry::quote(method);
     if (!arguments.isEmpty())
         list += "," + arguments;
-    return run("call", list, value);
+    return list;
+}
+
+bool SDomWrapper::invoke(const char* method, const SString& arguments, DomValue* value)
+{
+    return run("call", callList(method, arguments), value);
+}
+
+bool SDomWrapper::runForObject(const char* op, const SString& arguments, SDispatch* out)
+{
+    if (!isValid())
+        return false;
+    DomValue answer;
+    bool ok = run(op, arguments, &answer);
+    *out = answer.object;
+    return ok;
+}
+
+bool SDomWrapper::invokeForObject(const char* method, const SString& arguments, SDispatch* out)
+{
+    return runForObject("call", callList(method, arguments), out);
+}
+
+template <typename Take>
+bool SDomWrapper::readProperty(const char* name, Take take)
+{
+    if (!isValid())
+        return false;
+    DomValue value;
+    bool ok = getProperty(name, value);
+    take(value);
+    return ok;
 }
 
 bool SDomWrapper::getText(const char* name, SString& text)
 {
-    if (!isValid())
-        return false;
-    DomValue value;
-    bool ok = getProperty(name, value);
-    text = value.type == 'n' ? SString() : value.text;
-    return ok;
+    return readProperty(name, [&text](const DomValue& value) { text = value.type == 'n' ? SString() : value.text; });
 }
 
 bool SDomWrapper::getNumber(const char* name, int* number)
 {
-    if (!isValid())
-        return false;
-    DomValue value;
-    bool ok = getProperty(name, value);
-    *number = value.toInt();
-    return ok;
+    return readProperty(name, [number](const DomValue& value) { *number = value.toInt(); });
 }
 
 bool SDomWrapper::getFlag(const char* name, int* flag)
 {
-    if (!isValid())
-        return false;
-    DomValue value;
-    bool ok = getProperty(name, value);
-    *flag = (value.type == 'b' && value.text == "1") ? -1 : 0;
-    return ok;
+    return readProperty(name,
+                        [flag](const DomValue& value) { *flag = (value.type == 'b' && value.text == "1") ? -1 : 0; });
 }
 
 bool SDomWrapper::getObject(const char* name, SDispatch* out)
 {
-    if (!isValid())
-        return false;
-    DomValue value;
-    bool ok = getProperty(name, value);
-    *out = value.object;
-    return ok;
+    return runForObject("get", DomRegistry::quote(name), out);
 }
 
 bool SDomWrapper::getValue(const char* name, SVariant& out)
 {
-    if (!isValid())
-        return false;
-    DomValue value;
-    bool ok = getProperty(name, value);
-    toVariant(value, out);
-    return ok;
+    return readProperty(name, [&out](const DomValue& value) { toVariant(value, out); });
 }
 
 bool SDomWrapper::notSupported()

@@ -31,6 +31,9 @@ protected:
     bool getProperty(const char* name, DomValue& value);
     bool putProperty(const char* name, const SString& literal);
     bool invoke(const char* method, const SString& arguments, DomValue* value = nullptr);
+    // As run and invoke for a call that gives an object; out is written after every call made.
+    bool runForObject(const char* op, const SString& arguments, SDispatch* out);
+    bool invokeForObject(const char* method, const SString& arguments, SDispatch* out);
 
     // Out-parameters are written after every call made, as the platform leaves them on failure.
     bool getText(const char* name, SString& text);
@@ -52,5 +55,11 @@ protected:
     HRESULT lastResult = S_OK;
 
 private:
+    // The arguments of the registry's "call": the method's name, then its own arguments.
+    static SString callList(const char* method, const SString& arguments);
+    // Nothing held: false and take is not called; else take gets the value read, even on failure.
+    template <typename Take>
+    bool readProperty(const char* name, Take take);
+
     char kind;
 };

@@ -6,47 +6,28 @@
 
 bool SHTMLDocument2Impl::get_all(SDispatch* collection)
 {
-    if (!isValid())
-        return false;
-    DomValue answer;
-    bool ok = invoke("getElementsByTagName", "\"*\"", &answer);
-    *collection = answer.object;
-    return ok;
+    return invokeForObject("getElementsByTagName", "\"*\"", collection);
 }
 
 bool SHTMLDocument2Impl::open(const SString& url, const SVariant& name, const SVariant& features,
                               const SVariant& replace, SDispatch* result)
 {
-    if (!isValid())
-        return false;
-    DomValue answer;
-    bool ok = invoke("open", DomRegistry::quote(url) + "," + DomRegistry::literal(name) + "," +
-                                 DomRegistry::literal(features) + "," + DomRegistry::literal(replace),
-                     &answer);
-    *result = answer.object;
-    return ok;
+    return invokeForObject("open",
+                           DomRegistry::quote(url) + "," + DomRegistry::literal(name) + "," +
+                               DomRegistry::literal(features) + "," + DomRegistry::literal(replace),
+                           result);
 }
 
 bool SHTMLDocument2Impl::createElement(const SString& tag, SDispatch* element)
 {
-    if (!isValid())
-        return false;
-    DomValue answer;
-    bool ok = invoke("createElement", DomRegistry::quote(tag), &answer);
-    *element = answer.object;
-    return ok;
+    return invokeForObject("createElement", DomRegistry::quote(tag), element);
 }
 
 bool SHTMLDocument2Impl2::elementFromPoint(long x, long y, SDispatch* element)
 {
-    if (!isValid())
-        return false;
     SString arguments;
     arguments.format("%ld,%ld", x, y);
-    DomValue answer;
-    bool ok = invoke("elementFromPoint", arguments, &answer);
-    *element = answer.object;
-    return ok;
+    return invokeForObject("elementFromPoint", arguments, element);
 }
 
 bool SHTMLDocument2Impl2::toString(SString& text)

@@ -48,10 +48,5 @@ bool SHTMLElementImpl::insertAdjacentText(const SString& where, const SString& t
 
 bool SHTMLElementImpl::get_all(SDispatch* collection)
 {
-    if (!isValid())
-        return false;
-    DomValue answer;
-    bool ok = invoke("getElementsByTagName", "\"*\"", &answer);
-    *collection = answer.object;
-    return ok;
+    return invokeForObject("getElementsByTagName", "\"*\"", collection);
 }

@@ -12,22 +12,12 @@ bool SHTMLElementCollectionImpl::toString(SString& text)
 
 bool SHTMLElementCollectionImpl::item(const SVariant& name, const SVariant& index, SDispatch* element)
 {
-    if (!isValid())
-        return false;
-    DomValue answer;
-    bool ok = run("item", DomRegistry::literal(name) + "," + DomRegistry::literal(index), &answer);
-    *element = answer.object;
-    return ok;
+    return runForObject("item", DomRegistry::literal(name) + "," + DomRegistry::literal(index), element);
 }
 
 bool SHTMLElementCollectionImpl::tags(const SVariant& tagName, SDispatch* collection)
 {
-    if (!isValid())
-        return false;
-    DomValue answer;
-    bool ok = run("tags", DomRegistry::literal(tagName), &answer);
-    *collection = answer.object;
-    return ok;
+    return runForObject("tags", DomRegistry::literal(tagName), collection);
 }
 
 SDispatch SHtmlElementCollection::getAt(int index)

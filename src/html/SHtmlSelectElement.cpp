@@ -19,12 +19,7 @@ bool SHTMLSelectElementImpl::remove(long index)
 
 bool SHTMLSelectElementImpl::item(const SVariant& name, const SVariant& index, SDispatch* element)
 {
-    if (!isValid())
-        return false;
-    DomValue answer;
-    bool ok = run("item", DomRegistry::literal(name) + "," + DomRegistry::literal(index), &answer);
-    *element = answer.object;
-    return ok;
+    return runForObject("item", DomRegistry::literal(name) + "," + DomRegistry::literal(index), element);
 }
 
 SHtmlElement SHtmlSelectElement::addOption(const SString& text, const SString& value, int before, int defaultSelected,

@@ -3,12 +3,7 @@
 
 bool SHTMLWindow2Impl::get_event(SDispatch* event)
 {
-    if (!isValid())
-        return false;
-    DomValue answer;
-    bool ok = run("event", "", &answer);
-    *event = answer.object;
-    return ok;
+    return runForObject("event", "", event);
 }
 
 bool SHTMLWindow2Impl::scroll(long x, long y)

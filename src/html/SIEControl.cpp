@@ -167,18 +167,22 @@ int SIEControl::onContextMenu(SHtmlEventObj* event)
     return 0;
 }
 
+HRESULT SIEControl::onView(void (platform::WebView::*action)())
+{
+    if (!view)
+        return E_FAIL;
+    (view.get()->*action)();
+    return S_OK;
+}
+
 HRESULT SIEControl::goBack()
 {
-    if (!view) return E_FAIL;
-    view->goBack();
-    return S_OK;
+    return onView(&platform::WebView::goBack);
 }
 
 HRESULT SIEControl::goForward()
 {
-    if (!view) return E_FAIL;
-    view->goForward();
-    return S_OK;
+    return onView(&platform::WebView::goForward);
 }
 
 // There is no home or search page of the engine's own.
@@ -194,16 +198,12 @@ HRESULT SIEControl::goSearch()
 
 HRESULT SIEControl::refresh()
 {
-    if (!view) return E_FAIL;
-    view->reload();
-    return S_OK;
+    return onView(&platform::WebView::reload);
 }
 
 HRESULT SIEControl::stop()
 {
-    if (!view) return E_FAIL;
-    view->stop();
-    return S_OK;
+    return onView(&platform::WebView::stop);
 }
 
 int SIEControl::forValueElement(const SString& id, const char* operation, SString& value, bool write)

@@ -69,6 +69,8 @@ private:
     // The page shown is one of the program's own (a local file or a blank page).
     bool showsOwnPage() const;
     int forValueElement(const SString& id, const char* operation, SString& value, bool write);
+    // E_FAIL before the view exists; else does the action on the view and gives S_OK.
+    HRESULT onView(void (platform::WebView::*action)());
 
     std::unique_ptr<platform::WebView> view;
     std::shared_ptr<DomRegistry> registry;

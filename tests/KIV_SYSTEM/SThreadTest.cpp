@@ -19,21 +19,11 @@
 #include "platform/MessageQueue.h"
 #include "platform/UiThread.h"
 #include "platform/WindowRecord.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
-// Dispatches the main context until done() holds; false when the deadline passed first.
-template <typename Condition>
-bool waitUntil(Condition done, int seconds = 5)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        platform::waitForEvents(50);
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 struct PresenterGuard {
     ~PresenterGuard() { setMessageBoxPresenter(nullptr); }
@@ -237,7 +227,7 @@ TEST_F(SThreadTest, DestroyingWorkThatIgnoresTheStopWaitsUntilItEnds)
         destroyed = true;
     });
     // After the stop request has timed out, the destructor notes that it keeps waiting.
-    bool noted = waitUntil([&] { return destroyed || occurrences(shownLog(), note) > 0; }, 30);
+    bool noted = waitUntil([&] { return destroyed || occurrences(shownLog(), note) > 0; }, 30000);
     EXPECT_TRUE(noted);
     EXPECT_FALSE(destroyed);
     // The work's end uses the object, which is still there (AddressSanitizer would say otherwise).

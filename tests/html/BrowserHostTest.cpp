@@ -12,6 +12,7 @@
 
 #include "html/SHtmlElement.h"
 #include "html/SHtmlWindow2.h"
+#include "support/MainLoop.h"
 
 namespace {
 
@@ -148,25 +149,16 @@ public:
     explicit KeyLoop(HWND page) : page(page) {}
     bool runUntil(const std::function<bool()>& done, int timeoutMs = 10000)
     {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            MSG msg;
-            if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                platform::waitForEvents(20);
-                continue;
-            }
-            if (msg.message == WM_KEYDOWN) {
-                seen.push_back({msg.hwnd, msg.wParam});
-                if (msg.wParam == VK_F5)
-                    continue;
-                if (application.translateAccelerator(msg.hwnd, msg.message, msg.wParam, msg.lParam))
-                    continue;
-            }
-            DispatchMessage(&msg);
-        }
-        return true;
+        return testsupport::runMainLoopUntil(done,
+                                             [this](const MSG& msg) {
+                                                 if (msg.message != WM_KEYDOWN)
+                                                     return false;
+                                                 seen.push_back({msg.hwnd, msg.wParam});
+                                                 return msg.wParam == VK_F5 ||
+                                                        application.translateAccelerator(msg.hwnd, msg.message,
+                                                                                         msg.wParam, msg.lParam);
+                                             },
+                                             timeoutMs);
     }
     HWND page;
     std::vector<std::pair<HWND, WPARAM>> seen;

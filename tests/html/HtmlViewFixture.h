@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,9 +13,9 @@
 #include "html/IntHtmView.h"
 #include "html/SHtmlElement.h"
 #include "html/SIEControl.h"
-#include "platform/MainContext.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
+#include "support/WaitUntil.h"
 
 inline std::string fixtureUrl(const std::string& name)
 {
@@ -28,16 +27,10 @@ inline std::string str(const SString& text)
     return std::string(text.getBuffer(), text.getLength());
 }
 
-// Iterates the GLib context (no window messages) until done() holds or the time runs out.
+// Waits until done() holds; the web process may take long, so the deadline is generous.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 30000)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        platform::waitForEvents(20);
-    }
-    return true;
+    return testsupport::waitUntil(done, timeoutMs);
 }
 
 // A page that records its browser events; it takes the program's private links.
