@@ -1,9 +1,10 @@
-// Programmer peer on a pseudo-terminal: an AVR910 programmer with an in-memory chip, optionally behind the command channel.
+// Programmer peer on a pseudo-terminal: an AVR910 programmer with an in-memory chip, optionally behind the command channel, or the maker's bootloader board.
 //
 //   avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
-//               [--zero-block] [--channel] [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
+//               [--zero-block] [--channel] [--control] [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
 //               [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
 //
+// --control answers as the maker's bootloader board in place of the AVR910 programmer.
 // --zero-block claims block mode with a block size of 0. --channel puts the command channel in front; --forward PATH (with --channel) hands the
 // programming bytes to another serial line (a simulated board) instead of the in-memory
 // chip. On SIGTERM the peer writes the chip's memories as the simulated boards do (the fuses
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,7 @@
 
 #include "rig/Avr910Peer.h"
 #include "rig/CommandChannelPeer.h"
+#include "rig/ControlBoardPeer.h"
 #include "rig/TargetChip.h"
 
 namespace {
@@ -39,6 +42,7 @@ struct Options {
     std::string link, chip = "atmega8", forward, flashIn, eepromIn, flashOut, eepromOut, fusesOut;
     rig::Avr910Peer::Options peer;
     bool channel = false;
+    bool control = false;
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -47,6 +51,7 @@ bool parse(int argc, char** argv, Options& o)
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--channel") { o.channel = true; continue; }
+        if (a == "--control") { o.control = true; continue; }
         if (a == "--no-autoinc") { o.peer.autoIncrement = false; continue; }
         if (a == "--zero-block") { o.peer.zeroBlock = true; continue; }
         if (!v)
@@ -113,7 +118,7 @@ int main(int argc, char** argv)
     Options o;
     if (!parse(argc, argv, o) || (!o.forward.empty() && !o.channel)) {
         std::fprintf(stderr, "usage: avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
-                             "[--block N] [--no-autoinc] [--zero-block] [--channel] [--forward PATH] [--flash-out BIN] "
+                             "[--block N] [--no-autoinc] [--zero-block] [--channel] [--control] [--forward PATH] [--flash-out BIN] "
                              "[--eeprom-out BIN] [--fuses-out BIN]\n");
         return 2;
     }
@@ -206,7 +211,28 @@ int main(int argc, char** argv)
             pending.pop_front();
             return c;
         };
-        rig::Avr910Peer(chip, o.peer, get, toHost).run();
+        // -2 when nothing came within timeoutMs.
+        auto getTimed = [&](int timeoutMs) -> int {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+            while (pending.empty()) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now()).count();
+                if (stopRequested)
+                    return -1;
+                if (left <= 0)
+                    return -2;
+                pollfd p = {master, POLLIN, 0};
+                if (poll(&p, 1, int(std::min<long>(left, 50))) > 0 && !receive())
+                    return -1;
+            }
+            const int c = pending.front();
+            pending.pop_front();
+            return c;
+        };
+        if (o.control)
+            rig::ControlBoardPeer(chip, getTimed, toHost).run();
+        else
+            rig::Avr910Peer(chip, o.peer, get, toHost).run();
     }
     dump(o, chip);
     unlink(o.link.c_str());
