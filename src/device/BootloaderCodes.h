@@ -6,6 +6,14 @@
 #define BOOT_ID_TOKEN "KvBurn"
 #define BOOT_TOKEN_LENGTH 6
 
+/* The maker's serial bootloader (the burn dialog's dialect): the token travels framed by these
+   two bytes; the reply is a line of CR-separated fields ended by LF. */
+#define BOOT_REQUEST_OPEN 0x02
+#define BOOT_REQUEST_CLOSE 0x03
+#define BOOT_BOARD_NAME "telboModule"
+/* The EEPROM capacity the bootloader does not report. */
+#define BOOT_EEPROM_CAPACITY 4096
+
 /* Bootloader board ("kelvoControl"): greeting, answer token and framing. */
 #define CONTROL_BOARD_NAME "kelvoControl"
 /* The board answers the identification with ten characters that hold this token. */

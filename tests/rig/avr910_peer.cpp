@@ -1,10 +1,12 @@
 // Programmer peer on a pseudo-terminal: an AVR910 programmer with an in-memory chip, optionally behind the command channel, or the maker's bootloader board.
 //
 //   avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
-//               [--zero-block] [--channel] [--control] [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
+//               [--zero-block] [--channel] [--control] [--boot] [--boot-version V] [--boot-block N]
+//               [--boot-capacity N] [--boot-baud N] [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
 //               [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
 //
-// --control answers as the maker's bootloader board in place of the AVR910 programmer.
+// --control answers as the maker's bootloader board in place of the AVR910 programmer, --boot
+// as the maker's serial bootloader (the --boot-... options set the data it reports).
 // --zero-block claims block mode with a block size of 0. --channel puts the command channel in front; --forward PATH (with --channel) hands the
 // programming bytes to another serial line (a simulated board) instead of the in-memory
 // chip. On SIGTERM the peer writes the chip's memories as the simulated boards do (the fuses
@@ -29,6 +31,7 @@
 
 #include "rig/Avr910Peer.h"
 #include "rig/CommandChannelPeer.h"
+#include "rig/BootloaderPeer.h"
 #include "rig/ControlBoardPeer.h"
 #include "rig/TargetChip.h"
 
@@ -43,6 +46,8 @@ struct Options {
     rig::Avr910Peer::Options peer;
     bool channel = false;
     bool control = false;
+    bool boot = false;
+    rig::BootloaderPeer::Options bootOptions;
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -52,6 +57,7 @@ bool parse(int argc, char** argv, Options& o)
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--channel") { o.channel = true; continue; }
         if (a == "--control") { o.control = true; continue; }
+        if (a == "--boot") { o.boot = true; continue; }
         if (a == "--no-autoinc") { o.peer.autoIncrement = false; continue; }
         if (a == "--zero-block") { o.peer.zeroBlock = true; continue; }
         if (!v)
@@ -65,6 +71,10 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--flash-out") o.flashOut = v;
         else if (a == "--eeprom-out") o.eepromOut = v;
         else if (a == "--fuses-out") o.fusesOut = v;
+        else if (a == "--boot-version") o.bootOptions.version = v;
+        else if (a == "--boot-block") o.bootOptions.blockSize = std::atoi(v);
+        else if (a == "--boot-capacity") o.bootOptions.capacity = std::atoi(v);
+        else if (a == "--boot-baud") o.bootOptions.newBaudRate = std::atoi(v);
         else if (a == "--block") o.peer.blockSize = uint16_t(std::atoi(v));
         else if (a == "--version" && std::strlen(v) == 2) { o.peer.version[0] = v[0]; o.peer.version[1] = v[1]; }
         else return false;
@@ -118,7 +128,7 @@ int main(int argc, char** argv)
     Options o;
     if (!parse(argc, argv, o) || (!o.forward.empty() && !o.channel)) {
         std::fprintf(stderr, "usage: avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
-                             "[--block N] [--no-autoinc] [--zero-block] [--channel] [--control] [--forward PATH] [--flash-out BIN] "
+                             "[--block N] [--no-autoinc] [--zero-block] [--channel] [--control] [--boot] [--forward PATH] [--flash-out BIN] "
                              "[--eeprom-out BIN] [--fuses-out BIN]\n");
         return 2;
     }
@@ -231,6 +241,8 @@ int main(int argc, char** argv)
         };
         if (o.control)
             rig::ControlBoardPeer(chip, getTimed, toHost).run();
+        else if (o.boot)
+            rig::BootloaderPeer(chip, o.bootOptions, get, toHost).run();
         else
             rig::Avr910Peer(chip, o.peer, get, toHost).run();
     }
