@@ -40,7 +40,10 @@ protected:
     {
         platform::initUiThread();
         useMcuDatabase(generatedMcuDatabase());
-        setenv("XDG_CONFIG_HOME", folder.path.c_str(), 1);
+        // The search opens the user configuration once for the whole program: its folder
+        // must outlive every test.
+        static TempFolder configuration;
+        setenv("XDG_CONFIG_HOME", configuration.path.c_str(), 1);
         // No real serial ports and no CP210x driver: the search sees only the test's ports.
         std::filesystem::create_directories(folder / "sys/class/tty");
         Cp210x::setSysfsRoot((folder / "sys").c_str());
@@ -165,7 +168,7 @@ TEST_F(SAvrBoardTest, ReadsTheTargetOut)
 // The bootloader board is picked by its programmer name and burns a HEX file through the board.
 TEST_F(SAvrBoardTest, BurnsTheBootloaderBoard)
 {
-    rig::SimBoard control(peer({"--control", "--chip", "atmega328p"}));
+    rig::SimBoard control(peer({"--protocol", "control", "--chip", "atmega328p"}));
     ASSERT_TRUE(control.start()) << control.error();
     ASSERT_EQ(board.initProg(control.port().c_str(), "ATmega328P", "KelvoControl", ""), 1);
     ASSERT_EQ(board.connectProg(), 1) << text(board.errorText);

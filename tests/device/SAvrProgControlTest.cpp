@@ -35,7 +35,7 @@ std::string randomBytes(size_t size, unsigned seed)
 rig::SimBoard::Config controlBoard()
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--control", "--chip", "atmega328p"};
+    config.peer = {rig::SimBoard::avr910Peer(), "--protocol", "control", "--chip", "atmega328p"};
     return config;
 }
 

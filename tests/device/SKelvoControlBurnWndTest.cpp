@@ -32,7 +32,7 @@ SMem memOf(const std::string& bytes)
 rig::SimBoard::Config bootloader(std::vector<std::string> options)
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--boot", "--chip", "atmega328p"};
+    config.peer = {rig::SimBoard::avr910Peer(), "--protocol", "boot", "--chip", "atmega328p"};
     config.peer.insert(config.peer.end(), options.begin(), options.end());
     return config;
 }
@@ -96,7 +96,7 @@ TEST_F(SKelvoControlBurnWndTest, BurnsFlashAndEepromInBothHeaderFormats)
         const std::string flash = randomBytes(5000, 1), eeprom = randomBytes(300, 2);
         SMem flashMem = memOf(flash), eepromMem = memOf(eeprom);
         rig::SimBoard board(bootloader({"--boot-version", road.version, "--boot-block", road.block, "--boot-baud", road.baud}));
-        burn(board, &flashMem, &eepromMem);
+        ASSERT_NO_FATAL_FAILURE(burn(board, &flashMem, &eepromMem));
         EXPECT_EQ(result(), "");
         EXPECT_EQ(burner.headerFormat, road.headerFormat);
         EXPECT_EQ(burner.maximum, 5300);
@@ -113,7 +113,7 @@ TEST_F(SKelvoControlBurnWndTest, BurnsFlashAndEepromInBothHeaderFormats)
 TEST_F(SKelvoControlBurnWndTest, EmptyImages)
 {
     rig::SimBoard board(bootloader({}));
-    burn(board, nullptr, nullptr);
+    ASSERT_NO_FATAL_FAILURE(burn(board, nullptr, nullptr));
     EXPECT_EQ(result(), "");
     EXPECT_NE(board.log().find("sum flash 0"), std::string::npos);
     EXPECT_EQ(board.log().find("block"), std::string::npos);
@@ -137,7 +137,7 @@ TEST_F(SKelvoControlBurnWndTest, RefusesBeforeWriting)
         SCOPED_TRACE(c.error);
         SMem flash = memOf(std::string(c.flashSize, '\x55'));
         rig::SimBoard board(bootloader(c.options));
-        burn(board, &flash, nullptr);
+        ASSERT_NO_FATAL_FAILURE(burn(board, &flash, nullptr));
         EXPECT_NE(result().find(c.error), std::string::npos) << result();
         EXPECT_NE(board.log().find("identified"), std::string::npos);
         EXPECT_EQ(board.log().find("block"), std::string::npos);
@@ -151,7 +151,7 @@ TEST_F(SKelvoControlBurnWndTest, AbortEndsTheTransferAndResetsTheBoard)
     SMem flash = memOf(randomBytes(20000, 3));
     rig::SimBoard board(bootloader({}));
     burner.abortAt = 1024;
-    burn(board, &flash, nullptr);
+    ASSERT_NO_FATAL_FAILURE(burn(board, &flash, nullptr));
     EXPECT_EQ(result(), "Abgebrochen.");
     EXPECT_EQ(burner.statuses.back(), "Abgebrochen.");
     EXPECT_NE(board.log().find("block"), std::string::npos);
