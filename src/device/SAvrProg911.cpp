@@ -206,7 +206,10 @@ int SAvrProg911::readMemory(bool flash, SMem& image, int size)
     SMem reply;
     if (blockMode) {
         const int block = blockSize();
-        port->receiveBuffer.setSize(block);
+        // Room for one whole block reply; never smaller than before, so that the longer
+        // replies of later commands still fit.
+        if (port->receiveBuffer.getCapacity() < block)
+            port->receiveBuffer.setSize(block);
         for (int pos = 0; pos < size && ok; pos += block) {
             const int length = size - pos < block ? size - pos : block;
             sendStatus(record(progress, pos, size), 2);

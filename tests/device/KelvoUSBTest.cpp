@@ -162,11 +162,17 @@ TEST_F(KelvoUSBTest, DriverBehindTheCommandChannel)
         SMapStringToMem jobs;
         SMem flash(0);
         flash.append(image.data(), static_cast<int>(image.size()));
+        SMem eeprom(0);
+        eeprom.append(image.data(), 100);
         jobs.setAt("write-flash", flash);
+        jobs.setAt("write-eeprom", eeprom);
         jobs.setAt("read-flash", SMem());
+        jobs.setAt("read-eeprom", SMem());
         EXPECT_EQ(prog.execute(jobs), 1) << prog.errorText.getBuffer();
         const SMem& back = jobs.get("read-flash");
         EXPECT_TRUE(std::string(reinterpret_cast<const char*>(back.getBuffer()), image.size()) == image);
+        const SMem& eepromBack = jobs.get("read-eeprom");
+        EXPECT_TRUE(std::string(reinterpret_cast<const char*>(eepromBack.getBuffer()), 100) == image.substr(0, 100));
         EXPECT_EQ(channel.sendCmd("-", &reply), 1);
         channel.close(0);
         board.stop();
