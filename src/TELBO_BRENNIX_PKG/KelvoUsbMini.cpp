@@ -2,38 +2,18 @@
 #include "TELBO_BRENNIX_PKG/KelvoUsbMini.h"
 
 #include "KIV_SYSTEM/SDebug.h"
-#include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/STime.h"
 #include "device/ProgrammerCodes.h"
 
 int KelvoUsbMini::config(SMapStringToString& settings)
 {
-    mcuName = "";
-    for (int i = 0; i < settings.getCount(); i++) {
-        const SString& key = settings.getKeyAt(i);
-        const SString& value = settings.getValueAt(i);
-        if (key == "port")
-            portName = value;
-        else if (key == "mcu")
-            mcuName = value;
-        else if (key == "comConfig")
-            port.settings.fromString(value);
-    }
+    takeSettings(settings, portName, mcuName, port.settings);
     return 1;
 }
 
 int KelvoUsbMini::connect()
 {
-    if (portName.isEmpty()) {
-        debug.print("Fehler: Es wurde noch kein Port eingestellt.");
-        return 0;
-    }
-    if (!port.open(portName, nullptr)) {
-        debug.print(SString("Fehler: ") + port.errorText + ".");
-        port.errorText = "";
-        return 0;
-    }
-    return 1;
+    return openPort(port, portName);
 }
 
 int KelvoUsbMini::disconnect()

@@ -6,7 +6,6 @@
 
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
-#include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/STime.h"
 #include "TELBO_BRENNIX_PKG/Stk500Codes.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
@@ -34,31 +33,17 @@ KelvoUsbMiniStk500::~KelvoUsbMiniStk500()
 
 int KelvoUsbMiniStk500::config(SMapStringToString& settings)
 {
-    mcuName = "";
-    for (int i = 0; i < settings.getCount(); i++) {
-        const SString& key = settings.getKeyAt(i);
-        const SString& value = settings.getValueAt(i);
-        if (key == "port")
-            portName = value;
-        else if (key == "mcu")
-            mcuName = value;
-        else if (key == "comConfig")
-            port.settings.fromString(value);
-    }
+    takeSettings(settings, portName, mcuName, port.settings);
     return 1;
 }
 
 int KelvoUsbMiniStk500::connect()
 {
     int result = 0;
-    if (portName.isEmpty()) {
-        debug.print("Fehler: Es wurde noch kein Port eingestellt.");
-        return 0;
-    }
-    if (!port.open(portName, nullptr)) {
-        debug.print(SString("Fehler: ") + port.errorText + ".");
-        port.errorText = "";
-    }
+    if (portName.isEmpty())
+        return openPort(port, portName);
+    openPort(port, portName);
+    // The receive ring gets its size whether or not the port opened.
     port.receiveBuffer.setSize(1024);
     if (port.isOpen()) {
         SString name;
@@ -78,8 +63,10 @@ int KelvoUsbMiniStk500::connect()
         const SString realName = avrMcuXml.getMcuName(signature);
         debug.print(SString("KelvoUsbMiniStk500::connect(..) expected: ") + mcuName + ", real: " + realName +
                     " (sig=" + signature + ")");
-        if (result && mcuName != realName)
+        if (result && mcuName != realName) {
+            reportWrongChip(mcuName, signature);
             result = 0;
+        }
         if (!result)
             port.close(0);
     }

@@ -6,7 +6,6 @@
 
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
-#include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/STime.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "device/ProgrammerCodes.h"
@@ -58,17 +57,7 @@ KelvoUsbPro::~KelvoUsbPro()
 
 int KelvoUsbPro::config(SMapStringToString& settings)
 {
-    mcuName = "";
-    for (int i = 0; i < settings.getCount(); i++) {
-        const SString& key = settings.getKeyAt(i);
-        const SString& value = settings.getValueAt(i);
-        if (key == "port")
-            portName = value;
-        else if (key == "mcu")
-            mcuName = value;
-        else if (key == "comConfig")
-            port.settings.fromString(value);
-    }
+    takeSettings(settings, portName, mcuName, port.settings);
     return 1;
 }
 
@@ -190,15 +179,8 @@ int KelvoUsbPro::sendCmd(const SString& cmd, SString* reply)
 
 int KelvoUsbPro::connect()
 {
-    if (portName.isEmpty()) {
-        debug.print("Fehler: Es wurde noch kein Port eingestellt.");
+    if (!openPort(port, portName))
         return 0;
-    }
-    if (!port.open(portName, nullptr)) {
-        debug.print(SString("Fehler: ") + port.errorText + ".");
-        port.errorText = "";
-        return 0;
-    }
     // Command mode first: a device not yet listening would miss the signature request.
     if (!sendKelvoCmd('m') && !sendKelvoCmd('m')) {
         debug.print("KelvoUsbPro::connect(..) Fehler: Schalten in den Befehlsmodus fehlgeschlagen.");
@@ -216,6 +198,8 @@ int KelvoUsbPro::connect()
         if (!read || mcuName != realName) {
             if (!read)
                 outError("³³timeOutReadSig³³Timeout beim Lesen der Signatur.");
+            else
+                reportWrongChip(mcuName, signature);
             port.close(0);
             return 0;
         }

@@ -6,7 +6,9 @@
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "KIV_SYSTEM/SMem.h"
+#include "KIV_UTIL/SMapStringToString.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
+#include "device/SComPort.h"
 
 Programmer::~Programmer()
 {
@@ -71,6 +73,14 @@ int Programmer::runJobs()
     return 1;
 }
 
+void Programmer::reportWrongChip(const SString& expected, const SString& signature)
+{
+    SString chip(expected), sig(signature);
+    chip.encodeHtml();
+    sig.encodeHtml();
+    outError(SString("³³wrongChip³³Der Zielchip ist kein ") + chip + " (Signatur " + sig + ").");
+}
+
 void Programmer::reportJobDone(int i, int count)
 {
     outProgressTotal(int((i + 1) / (count / 100.0)));
@@ -81,6 +91,36 @@ void Programmer::reportAbort()
 {
     outError("³³userAbort³³Abbruch durch Nutzer");
     status = statusAborted;
+}
+
+void Programmer::takeSettings(SMapStringToString& settings, SString& portName, SString& mcuName,
+                              SComPortSettings& portSettings)
+{
+    mcuName = "";
+    for (int i = 0; i < settings.getCount(); i++) {
+        const SString& key = settings.getKeyAt(i);
+        const SString& value = settings.getValueAt(i);
+        if (key == "port")
+            portName = value;
+        else if (key == "mcu")
+            mcuName = value;
+        else if (key == "comConfig")
+            portSettings.fromString(value);
+    }
+}
+
+int Programmer::openPort(SComPort& port, const SString& portName)
+{
+    if (portName.isEmpty()) {
+        debug.print("Fehler: Es wurde noch kein Port eingestellt.");
+        return 0;
+    }
+    if (!port.open(portName, nullptr)) {
+        debug.print(SString("Fehler: ") + port.errorText + ".");
+        port.errorText = "";
+        return 0;
+    }
+    return 1;
 }
 
 int Programmer::selectorOf(const SString& name)

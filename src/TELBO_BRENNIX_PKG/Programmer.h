@@ -9,6 +9,8 @@
 #include "KIV_UTIL/SStringList.h"
 #include "TELBO_BRENNIX_PKG/OutputSender.h"
 
+class SComPort;
+class SComPortSettings;
 class SMapStringToString;
 class SMapStringToMem;
 class SMem;
@@ -64,6 +66,11 @@ public:
     int getJobArgument(int i) { return jobArguments.getAt(i); }
 
 protected:
+    // config of the USB programmer drivers: "port", "mcu" (emptied first) and "comConfig".
+    static void takeSettings(SMapStringToString& settings, SString& portName, SString& mcuName,
+                             SComPortSettings& portSettings);
+    // Opens the port for connect; 0 with a debug line without a port name or when it fails.
+    static int openPort(SComPort& port, const SString& portName);
     // '1', '2', '3' or 'L' for "lfuse"/"fuse", "hfuse", "efuse", "lock"; 0 for another name.
     static int selectorOf(const SString& name);
     // "lfuse", "hfuse", "efuse", "lock", or "" for another selector.
@@ -98,6 +105,10 @@ protected:
     // verifyFlashSum, verifyEepromSum and verifyFlashRead over the handlers above.
     int verifySum(SMem* image, bool flash, const char* driver, const char* timeoutText);
     int verifyRead(SMem* image);
+
+    // The error line of a connect that found another chip than configured; the signature is the
+    // device's text, shown escaped.
+    void reportWrongChip(const SString& expected, const SString& signature);
 
     // 1 when an abort was asked for; the flag is cleared.
     int takeAbort() { return abortFlag.exchange(0) ? 1 : 0; }

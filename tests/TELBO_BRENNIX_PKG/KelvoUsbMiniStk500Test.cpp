@@ -108,8 +108,10 @@ TEST_F(MiniStk500, ConnectChecksSignOnAndChip)
     board = std::make_unique<rig::SimBoard>(peerConfig("stk500v2"));
     ASSERT_TRUE(board->start());
     configure(driver, board->port(), "115200", "ATmega8");
+    driver.manager = &manager;
     EXPECT_EQ(driver.connect(), 0);
     EXPECT_FALSE(driver.portOpen());
+    EXPECT_TRUE(Output(manager).hasLine("Fehler: Der Zielchip ist kein ATmega8 (Signatur 0x1e950f)."));
     // Without an MCU the signature is not checked.
     configure(driver, board->port(), "115200");
     EXPECT_EQ(driver.connect(), 1);

@@ -109,6 +109,7 @@ TEST_F(ProTest, ConnectSwitchesFirstAndChecksTheChip)
 {
     EXPECT_FALSE(start({}, "ATmega8"));
     EXPECT_FALSE(driver.portOpen());
+    EXPECT_TRUE(Output(manager).hasLine("Fehler: Der Zielchip ist kein ATmega8 (Signatur 0x1e950f)."));
     // A device that answers nothing: a time-out error, the port released.
     EXPECT_FALSE(start({"--silent-after", "0"}));
     EXPECT_FALSE(driver.portOpen());

@@ -7,6 +7,7 @@
 //               [--silent-after N] [--corrupt N] [--pace BAUD] [--boot-version V] [--boot-block N]
 //               [--boot-capacity N] [--boot-baud N]
 //
+// --zero-block claims block mode with a block size of 0.
 // --pace BAUD gives every byte 10 bit times on the line; at the end the peer writes the bytes
 // it received and sent ("bytes in N out M") on standard error.
 // --protocol stk500v2 answers AVR068 messages (with --interim, --damage, --silent-after), pro the
@@ -14,7 +15,6 @@
 // bit 0 cleared); both note entering and leaving programming mode on standard error.
 // --protocol control answers as the maker's bootloader board, boot as the maker's serial
 // bootloader (the --boot-... options set the data it reports).
-// --zero-block claims block mode with a block size of 0.
 // --channel puts the command channel in front; --forward PATH (with --channel) hands the
 // programming bytes to another serial line (a simulated board) instead of the in-memory
 // chip. On SIGTERM the peer writes the chip's memories as the simulated boards do (the fuses
@@ -34,8 +34,8 @@
 #include <deque>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rig/Avr910Peer.h"
