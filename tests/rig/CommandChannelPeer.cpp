@@ -15,7 +15,7 @@ CommandChannelPeer::CommandChannelPeer(Put put) : output(std::move(put)) {}
 std::string CommandChannelPeer::versionText()
 {
     const std::string marker(1, char(PROG_VERSION_MARKER));
-    return "USBprog AVR911 " + marker + "2.14" + marker + " 2026";
+    return "KelvoUSB AVR911 " + marker + "2.14" + marker + " 2026";
 }
 
 void CommandChannelPeer::feed(uint8_t byte, std::vector<uint8_t>& passed)

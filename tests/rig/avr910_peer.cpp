@@ -1,10 +1,11 @@
-// Programmer peer on a pseudo-terminal: an AVR910, STK500v2 or Pro programmer with an in-memory chip, optionally behind the command channel.
+// Programmer peer on a pseudo-terminal: an AVR910, STK500v2 or Pro programmer with an in-memory chip, optionally behind the command channel, or one of the maker's bootloaders.
 //
 //   avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
 //               [--zero-block] [--channel] [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
 //               [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
-//               [--protocol avr910|stk500v2|pro] [--interim TEXT] [--damage N] [--silent-after N]
-//               [--corrupt N] [--pace BAUD]
+//               [--protocol avr910|stk500v2|pro|control|boot] [--interim TEXT] [--damage N]
+//               [--silent-after N] [--corrupt N] [--pace BAUD] [--boot-version V] [--boot-block N]
+//               [--boot-capacity N] [--boot-baud N]
 //
 // --zero-block claims block mode with a block size of 0.
 // --pace BAUD gives every byte 10 bit times on the line; at the end the peer writes the bytes
@@ -12,6 +13,8 @@
 // --protocol stk500v2 answers AVR068 messages (with --interim, --damage, --silent-after), pro the
 // Pro's line protocol (with --silent-after and --corrupt: the first N flash bytes are written with
 // bit 0 cleared); both note entering and leaving programming mode on standard error.
+// --protocol control answers as the maker's bootloader board, boot as the maker's serial
+// bootloader (the --boot-... options set the data it reports).
 // --channel puts the command channel in front; --forward PATH (with --channel) hands the
 // programming bytes to another serial line (a simulated board) instead of the in-memory
 // chip. On SIGTERM the peer writes the chip's memories as the simulated boards do (the fuses
@@ -37,6 +40,8 @@
 
 #include "rig/Avr910Peer.h"
 #include "rig/CommandChannelPeer.h"
+#include "rig/BootloaderPeer.h"
+#include "rig/ControlBoardPeer.h"
 #include "rig/ProPeer.h"
 #include "rig/Stk500v2Peer.h"
 #include "rig/TargetChip.h"
@@ -56,6 +61,7 @@ struct Options {
     // Bytes take their time on the line at this rate, one direction at a time; 0: no pacing.
     long pace = 0;
     bool channel = false;
+    rig::BootloaderPeer::Options bootOptions;
 };
 
 bool parse(int argc, char** argv, Options& o)
@@ -77,6 +83,10 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--flash-out") o.flashOut = v;
         else if (a == "--eeprom-out") o.eepromOut = v;
         else if (a == "--fuses-out") o.fusesOut = v;
+        else if (a == "--boot-version") o.bootOptions.version = v;
+        else if (a == "--boot-block") o.bootOptions.blockSize = std::atoi(v);
+        else if (a == "--boot-capacity") o.bootOptions.capacity = std::atoi(v);
+        else if (a == "--boot-baud") o.bootOptions.newBaudRate = std::atoi(v);
         else if (a == "--protocol") o.protocol = v;
         else if (a == "--interim") o.stk500.interim = v;
         else if (a == "--damage") o.stk500.damageAnswer = std::atoi(v);
@@ -88,7 +98,7 @@ bool parse(int argc, char** argv, Options& o)
         else return false;
     }
     return !o.link.empty() && (o.chip == "atmega8" || o.chip == "atmega328p") &&
-           (o.protocol == "avr910" || o.protocol == "stk500v2" || o.protocol == "pro");
+           (o.protocol == "avr910" || o.protocol == "stk500v2" || o.protocol == "pro" || o.protocol == "control" || o.protocol == "boot");
 }
 
 void writeAll(int fd, const uint8_t* data, size_t count)
@@ -137,9 +147,11 @@ int main(int argc, char** argv)
     Options o;
     if (!parse(argc, argv, o) || (!o.forward.empty() && !o.channel)) {
         std::fprintf(stderr, "usage: avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
-                             "[--block N] [--no-autoinc] [--zero-block] [--channel] [--forward PATH] [--flash-out BIN] "
-                             "[--eeprom-out BIN] [--fuses-out BIN] [--protocol avr910|stk500v2|pro] [--interim TEXT] "
-                             "[--damage N] [--silent-after N] [--corrupt N] [--pace BAUD]\n");
+                             "[--block N] [--no-autoinc] [--zero-block] [--channel] [--forward PATH] [--flash-in BIN] "
+                             "[--eeprom-in BIN] [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN] "
+                             "[--protocol avr910|stk500v2|pro|control|boot] [--interim TEXT] [--damage N] "
+                             "[--silent-after N] [--corrupt N] [--pace BAUD] [--boot-version V] [--boot-block N] "
+                             "[--boot-capacity N] [--boot-baud N]\n");
         return 2;
     }
     struct sigaction sa{};
@@ -249,10 +261,32 @@ int main(int argc, char** argv)
             pending.pop_front();
             return c;
         };
+        // -2 when nothing came within timeoutMs.
+        auto getTimed = [&](int timeoutMs) -> int {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+            while (pending.empty()) {
+                const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    deadline - std::chrono::steady_clock::now()).count();
+                if (stopRequested)
+                    return -1;
+                if (left <= 0)
+                    return -2;
+                pollfd p = {master, POLLIN, 0};
+                if (poll(&p, 1, int(std::min<long>(left, 50))) > 0 && !receive())
+                    return -1;
+            }
+            const int c = pending.front();
+            pending.pop_front();
+            return c;
+        };
         if (o.protocol == "pro")
             rig::ProPeer(chip, o.pro, get, toHost).run(stderr);
         else if (o.protocol == "stk500v2")
             rig::Stk500v2Peer(chip, o.stk500, get, toHost).run(stderr);
+        else if (o.protocol == "control")
+            rig::ControlBoardPeer(chip, getTimed, toHost).run();
+        else if (o.protocol == "boot")
+            rig::BootloaderPeer(chip, o.bootOptions, get, toHost).run();
         else
             rig::Avr910Peer(chip, o.peer, get, toHost).run();
     }
