@@ -53,7 +53,7 @@ void setCheck(HWND window, LRESULT state)
             gtk_toggle_button_set_active(state ? toggle : GTK_TOGGLE_BUTTON(data.partner), TRUE);
             return;
         }
-        bool indeterminate = state == BST_INDETERMINATE && (type == BS_3STATE || type == BS_AUTO3STATE);
+        bool indeterminate = state == BST_INDETERMINATE;
         gtk_toggle_button_set_inconsistent(toggle, indeterminate);
         gtk_toggle_button_set_active(toggle, state == BST_CHECKED);
     });

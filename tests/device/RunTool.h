@@ -1,9 +1,13 @@
 // Runs a tool (avr-objcopy, avrdude) as a child process and waits for its exit status.
 #pragma once
 
-#include <spawn.h>
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -13,8 +17,10 @@
 
 extern char** environ;
 
-// The exit status, or -1 when the tool could not be started or did not exit normally.
-inline int runTool(std::vector<std::string> args, std::string* output = nullptr, const std::string& logPath = "")
+// The exit status, or -1 when the tool could not be started, did not exit normally or was
+// still running after timeoutMs (it is killed then: a dead board must not hang the suite).
+inline int runTool(std::vector<std::string> args, std::string* output = nullptr, const std::string& logPath = "",
+                   int timeoutMs = 60000)
 {
     std::vector<char*> argv;
     for (auto& a : args)
@@ -30,9 +36,18 @@ inline int runTool(std::vector<std::string> args, std::string* output = nullptr,
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         return -1;
+    int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    pollfd ended{pidFd, POLLIN, 0};
+    bool timedOut = pidFd >= 0 && poll(&ended, 1, timeoutMs) == 0;
+    if (timedOut)
+        kill(pid, SIGKILL);
+    if (pidFd >= 0)
+        close(pidFd);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
     }
+    if (timedOut)
+        return -1;
     if (output && !logPath.empty()) {
         std::ifstream in(logPath);
         std::stringstream text;

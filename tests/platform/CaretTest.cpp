@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "PlatformTestSupport.h"
 #include "RealInput.h"
 #include "platform/Caret.h"
 #include "platform/Gdi.h"
@@ -34,10 +35,7 @@ TEST(CaretTest, ABlinkingCaretRepaintsOnlyItsRectangle)
 {
     ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
     g_object_set(gtk_settings_get_default(), "gtk-cursor-blink-time", 200, nullptr);
-    WNDCLASSEX windowClass{};
-    windowClass.lpfnWndProc = caretProc;
-    windowClass.lpszClassName = "CARET_WINDOW";
-    RegisterClassEx(&windowClass);
+    platformtest::registerClass("CARET_WINDOW", caretProc);
     HWND window = CreateWindowEx(0, "CARET_WINDOW", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr,
                                  nullptr, nullptr);
     ASSERT_TRUE(window);

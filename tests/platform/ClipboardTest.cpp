@@ -4,15 +4,17 @@
 
 #include <chrono>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "PlatformTestSupport.h"
 #include "platform/Clipboard.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
 
 namespace {
+
+using platformtest::eventually;
 
 // Runs xclip with the arguments and returns what it printed; our main context keeps running
 // meanwhile, so that this program can answer xclip's requests.
@@ -85,18 +87,6 @@ std::string read(UINT format)
     }
     CloseClipboard();
     return text;
-}
-
-// Waits, with a deadline, until the condition holds, keeping the main context going.
-bool eventually(const std::function<bool()>& condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        platform::waitForEvents(20);
-    }
-    return true;
 }
 
 class ClipboardTest : public testing::Test {

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "PlatformTestSupport.h"
 #include "RealInput.h"
 #include "platform/Gdi.h"
 #include "platform/OwnerDraw.h"
 #include "platform/UiThread.h"
+#include "support/MainLoop.h"
 
 namespace {
 
@@ -52,13 +54,8 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
-        WNDCLASSEX windowClass{};
-        windowClass.lpfnWndProc = parentProc;
-        windowClass.lpszClassName = "HOST_PARENT";
-        RegisterClassEx(&windowClass);
-        windowClass.lpfnWndProc = DefWindowProc;
-        windowClass.lpszClassName = "HOST";
-        RegisterClassEx(&windowClass);
+        platformtest::registerClass("HOST_PARENT", parentProc);
+        platformtest::registerClass("HOST", DefWindowProc);
     }
     void SetUp() override
     {
@@ -121,22 +118,17 @@ TEST_F(HostedWidgetTest, KeysPassTheAcceleratorStepBeforeTheHostedEntryTypesThem
     std::vector<WPARAM> acceleratorSaw;
     int accelerated = 0;
     const std::string expected = "ab{@\u00e9^";
-    gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
-    while (gtk_entry_get_text(GTK_ENTRY(entry)) != expected && g_get_monotonic_time() < end) {
-        MSG msg;
-        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            platform::waitForEvents(20);
-            continue;
-        }
-        if (msg.message == WM_KEYDOWN) {
-            acceleratorSaw.push_back(msg.wParam);
-            if (msg.hwnd == edit && (msg.wParam == VK_F5 || msg.wParam == 'Z')) {
-                ++accelerated;
-                continue;
-            }
-        }
-        DispatchMessage(&msg);
-    }
+    testsupport::runMainLoopUntil([&] { return gtk_entry_get_text(GTK_ENTRY(entry)) == expected; },
+                                  [&](const MSG& msg) {
+                                      if (msg.message != WM_KEYDOWN)
+                                          return false;
+                                      acceleratorSaw.push_back(msg.wParam);
+                                      if (msg.hwnd != edit || (msg.wParam != VK_F5 && msg.wParam != 'Z'))
+                                          return false;
+                                      ++accelerated;
+                                      return true;
+                                  },
+                                  5000);
     EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(entry)), expected) << "a key an accelerator took never reaches the entry";
     EXPECT_EQ(accelerated, 2);
     EXPECT_NE(std::find(acceleratorSaw.begin(), acceleratorSaw.end(), 'A'), acceleratorSaw.end())

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "PlatformTestSupport.h"
 #include "RealInput.h"
 #include "platform/InputState.h"
 #include "platform/Keys.h"
@@ -51,10 +52,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
-        WNDCLASSEX windowClass{};
-        windowClass.lpfnWndProc = keyProc;
-        windowClass.lpszClassName = "KEY_WINDOW";
-        RegisterClassEx(&windowClass);
+        platformtest::registerClass("KEY_WINDOW", keyProc);
     }
     void SetUp() override
     {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "PlatformTestSupport.h"
 #include "platform/Gdi.h"
 #include "platform/Menu.h"
 #include "platform/UiThread.h"
@@ -102,10 +103,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
-        WNDCLASSEX windowClass{};
-        windowClass.lpfnWndProc = ownerProc;
-        windowClass.lpszClassName = "MENU_OWNER";
-        RegisterClassEx(&windowClass);
+        platformtest::registerClass("MENU_OWNER", ownerProc);
     }
     void SetUp() override
     {

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "PlatformTestSupport.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
 #include "platform/WindowInternal.h"
@@ -36,10 +37,7 @@ bool covers(const RECT& outer, const RECT& inner)
 TEST(PaintThreadTest, AWorkerInvalidatesWhileTheInterfaceThreadPaints)
 {
     ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
-    WNDCLASSEX windowClass{};
-    windowClass.lpfnWndProc = paintProc;
-    windowClass.lpszClassName = "WORKER_PAINTED";
-    RegisterClassEx(&windowClass);
+    platformtest::registerClass("WORKER_PAINTED", paintProc);
     HWND window = CreateWindowEx(0, "WORKER_PAINTED", "", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr,
                                  nullptr, nullptr);
     ASSERT_TRUE(window);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "PlatformTestSupport.h"
 #include "RealInput.h"
 #include "platform/Gdi.h"
 #include "platform/UiThread.h"
@@ -48,13 +49,8 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
-        WNDCLASSEX windowClass{};
-        windowClass.lpfnWndProc = stackProc;
-        windowClass.lpszClassName = "STACK_WINDOW";
-        RegisterClassEx(&windowClass);
-        windowClass.lpszClassName = "TEXT_WINDOW";
-        windowClass.hCursor = LoadCursor(nullptr, IDC_IBEAM);
-        RegisterClassEx(&windowClass);
+        platformtest::registerClass("STACK_WINDOW", stackProc);
+        platformtest::registerClass("TEXT_WINDOW", stackProc, LoadCursor(nullptr, IDC_IBEAM));
     }
     void SetUp() override
     {

@@ -2,11 +2,10 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include <chrono>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "PlatformTestSupport.h"
 #include "platform/Gdi.h"
 #include "platform/ImageList.h"
 #include "platform/MainContext.h"
@@ -21,6 +20,8 @@
 
 namespace {
 
+using platformtest::eventually;
+
 LRESULT limitedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_GETMINMAXINFO) {
@@ -30,17 +31,6 @@ LRESULT limitedProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return DefWindowProc(window, message, wParam, lParam);
-}
-
-bool eventually(const std::function<bool()>& condition)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        platform::waitForEvents(20);
-    }
-    return true;
 }
 
 Display* xDisplay()
@@ -78,10 +68,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
-        WNDCLASSEX limited{};
-        limited.lpfnWndProc = limitedProc;
-        limited.lpszClassName = "LIMITED_FRAME";
-        RegisterClassEx(&limited);
+        platformtest::registerClass("LIMITED_FRAME", limitedProc);
     }
     void TearDown() override
     {

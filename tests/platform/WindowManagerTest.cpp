@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "PlatformTestSupport.h"
 #include "RealInput.h"
 #include "platform/UiThread.h"
 
@@ -41,10 +42,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
-        WNDCLASSEX windowClass{};
-        windowClass.lpfnWndProc = plainProc;
-        windowClass.lpszClassName = "FRAMED_WINDOW";
-        RegisterClassEx(&windowClass);
+        platformtest::registerClass("FRAMED_WINDOW", plainProc);
         const char* display = DisplayString(realinput::display());
         std::string config = PENDRIX_FIXTURES "/twmrc";
         char* argv[] = {const_cast<char*>("twm"), const_cast<char*>("-display"), const_cast<char*>(display),

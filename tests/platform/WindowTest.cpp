@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "PlatformTestSupport.h"
 #include "platform/Keys.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
@@ -12,6 +13,8 @@
 #include "platform/WindowInternal.h"
 
 namespace {
+
+using platformtest::registerClass;
 
 struct Seen {
     HWND window;
@@ -50,14 +53,6 @@ bool sawMessage(HWND window, UINT message)
             return true;
     }
     return false;
-}
-
-void registerClass(const char* name, WNDPROC proc)
-{
-    WNDCLASSEX windowClass{};
-    windowClass.lpfnWndProc = proc;
-    windowClass.lpszClassName = name;
-    RegisterClassEx(&windowClass);
 }
 
 class WindowTest : public testing::Test {

@@ -1,0 +1,893 @@
+// The board connection: programmer connect and probe, command-channel modes, job runs, search, read-out and the data connection.
+#include "device/SAvrBoard.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "KIV_SYSTEM/SDebug.h"
+#include "KIV_SYSTEM/SFileFind.h"
+#include "KIV_SYSTEM/SMapStringToMem.h"
+#include "KIV_SYSTEM/SRegistry.h"
+#include "KIV_SYSTEM/SSystem.h"
+#include "KIV_UTIL/SError.h"
+#include "KIV_UTIL/SMapStringToString.h"
+#include "StreamReceiver/Receiver.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
+#include "device/Cp210x.h"
+#include "device/KelvoUSB.h"
+#include "device/SAvrProg.h"
+#include "device/SAvrProg911.h"
+#include "device/SAvrProgControl.h"
+#include "device/SAvrProgDude.h"
+#include "device/SGiveio.h"
+#include "gui/SApplicationBasic.h"
+#include "platform/WinTypes.h"
+
+namespace {
+
+const char* const serialCommKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
+
+// The port of a settings text: everything before its first ",".
+SString portOf(const SString& settings)
+{
+    const int comma = settings.find(',');
+    return comma < 0 ? settings : settings.left(comma);
+}
+
+SString afterComma(const SString& entry)
+{
+    const int comma = entry.find(',');
+    return comma < 0 ? SString("") : entry.mid(comma + 1);
+}
+
+int isSerialSettings(const SString& settings)
+{
+    return SComPortSettings::isPortName(portOf(settings));
+}
+
+// A serial settings text keeps its port name as given and has the rest in capitals; any other
+// port text ("lpt1", "usb") is put in capitals.
+SString normalSettings(const SString& settings)
+{
+    if (!isSerialSettings(settings)) {
+        SString text = settings;
+        return text.toUpper();
+    }
+    SString rest = settings.mid(portOf(settings).getLength());
+    return portOf(settings) + rest.toUpper();
+}
+
+// The folder of the avrdude found on PATH; "" when there is none.
+SString avrdudeOnPath()
+{
+    SString path = SSystem::getEnvironmentVariable("PATH");
+    while (!path.isEmpty()) {
+        SString folder = path.cutToken(":");
+        if (!folder.isEmpty() && SFileFind::exists(folder + "/avrdude"))
+            return folder;
+    }
+    return "";
+}
+
+void errorBox(const SString& text)
+{
+    error.show(text, 0, "Fehler !", MB_ICONERROR);
+}
+
+// The port's error text moves into the board's, so it is reported once.
+void takePortError(SString& errorText, SComPort& port)
+{
+    errorText += "Fehler: " + port.errorText + "\r\n";
+    port.errorText = "";
+}
+
+}  // namespace
+
+SAvrBoard::SAvrBoard() = default;
+
+SAvrBoard::~SAvrBoard()
+{
+    if (giveioFlag)
+        SGiveio().stop();
+    disconnect();
+}
+
+void SAvrBoard::setOutput(SConsolenAgent* agent, SConsolenRunlist* control)
+{
+    boardData.outputAgent = agent;
+    boardData.outputControl = control;
+}
+
+void SAvrBoard::setEventManager(SEventManager* events)
+{
+    boardData.eventManager = events;
+}
+
+void SAvrBoard::clearTexts()
+{
+    errorText = "";
+    infoText = "";
+}
+
+int SAvrBoard::isConnectedProg()
+{
+    clearTexts();
+    const int connected = connectStack.getCount() > 0 ? 1 : 0;
+    debug.printf("SAvrBoard::isConnectedProg(..) = %d", connected);
+    return connected;
+}
+
+void SAvrBoard::setDriver(SAvrProg* driver)
+{
+    delete prog;
+    prog = driver;
+}
+
+int SAvrBoard::initProg(const SString& port, const SString& mcu, const SString& programmer, const SString& dudePath)
+{
+    boardData.serialPort = &serialPort;
+    boardData.mcuDatabase = &avrMcuXml;
+    clearTexts();
+    if (connectStack.getCount() > 0) {
+        errorBox("³³errorProgrammerSettings³³Fehler: Änderungen an den Programmer-Einstellungen sind nicht möglich "
+                 "solange der Programmer verbunden ist.\r\n");
+        return 0;
+    }
+    int ok = 1;
+    if (port.isEmpty()) {
+        errorText += "³³errorPassPort³³Fehler: Sie müssen einen Port übergeben.\r\n";
+        ok = 0;
+    } else {
+        SString settings = port;
+        if (isSerialSettings(settings) && settings.find(',') < 0)
+            settings += ",19200";
+        boardData.portSettings = normalSettings(settings);
+    }
+    if (mcu.isEmpty()) {
+        errorText += "³³errorPassMcu³³Fehler: Sie müssen einen Prozessor übergeben.\r\n";
+        ok = 0;
+    } else {
+        boardData.mcuName = mcu;
+        if (!avrMcuXml.setMcu(mcu))
+            ok = 0;
+    }
+    if (programmer.isEmpty()) {
+        errorText += "³³errorPassProgrammer³³Fehler: Sie müssen einen Programmer übergeben.\r\n";
+        progType = ProgNone;
+        ok = 0;
+    } else {
+        SString name = programmer;
+        boardData.programmerName = name.toLower();
+        if (name == "avr910")
+            progType = ProgAvr910;
+        else if (name == "avr911")
+            progType = ProgAvr911;
+        else if (name == "kelvocontrol")
+            progType = ProgControl;
+        else if (name == "unknown")
+            progType = ProgNone;
+        else
+            progType = ProgDude;
+    }
+    // avrdude is the one on PATH, never a copy of our own.
+    boardData.avrdudeFolder = dudePath.isEmpty() ? avrdudeOnPath() : dudePath;
+    if (!ok)
+        debug.print("######## FEHLER SAvrBoard::initProg(..) " + errorText);
+    return ok;
+}
+
+int SAvrBoard::connectProg()
+{
+    clearTexts();
+    if (progType == ProgNone) {
+        setDriver(new SAvrProg(&boardData));
+        connectStack.add("prog,unknown");
+        return 1;
+    }
+    const SString& settings = boardData.portSettings;
+    int ok = 0;
+    if (isSerialSettings(settings))
+        ok = connectProgCom();
+    else if (settings.startsWith("LPT", 1))
+        ok = connectParallel();
+    else if (settings.startsWith("usb", 1))
+        ok = connectUsb();
+    else
+        errorText += "³³errorUnknownProgPort³³Fehler: Unbekannter Programmer-Port: " + settings + "\r\n";
+    if (ok) {
+        connectStack.add(progType != ProgNone ? "prog," + settings : SString("prog,unknown"));
+        return 1;
+    }
+    errorText += "³³errorNoConnec³³Fehler: Es konnte keine Verbindung mit den aktuellen Einstellungen hergestellt "
+                 "werden.\r\n";
+    errorText += "\tProcessor: " + boardData.mcuName + "; Port: " + settings + "; Programmer: " +
+                 boardData.programmerName + "\r\n";
+    debug.print(errorText);
+    return 0;
+}
+
+int SAvrBoard::connectParallel()
+{
+    channelKind = ChannelPlain;
+    if (connectStack.getCount() > 0)
+        return 1;
+    if (!prog)
+        prog = new SAvrProgDude(&boardData);
+    if (!checkGiveio())
+        return 0;
+    // avrdude 7.1 has no programmer of that name.
+    if (boardData.programmerName == "sp12") {
+        errorText += "³³errorSp12NotSupported³³Fehler: Der Parallelport-Programmer sp12 wird von avrdude nicht "
+                     "unterstützt.\r\n";
+        return 0;
+    }
+    SString signature;
+    const int ok = readSignature(signature);
+    if (!ok)
+        return 0;
+    debug.print("Signatur: " + signature + "'");
+    SString name;
+    getMcuBySignature(signature, name);
+    debug.print("MCU: '" + name + "'");
+    infoText = "³³foundProcessor³³Es wurde ein angeschlossener Prozessor mit der Signatur 0x" + signature +
+               "³³newLine³³gefunden.\r\n";
+    if (!name.isEmpty() && name != boardData.mcuName)
+        infoText += "³³setProcessor³³Der angegebene Prozessor '" + boardData.mcuName +
+                    "'³³doesNotMatch³³stimmt nicht mit dem gefundenen '" + name + "'³³newLine³³überein.\r\n";
+    debug.print(infoText);
+    return 1;
+}
+
+int SAvrBoard::connectUsb()
+{
+    channelKind = ChannelPlain;
+    if (connectStack.getCount() > 0)
+        return 1;
+    if (!prog)
+        prog = new SAvrProgDude(&boardData);
+    infoText += "³³usbPortChosen³³USB-Port wurde ausgewählt.\r\n";
+    return 1;
+}
+
+int SAvrBoard::connectProgCom()
+{
+    if (connectStack.getCount() > 0) {
+        debug.print("SAvrBoard::connectProgCom(..) Verbindung ändern");
+        serialPort.purge();
+        return serialPort.configure(boardData.portSettings);
+    }
+    debug.print("SAvrBoard::connectProgCom(..) neu Verbinden");
+    progType = ProgNone;
+    channelKind = ChannelPlain;
+    serialPort.settings.fromString(boardData.portSettings);
+    int open = serialPort.open("", nullptr);
+    if (!open)
+        takePortError(errorText, serialPort);
+
+    const SString& name = boardData.programmerName;
+    if (open && (name == "avr910" || name == "avr911")) {
+        SString answer;
+        serialPort.purge();
+        // The command channel answers with one line ended by LF.
+        if (sendKelvoCmd("v") && serialPort.read(answer, 500, SString("\n")) && answer.find("KelvoUSB") >= 0) {
+            channelKind = ChannelKelvoUsb;
+            progType = ProgAvr911;
+            debug.print("KelvoUSB gefunden");
+        } else {
+            serialPort.purge();
+            if (!serialPort.writeByte('S')) {
+                takePortError(errorText, serialPort);
+                serialPort.close(0);
+                open = 0;
+            } else if (serialPort.read(answer, 500, 7) && answer == "AVR ISP") {
+                progType = ProgAvr910;
+                serialPort.purge();
+                if (serialPort.writeByte('b') && serialPort.read(answer, 500, 1) && answer == "Y") {
+                    serialPort.read(answer, 200, 2);
+                    progType = ProgAvr911;
+                }
+            }
+        }
+    } else if (open && name == "kelvocontrol") {
+        progType = ProgControl;
+        channelKind = ChannelControl;
+    }
+
+    setDriver(nullptr);
+    if (!open) {
+        serialPort.close(0);
+        return 0;
+    }
+    if (progType == ProgAvr910 || progType == ProgAvr911)
+        prog = new SAvrProg911(&boardData);
+    else if (progType == ProgControl)
+        prog = new SAvrProgControl(&boardData);
+    else
+        prog = new SAvrProgDude(&boardData);
+    return 1;
+}
+
+void SAvrBoard::disconnect()
+{
+    clearTexts();
+    serialPort.close(0);
+    serialPort.purge();
+    connectStack.removeAll();
+    channelKind = ChannelPlain;
+    progType = ProgNone;
+    setDriver(nullptr);
+}
+
+int SAvrBoard::disconnectProg()
+{
+    if (connectStack.getCount() == 0) {
+        errorText += "³³errorDisconnectBoard³³Fehler: Verbindung zum Board konnte nicht getrennt werden, da sie "
+                     "nicht besteht.\r\n";
+        return 0;
+    }
+    const SString top = connectStack.getAt(connectStack.getCount() - 1);
+    if (portOf(top) != "prog") {
+        errorText += "³³errorDisconnectProg³³Fehler: SAvrBoard::disconnectProg(..) disconnectProg(..) aufgerufen "
+                     "ohne zugehöriges connectProg(..).\r\nconnectStack:\r\n" + connectStack.join("\r\n    ");
+        return 0;
+    }
+    connectStack.removeAt(connectStack.getCount() - 1);
+    if (connectStack.getCount() == 0) {
+        serialPort.close(0);
+        return 1;
+    }
+    const SString settings = afterComma(top);
+    return isSerialSettings(settings) ? givePortBack(portOf(settings)) : 1;
+}
+
+int SAvrBoard::sendKelvoCmd(const SString& command)
+{
+    return serialPort.write(KelvoUSB::frame(command));
+}
+
+int SAvrBoard::channelCommand(const char* letter, int timeoutMs, SString& answer)
+{
+    const int rawBefore = serialPort.setRawMode(1);
+    int result = 1;
+    if (channelKind == ChannelKelvoUsb)
+        result = sendKelvoCmd(letter) && serialPort.read(answer, timeoutMs, SString("\n"));
+    serialPort.setRawMode(rawBefore);
+    return result;
+}
+
+int SAvrBoard::modeCommand(const char* letter, const char* debugName)
+{
+    if (!isConnectedProg())
+        return 1;
+    SString answer;
+    const int result = channelCommand(letter, 200, answer);
+    if (debugName && channelKind == ChannelKelvoUsb)
+        debug.print(SString(debugName) + answer);
+    return result;
+}
+
+int SAvrBoard::modeProg()
+{
+    return modeCommand("p", nullptr);
+}
+
+int SAvrBoard::modeQuiet()
+{
+    return modeCommand("q", "SAvrBoard::modeQuiet(..) out:");
+}
+
+int SAvrBoard::modeRS232()
+{
+    return modeCommand("d", "SAvrBoard::modeRS232(..) out:");
+}
+
+void SAvrBoard::powerOnOff(int on)
+{
+    if (!isConnectedProg())
+        return;
+    if (channelKind == ChannelKelvoUsb) {
+        serialPort.purge();
+        SString answer;
+        channelCommand(on ? "+" : "-", 1000, answer);
+        debug.print("SAvrBoard::powerOnOff(..) out:" + answer);
+    } else if (boardData.portSettings.startsWith("LPT") && boardData.programmerName == "sp12") {
+        SGiveio().writeLpt(portOf(boardData.portSettings), on ? 127 : 0);
+    }
+}
+
+int SAvrBoard::executeJobs(SMapStringToMem& jobs)
+{
+    if (!prog)
+        return 0;
+    modeProg();
+    powerOnOff(1);
+    const int result = prog->execute(jobs);
+    if (!result)
+        errorText += prog->errorText;
+    return result;
+}
+
+int SAvrBoard::readSignature(SString& signature)
+{
+    const int rawBefore = serialPort.setRawMode(1);
+    signature = "";
+    SMapStringToMem jobs;
+    jobs.setAt("read-signature", SMem(0));
+    int result = executeJobs(jobs);
+    if (result) {
+        const SMem& bytes = jobs.get("read-signature");
+        if (bytes.getSize() >= 3)
+            signature.format("%02X%02X%02X", bytes.getAt(0), bytes.getAt(1), bytes.getAt(2));
+        if (signature.isEmpty() || signature == "000000" || signature == "FFFFFF") {
+            signature = "";
+            result = 0;
+        }
+    }
+    serialPort.setRawMode(rawBefore);
+    return result;
+}
+
+int SAvrBoard::getMcuBySignature(const SString& signature, SString& mcu)
+{
+    mcu = avrMcuXml.getMcuName(signature);
+    mcu.trim();
+    if (!mcu.isEmpty())
+        return 1;
+    errorText += "Der Signatur '0x" + signature + "' konnte kein Prozessor zugeordnet werden.\r\n";
+    debug.print(errorText);
+    return 0;
+}
+
+int SAvrBoard::checkGiveio()
+{
+    debug.print("prüfe giveio");
+    SGiveio giveio;
+    if (!giveio.isInstalled() && !giveio.install("")) {
+        const int code = errno;
+        errorText += "³³errorGiveIoNotInstalled³³FEHLER: Der benötigte Treiber giveio.sys konnte nicht installiert "
+                     "werden.\r\n";
+        errorText += "\t" + error.getErrorText(code) + "\r\n";
+        errorText += "³³giveIoAdmin³³\tStellen Sie sicher, dass Sie Administratorrechte besitzen, um den  Treiber "
+                     "einmal zu installieren.\r\n";
+        return 0;
+    }
+    if (!giveio.isActive()) {
+        giveioFlag = 1;
+        if (!giveio.enable()) {
+            const int code = errno;
+            errorText += "³³errorGiveIoNotStarted³³FEHLER: Der benötigte Treiber giveio.sys konnte nicht gestartet "
+                         "werden.\r\n";
+            errorText += "\t" + error.getErrorText(code) + "\r\n";
+            return 0;
+        }
+    }
+    debug.print("giveio ok");
+    return 1;
+}
+
+int SAvrBoard::connectReceiver(Receiver* receiver, int user)
+{
+    return serialPort.connect(receiver, user);
+}
+
+int SAvrBoard::disconnectReceiver(Receiver* receiver, int user)
+{
+    return serialPort.disconnect(receiver, user);
+}
+
+SString SAvrBoard::getInfo()
+{
+    SString answer;
+    if (connectStack.getCount() > 0 && channelKind == ChannelKelvoUsb && channelCommand("i", 200, answer))
+        debug.print("SAvrBoard::getInfo(..) out:" + answer);
+    return answer;
+}
+
+SString SAvrBoard::getVersion()
+{
+    SString answer;
+    if (connectStack.getCount() > 0 && channelKind == ChannelKelvoUsb && channelCommand("v", 200, answer))
+        debug.print("SAvrBoard::getVersion(..) out:" + answer);
+    return answer;
+}
+
+int SAvrBoard::isKelvoUsbChannel()
+{
+    return connectStack.getCount() > 0 && channelKind == ChannelKelvoUsb ? 1 : 0;
+}
+
+void SAvrBoard::enterBootloader()
+{
+    if (isKelvoUsbChannel())
+        sendKelvoCmd("R");
+}
+
+int SAvrBoard::getSettings(SString& port, SString& programmer, SString& mcu)
+{
+    if (connectStack.getCount() == 0)
+        return 0;
+    port = portOf(boardData.portSettings);
+    programmer = boardData.programmerName;
+    mcu = boardData.mcuName;
+    return 1;
+}
+
+int SAvrBoard::resetTarget()
+{
+    if (connectStack.getCount() == 0)
+        return 0;
+    SString answer;
+    if (channelKind == ChannelKelvoUsb) {
+        channelCommand("r", 200, answer);
+    } else if (boardData.portSettings.startsWith("LPT") && boardData.programmerName == "sp12") {
+        SGiveio giveio;
+        const SString lpt = portOf(boardData.portSettings);
+        const int steps[3] = {0x7E, 0x7D, 0x7E};
+        for (int i = 0; i < 3; i++) {
+            if (i > 0)
+                SApplicationBasic::pumpMessages(100, nullptr);
+            giveio.writeLpt(lpt, steps[i]);
+        }
+    }
+    return 1;
+}
+
+int SAvrBoard::burnFlashFile(const SString& file)
+{
+    SMapStringToMem jobs;
+    jobs.setAt("write-flash-file", SMem(file));
+    return executeJobs(jobs);
+}
+
+int SAvrBoard::burnHex(const SString& file)
+{
+    clearTexts();
+    if (connectStack.getCount() == 0)
+        return notConnectedBox("burnHex");
+    const int rawBefore = serialPort.setRawMode(1);
+    const int result = burnFlashFile(file);
+    serialPort.setRawMode(rawBefore);
+    return result;
+}
+
+SString SAvrBoard::getSwVersion()
+{
+    SMem data;
+    if (connectStack.getCount() == 0 || channelKind != ChannelKelvoUsb || !readMem("swVersion", data))
+        return "";
+    debug.print(data.toHexDump(16));
+    return SString::fromBytes(reinterpret_cast<const char*>(data.getBuffer()), data.getSize());
+}
+
+int SAvrBoard::checkConnection()
+{
+    debug.print("SAvrBoard::checkConnection(..)");
+    if (connectStack.getCount() == 0) {
+        debug.print("SAvrBoard::checkConnection(..) nicht verbunden.");
+        return 0;
+    }
+    SString signature;
+    int result = readSignature(signature);
+    if (signature.isEmpty())
+        result = 0;
+    debug.printf("SAvrBoard::checkConnection(..) ok=%d sig=%s", result, signature.getBuffer());
+    return result;
+}
+
+int SAvrBoard::notConnectedBox(const char* operation)
+{
+    errorBox(SString("³³errorProgrammerNotConnect³³Fehler: SAvrBoard::") + operation +
+             "(..) Programmer ist nicht verbunden, verwenden Sie SAvrBoard::connectProg().\r\n");
+    return 0;
+}
+
+// Search and read-out.
+
+int SAvrBoard::isCp210xInstalled()
+{
+    Cp210x cp;
+    if (cp.isDriverInstalled(nullptr))
+        return 1;
+    debug.print("³³CpNotInstalled³³CP210x-Treiber ist nicht Installiert. " + error.getErrorText(errno));
+    return 0;
+}
+
+SString SAvrBoard::getCp210xDriverVersion()
+{
+    return isCp210xInstalled() ? Cp210x().getUsbDriverVersionString() : SString("");
+}
+
+int SAvrBoard::isCp210xActive()
+{
+    if (!isCp210xInstalled())
+        return 0;
+    if (Cp210x().isDriverActive(nullptr))
+        return 1;
+    debug.print("³³CpNotActive³³CP210x-Treiber ist nicht aktiv. " + error.getErrorText(errno));
+    return 0;
+}
+
+SString SAvrBoard::findCp210xPort()
+{
+    if (!isCp210xActive())
+        return "";
+    SRegistry registry;
+    SMapStringToString values;
+    if (!registry.open(HKEY_LOCAL_MACHINE, serialCommKey, KEY_READ) || !registry.enumValues(values))
+        return "";
+    // The value names carry the driver of each port: "\Device\cp210x\ttyUSB0".
+    for (int i = 0; i < values.getCount(); i++)
+        if (values.getKeyAt(i).find("\\cp210x\\") >= 0)
+            return values.getValueAt(i);
+    return "";
+}
+
+int SAvrBoard::getComPorts(SStringList& ports)
+{
+    ports.removeAll();
+    SRegistry registry;
+    SMapStringToString values;
+    if (registry.open(HKEY_LOCAL_MACHINE, serialCommKey, KEY_READ) && registry.enumValues(values))
+        for (int i = 0; i < values.getCount(); i++)
+            ports.add(values.getValueAt(i));
+    return ports.getCount();
+}
+
+int SAvrBoard::readMem(const SString& memories, SMem& data)
+{
+    clearTexts();
+    if (connectStack.getCount() == 0)
+        return notConnectedBox("readMem");
+    SMapStringToMem jobs;
+    SString names = memories;
+    do {
+        const SString key = "read-" + names.cutToken(",");
+        if (jobs.find(key) < 0)
+            jobs.setAt(key, SMem(0));
+    } while (!names.isEmpty());
+    const int result = executeJobs(jobs);
+    if (result) {
+        data.setSize(0);
+        for (int i = 0; i < jobs.getCount(); i++)
+            data.append(jobs.getValueAt(i));
+        debug.printf("SAvrBoard::readMem(..) fertig. JobAnz=%d; memSize=%d", jobs.getCount(), data.getSize());
+    } else {
+        debug.print(errorText);
+    }
+    return result;
+}
+
+int SAvrBoard::getMcuName(SString& mcu)
+{
+    clearTexts();
+    mcu = "";
+    if (connectStack.getCount() == 0)
+        return notConnectedBox("getMcuName");
+    SString signature;
+    if (!readSignature(signature))
+        return 0;
+    debug.print("Signatur: " + signature);
+    return getMcuBySignature(signature, mcu);
+}
+
+int SAvrBoard::getDeviceSignature(SString& signature)
+{
+    clearTexts();
+    if (connectStack.getCount() == 0)
+        return notConnectedBox("getDeviceSignature");
+    const int result = readSignature(signature);
+    if (result)
+        infoText = "³³processorFound³³Prozessor gefunden mit Signatur 0x" + signature;
+    return result;
+}
+
+int SAvrBoard::connectAndName(const SString& port, SString& mcu, const SString& programmer, const SString& folder)
+{
+    if (!initProg(port, mcu, programmer, folder) || !connectProg())
+        return 0;
+    SString found;
+    if (!getMcuName(found))
+        return 0;
+    if (found == mcu)
+        return 1;
+    // The processor comes from the signature through the MCU database.
+    disconnect();
+    mcu = found;
+    return initProg(port, mcu, programmer, folder) && connectProg();
+}
+
+int SAvrBoard::searchAndConnect(const SString& onlyPort, const SString& onlyProgrammer)
+{
+    clearTexts();
+    SString kind = "auto";
+    if (!onlyProgrammer.isEmpty()) {
+        SString name = onlyProgrammer;
+        kind = name.toLower() == "kelvousb" ? "kelvousb" : "dude";
+    }
+    debug.print("###################################### SAvrBoard::searchAndConnect(..) onlyPort=" + onlyPort +
+                " onlyProgrammer=" + onlyProgrammer + " progTyp=" + kind);
+    if (connectStack.getCount() > 0)
+        return 1;
+    const int rawBefore = serialPort.setRawMode(1);
+    SString port, mcu, folder;
+
+    if (kind != "kelvousb") {
+        applicationBasic.openUserConfigFile();
+        folder = applicationBasic.userConfig.getValue("setup", "winavrPath", "");
+        debug.print("dude search 1: " + folder + "/bin/avrdude");
+        if (!folder.isEmpty() && SFileFind::exists(folder + "/bin/avrdude")) {
+            folder += "/bin";
+        } else {
+            const SString onPath = avrdudeOnPath();
+            debug.print("dude search 2: " + onPath + "/avrdude");
+            if (!onPath.isEmpty())
+                folder = onPath;
+            else
+                errorText += "³³errorAvrDudeNotFound³³Fehler: avrdude nicht gefunden.\r\n";
+        }
+        debug.print("dudePath=" + folder);
+    }
+
+    int found = 0;
+    if (kind != "dude" && isCp210xActive()) {
+        debug.print("SAvrBoard::searchAndConnect(..) USB");
+        port = onlyPort.isEmpty() ? findCp210xPort() : onlyPort;
+        debug.print("SAvrBoard::searchAndConnect(..) Port: " + port);
+        if (!port.isEmpty()) {
+            port += ",19200";
+            mcu = "ATmega8";
+            found = connectAndName(port, mcu, "avr911", folder);
+            if (!found)
+                disconnect();
+        }
+        debug.printf("USB fertig %d %s %s avr911 hw=%d", found, port.getBuffer(), mcu.getBuffer(), channelKind);
+    }
+
+    if (!found && kind != "kelvousb" && !folder.isEmpty()) {
+        SStringList lpts;
+        if (onlyPort.isEmpty()) {
+            lpts.split("lpt1,lpt2,lpt3", ",");
+        } else {
+            SString only = onlyPort;
+            lpts.add(only.toLower());
+        }
+        for (int i = 0; i < lpts.getCount() && !found; i++) {
+            port = lpts.getAt(i);
+            mcu = "ATmega8";
+            found = connectAndName(port, mcu, "sp12", folder);
+            if (!found)
+                disconnect();
+        }
+        debug.printf("LPT fertig %d %s %s sp12", found, port.getBuffer(), mcu.getBuffer());
+    }
+
+    if (!found && kind != "kelvousb") {
+        SStringList ports;
+        if (onlyPort.isEmpty())
+            getComPorts(ports);
+        else
+            ports.add(onlyPort);
+        SString settings;
+        for (int i = 0; i < ports.getCount() && !found; i++) {
+            settings = ports.getAt(i) + ",19200";
+            mcu = "ATmega8";
+            serialPort.close(0);
+            serialPort.settings.fromString(settings);
+            SString answer;
+            int passed = 0;
+            if (serialPort.open("", nullptr)) {
+                serialPort.purge();
+                passed = serialPort.writeByte('S') && serialPort.read(answer, 500, 7) && answer == "AVR ISP";
+            }
+            serialPort.errorText = "";
+            if (passed) {
+                serialPort.close(0);
+                found = connectAndName(settings, mcu, "avr910", folder);
+            }
+            if (!found)
+                disconnect();
+        }
+        debug.printf("COM fertig %d %s %s avr910", found, settings.getBuffer(), mcu.getBuffer());
+    }
+
+    if (!found) {
+        debug.print("SAvrBoard::searchAndConnect(..) nichts gefunden");
+        progType = ProgNone;
+        channelKind = ChannelPlain;
+        serialPort.close(0);
+        errorText += "³³errorNoProgrammerFound³³Fehler: Es wurde kein Programmer gefunden.\r\n";
+    }
+    serialPort.setRawMode(rawBefore);
+    return found;
+}
+
+// The data connection.
+
+int SAvrBoard::isConnectedData()
+{
+    const int count = connectStack.getCount();
+    return count > 1 && connectStack.getAt(count - 1).startsWith("data,") ? 1 : 0;
+}
+
+int SAvrBoard::isPortConnected(const SString& port)
+{
+    for (int i = connectStack.getCount() - 1; i >= 0; i--) {
+        const SString settings = afterComma(connectStack.getAt(i));
+        debug.print("suche " + port + " in " + settings);
+        // Whole names only: "/dev/ttyS1" is not "/dev/ttyS10".
+        if (isSerialSettings(settings) && portOf(settings) == port)
+            return 1;
+    }
+    return 0;
+}
+
+int SAvrBoard::connectData(const SString& settingsText, int withoutProg)
+{
+    const SString settings = normalSettings(settingsText);
+    debug.print("SAvrBoard::connectData(..)  " + settings + "\r\n Zu: " + connectStack.join("\r\n"));
+    clearTexts();
+    if (!withoutProg && !isConnectedProg()) {
+        errorText += "³³errorDataConnection³³Fehler: Vor dem Herstellen einer Datenverbindung muss die Verbindung "
+                     "zum Programmer aufgebaut werden.\r\n";
+        errorText += "³³useBefore1stCall³³\tVerwenden Sie SAvrBoard::connectProg(..) vor dem ersten Aufruf von "
+                     "SAvrBoard::connectData(..).\r\n";
+        errorBox(errorText);
+        return 0;
+    }
+    int result;
+    if (isPortConnected(portOf(settings)) && serialPort.isOpen()) {
+        serialPort.purge();
+        result = serialPort.configure(settings);
+    } else {
+        serialPort.settings.fromString(settings);
+        result = serialPort.open("", nullptr);
+    }
+    if (result)
+        connectStack.add("data," + settings);
+    return result;
+}
+
+int SAvrBoard::givePortBack(const SString& port)
+{
+    for (int i = connectStack.getCount() - 1; i >= 0; i--) {
+        const SString settings = afterComma(connectStack.getAt(i));
+        if (!isSerialSettings(settings) || portOf(settings) != port)
+            continue;
+        serialPort.purge();
+        if (serialPort.configure(settings))
+            return 1;
+        errorText += "³³errorSetComState³³Fehler: beim Setzen des COM-States " + settings + "\r\n" +
+                     serialPort.errorText + "\r\n";
+        serialPort.errorText = "";
+        return 0;
+    }
+    serialPort.close(0);
+    return 1;
+}
+
+int SAvrBoard::disconnectData()
+{
+    clearTexts();
+    const int count = connectStack.getCount();
+    if (count == 0)
+        return 0;
+    const SString top = connectStack.getAt(count - 1);
+    if (portOf(top) != "data") {
+        errorBox("³³errorDisconnectData³³Fehler: SAvrBoard::disconnectData(..) disconnectData(..) aufgerufen ohne "
+                 "zugehöriges connectData(..).\r\nconnectStack:\r\n" + connectStack.join("\r\n    "));
+        return 0;
+    }
+    connectStack.removeAt(count - 1);
+    return givePortBack(portOf(afterComma(top)));
+}
+
+int SAvrBoard::sendData(const SString& text)
+{
+    return isConnectedData() ? serialPort.write(text) : 0;
+}
+
+int SAvrBoard::sendData(const char& byte)
+{
+    return isConnectedData() ? serialPort.writeByte(static_cast<unsigned char>(byte)) : 0;
+}
