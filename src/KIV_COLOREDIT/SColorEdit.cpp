@@ -27,9 +27,10 @@ SColorEdit::SColorEdit()
 
 SColorEdit::~SColorEdit()
 {
-    // The thread must not call back into a half-destroyed control.
+    // The colouring thread calls this control back: it ends before the control's parts go, and
+    // the stop flag keeps it from starting again.
     document.syntaxThread.stop();
-    document.syntaxThread.setParts(&document.lines, nullptr);
+    document.syntaxThread.terminate();
 }
 
 void SColorEdit::initParts()
