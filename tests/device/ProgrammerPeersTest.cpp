@@ -71,7 +71,7 @@ TEST(ProgrammerPeers, AvrdudeWritesReadsAndVerifies)
                                  "flash:r:" + (folder / "flash-back.bin") + ":r", "-U",
                                  "eeprom:r:" + (folder / "eeprom-back.bin") + ":r"});
         std::string log;
-        EXPECT_EQ(runTool(args, &log, folder / "avrdude.log"), 0) << log;
+        EXPECT_EQ(runTool(args, &log, folder / "avrdude.log"), 0) << log << board.log();
         EXPECT_NE(log.find("bytes of flash verified"), std::string::npos) << log;
         EXPECT_NE(log.find("bytes of eeprom verified"), std::string::npos) << log;
         board.stop();

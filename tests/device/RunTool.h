@@ -46,13 +46,13 @@ inline int runTool(std::vector<std::string> args, std::string* output = nullptr,
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
     }
-    if (timedOut)
-        return -1;
     if (output && !logPath.empty()) {
         std::ifstream in(logPath);
         std::stringstream text;
         text << in.rdbuf();
-        *output = text.str();
+        *output = text.str() + (timedOut ? "\n(killed after the time-out)" : "");
     }
+    if (timedOut)
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -468,6 +468,11 @@ int main(int argc, char **argv)
 	/* Let the last bytes reach the client. */
 	for (int i = 0; i < 100 && opened && queue_size(&to_host); i++)
 		port_poll(10);
+	/* A firmware that ended by itself (a bootloader told to leave) keeps the line open until
+	 * the client lets go: closing the master hangs the slave up and drops its unread reply. */
+	uint64_t linger_end = now_ns() + 3000000000u;
+	while (opened && !stop_requested && now_ns() < linger_end && port_poll(10) != 0)
+		;
 
 	int rc = write_dumps(&o);
 	unlink(o.link);
