@@ -1,7 +1,9 @@
 // Build step: appends the files of the resource folder as the resource archive to the program file.
 //
-// Usage: resource_packer PROGRAM RESOURCE-FOLDER
-// An archive the program file carries already is replaced, so the step may run again.
+// Usage: resource_packer PROGRAM RESOURCE-FOLDER [FOLDER...]
+// The further folders hold files the build made (the MCU database); a name may stand only once
+// among all folders. An archive the program file carries already is replaced, so the step may
+// run again.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -115,11 +117,12 @@ uint32_t programSize(const std::string& program)
     return static_cast<uint32_t>(program.size());
 }
 
-bool pack(const fs::path& programPath, const fs::path& folder)
+bool pack(const fs::path& programPath, const std::vector<fs::path>& folders)
 {
     std::map<std::string, fs::path> entries;
-    if (!collectEntries(folder, entries))
-        return false;
+    for (const fs::path& folder : folders)
+        if (!collectEntries(folder, entries))
+            return false;
     std::string program;
     if (!readWhole(programPath, program))
         return fail("Programmdatei nicht lesbar: " + programPath.string());
@@ -155,9 +158,9 @@ bool pack(const fs::path& programPath, const fs::path& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "Aufruf: resource_packer PROGRAMM RESSOURCEN-ORDNER\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "Aufruf: resource_packer PROGRAMM RESSOURCEN-ORDNER [ORDNER...]\n");
         return 2;
     }
-    return pack(argv[1], argv[2]) ? 0 : 1;
+    return pack(argv[1], std::vector<fs::path>(argv + 2, argv + argc)) ? 0 : 1;
 }

@@ -321,11 +321,9 @@ int SConsolenAgent::drain(ChildStream stream)
         for (int from = 0; from < n;) {
             const char* nul = static_cast<const char*>(std::memchr(chunk + from, 0, static_cast<size_t>(n - from)));
             int end = nul ? static_cast<int>(nul - chunk) : n;
-            if (end > from) {
-                SString piece;
-                piece.assign(chunk + from, end - from);
-                outputBuffer.append(piece);
-            }
+            // Output is data: taken as bytes, never through the translating assignment.
+            if (end > from)
+                outputBuffer.append(SString::fromBytes(chunk + from, end - from));
             from = end + 1;
         }
     }

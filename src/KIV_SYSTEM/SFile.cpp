@@ -142,7 +142,6 @@ int SFile::read(char* buffer, int length)
 
 SString SFile::readString(int length)
 {
-    // One named result on every path: a copy of a text ends at its first NUL byte.
     SString text;
     if (stream && length == -1)
         length = getSize();
@@ -265,10 +264,24 @@ int SFile::replaceFile(const SString& filePath, const char* data, int length, in
         }
     } else {
         std::string temporary;
-        int fd = exists && access(target.c_str(), W_OK) != 0 ? -1 : createBeside(target, temporary);
-        if (fd < 0) {
-            int code = errno;
-            file.fail(SString("Fehler beim öffnen der Datei '") + filePath + "'\r\n" + SSystem::getErrorText(code),
+        bool writable = !exists || access(target.c_str(), W_OK) == 0;
+        int fd = writable ? createBeside(target, temporary) : -1;
+        int code = errno;
+        if (!writable) {
+            file.fail(SString("Die Datei '") + filePath + "' ist schreibgeschützt.\r\n" + SSystem::getErrorText(code),
+                      openCaption, quiet);
+        } else if (fd < 0 && exists && (code == EACCES || code == EPERM)) {
+            // The folder takes no new file, but the file itself may be written: in place, and
+            // only a complete write on disk counts.
+            int inPlace = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+            if (inPlace < 0)
+                file.fail(SString("Fehler beim öffnen der Datei '") + filePath + "'\r\n" +
+                              SSystem::getErrorText(errno),
+                          openCaption, quiet);
+            else
+                ok = file.writeAndCommit(inPlace, data, length);
+        } else if (fd < 0) {
+            file.fail(SString("Fehler beim Anlegen der Datei '") + filePath + "'\r\n" + SSystem::getErrorText(code),
                       openCaption, quiet);
         } else {
             // The new file takes the old one's place, so it takes its rights too.
@@ -348,9 +361,7 @@ SString SFile::readFile(const SString& filePath, SString* error)
             *error = file.errorText;
     } else if (!utf8::isValid(text.getBuffer(), text.getLength())) {
         std::string converted = utf8::fromWindows1252(text.getBuffer(), text.getLength());
-        text.remove(0, -1);
-        text.append(SString::fromBytes(converted.data(), static_cast<int>(converted.size())));
+        text = SString::fromBytes(converted.data(), static_cast<int>(converted.size()));
     }
-    // One named result, so that it is returned without a copy (a copy would translate it).
     return text;
 }

@@ -45,7 +45,8 @@ public:
     static void flushAll();
 
     // Whole files. Writing goes to a new file beside the old one that replaces it only when
-    // every byte is on disk, so a failed write leaves the old file as it was.
+    // every byte is on disk, so a failed write leaves the old file as it was; where the folder
+    // refuses new files, a writable file is written in place. A read-only file is refused.
     // The block forms show a box for an open failure only without an error out-parameter,
     // the text forms only with one.
     static int writeFile(const SString& path, const SMem& data, SString* error = nullptr);

@@ -116,7 +116,8 @@ int SFileFind::takeHit()
 
 SString SFileFind::getName() const
 {
-    return SString(name.c_str());
+    // A file name is data: taken as bytes, never translated.
+    return SString::fromBytes(name.data(), static_cast<int>(name.size()));
 }
 
 SString SFileFind::getPath() const

@@ -89,7 +89,16 @@ std::string fromCrLf(const SString& text, const SString& lineEnd)
 
 int holdsLineBreak(const SString& text)
 {
-    return text.find('\r') >= 0 || text.find('\n') >= 0;
+    return text.find('\r') >= 0 || text.find('\n') >= 0 || text.find('\0') >= 0;
+}
+
+// A key that would read as a section header or a comment, or that another key's line would
+// answer ("a=b" is found as "a"); a section name that ends its header early.
+int breaksLine(const SString& section, const SString* key)
+{
+    if (section.find(']') >= 0)
+        return 1;
+    return key && (key->startsWith("[") || key->startsWith(";") || key->find('=') >= 0);
 }
 
 // Earlier files hold numbers with "." before each group of three digits ("9.600" for 9600).
@@ -181,6 +190,9 @@ int SFileIni::open(const SString& newPath, int create, int newNoSave)
     }
     file.close();
     std::string bytes(raw.getBuffer(), raw.getLength());
+    // A byte-order mark would hide the first section.
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
     if (hasMaskMarker(bytes, '+')) {
         applyMask(bytes);
         bytes[maskFlagOffset] = '-';
@@ -191,10 +203,7 @@ int SFileIni::open(const SString& newPath, int create, int newNoSave)
     bytes = toCrLf(bytes, &lineEnd);
     if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, crlf) != 0)
         bytes += crlf;
-    // Appended, not assigned: an assignment would localise a text that begins with the marker
-    // and cut it at a NUL byte.
-    content.remove(0, -1);
-    content.append(rawText(bytes));
+    content = rawText(bytes);
     return 1;
 }
 
@@ -219,6 +228,11 @@ int SFileIni::save()
     errorText = "";
     if (path.isEmpty() || noSave)
         return 0;
+    // A value in another encoding must not make the whole file read as Windows-1252 next time.
+    if (!utf8::isValid(content.getBuffer(), content.getLength())) {
+        std::string valid = utf8::repaired(content.getBuffer(), content.getLength());
+        content = rawText(valid);
+    }
     std::string bytes = fromCrLf(content, lineEnd);
     if (hasMaskMarker(bytes, '-')) {
         bytes[maskFlagOffset] = '+';
@@ -244,13 +258,9 @@ int SFileIni::locate(const SString& section, const SString& key, SIniPosition& p
             return 0;
         position.headerStart = at + 2;
     }
-    int p = position.headerStart + section.getLength() + 2;
-    while (p < length && (content.getAt(p) == ' ' || content.getAt(p) == '\t'))
-        ++p;
-    if (p < length && content.getAt(p) == '\r')
-        ++p;
-    if (p < length && content.getAt(p) == '\n')
-        ++p;
+    // The body begins on the line after the header, whatever else stands on the header line.
+    int headerLineEnd = content.find(SString(crlf), position.headerStart);
+    int p = headerLineEnd < 0 ? length : headerLineEnd + 2;
     position.bodyStart = p;
     if (content.getAt(p) == '[') {
         position.sectionEnd = p - 1;
@@ -278,6 +288,9 @@ int SFileIni::refuses(const SString& section, const SString* key, const SString&
 {
     if (holdsLineBreak(section) || (key && holdsLineBreak(*key)) || holdsLineBreak(value))
         errorText = "Nicht geschrieben: Abschnitt, Schlüssel und Wert dürfen keinen Zeilenumbruch enthalten.";
+    else if (breaksLine(section, key))
+        errorText = "Nicht geschrieben: ein Abschnittsname darf kein \"]\" enthalten, ein Schlüssel weder mit "
+                    "\"[\" oder \";\" beginnen noch \"=\" enthalten.";
     else if (key && key->isEmpty())
         errorText = SString("Nicht geschrieben: der Schlüssel in [") + section + "] ist leer.";
     else
@@ -340,9 +353,8 @@ SString SFileIni::getSection(const SString& section)
     int header = text.find(SString("\r\n[") + section + "]", 0);
     if (header < 0)
         return SString();
-    int p = header + section.getLength() + 4;
-    while (p < text.getLength() && (text.getAt(p) == ' ' || text.getAt(p) == '\t'))
-        ++p;
+    int headerLineEnd = text.find(SString(crlf), header + 2);
+    int p = headerLineEnd < 0 ? text.getLength() : headerLineEnd;
     int end = text.find("\r\n[", p);
     if (end < 0)
         end = text.getLength();
@@ -517,7 +529,7 @@ void SFileIni::writeList(const SString& section, SStringList& list, int limit)
 int SFileIni::addToList(const SString& section, const SString& entry)
 {
     // A line break, or a "[" that begins the line, would start keys or sections of its own.
-    if (holdsLineBreak(section) || holdsLineBreak(entry) || entry.startsWith("[")) {
+    if (holdsLineBreak(section) || holdsLineBreak(entry) || entry.startsWith("[") || breaksLine(section, nullptr)) {
         errorText = SString("Der Eintrag in [") + section +
                     "] wurde nicht geschrieben: er enthält einen Zeilenumbruch oder beginnt mit \"[\".";
         return 0;

@@ -17,8 +17,9 @@ struct SIniPosition {
     int valueStart = -1;   // first byte after "="
 };
 
-// In memory every line ends with CR LF whatever the file uses; the file's own line ending and
-// UTF-8 are restored when it is saved. Reads search the text, writes edit it in place and mark
+// In memory every line ends with CR LF whatever the file uses; the file's own line ending is
+// restored when it is saved, and the file is always written as valid UTF-8 (stray bytes of a
+// value are taken as Windows-1252). A leading byte-order mark is dropped on reading. Reads search the text, writes edit it in place and mark
 // the object dirty; the destructor saves pending changes. Sections and keys are case-sensitive,
 // values are raw (untrimmed up to the line end). A file that begins with "[kivContentMask+" is
 // stored masked and is plain in memory, where its marker reads "[kivContentMask-".
@@ -46,8 +47,9 @@ public:
     SString getValue(const SString& section, const SString& key, const SString& defaultValue);
     // Accepts plain digits and "." before groups of three ("9.600" reads 9600).
     int getValue(const SString& section, const SString& key, int defaultValue);
-    // An empty value removes the key's line. An empty key, or CR or LF in section, key or value,
-    // is refused (result 0).
+    // An empty value removes the key's line. Refused with the reason in the error text (result 0):
+    // an empty key; CR, LF or NUL in section, key or value; "]" in the section name; a key that
+    // begins with "[" or ";" or holds "=".
     int setValue(const SString& section, const SString& key, const SString& value);
     // Written as plain digits.
     int setValue(const SString& section, const SString& key, int value);

@@ -5,9 +5,21 @@
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/SString.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+
+namespace {
+
+// A block of size plus len bytes must still have an int size.
+bool fitsAfter(int size, int len)
+{
+    return len <= INT_MAX - size;
+}
+
+}  // namespace
 
 SMem::SMem() : SMem(100) {}
 
@@ -71,7 +83,7 @@ int SMem::setSize(int newSize)
 int SMem::ensureSize(int minSize, int extra, int shrinkTo)
 {
     if (size < minSize)
-        setSize(minSize + extra);
+        return extra >= 0 && fitsAfter(minSize, extra) ? setSize(minSize + extra) : 0;
     else if (shrinkTo != -1 && minSize < shrinkTo && shrinkTo < size)
         setSize(shrinkTo);
     return 1;
@@ -107,15 +119,7 @@ void SMem::copyFrom(const SMem& other)
 
 int SMem::append(const void* data, int len)
 {
-    if (len < 0)
-        return 0;
-    if (len == 0)
-        return 1;
-    int oldSize = size;
-    setSize(oldSize + len);
-    // memmove: data may point into this very block, which setSize may have moved.
-    std::memmove(buffer + oldSize, data, len);
-    return 1;
+    return insert(size, data, len);
 }
 
 int SMem::append(const SString& text)
@@ -125,10 +129,6 @@ int SMem::append(const SString& text)
 
 int SMem::append(const SMem& other)
 {
-    if (this == &other) {
-        SMem copy(other);
-        return append(copy.buffer, copy.size);
-    }
     return append(other.buffer, other.size);
 }
 
@@ -154,16 +154,22 @@ void SMem::appendLittleEndian(unsigned long long value, int bytes)
 
 int SMem::insert(int pos, const void* data, int len)
 {
-    if (len < 0 || pos < 0 || pos > size)
+    if (len < 0 || pos < 0 || pos > size || !fitsAfter(size, len))
         return 0;
     if (len == 0)
         return 1;
-    // The source may lie inside the block, which the resize may move.
-    std::string copy(static_cast<const char*>(data), len);
+    // Bytes from inside the block are copied first: the resize may move or free it.
+    auto from = reinterpret_cast<std::uintptr_t>(data);
+    auto start = reinterpret_cast<std::uintptr_t>(buffer);
+    std::string copy;
+    if (from >= start && from < start + static_cast<std::uintptr_t>(size)) {
+        copy.assign(static_cast<const char*>(data), len);
+        data = copy.data();
+    }
     int oldSize = size;
     setSize(oldSize + len);
     std::memmove(buffer + pos + len, buffer + pos, oldSize - pos);
-    std::memcpy(buffer + pos, copy.data(), len);
+    std::memcpy(buffer + pos, data, len);
     return 1;
 }
 
@@ -222,9 +228,8 @@ int SMem::replace(char from, char to)
 
 SString SMem::toHexDump(int bytesPerLine) const
 {
-    SString result;
     if (size == 0)
-        return result;
+        return SString();
     if (bytesPerLine < 1)
         bytesPerLine = 1;
     int width = 1;
@@ -248,9 +253,7 @@ SString SMem::toHexDump(int bytesPerLine) const
             text += buffer[i] <= 32 ? '.' : static_cast<char>(buffer[i]);
         text += "\r\n";
     }
-    // The dump begins with hex digits, so the assignment cannot meet a localisation marker.
-    result.assign(text.data(), static_cast<int>(text.size()));
-    return result;
+    return SString::fromBytes(text.data(), static_cast<int>(text.size()));
 }
 
 int SMem::toMap(SMapStringToString& map, char recordEnd, char keySeparator, char stopChar) const
@@ -268,10 +271,10 @@ int SMem::toMap(SMapStringToString& map, char recordEnd, char keySeparator, char
         SString value;
         auto separator = current.find(keySeparator);
         if (separator == std::string::npos) {
-            key.assign(current.data(), static_cast<int>(current.size()));
+            key = SString::fromBytes(current.data(), static_cast<int>(current.size()));
         } else {
-            key.assign(current.data(), static_cast<int>(separator));
-            value.assign(current.data() + separator + 1, static_cast<int>(current.size() - separator - 1));
+            key = SString::fromBytes(current.data(), static_cast<int>(separator));
+            value = SString::fromBytes(current.data() + separator + 1, static_cast<int>(current.size() - separator - 1));
         }
         map.set(key, value);
         records++;

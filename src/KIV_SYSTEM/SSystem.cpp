@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_UTIL/SError.h"
@@ -60,7 +61,7 @@ SString SSystem::getSpecialFolder(int csidl, int create)
 SString SSystem::getEnvironmentVariable(const SString& name)
 {
     const char* value = std::getenv(name);
-    SString result(value ? value : "");
+    SString result = value ? SString::fromBytes(value, static_cast<int>(std::strlen(value))) : SString();
     result.trim();
     return result;
 }

@@ -9,6 +9,8 @@
 #include <chrono>
 #include <system_error>
 
+#include "KIV_SYSTEM/SDebug.h"
+#include "KIV_UTIL/FatalAssertion.h"
 #include "KIV_UTIL/SError.h"
 #include "KIV_UTIL/SString.h"
 #include "platform/MainContext.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-// How long terminate and the destructor wait for work that was asked to stop.
+// How long terminate waits for work that was asked to stop, and the destructor between its notes.
 constexpr int stopTimeoutMs = 3000;
 // Upper bound of one blocking wait on the main context; the worker's wake-up usually ends it sooner.
 constexpr int waitStepMs = 200;
@@ -66,10 +68,20 @@ void SThread::endBeforeDestruction()
     error.log("Ein SThread wurde abnormal im Destruktor beendet. Sorgen Sie dafür, dass die Instance des "
               "SThread-Objektes über die Laufzeit der Thread-Procedure onWorkThread() existiert.",
               0);
+    // Waiting here would never end, and going on would free what the work still uses.
+    if (isOwnWorker())
+        fatalAssertion("SThread destroyed by its own work", "KIV_SYSTEM/SThread", __LINE__);
     terminate();
-    // Work that ignores the stop request cannot be ended safely; it is left to run on its own.
-    if (isRunning() && thread.joinable())
-        thread.detach();
+    // Work that ignores the stop request still uses this object, so the object is not given up
+    // while it runs: the wait goes on, noted in the log and on the debug channel.
+    while (isRunning()) {
+        error.log("Ein SThread reagiert nicht auf die Aufforderung zum Beenden; der Destruktor wartet, bis "
+                  "onWorkThread() endet.",
+                  0);
+        debug.printf("%s: die Arbeit endet nicht, der Destruktor wartet weiter.", className());
+        waitForEnd(stopTimeoutMs);
+    }
+    releaseEndedThread();
 }
 
 void SThread::onWorkThread()

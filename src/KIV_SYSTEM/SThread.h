@@ -43,7 +43,8 @@ protected:
     // Blocks the worker until a stop is requested or timeoutMs have passed; 1 when a stop was requested.
     int waitForStop(int timeoutMs);
     // A derived class whose members the work uses calls this first in its destructor, so that the
-    // thread has ended before those members go.
+    // thread has ended before those members go. Work that ignores the stop request is waited for
+    // as long as it runs; destruction from the object's own work ends the program.
     void endBeforeDestruction();
 
 private:

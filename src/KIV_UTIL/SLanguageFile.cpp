@@ -25,6 +25,9 @@ int SLanguageFile::read(const SString& path, SString& text)
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad())
         return 0;
+    // A byte-order mark would stick to the first key.
+    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        bytes.erase(0, 3);
     if (!utf8::isValid(bytes.data(), static_cast<int>(bytes.size())))
         bytes = utf8::fromWindows1252(bytes.data(), static_cast<int>(bytes.size()));
     // Appended byte by byte, not assigned: a file that begins with the marker must not be translated.

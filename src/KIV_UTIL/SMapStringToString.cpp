@@ -80,7 +80,5 @@ SString SMapStringToString::substitute(const SString& text, const SString& prefi
     }
     if (pos < source.size())
         out.append(source.substr(pos));
-    SString result;
-    result.assign(out.c_str(), static_cast<int>(out.size()));
-    return result;
+    return SString::fromBytes(out.data(), static_cast<int>(out.size()));
 }

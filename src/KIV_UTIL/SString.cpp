@@ -20,6 +20,15 @@ constexpr int spare = 100;
 
 bool isBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// length + added bytes, with room for the growth spare and the terminator; a text that would
+// not fit an int cannot be held, as when memory runs out.
+int grownLength(int length, long long added)
+{
+    if (added < 0 || added > static_cast<long long>(INT_MAX) - spare - 1 - length)
+        fatalAssertion("newLength", moduleName, __LINE__);
+    return length + static_cast<int>(added);
+}
+
 // Numbers are written and read in the "C" locale on the calling thread: the toolkit sets the
 // process locale from the environment, and a German one would give a decimal comma.
 class ClassicNumbers {
@@ -98,7 +107,7 @@ int searchBackward(const SString& self, const SString& text, int lowest, int hig
     int n = text.getLength();
     if (!ignoreCase) {
         for (int i = highest; i >= lowest; --i)
-            if (std::strncmp(hay + i, text.getBuffer(), n) == 0)
+            if (std::memcmp(hay + i, text.getBuffer(), n) == 0)
                 return i;
         return -1;
     }
@@ -196,7 +205,7 @@ SString::SString(const char* text)
 SString::SString(const SString& other)
 {
     makeEmpty();
-    assign(other.buffer, other.length);
+    storeBytes(other.buffer, other.length, true);
 }
 
 SString::SString(char c)
@@ -267,11 +276,11 @@ SString& SString::assign(const char* text, int len)
     return *this;
 }
 
-// Stores len bytes of text with the assignment sizing; copying stops at a NUL in the source
-// and the rest up to len stays zero. text may point into this string's own buffer.
-void SString::storeBytes(const char* text, int len)
+// Stores len bytes of text with the assignment sizing; unless whole, copying stops at a NUL in
+// the source and the rest up to len stays zero. text may point into this string's own buffer.
+void SString::storeBytes(const char* text, int len, bool whole)
 {
-    int n = static_cast<int>(strnlen(text, len));
+    int n = whole ? len : static_cast<int>(strnlen(text, len));
     char* aliasCopy = nullptr;
     if (text >= buffer && text < buffer + capacity) {
         aliasCopy = static_cast<char*>(std::malloc(n + 1));
@@ -281,7 +290,7 @@ void SString::storeBytes(const char* text, int len)
         text = aliasCopy;
     }
     if (capacity <= len + 2 || capacity > len + 10)
-        reserve(len + spare);
+        reserve(grownLength(len, spare));
     std::memcpy(buffer, text, n);
     std::memset(buffer + n, 0, len - n + 1);
     length = len;
@@ -300,7 +309,9 @@ SString& SString::operator=(char* text)
 
 SString& SString::operator=(const SString& other)
 {
-    return assign(other.buffer, other.length);
+    if (this != &other)
+        storeBytes(other.buffer, other.length, true);
+    return *this;
 }
 
 SString& SString::operator=(char c)
@@ -412,8 +423,9 @@ int SString::find(const SString& text, int from, int ignoreCase) const
     if (from >= length)
         return -1;
     if (!ignoreCase) {
-        const char* hit = std::strstr(buffer + from, text.buffer);
-        return hit ? static_cast<int>(hit - buffer) : -1;
+        // By lengths: a NUL byte in either text is a byte like any other.
+        const void* hit = memmem(buffer + from, length - from, text.buffer, text.length);
+        return hit ? static_cast<int>(static_cast<const char*>(hit) - buffer) : -1;
     }
     SString upper;
     upper.append(text);
@@ -468,7 +480,7 @@ SString SString::mid(int start, int count) const
         return piece;
     if (count > length - start)
         count = length - start;
-    piece.assign(buffer + start, count);
+    piece.storeBytes(buffer + start, count, true);
     return piece;
 }
 
@@ -491,8 +503,8 @@ SString SString::cutToken(const SString& separator)
 {
     int p = find(separator, 0, 0);
     if (p < 0) {
-        SString whole(buffer);
-        assign("", -1);
+        SString whole(*this);
+        storeBytes("", 0, true);
         return whole;
     }
     SString token = left(p);
@@ -530,7 +542,7 @@ void SString::insert(int pos, const SString& text)
     }
     int n = text.length;
     if (length + n + 1 >= capacity)
-        reserve(length + n + spare);
+        reserve(grownLength(grownLength(length, n), spare));
     std::memmove(buffer + pos + n, buffer + pos, length - pos + 1);
     std::memcpy(buffer + pos, text.buffer, n);
     length += n;
@@ -558,10 +570,10 @@ void SString::appendBytes(const char* bytes, int count)
 {
     if (count <= 0)
         return;
-    if (length + count + 1 >= capacity) {
+    if (grownLength(length, count) + 1 >= capacity) {
         bool inside = bytes >= buffer && bytes < buffer + capacity;
         long offset = bytes - buffer;
-        reserve(length + count + spare);
+        reserve(grownLength(length, static_cast<long long>(count) + spare));
         if (inside)
             bytes = buffer + offset;
     }
@@ -572,7 +584,7 @@ void SString::appendBytes(const char* bytes, int count)
 
 SString& SString::operator+=(const SString& other)
 {
-    return append(SString(other.buffer));
+    return append(other);
 }
 
 SString& SString::operator+=(const char* text)
@@ -605,8 +617,7 @@ SString& SString::operator+=(char c)
 
 SString SString::operator+(const SString& other) const
 {
-    SString sum;
-    sum = *this;
+    SString sum(*this);
     sum += other;
     return sum;
 }
@@ -621,7 +632,7 @@ void SString::appendRepeated(const SString& text, int count)
         appendRepeated(copy, count);
         return;
     }
-    int newLength = length + count * text.length;
+    int newLength = grownLength(length, static_cast<long long>(count) * text.length);
     if (capacity < newLength + 1)
         reserve(newLength + spare);
     for (int i = 0; i < count; ++i)
@@ -665,7 +676,7 @@ int SString::replace(const SString& what, const SString& with, int repeat)
                     std::memcpy(buffer, result.buffer, result.length + 1);
                     length = result.length;
                 } else {
-                    storeBytes(result.buffer, result.length);
+                    storeBytes(result.buffer, result.length, true);
                 }
             }
         }
@@ -863,7 +874,7 @@ void SString::encodeHtml()
             result.appendBytes(buffer + i, n);
         i += n;
     }
-    storeBytes(result.buffer, result.length);
+    storeBytes(result.buffer, result.length, true);
 }
 
 void SString::encodeUrl()
@@ -879,7 +890,7 @@ void SString::encodeUrl()
             result.appendBytes(escape, 3);
         }
     }
-    assign(result.buffer, result.length);
+    storeBytes(result.buffer, result.length, true);
 }
 
 void SString::decodeUrl()
@@ -894,7 +905,7 @@ void SString::decodeUrl()
             ++i;
         }
     }
-    assign(result.buffer, result.length);
+    storeBytes(result.buffer, result.length, true);
 }
 
 SString operator+(const char* text, const SString& other)

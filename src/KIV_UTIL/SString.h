@@ -4,9 +4,10 @@
 #include <cstdarg>
 #include <cwchar>
 
-// Lengths and positions count bytes. Every assignment of raw text passes the global
+// Lengths and positions count bytes. Every assignment of raw C text passes the global
 // localisation table (SLanguage), so "³³key³³Default" arrives translated or as its default.
-// Appending, inserting and repeating copy bytes without that step.
+// A text already held in a string is data or already localised: copies, pieces, appending,
+// inserting and repeating take its bytes as they are, NUL bytes included.
 class SString {
 public:
     SString();
@@ -18,7 +19,7 @@ public:
     virtual const char* getClassName() const;
     virtual const char* className() const;
 
-    // Assignment; each passes the localisation step except the single byte.
+    // Assignment of raw C text passes the localisation step; a string or a single byte is copied as bytes.
     SString& assign(const char* text, int len);
     SString& operator=(const char* text);
     SString& operator=(char* text);
@@ -69,7 +70,7 @@ public:
     int startsWith(const SString& text, int ignoreCase = 0) const;
     int endsWith(const SString& text, int ignoreCase = 0) const;
 
-    // Pieces, stored through the localisation step.
+    // Pieces, copied as bytes.
     SString mid(int start, int count) const;
     SString mid(int start) const;
     SString left(int count) const;
@@ -117,7 +118,7 @@ public:
 
 private:
     void makeEmpty();
-    void storeBytes(const char* text, int len);
+    void storeBytes(const char* text, int len, bool whole = false);
     void appendBytes(const char* bytes, int count);
     SString& formatAt(int keptLength, const char* format, va_list args);
 

@@ -43,4 +43,22 @@ inline std::string fromWindows1252(const char* text, int length)
     return converted;
 }
 
+// The text with its well-formed sequences kept and every other byte read as Windows-1252, so
+// that a mixture of UTF-8 and single-byte text becomes valid UTF-8 without double encoding.
+inline std::string repaired(const char* text, int length)
+{
+    std::string result;
+    result.reserve(static_cast<size_t>(length) + 16);
+    for (int pos = 0; pos < length;) {
+        unsigned int codePoint;
+        int taken = decode(text + pos, length - pos, &codePoint);
+        if (codePoint == 0xFFFD && taken == 1)
+            result += fromWindows1252(text + pos, 1);
+        else
+            result.append(text + pos, static_cast<size_t>(taken));
+        pos += taken;
+    }
+    return result;
+}
+
 }  // namespace utf8

@@ -239,6 +239,13 @@ BOOL ShowScrollBar(HWND window, int bar, BOOL show)
 {
     if (bar == SB_BOTH)
         return ShowScrollBar(window, SB_HORZ, show) && ShowScrollBar(window, SB_VERT, show);
+    // A scroll-bar control is shown or hidden as a whole.
+    if (bar == SB_CTL) {
+        if (!IsWindow(window))
+            return FALSE;
+        ShowWindow(window, show ? SW_SHOW : SW_HIDE);
+        return TRUE;
+    }
     if (!barOf(window, bar))
         return FALSE;
     setShown(window, bar, show);

@@ -120,3 +120,37 @@ HICON windowIcon(HWND window, WPARAM kind)
 }
 
 }  // namespace platform
+
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!rect || !display)
+        return nullptr;
+    GdkMonitor* best = nullptr;
+    long bestArea = 0;
+    long nearest = -1;
+    GdkMonitor* nearestMonitor = nullptr;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+        GdkRectangle area;
+        gdk_monitor_get_geometry(monitor, &area);
+        long width = std::min<long>(rect->right, area.x + area.width) - std::max<long>(rect->left, area.x);
+        long height = std::min<long>(rect->bottom, area.y + area.height) - std::max<long>(rect->top, area.y);
+        if (width > 0 && height > 0 && width * height > bestArea) {
+            best = monitor;
+            bestArea = width * height;
+        }
+        long dx = std::max<long>({0, area.x - rect->right, rect->left - (area.x + area.width)});
+        long dy = std::max<long>({0, area.y - rect->bottom, rect->top - (area.y + area.height)});
+        if (nearest < 0 || dx * dx + dy * dy < nearest) {
+            nearest = dx * dx + dy * dy;
+            nearestMonitor = monitor;
+        }
+    }
+    if (!best && flags == MONITOR_DEFAULTTONEAREST)
+        best = nearestMonitor;
+    if (!best && flags == MONITOR_DEFAULTTOPRIMARY)
+        best = gdk_display_get_primary_monitor(display) ? gdk_display_get_primary_monitor(display)
+                                                          : gdk_display_get_monitor(display, 0);
+    return reinterpret_cast<HMONITOR>(best);
+}

@@ -18,6 +18,15 @@ struct MINMAXINFO {
     POINT ptMaxTrackSize;
 };
 
+// Monitors: a handle of one screen of the display.
+struct HMONITOR__;
+typedef HMONITOR__* HMONITOR;
+constexpr DWORD MONITOR_DEFAULTTONULL = 0;
+constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+// The monitor the rectangle (screen coordinates) overlaps most; without overlap as flags says.
+HMONITOR MonitorFromRect(const RECT* rect, DWORD flags);
+
 namespace platform {
 
 // For a new top-level window: the class's icons now; when it is first shown, its size limits.

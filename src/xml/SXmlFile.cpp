@@ -40,7 +40,7 @@ int SXmlFile::load(const SString& path)
             } else {
                 // The parser sees the text up to a NUL byte, if the data holds one.
                 const char* bytes = reinterpret_cast<const char*>(plain.getBuffer());
-                text.assign(bytes, int(strnlen(bytes, size_t(plain.getSize()))));
+                text = SString::fromBytes(bytes, int(strnlen(bytes, size_t(plain.getSize()))));
             }
         }
     }

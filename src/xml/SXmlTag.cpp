@@ -1,11 +1,18 @@
 // One element of an XML tree, with the small parser that builds it and the writer that prints it.
 #include "xml/SXmlTag.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/Utf8.h"
 
 namespace {
+
+// Deeper documents are refused: the tree's destructor and writer recurse once per level.
+constexpr int maxDepth = 256;
 
 bool isBlank(int c)
 {
@@ -18,26 +25,86 @@ bool opensSection(int c)
     return c == '!' || c == '?';
 }
 
-// Position of the ">" that ends the tag opened at lt. Quoted attribute values may hold ">";
-// a section ends at its first ">".
-int findTagEnd(const SString& text, int lt)
+bool startsAt(const SString& text, int pos, const char* literal)
 {
-    if (opensSection(text.getAt(lt + 1)))
-        return text.find('>', lt);
+    int n = int(std::strlen(literal));
+    return pos >= 0 && pos + n <= text.getLength() && std::memcmp(text.getBuffer() + pos, literal, size_t(n)) == 0;
+}
+
+// Position of literal in text[from..end), or -1.
+int findLiteral(const SString& text, int from, int end, const char* literal)
+{
+    if (from >= end)
+        return -1;
+    const void* hit = memmem(text.getBuffer() + from, size_t(end - from), literal, std::strlen(literal));
+    return hit ? int(static_cast<const char*>(hit) - text.getBuffer()) : -1;
+}
+
+// Position of the ">" that ends the markup opened at lt, -1 when it does not end before end.
+// Comments end at "-->", CDATA at "]]>", processing instructions at "?>"; quoted attribute
+// values and a declaration's bracketed part may hold ">".
+int findTagEnd(const SString& text, int lt, int end)
+{
+    if (startsAt(text, lt, "<!--")) {
+        int close = findLiteral(text, lt + 4, end, "-->");
+        return close < 0 ? -1 : close + 2;
+    }
+    if (startsAt(text, lt, "<![CDATA[")) {
+        int close = findLiteral(text, lt + 9, end, "]]>");
+        return close < 0 ? -1 : close + 2;
+    }
+    if (startsAt(text, lt, "<?")) {
+        int close = findLiteral(text, lt + 2, end, "?>");
+        return close < 0 ? -1 : close + 1;
+    }
     const char* s = text.getBuffer();
-    int quote = 0;
-    for (int i = lt + 1; i < text.getLength(); ++i) {
+    bool declaration = startsAt(text, lt, "<!");
+    int brackets = 0;
+    char quote = 0;
+    for (int i = lt + 1; i < end; ++i) {
         char c = s[i];
         if (quote) {
             if (c == quote)
                 quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
-        } else if (c == '>') {
+        } else if (declaration && c == '[') {
+            ++brackets;
+        } else if (declaration && c == ']' && brackets > 0) {
+            --brackets;
+        } else if (c == '>' && brackets == 0) {
             return i;
         }
     }
     return -1;
+}
+
+// A "<" followed by a blank, by ">" or by nothing opens no markup and stands for itself.
+bool isLoneBracket(const SString& text, int lt)
+{
+    return lt + 1 >= text.getLength() || isBlank(text.getAt(lt + 1)) || text.getAt(lt + 1) == '>';
+}
+
+// Names of elements and attributes: no blanks and none of the bytes that delimit markup, so
+// that every name the parser takes is written back and read again as the same name.
+bool isName(const SString& text)
+{
+    if (text.isEmpty())
+        return false;
+    for (int i = 0; i < text.getLength(); ++i) {
+        int c = text.getAt(i);
+        if (isBlank(c) || std::strchr("<>/\"'=&", c))
+            return false;
+    }
+    return true;
+}
+
+// The name of the end tag text[lt..gt]: "</name >" gives "name".
+SString endTagName(const SString& text, int lt, int gt)
+{
+    SString endName = text.mid(lt + 2, gt - lt - 2);
+    endName.trimRight();
+    return endName;
 }
 
 // The character an entity body (the text between "&" and ";") stands for; false when unknown.
@@ -78,9 +145,7 @@ bool decodeEntity(const SString& body, SString& out)
     if (code == 0 || (code >= 0xD800 && code <= 0xDFFF))
         return false;
     char bytes[4];
-    SString character;
-    character.assign(bytes, utf8::encode(unsigned(code), bytes));
-    out.append(character);
+    out.append(SString::fromBytes(bytes, utf8::encode(unsigned(code), bytes)));
     return true;
 }
 
@@ -161,6 +226,7 @@ void SXmlTag::parseDeferred()
     if (parsed || !isValid())
         return;
     SString body = content;
+    content = "";
     parseContent(body, 0, -1);
 }
 
@@ -217,33 +283,161 @@ SXmlTag* SXmlTag::findChild(const SString& attributeName, const SString& value)
 
 int SXmlTag::parse(const SString& text, int pos)
 {
+    int length = text.getLength();
     int lt = text.find('<', pos);
-    int gt = lt >= 0 ? findTagEnd(text, lt) : -1;
-    int read = lt >= 0 && gt - lt > 1 ? parseStartTag(text, lt, gt + 1) : 0;
-    if (!read)
+    int gt = lt >= 0 ? findTagEnd(text, lt, length) : -1;
+    if (gt - lt <= 1 || text.getAt(lt + 1) == '/')
         return -1;
-
-    int p = gt + 1;
-    if (text.getAt(gt - 1) == '/' || opensSection(text.getAt(lt + 1))) {
-        parsed = 1;
-        return p;
+    if (opensSection(text.getAt(lt + 1))) {
+        readSection(text, lt, gt);
+        return gt + 1;
     }
+    if (!parseStartTag(text, lt, gt + 1))
+        return -1;
+    if (text.getAt(gt - 1) == '/') {
+        parsed = 1;
+        return gt + 1;
+    }
+    if (isDeferred())
+        return readDeferred(text, gt + 1);
+    return scanBody(text, gt + 1, length, true);
+}
 
-    int end = findEndTag(text, "", p);
+void SXmlTag::readSection(const SString& text, int lt, int gt)
+{
+    // The text is kept as written, so that the writer gives it back: "<" + name + content + ">".
+    int i = lt + 1;
+    if (startsAt(text, lt, "<!--")) {
+        i = lt + 4;
+    } else {
+        ++i;
+        while (i < gt && !isBlank(text.getAt(i)) && text.getAt(i) != '?')
+            ++i;
+    }
+    name = text.mid(lt + 1, i - lt - 1);
+    content = text.mid(i, gt - i);
+    parsed = 1;
+}
+
+int SXmlTag::isDeferred() const
+{
+    return attributes && getAttribute("parseOnlyWhenUse") == "1" ? 1 : 0;
+}
+
+int SXmlTag::readDeferred(const SString& text, int bodyStart)
+{
+    int end = findEndTag(text, "", bodyStart);
     if (end == -1) {
         SString parentName = parent ? parent->name : SString();
         debug.print(SString("SXmlTag::parse(..) findEndTag(..)=-1 bei ") + name + " in " + parentName);
         return -1;
     }
-    if (getAttribute("parseOnlyWhenUse") == "1") {
-        content = text.mid(p, end - p);
-        parsed = 0;
-    } else if (parseContent(text, p, end) < 0) {
-        // A broken child makes the whole element broken, so no caller takes a half-read
-        // tree for a complete one.
+    content = text.mid(bodyStart, end - bodyStart);
+    parsed = 0;
+    return findTagEnd(text, end, text.getLength()) + 1;
+}
+
+// One pass over the body: text, CDATA and sections go to the open element, start tags open
+// children, end tags close them. Every byte is looked at once, so time grows with the input.
+int SXmlTag::scanBody(const SString& text, int pos, int end, bool untilEndTag)
+{
+    struct Open {
+        SXmlTag* tag;
+        SXmlTag* last;
+        // Text beside a child element is dropped, so it is not collected either.
+        bool dropsText;
+    };
+    std::vector<Open> open{{this, nullptr, false}};
+    const char* s = text.getBuffer();
+    // A broken body keeps what was built; each open element still gets its content settled.
+    auto broken = [&open](const SString& why) {
+        for (auto it = open.rbegin(); it != open.rend(); ++it)
+            it->tag->finishBody();
+        if (!why.isEmpty())
+            debug.print(why);
         return -1;
+    };
+    parsed = 1;
+    while (pos < end) {
+        int lt = text.find('<', pos);
+        if (lt < 0 || lt >= end)
+            lt = end;
+        if (lt > pos && !open.back().dropsText)
+            open.back().tag->content.append(unescape(text.mid(pos, lt - pos)));
+        if (lt >= end)
+            break;
+        SXmlTag* current = open.back().tag;
+        // A lone "<" is text.
+        if (isLoneBracket(text, lt)) {
+            current->content.append(SString::fromBytes(s + lt, 1));
+            pos = lt + 1;
+            continue;
+        }
+        int gt = findTagEnd(text, lt, end);
+        if (gt < 0)
+            return broken(SString("SXmlTag::parse(..) unvollständiges Tag in ") + current->name);
+        pos = gt + 1;
+        if (s[lt + 1] == '/') {
+            if (open.size() == 1 && !untilEndTag)
+                return broken(SString("SXmlTag::parse(..) überzähliges Ende-Tag in ") + name);
+            if (endTagName(text, lt, gt).compare(current->name, 1) != 0)
+                return broken(SString("SXmlTag::parse(..) findEndTag(..)=-1 bei ") + current->name + " in " +
+                              (current->parent ? current->parent->name : SString()));
+            current->finishBody();
+            open.pop_back();
+            if (open.empty())
+                return pos;
+            continue;
+        }
+        if (startsAt(text, lt, "<![CDATA[")) {
+            current->content.append(SString::fromBytes(s + lt + 9, gt - 2 - (lt + 9)));
+            continue;
+        }
+        SXmlTag* child = current->addChild(open.back().last);
+        open.back().last = child;
+        if (opensSection(s[lt + 1])) {
+            child->readSection(text, lt, gt);
+            continue;
+        }
+        if (!child->parseStartTag(text, lt, gt + 1))
+            return broken(SString("SXmlTag::parse(..) Tag ohne Namen in ") + current->name);
+        open.back().dropsText = true;
+        if (s[gt - 1] == '/') {
+            child->parsed = 1;
+            continue;
+        }
+        if (child->isDeferred()) {
+            pos = child->readDeferred(text, pos);
+            if (pos < 0)
+                return broken(SString());
+            continue;
+        }
+        if (int(open.size()) >= maxDepth)
+            return broken(SString("SXmlTag::parse(..) zu tief verschachtelt bei ") + child->name);
+        open.push_back({child, nullptr, false});
     }
-    return end + name.getLength() + 3;
+    if (untilEndTag || open.size() > 1)
+        return broken(SString("SXmlTag::parse(..) findEndTag(..)=-1 bei ") + open.back().tag->name + " in " +
+                      (open.back().tag->parent ? open.back().tag->parent->name : SString()));
+    finishBody();
+    return end;
+}
+
+// Text beside comments and processing instructions is the element's content; beside child
+// elements, or when it is only blanks between sections, it is dropped.
+void SXmlTag::finishBody()
+{
+    parsed = 1;
+    if (!firstChild)
+        return;
+    bool onlySections = true;
+    for (SXmlTag* child = firstChild; child && onlySections; child = child->nextSibling)
+        onlySections = child->isSection();
+    bool blank = true;
+    for (int i = 0; i < content.getLength() && blank; ++i)
+        blank = isBlank(content.getAt(i));
+    if (!onlySections || blank)
+        content = "";
 }
 
 int SXmlTag::parseStartTag(const SString& text, int start, int end)
@@ -263,20 +457,14 @@ int SXmlTag::parseStartTag(const SString& text, int start, int end)
     int restEnd = end;
     if (restEnd > i && s[restEnd - 1] == '>')
         --restEnd;
-    if (isSection()) {
-        // Comments, declarations and processing instructions have no end tag; their text is
-        // kept as written so that the writer gives it back.
-        content = text.mid(i, restEnd - i);
-        return 1;
-    }
     if (restEnd > i && s[restEnd - 1] == '/')
         --restEnd;
-    if (restEnd > i)
-        parseAttributes(text.mid(i, restEnd - i));
-    return name.isEmpty() ? 0 : 1;
+    if (!isName(name))
+        return 0;
+    return restEnd > i ? parseAttributes(text.mid(i, restEnd - i)) : 1;
 }
 
-void SXmlTag::parseAttributes(const SString& text)
+int SXmlTag::parseAttributes(const SString& text)
 {
     const char* s = text.getBuffer();
     int n = text.getLength();
@@ -313,107 +501,108 @@ void SXmlTag::parseAttributes(const SString& text)
         }
         if (key.isEmpty())
             continue;
+        if (!isName(key))
+            return 0;
         if (!attributes)
             attributes = new SMapStringToString();
         attributes->setAt(key, value);
     }
+    return 1;
 }
 
+// Counts start and end tags of the name (in any letter case) in one pass; sections and
+// CDATA are passed over whole.
 int SXmlTag::findEndTag(const SString& text, const SString& tagName, int start)
 {
     const SString& ownName = tagName.isEmpty() ? name : tagName;
-    SString endText = SString("</") + ownName + ">";
-    SString openText = SString("<") + ownName;
-    int e = start - 1;
-    int o = start - 1;
-    // Every start tag of the same name before the current end-tag candidate moves the
-    // candidate on by one end tag; empty elements of that name have no end tag to skip.
-    do {
-        e = text.find(endText, e + 1, 1);
-        for (;;) {
-            o = text.find(openText, o + 1, 1);
-            if (o == -1)
-                break;
-            int after = o + openText.getLength();
-            int c = text.getAt(after);
-            if (c != '>' && !isBlank(c))
-                continue;
-            int gt = findTagEnd(text, o);
-            if (gt != -1 && text.getAt(gt - 1) == '/')
-                continue;
-            break;
+    int length = text.getLength();
+    int n = ownName.getLength();
+    int depth = 0;
+    for (int lt = text.find('<', start); lt >= 0; lt = text.find('<', lt + 1)) {
+        if (isLoneBracket(text, lt))
+            continue;
+        int gt = findTagEnd(text, lt, length);
+        if (gt < 0)
+            return -1;
+        int c = text.getAt(lt + 1);
+        if (c == '/') {
+            if (endTagName(text, lt, gt).compare(ownName, 1) == 0 && depth-- == 0)
+                return lt;
+        } else if (!opensSection(c) && text.mid(lt + 1, n).compare(ownName, 1) == 0) {
+            int after = text.getAt(lt + 1 + n);
+            if ((after == '>' || after == '/' || isBlank(after)) && text.getAt(gt - 1) != '/')
+                ++depth;
         }
-    } while (o != -1 && e != -1 && o < e);
-    return e >= start ? e : -1;
+        lt = gt;
+    }
+    return -1;
 }
 
 int SXmlTag::parseContent(const SString& text, int start, int end)
 {
     if (end == -1)
-        end = text.getLength() - start;
+        end = text.getLength();
     if (parsed)
         return end;
-    int pos = start;
-    SXmlTag* last = nullptr;
-    while (pos >= 0 && pos < end) {
-        int lt = text.find('<', pos);
-        int gt = lt >= 0 ? findTagEnd(text, lt) : -1;
-        if (lt < 0 || gt - lt <= 1 || lt >= end) {
-            content = unescape(text.mid(pos, end - pos));
-            pos = end;
-        } else {
-            SXmlTag* child = addChild(last);
-            pos = child->parse(text, lt);
-            last = child;
-            if (pos > end)
-                pos = -1;
-        }
-    }
-    parsed = 1;
-    if (firstChild)
-        content = "";
-    return pos;
+    return scanBody(text, start, end, false);
 }
 
 SString SXmlTag::toString(const SString& indent) const
 {
     if (!isValid())
         return SString();
-    SString out = indent;
-    out += "<";
-    out.append(name);
+    std::string out;
+    writeTo(out, std::string(indent.getBuffer(), size_t(indent.getLength())), 0);
+    return SString::fromBytes(out.data(), int(out.size()));
+}
+
+void SXmlTag::writeTo(std::string& out, const std::string& indent, int depth) const
+{
+    auto bytes = [&out](const SString& text) { out.append(text.getBuffer(), size_t(text.getLength())); };
+    out += indent;
+    out.append(size_t(depth), '\t');
+    out += '<';
+    bytes(name);
     if (isSection()) {
-        out.append(content);
+        bytes(content);
         out += ">\r\n";
-        return out;
+        return;
     }
     if (attributes) {
         for (int i = 0; i < attributes->getCount(); ++i) {
-            out += " ";
-            out.append(attributes->getKeyAt(i));
+            out += ' ';
+            bytes(attributes->getKeyAt(i));
             out += "=\"";
-            out.append(escape(attributes->getValueAt(i)));
-            out += "\"";
+            bytes(escape(attributes->getValueAt(i)));
+            out += '"';
         }
     }
-    out += ">";
+    out += '>';
+    bool onlySections = true;
+    for (SXmlTag* child = firstChild; child && onlySections; child = child->nextSibling)
+        onlySections = child->isSection();
     if (!parsed) {
         // A deferred body not yet asked for is written as it was read.
-        out.append(content);
-    } else if (firstChild) {
+        bytes(content);
+    } else if (firstChild && (content.isEmpty() || !onlySections)) {
         out += "\r\n";
-        SString childIndent = indent;
-        childIndent += "\t";
         for (SXmlTag* child = firstChild; child; child = child->nextSibling)
-            out.append(child->toString(childIndent));
-        out.append(indent);
+            child->writeTo(out, indent, depth + 1);
+        out += indent;
+        out.append(size_t(depth), '\t');
     } else {
-        out.append(escape(content));
+        // Text with comments or processing instructions beside it stays on one line with them.
+        bytes(escape(content));
+        for (SXmlTag* child = firstChild; child; child = child->nextSibling) {
+            out += '<';
+            bytes(child->name);
+            bytes(child->content);
+            out += '>';
+        }
     }
     out += "</";
-    out.append(name);
+    bytes(name);
     out += ">\r\n";
-    return out;
 }
 
 SString SXmlTag::escape(const SString& text)
@@ -430,17 +619,13 @@ SString SXmlTag::escape(const SString& text)
         case '"': entity = "&quot;"; break;
         default: continue;
         }
-        SString piece;
-        piece.assign(s + from, i - from);
-        out.append(piece);
+        out.append(SString::fromBytes(s + from, i - from));
         out += entity;
         from = i + 1;
     }
     if (from == 0)
         return text;
-    SString rest;
-    rest.assign(s + from, text.getLength() - from);
-    out.append(rest);
+    out.append(SString::fromBytes(s + from, text.getLength() - from));
     return out;
 }
 

@@ -1,6 +1,8 @@
 // One element of an XML tree, with the small parser that builds it and the writer that prints it.
 #pragma once
 
+#include <string>
+
 #include "KIV_UTIL/SString.h"
 
 class SMapStringToString;
@@ -43,7 +45,10 @@ public:
     SXmlTag* getChild(const SString& childName) { return getChild(childName, 1); }
     SXmlTag* findChild(const SString& attributeName, const SString& value);
 
-    // Returns the position after the element, -1 when it or anything inside it is broken.
+    // Returns the position after the element, -1 when it or anything inside it is broken or it
+    // nests deeper than 256 levels. Comments, CDATA and end tags with blanks ("</b >") are read;
+    // text beside comments is the content, text beside child elements is dropped. Time grows
+    // linearly with the text.
     int parse(const SString& text, int pos);
     int parseStartTag(const SString& text, int start, int end);
     int findEndTag(const SString& text, const SString& tagName, int start);
@@ -56,7 +61,17 @@ public:
 
 private:
     void parseDeferred();
-    void parseAttributes(const SString& text);
+    // 0 when an attribute name holds a blank-free byte that delimits markup.
+    int parseAttributes(const SString& text);
+    // A comment, declaration or processing instruction text[lt..gt], kept as written.
+    void readSection(const SString& text, int lt, int gt);
+    // 1 when the attribute parseOnlyWhenUse is "1".
+    int isDeferred() const;
+    // Keeps the raw body up to the matching end tag; the position after that tag, or -1.
+    int readDeferred(const SString& text, int bodyStart);
+    int scanBody(const SString& text, int pos, int end, bool untilEndTag);
+    void finishBody();
+    void writeTo(std::string& out, const std::string& indent, int depth) const;
 
     SString name;
     SString content;

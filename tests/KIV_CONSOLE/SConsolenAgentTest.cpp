@@ -304,6 +304,13 @@ TEST_F(SConsolenAgentTest, EmptyDirectoryIsTheProgramDirectory)
     }
 }
 
+TEST_F(SConsolenAgentTest, OutputThatLooksLikeAMarkedTextStaysAsItIs)
+{
+    Recorder agent;
+    ASSERT_EQ(agent.runAndWait("printf", "\"\\302\\263\\302\\263k\\302\\263\\302\\263Vorgabe\\nx\\n\"", ""), 1);
+    EXPECT_EQ(agent.taken, (std::vector<std::string>{"\xC2\xB3\xC2\xB3k\xC2\xB3\xC2\xB3Vorgabe", "x"}));
+}
+
 TEST_F(SConsolenAgentTest, AddTextCutsAtCrLfAndCallsOnOutputOnce)
 {
     Recorder agent;

@@ -68,6 +68,16 @@ TEST(SFileFind, HitDescribesTheFile)
     EXPECT_EQ(SFileFind::exists((folder / "fehlt").c_str()), 0);
 }
 
+TEST(SFileFind, NamesAreDataAndNeverTranslated)
+{
+    TempFolder folder;
+    const std::string name = "\xC2\xB3\xC2\xB3k\xC2\xB3\xC2\xB3Vorgabe.txt";
+    writeBytes(folder / name, "");
+    SFileFind find;
+    ASSERT_EQ(find.findFirst((folder / "*.txt").c_str()), 1);
+    EXPECT_EQ(std::string(find.getName()), name);
+}
+
 TEST(SFileFind, PatternWithoutFolderIsTakenFromTheCurrentOne)
 {
     TempFolder folder;

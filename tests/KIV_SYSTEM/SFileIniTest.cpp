@@ -19,6 +19,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 const std::string fixtures = PENDRIX_FIXTURES;
 
 std::string replaceAll(std::string text, const std::string& what, const std::string& with)
@@ -206,6 +208,10 @@ TEST_F(SFileIniTest, WritesThatWouldBreakTheFileAreRefused)
             {"a", "k\r\n[b]\r\nk", "v"},
             {"a\r\n[b]", "k", "v"},
             {"a", "", "v"},  // an empty key names no line
+            {"a", "[B]", "v"},   // would open section B
+            {"a", ";k", "v"},    // would be a comment
+            {"a", "k=b", "v"},   // would read back under "k"
+            {"a]x", "k", "v"},   // would end the header early
         }, entries[] = {
             {"history", nullptr, "1\r\n[setup]"},
             {"history", nullptr, "2\nadmin=1"},
@@ -219,8 +225,13 @@ TEST_F(SFileIniTest, WritesThatWouldBreakTheFileAreRefused)
         }
         for (const Case& c : entries)
             EXPECT_EQ(ini->addToList(c.section, c.value), 0) << testing::PrintToString(c.value);
+        EXPECT_EQ(ini->setValue("a", SString::fromBytes("k\0", 2), "v"), 0);
+        EXPECT_EQ(ini->setValue("a", "k", SString::fromBytes("v\0w", 3)), 0);
         EXPECT_EQ(ini->writeSection("b\r\n[c]", "k=v"), 0);
+        EXPECT_EQ(ini->writeSection("b]", "k=v"), 0);
         EXPECT_EQ(ini->renameSection("a", "a]\r\n[b"), 0);
+        EXPECT_EQ(ini->renameSection("a", "a]b"), 0);
+        EXPECT_EQ(ini->addToList("h]", "e"), 0);
         EXPECT_EQ(ini->getValue("a", "", "default"), "default");
         EXPECT_EQ(ini->getValue("a", "", 5), 5);
         ini->setValue("a", "y", "2");
@@ -307,6 +318,63 @@ TEST_F(SFileIniTest, OpeningReadsWindows1252AndCompletesTheLastLine)
     EXPECT_TRUE(pathExists(folder / "new.ini"));
     EXPECT_EQ(created.save(), 1);
     EXPECT_EQ(readBytes(folder / "new.ini"), "\r\n");
+}
+
+TEST_F(SFileIniTest, TheFileIsAlwaysWrittenAsValidUtf8)
+{
+    // A Latin-1 file name among UTF-8 text: the file stays UTF-8 and reads back the same.
+    auto ini = openCopy("[recent]\r\nname=Müller\r\n");
+    EXPECT_EQ(ini->setValue("recent", "file", SString::fromBytes("/home/M\xFCller/a.c", 16)), 1);
+    EXPECT_EQ(ini->save(), 1);
+    EXPECT_EQ(readBytes(folder / "test.ini"), "[recent]\r\nname=Müller\r\nfile=/home/Müller/a.c\r\n");
+    SFileIni again;
+    ASSERT_EQ(again.open((folder / "test.ini").c_str(), 0, 0), 1);
+    EXPECT_EQ(again.getValue("recent", "name", ""), "Müller");
+    EXPECT_EQ(again.getValue("recent", "file", ""), "/home/Müller/a.c");
+}
+
+TEST_F(SFileIniTest, ByteOrderMarksAndNulBytesHideNothing)
+{
+    // The mark is dropped; the first section is found and edited in place.
+    auto marked = openCopy("\xEF\xBB\xBF[a]\r\nk=v\r\n");
+    EXPECT_EQ(marked->getValue("a", "k", ""), "v");
+    marked->setValue("a", "k", "w");
+    EXPECT_EQ(marked->save(), 1);
+    EXPECT_EQ(readBytes(folder / "test.ini"), "[a]\r\nk=w\r\n");
+
+    // What follows a NUL byte is still found, and an edit does not add a second section.
+    std::string withNul = "[a]\r\nk=v\0w\r\n[b]\r\nx=1\r\n"s;
+    auto ini = openCopy(withNul, "nul.ini");
+    EXPECT_EQ(ini->getValue("b", "x", ""), "1");
+    ini->setValue("b", "x", "2");
+    EXPECT_EQ(ini->save(), 1);
+    EXPECT_EQ(readBytes(folder / "nul.ini"), "[a]\r\nk=v\0w\r\n[b]\r\nx=2\r\n"s);
+}
+
+TEST_F(SFileIniTest, ABodyBeginsOnTheLineAfterItsHeader)
+{
+    auto ini = openCopy("[a] ; Notiz\r\nk=v\r\n[b]x[c]\r\n");
+    EXPECT_EQ(ini->getValue("a", "k", ""), "v");
+    EXPECT_EQ(ini->getSection("b"), "");
+    ini->setValue("b", "k", "1");
+    EXPECT_EQ(ini->getValue("b", "k", ""), "1");
+    EXPECT_EQ(ini->save(), 1);
+    EXPECT_EQ(readBytes(folder / "test.ini"), "[a] ; Notiz\r\nk=v\r\n[b]x[c]\r\nk=1\r\n");
+}
+
+TEST_F(SFileIniTest, ValuesThatLookMarkedAreKeptAsTheyAre)
+{
+    const char* marked = "\xC2\xB3\xC2\xB3key\xC2\xB3\xC2\xB3Text";
+    auto ini = openCopy(std::string("[a]\r\nk=") + marked + "\r\n");
+    SString value = ini->getValue("a", "k", "");
+    EXPECT_EQ(std::string(value.getBuffer(), value.getLength()), marked);
+    SStringList keys;
+    SStringList values;
+    EXPECT_EQ(ini->readSection("a", keys, &values, 1), 1);
+    EXPECT_EQ(std::string(values.getAt(0).getBuffer()), marked);
+    ini->setValue("a", "j", value);
+    EXPECT_EQ(ini->save(), 1);
+    EXPECT_EQ(readBytes(folder / "test.ini"), std::string("[a]\r\nk=") + marked + "\r\nj=" + marked + "\r\n");
 }
 
 TEST_F(SFileIniTest, FailedOpenKeepsTheContentAndReportsWithoutBox)

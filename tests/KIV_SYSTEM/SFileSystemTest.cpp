@@ -303,11 +303,14 @@ std::string reportOf(const std::string& fifo, Start start)
     int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
     if (reader < 0)
         return "";
+    // Holding a writer open keeps the pipe from reporting an end before the program writes.
+    int keeper = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     start();
     pollfd ready{reader, POLLIN, 0};
     char buffer[512] = {};
     if (poll(&ready, 1, 20000) == 1 && read(reader, buffer, sizeof buffer - 1) < 0)
         buffer[0] = '\0';
+    close(keeper);
     close(reader);
     return buffer;
 }

@@ -3,10 +3,13 @@
 
 #include <dirent.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,9 +33,37 @@ std::vector<std::string> folderEntries(const std::string& path)
     return names;
 }
 
-std::string openFailure(const std::string& path)
+std::string openFailure(const std::string& path, const char* what = "öffnen")
 {
-    return "Fehler beim öffnen der Datei '" + path + "'\r\n" + strerror(ENOENT);
+    return std::string("Fehler beim ") + what + " der Datei '" + path + "'\r\n" + strerror(ENOENT);
+}
+
+// Runs work under an unprivileged user when the tests run as root, so that file rights apply;
+// the text work returns comes back through a pipe.
+std::string asUnprivilegedUser(const std::function<std::string()>& work)
+{
+    if (geteuid() != 0)
+        return work();
+    int channel[2];
+    if (pipe(channel) != 0)
+        return "pipe failed";
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        std::string result = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0
+                                 ? work()
+                                 : "no user change";
+        ssize_t written = write(channel[1], result.data(), result.size());
+        _exit(written == ssize_t(result.size()) ? 0 : 1);
+    }
+    close(channel[1]);
+    std::string result;
+    char chunk[256];
+    for (ssize_t n; (n = read(channel[0], chunk, sizeof chunk)) > 0;)
+        result.append(chunk, size_t(n));
+    close(channel[0]);
+    waitpid(child, nullptr, 0);
+    return result;
 }
 
 TEST(SFile, OpenFailuresKeepTextAndShowBoxUnlessQuiet)
@@ -171,7 +202,8 @@ TEST(SFile, WholeFileOperationsShowBoxesAsTheirFamilyDoes)
         SCOPED_TRACE(std::string(c.name) + (c.withError ? " with error" : ""));
         EXPECT_EQ(ok, 0);
         EXPECT_EQ(boxes.boxes.size(), c.box ? 1u : 0u);
-        EXPECT_EQ(std::string(error), c.withError ? openFailure(missing) : "");
+        bool writes = name.starts_with("writeFile");
+        EXPECT_EQ(std::string(error), c.withError ? openFailure(missing, writes ? "Anlegen" : "öffnen") : "");
     }
 }
 
@@ -223,6 +255,41 @@ TEST(SFile, WholeFileWriteReplacesThroughLinkKeepingRights)
     ASSERT_EQ(SFile::writeFile((folder / "leer.txt").c_str(), SString()), 1);
     EXPECT_EQ(readBytes(folder / "leer.txt"), "");
     EXPECT_EQ(folderEntries(folder.path).size(), 3u);
+}
+
+TEST(SFile, WholeFileWriteInAFolderWithoutWriteRightsGoesInPlaceOrNamesTheCause)
+{
+    TempFolder folder;
+    std::string closed = folder / "zu";
+    ASSERT_EQ(chmod(folder.path.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(closed.c_str(), 0755), 0);
+    writeBytes(closed + "/offen.ini", "alter Inhalt, der länger ist");
+    writeBytes(closed + "/gesperrt.ini", "bleibt");
+    ASSERT_EQ(chmod((closed + "/offen.ini").c_str(), 0666), 0);
+    ASSERT_EQ(chmod((closed + "/gesperrt.ini").c_str(), 0444), 0);
+    struct stat before;
+    ASSERT_EQ(stat((closed + "/offen.ini").c_str(), &before), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+
+    auto save = [&closed](const char* name) {
+        return asUnprivilegedUser([&closed, name] {
+            BoxRecorder boxes;
+            SString error;
+            std::string path = closed + "/" + name;
+            return SFile::writeFile(path.c_str(), SString("neu\r\n"), &error) ? std::string("ok") : std::string(error);
+        });
+    };
+    EXPECT_EQ(save("offen.ini"), "ok");
+    EXPECT_EQ(readBytes(closed + "/offen.ini"), "neu\r\n");
+    struct stat after;
+    ASSERT_EQ(stat((closed + "/offen.ini").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    EXPECT_EQ(save("gesperrt.ini"), "Die Datei '" + closed + "/gesperrt.ini' ist schreibgeschützt.\r\n" + strerror(EACCES));
+    EXPECT_EQ(readBytes(closed + "/gesperrt.ini"), "bleibt");
+    EXPECT_EQ(save("neu.ini"), "Fehler beim Anlegen der Datei '" + closed + "/neu.ini'\r\n" + strerror(EACCES));
+    EXPECT_EQ(folderEntries(closed).size(), 2u);
+    chmod(closed.c_str(), 0755);
 }
 
 // A file-size limit makes every write beyond it fail as on a full disk.

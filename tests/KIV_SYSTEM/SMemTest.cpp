@@ -145,6 +145,7 @@ TEST(SMemTest, InsertAndRemoveRejectRangesOutsideTheBlock)
         {"remove starting past the end", 5, 0, false},
         {"remove a negative count", 2, -1, false},
         {"remove a count that overflows", 1, 0x7FFFFFFF, false},
+        {"insert a length whose sum overflows", 2, 0x7FFFFFFE, true},
     };
     for (const Case& c : cases) {
         SMem mem = bytesOf("abcd");
@@ -152,6 +153,21 @@ TEST(SMemTest, InsertAndRemoveRejectRangesOutsideTheBlock)
         EXPECT_EQ(result, 0) << c.what;
         EXPECT_EQ(textOf(mem), "abcd") << c.what;
     }
+}
+
+TEST(SMemTest, AppendTakesBytesFromInsideTheBlockAndRefusesSizesBeyondAnInt)
+{
+    SMem mem = bytesOf("abcd");
+    EXPECT_EQ(mem.append(mem.getBuffer() + 1, 3), 1);
+    EXPECT_EQ(textOf(mem), "abcdbcd");
+    mem.append(mem);
+    EXPECT_EQ(textOf(mem), "abcdbcdabcdbcd");
+
+    // The sums would wrap; nothing of that size is allocated or read.
+    SMem small = bytesOf("abcd");
+    EXPECT_EQ(small.append("x", 0x7FFFFFFE), 0);
+    EXPECT_EQ(small.ensureSize(0x7FFFFFF0, 0x100, -1), 0);
+    EXPECT_EQ(textOf(small), "abcd");
 }
 
 TEST(SMemTest, FindsForwardAndBackward)

@@ -24,9 +24,9 @@ namespace {
 
 // Dispatches the main context until done() holds; false when the deadline passed first.
 template <typename Condition>
-bool waitUntil(Condition done)
+bool waitUntil(Condition done, int seconds = 5)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -195,6 +195,71 @@ TEST_F(SThreadTest, DestroyingARunningThreadStopsItAndLogsOnce)
         delete thread;
     }
     EXPECT_EQ(occurrences(shownLog(), entry), 1);
+}
+
+// Ignores the stop request until the test lets it go, and then still uses its object.
+class IgnoresTheStop : public SThread {
+public:
+    ~IgnoresTheStop() override { endBeforeDestruction(); }
+    void onWorkThread() override
+    {
+        started = true;
+        std::unique_lock<std::mutex> lock(gate);
+        released.wait(lock, [] { return open; });
+        ended = true;
+    }
+    void onThreadEnd() override { ends = ends + 1; }
+    static void release()
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        open = true;
+        released.notify_all();
+    }
+    static inline std::mutex gate;
+    static inline std::condition_variable released;
+    static inline bool open = false;
+    std::atomic<bool> started{false};
+    std::atomic<bool> ended{false};
+    std::atomic<int> ends{0};
+};
+
+TEST_F(SThreadTest, DestroyingWorkThatIgnoresTheStopWaitsUntilItEnds)
+{
+    const std::string note = "Ein SThread reagiert nicht auf die Aufforderung zum Beenden; der Destruktor wartet, bis "
+                             "onWorkThread() endet.";
+    IgnoresTheStop::open = false;
+    auto* thread = new IgnoresTheStop;
+    ASSERT_EQ(thread->start(), 1);
+    ASSERT_TRUE(waitUntil([&] { return bool(thread->started); }));
+    std::atomic<bool> destroyed{false};
+    std::thread destroyer([&] {
+        delete thread;
+        destroyed = true;
+    });
+    // After the stop request has timed out, the destructor notes that it keeps waiting.
+    bool noted = waitUntil([&] { return destroyed || occurrences(shownLog(), note) > 0; }, 30);
+    EXPECT_TRUE(noted);
+    EXPECT_FALSE(destroyed);
+    // The work's end uses the object, which is still there (AddressSanitizer would say otherwise).
+    IgnoresTheStop::release();
+    destroyer.join();
+    EXPECT_TRUE(destroyed);
+}
+
+class DestroysItself : public SThread {
+public:
+    void onWorkThread() override { delete this; }
+};
+
+TEST_F(SThreadTest, WorkThatDestroysItsOwnObjectEndsTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            DestroysItself* thread = new DestroysItself;
+            thread->startAndWait();
+        },
+        "SThread destroyed by its own work");
 }
 
 TEST_F(SThreadTest, WorkNotOverriddenShowsTheErrorBoxAndEnds)

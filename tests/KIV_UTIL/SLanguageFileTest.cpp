@@ -110,4 +110,12 @@ TEST_F(SLanguageFileOnDisk, FilesAreReadAsUtf8OrConvertedFromWindows1252)
     EXPECT_EQ(text(fileText), MARK "k=v" MARK);
 }
 
+TEST_F(SLanguageFileOnDisk, AByteOrderMarkIsNotPartOfTheFirstKey)
+{
+    SLanguage table;
+    EXPECT_EQ(SLanguageFile::load(table, write("c_de.lng", "\xEF\xBB\xBF" "first=Erster" MARK "next=Weiter" MARK).c_str()), 1);
+    EXPECT_EQ(translated(table, MARK "first" MARK "x"), "Erster");
+    EXPECT_EQ(translated(table, MARK "next" MARK "x"), "Weiter");
+}
+
 }  // namespace

@@ -150,16 +150,24 @@ TEST_F(SLanguageGlobal, AssignmentTranslatesMarkedText)
 
 TEST_F(SLanguageGlobal, OnlyAssignmentsOfRawTextAreTranslated)
 {
+    // A marked text that is already held in a string is data: copies, pieces and sums keep it.
     SString raw;
     raw.append(SString("\xC2\xB3"));
     raw.append(SString("\xC2\xB3" "k" MARK "Vorgabe"));
     EXPECT_EQ(text(raw), MARK "k" MARK "Vorgabe");
-    EXPECT_EQ(text(raw.mid(0)), "Vorgabe");
-    EXPECT_EQ(text(SString(raw)), "Vorgabe");
+    EXPECT_EQ(text(raw.mid(0)), MARK "k" MARK "Vorgabe");
+    EXPECT_EQ(text(raw.left(5)), MARK "k");
+    EXPECT_EQ(text(SString(raw)), MARK "k" MARK "Vorgabe");
+    SString assigned;
+    assigned = raw;
+    EXPECT_EQ(text(assigned), MARK "k" MARK "Vorgabe");
+    SString token = SString::fromBytes(MARK "k;x", 7);
+    EXPECT_EQ(text(token.cutToken(";")), MARK "k");
 
     SString sum("x");
     sum += raw;
-    EXPECT_EQ(text(sum), "xVorgabe");
+    EXPECT_EQ(text(sum), "x" MARK "k" MARK "Vorgabe");
+    EXPECT_EQ(text(raw + SString("!")), MARK "k" MARK "Vorgabe!");
 
     // A piece cut inside the marker is kept as it is.
     SString cut;

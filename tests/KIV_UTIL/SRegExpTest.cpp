@@ -169,6 +169,28 @@ TEST_F(SRegExpTest, Replace)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(SRegExpTest, SubjectsAndResultsAreTakenAsBytes)
+{
+    // A subject that begins with the localisation marker is searched as it is, and so are
+    // its results; a NUL byte hides nothing after it.
+    SString marked = SString::fromBytes("\xC2\xB3\xC2\xB3k\xC2\xB3\xC2\xB3Vorgabe x=1", 20);
+    EXPECT_EQ(re.findOne(marked, "%x=(\\d)%", 0), 17);
+    SStringList groups;
+    EXPECT_EQ(re.getGroups(groups), 2);
+    EXPECT_EQ(items(groups), (Strings{"x=1", "1"}));
+    SStringList all;
+    EXPECT_EQ(re.findAll(marked, "%^\\S+%", all), 1);
+    EXPECT_EQ(std::string(all.getAt(0).getBuffer(), all.getAt(0).getLength()), "\xC2\xB3\xC2\xB3k\xC2\xB3\xC2\xB3Vorgabe");
+
+    SString withNul = SString::fromBytes("a1\0b2", 5);
+    SStringList digits;
+    EXPECT_EQ(re.findAll(withNul, "%\\d%", digits), 2);
+    EXPECT_EQ(items(digits), (Strings{"1", "2"}));
+    SString replaced = re.replace(withNul, "%\\d%", "#");
+    EXPECT_EQ(std::string(replaced.getBuffer(), replaced.getLength()), std::string("a#\0b#", 5));
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(SRegExpTest, GetGroupsOfTheLastMatch)
 {
     ASSERT_TRUE(re.setPattern("/Device signature = 0x1[eE]([0-9a-f]{4})/i"));

@@ -261,6 +261,37 @@ TEST(SStringEditing, Replace)
     }
 }
 
+TEST(SStringEditing, SearchAndReplaceTakeNulBytesAsBytes)
+{
+    SString hallo("Hallo");
+    EXPECT_EQ(hallo.find(SString('\0')), -1);
+    EXPECT_EQ(hallo.replace(SString('\0'), SString('x'), 0), 0);
+    EXPECT_EQ(text(hallo), "Hallo");
+
+    // Equal lengths are replaced in place: the search must not stop at the NUL either.
+    std::string longer(200, 'a');
+    longer[0] = '\0';
+    SString big = SString::fromBytes(std::string(300, 'b').data(), 300);
+    SString what = SString::fromBytes(longer.data(), 200);
+    EXPECT_EQ(big.replace(what, SString::fromBytes(std::string(200, 'c').data(), 200), 0), 0);
+    EXPECT_EQ(text(big), std::string(300, 'b'));
+
+    SString data = SString::fromBytes("a\0b\0b", 5);
+    EXPECT_EQ(data.find(SString::fromBytes("\0b", 2), 2), 3);
+    EXPECT_EQ(data.findReverse(SString::fromBytes("\0b", 2)), 3);
+    EXPECT_EQ(data.replace(SString::fromBytes("\0b", 2), SString("-"), 0), 2);
+    EXPECT_EQ(text(data), "a--");
+}
+
+TEST(SStringEditingDeathTest, TextsBeyondTheIntRangeEndTheProgramBeforeWriting)
+{
+    // The sums would wrap below 2 GiB; nothing of that size is allocated.
+    SString part("abcd");
+    EXPECT_DEATH(SString().appendRepeated(part, 0x20000000), "Assertion failed");
+    SString s("xy");
+    EXPECT_DEATH(s.appendRepeated(SString("ab"), 0x40000000 - 1), "Assertion failed");
+}
+
 TEST(SStringEditing, TrimAndCase)
 {
     SString s("  \t Hallo \r\n");

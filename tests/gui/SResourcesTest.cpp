@@ -393,4 +393,25 @@ TEST_F(SResourcesTest, PackerAppendsTheResourceFolderAndReplacesAnEarlierArchive
     EXPECT_EQ(readBytes(folder / "pendrix"), once);
 }
 
+TEST_F(SResourcesTest, PackerTakesTheGeneratedFilesFromFurtherFolders)
+{
+    for (const char* dir : {"res", "made"})
+        mkdir((folder / dir).c_str(), 0700);
+    writeBytes(folder / "res/resource.ini", "");
+    writeBytes(folder / "res/controlpos.ini", "");
+    writeBytes(folder / "made/avr.cxf", "MCU");
+    writeBytes(folder / "pendrix", std::string(500, 'P'));
+    ASSERT_EQ(runProgram({PENDRIX_PACKER, folder / "pendrix", folder / "res", folder / "made"}), 0);
+    {
+        SResources resources;
+        resources.setArchivePath((folder / "pendrix").c_str());
+        resources.setProgramDirectory((folder / "prog").c_str());
+        resources.init();
+        EXPECT_EQ(readBytes(resources.getFile("avr.cxf").getBuffer()), "MCU");
+    }
+    // A name in two folders is refused like two names in one.
+    writeBytes(folder / "res/AVR.cxf", "alt");
+    EXPECT_EQ(runProgram({PENDRIX_PACKER, folder / "pendrix", folder / "res", folder / "made"}), 1);
+}
+
 }  // namespace

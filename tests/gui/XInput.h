@@ -9,6 +9,7 @@
 #include <X11/keysym.h>
 
 #include <functional>
+#include <string>
 #include <initializer_list>
 
 #include "platform/MainContext.h"
@@ -114,6 +115,37 @@ inline COLORREF pixel(HWND window, int x, int y)
     unsigned long value = XGetPixel(image, 0, 0);
     XDestroyImage(image);
     return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
+}
+
+// Whether a top-level X window titled title is viewable; with focus set it gets the keyboard focus.
+inline bool shownWindowTitled(const std::string& title, bool focus)
+{
+    Display* display = xinput::display();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return false;
+    bool found = false;
+    Atom netName = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
+    for (unsigned i = 0; i < count && !found; ++i) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* name = nullptr;
+        XWindowAttributes attributes;
+        if (XGetWindowProperty(display, children[i], netName, 0, 1024, False, utf8, &type, &format, &items, &after,
+                               &name) == Success && name) {
+            found = title == reinterpret_cast<char*>(name) && XGetWindowAttributes(display, children[i], &attributes) &&
+                    attributes.map_state == IsViewable;
+            XFree(name);
+            if (found && focus)
+                XSetInputFocus(display, children[i], RevertToParent, CurrentTime);
+        }
+    }
+    if (children)
+        XFree(children);
+    XSync(display, False);
+    return found;
 }
 
 }  // namespace xinput

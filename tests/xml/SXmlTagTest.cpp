@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "xml/SXmlTag.h"
 
@@ -92,6 +93,78 @@ TEST(SXmlTagParse, BrokenElementsFailWhole)
         Parsed doc(text);
         EXPECT_EQ(doc.result, -1) << text;
     }
+}
+
+TEST(SXmlTagParse, CommentsCdataAndEndTagsWithBlanksAreRead)
+{
+    struct Case {
+        const char* text;
+        const char* child;
+        const char* content;
+        const char* written;
+    } cases[] = {
+        // Text beside a comment is the content, and stays beside it when written.
+        {"<r><b>Text<!-- c --></b></r>", "b", "Text", "<r>\r\n\t<b>Text<!-- c --></b>\r\n</r>\r\n"},
+        {"<r><b>x</b ></r>", "b", "x", "<r>\r\n\t<b>x</b>\r\n</r>\r\n"},
+        // A comment may hold ">" and tags; it is kept whole and is no element.
+        {"<r><!-- a > b <t>no</t> --><t>1</t></r>", "t", "1",
+         "<r>\r\n\t<!-- a > b <t>no</t> -->\r\n\t<t>1</t>\r\n</r>\r\n"},
+        {"<r><t><![CDATA[a<b & </t> c]]></t></r>", "t", "a<b & </t> c", "<r>\r\n\t<t>a&lt;b &amp; &lt;/t&gt; c</t>\r\n</r>\r\n"},
+        {"<r><t>a <![CDATA[<x>]]> b</t></r>", "t", "a <x> b", "<r>\r\n\t<t>a &lt;x&gt; b</t>\r\n</r>\r\n"},
+        {"<r><t>1 < 2</t><!DOCTYPE x [<!ELEMENT x ANY>]></r>", "t", "1 < 2",
+         "<r>\r\n\t<t>1 &lt; 2</t>\r\n\t<!DOCTYPE x [<!ELEMENT x ANY>]>\r\n</r>\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Parsed doc(c.text);
+        ASSERT_EQ(doc.result, int(strlen(c.text)));
+        EXPECT_EQ(doc.root.countChildren(c.child), 1);
+        EXPECT_EQ(str(doc.root.getChild(c.child)->getContent()), c.content);
+        SString written = doc.root.toString("");
+        EXPECT_EQ(str(written), c.written);
+        // What is written reads back to the same tree.
+        Parsed again(written.getBuffer());
+        ASSERT_GT(again.result, 0);
+        EXPECT_EQ(str(again.root.getChild(c.child)->getContent()), c.content);
+        EXPECT_EQ(str(again.root.toString("")), str(written));
+    }
+}
+
+TEST(SXmlTagParse, NestingIsBoundedAndBrokenMarkupFails)
+{
+    auto nested = [](int depth) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<e>";
+        text += "x";
+        for (int i = 0; i < depth; ++i)
+            text += "</e>";
+        return text;
+    };
+    Parsed deep(nested(256).c_str());
+    EXPECT_GT(deep.result, 0);
+    Parsed tooDeep(nested(257).c_str());
+    EXPECT_EQ(tooDeep.result, -1);
+    Parsed veryDeep(nested(100000).c_str());
+    EXPECT_EQ(veryDeep.result, -1);
+
+    // Names that hold markup bytes could not be written back as the same name.
+    for (const char* text : {"<r><!-- open</r>", "<r><![CDATA[x</r>", "<r><t a=\"1></r>", "<r></x></r>", "<r>x</r",
+                             "<a/b>x</a/b>", "<r a\"b=\"1\">x</r>", "<<?x//>"}) {
+        Parsed doc(text);
+        EXPECT_EQ(doc.result, -1) << text;
+    }
+}
+
+TEST(SXmlTagParse, TextsThatLookMarkedAreData)
+{
+    const std::string mark = "\xC2\xB3\xC2\xB3k\xC2\xB3\xC2\xB3Vorgabe";
+    std::string text = "<r v=\"" + mark + "\"><t>" + mark + "</t></r>";
+    Parsed doc(text.c_str());
+    ASSERT_GT(doc.result, 0);
+    EXPECT_EQ(str(doc.root.getAttribute("v")), mark);
+    EXPECT_EQ(str(doc.root.getChild("t")->getContent()), mark);
+    EXPECT_EQ(str(doc.root.toString("")), "<r v=\"" + mark + "\">\r\n\t<t>" + mark + "</t>\r\n</r>\r\n");
 }
 
 TEST(SXmlTagDeferred, BodyParsedOnFirstQueryAndWrittenAsRead)

@@ -1,0 +1,251 @@
+// Calls into the page's registry script and the script itself.
+#include "html/DomRegistry.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "KIV_SYSTEM/SDebug.h"
+#include "platform/MainContext.h"
+#include "platform/WebView.h"
+
+namespace {
+
+// Holds the page's objects under numbers. Answers are texts: "n" nothing, "s" + text, "b0"/"b1",
+// "d" + number, "h" + number + "," + kinds, "x" + error, "g" when the object is gone. Events of
+// the main document arrive as messages "ev:" + name + ":" + the event's handle, and each frame
+// that finishes loading sends "frame:" + its address. The last context-menu event is kept apart
+// for the view's question whether its menu may open.
+const char registryScript[] = R"JS((function () {
+  if (window.__kiv) return;
+  const objects = new Map();
+  let next = 1, current = null, menu = null;
+  function kinds(o) {
+    if (o instanceof Element) {
+      const t = o.tagName;
+      return 'e' + (t === 'INPUT' ? 'i' : t === 'SELECT' ? 's' : t === 'OPTION' ? 'o' : '');
+    }
+    if (o instanceof CSSStyleDeclaration) return 'y';
+    if (o instanceof HTMLCollection || o instanceof NodeList || Array.isArray(o)) return 'c';
+    if (o instanceof Event) return 'v';
+    if (o instanceof Document) return 'd';
+    if (o === window) return 'w';
+    return '';
+  }
+  function out(v) {
+    if (v === null || v === undefined) return 'n';
+    switch (typeof v) {
+      case 'string': return 's' + v;
+      case 'boolean': return v ? 'b1' : 'b0';
+      case 'number': return 'd' + String(v);
+      case 'object': case 'function': {
+        const id = next++;
+        objects.set(id, v);
+        return 'h' + id + ',' + kinds(v);
+      }
+    }
+    return 's' + String(v);
+  }
+  function named(list, name) {
+    return Array.prototype.filter.call(list, e => e.id === name || e.getAttribute('name') === name);
+  }
+  const ops = {
+    get: (o, name) => o[name],
+    set: (o, name, v) => { o[name] = v; },
+    call: (o, name, ...args) => o[name](...args),
+    item: (o, name, index) => typeof name === 'number' ? o[name] : named(o, name)[index],
+    tags: (o, tag) => Array.prototype.filter.call(o, e => e.tagName.toLowerCase() === String(tag).toLowerCase()),
+    byId: (d, id, index) => {
+      if (index !== 0) return named(d.getElementsByTagName('*'), id)[index];
+      // the first by id or by name without walking a long page
+      const a = d.getElementById(id), b = d.getElementsByName(id)[0];
+      if (!a || !b) return a || b;
+      return a.compareDocumentPosition(b) & Node.DOCUMENT_POSITION_PRECEDING ? b : a;
+    },
+    exec: (w, code) => (0, eval)(code),
+    event: () => window.event || current,
+    menu: () => menu,
+    write: (d, text, line) => { d.write(text); if (line) d.write('\n'); }
+  };
+  window.__kiv = {
+    c(releases, id, op, args) {
+      for (const r of releases) objects.delete(r);
+      const o = id === 0 ? document : id === -1 ? window : objects.get(id);
+      if (o === undefined) return 'g';
+      try {
+        return out(ops[op](o, ...args.map(a => a !== null && typeof a === 'object' && typeof a.h === 'number'
+                                              ? (a.h === 0 ? document : a.h === -1 ? window : objects.get(a.h)) : a)));
+      } catch (e) {
+        return 'x' + e;
+      }
+    },
+    r(releases) { for (const r of releases) objects.delete(r); }
+  };
+  const post = text => { try { window.webkit.messageHandlers.kiv.postMessage(text); } catch (e) {} };
+  if (window === window.top) {
+    for (const n of ['click', 'dblclick', 'dragstart', 'focusin', 'focusout', 'keydown', 'keypress', 'keyup',
+                     'mousedown', 'mousemove', 'mouseout', 'mouseover', 'mouseup', 'wheel', 'selectstart',
+                     'selectionchange', 'contextmenu']) {
+      window.addEventListener(n, e => {
+        current = e;
+        // the context menu is asked for by the view itself, while the menu waits
+        if (n === 'contextmenu') menu = e;
+        else post('ev:' + n + ':' + out(e));
+      }, true);
+    }
+  } else {
+    window.addEventListener('load', () => post('frame:' + location.href));
+  }
+})();)JS";
+
+constexpr int flushAfter = 256;
+
+}  // namespace
+
+int DomValue::toInt() const
+{
+    if (type == 'b')
+        return text == "1" ? -1 : 0;
+    return static_cast<int>(text.toDouble());
+}
+
+const char* DomRegistry::script()
+{
+    return registryScript;
+}
+
+SString DomRegistry::quote(const SString& text)
+{
+    SString quoted = "\"";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.getBuffer());
+    for (int i = 0; i < text.getLength(); ++i) {
+        unsigned char c = bytes[i];
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\u%04x", c);
+            quoted += escape;
+        } else if (c == 0xE2 && i + 2 < text.getLength() && bytes[i + 1] == 0x80 && (bytes[i + 2] | 1) == 0xA9) {
+            // U+2028 and U+2029 end a line in older script parsers
+            quoted += bytes[i + 2] == 0xA8 ? "\\u2028" : "\\u2029";
+            i += 2;
+        } else if (c == '<' || c == '>') {
+            // never closes a script element the text may land in
+            quoted += c == '<' ? "\\u003c" : "\\u003e";
+        } else {
+            quoted += static_cast<char>(c);
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+SString DomRegistry::literal(const SVariant& value)
+{
+    switch (value.getKind()) {
+    case SVariant::Kind::Empty:
+        return "null";
+    case SVariant::Kind::Bool:
+        return SVariant(value).toBool() ? "true" : "false";
+    case SVariant::Kind::Int:
+    case SVariant::Kind::Int64:
+    case SVariant::Kind::Double:
+        return value.toString();
+    default:
+        return quote(value.toString());
+    }
+}
+
+SString DomRegistry::literal(const SDispatch& object)
+{
+    SString text;
+    text.format("{\"h\":%d}", object.getId());
+    return text;
+}
+
+void DomRegistry::newDocument()
+{
+    ++generation;
+    committed = true;
+    releases.clear();  // the old document's registry is gone with it
+}
+
+SDispatch DomRegistry::handleFrom(const SString& encoded)
+{
+    DomValue value;
+    parse(std::string(encoded.getBuffer(), encoded.getLength()), value);
+    return value.object;
+}
+
+bool DomRegistry::waitForDocument()
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!committed && Clock::now() < end)
+        platform::waitForEvents(
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()) + 1);
+    return committed;
+}
+
+HRESULT DomRegistry::call(const SDispatch& target, const char* op, const SString& arguments, DomValue& value)
+{
+    if (!waitForDocument()) {
+        debug.print("DomRegistry::call(..) die Seite hat kein Dokument");
+        return E_FAIL;
+    }
+    SString list;
+    for (int id : releases)
+        list.appendFormat(list.isEmpty() ? "%d" : ",%d", id);
+    SString code;
+    code.format("window.__kiv ? __kiv.c([%s],%d,\"%s\",[", list.getBuffer(), target.getId(), op);
+    code += arguments;
+    code += "]) : \"u\"";
+    std::string script(code.getBuffer(), code.getLength()), answer, error;
+    bool ok = view.evaluate(script, answer, error, timeoutMs);
+    if (ok && answer == "u") {
+        // a document the user script did not reach (an engine's own blank page)
+        view.evaluate(registryScript, answer, error, timeoutMs);
+        ok = view.evaluate(script, answer, error, timeoutMs);
+    }
+    if (!ok) {
+        debug.print(SString("DomRegistry::call(..) ") + op + ": " + error.c_str());
+        return E_FAIL;
+    }
+    releases.clear();
+    if (answer == "g")
+        return S_FALSE;
+    if (!answer.empty() && answer[0] == 'x') {
+        debug.print(SString("DomRegistry::call(..) ") + op + ": " + SString(answer.c_str() + 1));
+        return E_FAIL;
+    }
+    parse(answer, value);
+    return S_OK;
+}
+
+void DomRegistry::parse(const std::string& answer, DomValue& value)
+{
+    value.type = answer.empty() ? 'n' : answer[0];
+    value.text = SString::fromBytes(answer.data() + (answer.empty() ? 0 : 1),
+                                    static_cast<int>(answer.empty() ? 0 : answer.size() - 1));
+    value.object.reset();
+    if (value.type == 'h') {
+        int comma = value.text.find(',');
+        value.object = SDispatch(shared_from_this(), value.text.left(comma).toInt(), generation, value.text.mid(comma + 1));
+    }
+}
+
+void DomRegistry::release(int id, unsigned ofGeneration)
+{
+    if (ofGeneration != generation)
+        return;
+    releases.push_back(id);
+    if (releases.size() < flushAfter)
+        return;
+    SString code = "window.__kiv && __kiv.r([";
+    for (size_t i = 0; i < releases.size(); ++i)
+        code.appendFormat(i ? ",%d" : "%d", releases[i]);
+    code += "])";
+    view.run(std::string(code.getBuffer(), code.getLength()));
+    releases.clear();
+}

@@ -1,0 +1,342 @@
+// The HTML view control: navigation, scripts, focus, keys, the context-menu rule and page events.
+#include "html/SIEControl.h"
+
+#include <chrono>
+#include <string>
+
+#include "KIV_SYSTEM/SDebug.h"
+#include "gui/SApplication.h"
+#include "html/SHtmlElement.h"
+#include "html/SHtmlInputElement.h"
+#include "html/SHtmlSelectElement.h"
+#include "html/SHtmlWindow2.h"
+#include "platform/MainContext.h"
+#include "platform/Shell.h"
+
+namespace {
+
+SString schemeOf(const std::string& uri)
+{
+    size_t colon = uri.find(':');
+    SString scheme = colon == std::string::npos ? SString() : SString::fromBytes(uri.data(), static_cast<int>(colon));
+    return scheme.toLower();
+}
+
+SString text(const std::string& bytes)
+{
+    return SString::fromBytes(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+}  // namespace
+
+SIEControl::SIEControl()
+{
+    windowClassName = "SIEControl";
+    style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    controlFlag = 1;
+}
+
+SIEControl::~SIEControl()
+{
+    if (created)
+        destroyBrowser();
+}
+
+int SIEControl::createWindow(SWindow* newParent)
+{
+    if (!isBrowserUsable())
+        return 1;
+    createBrowser(newParent);
+    return 1;
+}
+
+void SIEControl::createBrowser(SWindow* newParent)
+{
+    if (!SWindow::createWindow(newParent))
+        return;
+    platform::WebViewEvents& events = *this;
+    view = std::make_unique<platform::WebView>(handle, events, DomRegistry::script());
+    registry = std::make_shared<DomRegistry>(*view);
+    application.addAcceleratorWindow(handle);
+    navigate("about:blank");
+}
+
+void SIEControl::destroyBrowser()
+{
+    document.attach(SDispatch());
+    registry.reset();
+    view.reset();
+}
+
+void SIEControl::navigate(const SString& url)
+{
+    if (!view)
+        return;
+    loadFailed = false;
+    view->loadUri(std::string(url.getBuffer(), url.getLength()));
+}
+
+void SIEControl::showHtml(const SString& html, const SString& baseUrl)
+{
+    if (!view)
+        return;
+    loadFailed = false;
+    view->loadHtml(std::string(html.getBuffer(), html.getLength()), std::string(baseUrl.getBuffer(), baseUrl.getLength()));
+}
+
+bool SIEControl::waitForLoads(int count, int timeoutMs)
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (finishedLoads < count) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        platform::waitForEvents(static_cast<int>(left));
+    }
+    return true;
+}
+
+SHtmlDocument2* SIEControl::getDocument()
+{
+    // The member follows the document shown; before the first one has committed the registry waits.
+    if (registry && registry->waitForDocument() && !document.isValid())
+        document.attach(registry->document());
+    return &document;
+}
+
+void SIEControl::sendJS(const SString& code)
+{
+    SHtmlWindow2 window(getDocument()->getParentWindow());
+    SVariant result;
+    if (!window.execScript(code, "javascript", result))
+        debug.print("FEHLER: SIEControl::sendJS(..) win.execScript('" + code + "')");
+}
+
+void SIEControl::focusDocument()
+{
+    if (!view)
+        return;
+    view->focus();
+    SHtmlWindow2 window;
+    getDocument()->get_parentWindow(window.getAddress());
+    if (window.isValid())
+        window.focus();
+}
+
+// Keys typed into the page come through the queue; when dispatched they go on to the view, so
+// nothing is consumed here. Enter and F5 never were: they take the loop's ordinary path.
+int SIEControl::translateAccelerator(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+// Keys dispatched to the control belong to the page: the default procedure hands them back to the
+// view, and the framework's key handling, which passes unused keys to the parent, stays out.
+LRESULT SIEControl::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result)
+{
+    if (window && window == handle && view && (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR ||
+                                               message == WM_SYSKEYDOWN || message == WM_SYSKEYUP))
+        return DefWindowProc(window, message, wParam, lParam);
+    return SWindow::wndProc(window, message, wParam, lParam, handled, result);
+}
+
+int SIEControl::onContextMenu(SHtmlEventObj* event)
+{
+    debug.print("SIEControl::onContextMenu(..)");
+    if (!contextMenuFilter)
+        return 0;
+    SHtmlEventObj copy(*event);
+    int allow = 0;
+    SDispatch source;
+    copy.get_srcElement(&source);
+    SHtmlElement element(source);
+    if (element.isValid()) {
+        SString tag;
+        element.get_tagName(tag);
+        if (tag == "TEXTAREA") {
+            allow = 1;
+        } else if (tag == "INPUT") {
+            SHtmlInputElement input(element.getInterface());
+            SString type;
+            input.get_type(type);
+            allow = type == "text" || type == "password" || type == "file";
+        }
+    }
+    copy.put_returnValue(SVariant(allow));
+    return 0;
+}
+
+HRESULT SIEControl::goBack()
+{
+    if (!view) return E_FAIL;
+    view->goBack();
+    return S_OK;
+}
+
+HRESULT SIEControl::goForward()
+{
+    if (!view) return E_FAIL;
+    view->goForward();
+    return S_OK;
+}
+
+// There is no home or search page of the engine's own.
+HRESULT SIEControl::goHome()
+{
+    return E_NOTIMPL;
+}
+
+HRESULT SIEControl::goSearch()
+{
+    return E_NOTIMPL;
+}
+
+HRESULT SIEControl::refresh()
+{
+    if (!view) return E_FAIL;
+    view->reload();
+    return S_OK;
+}
+
+HRESULT SIEControl::stop()
+{
+    if (!view) return E_FAIL;
+    view->stop();
+    return S_OK;
+}
+
+int SIEControl::forValueElement(const SString& id, const char* operation, SString& value, bool write)
+{
+    SHtmlElement element(getDocument()->getElementById(id, 0));
+    if (!element.isValid())
+        return 0;
+    SString tag;
+    element.get_tagName(tag);
+    if (tag.compare("select", 1) == 0) {
+        SHtmlSelectElement select(element.getInterface());
+        write ? select.put_value(value) : select.get_value(value);
+    } else if (tag.compare("input", 1) == 0) {
+        SHtmlInputElement input(element.getInterface());
+        write ? input.put_value(value) : input.get_value(value);
+    } else {
+        debug.print(SString("SIEControl::") + operation + "(..) ungültiger TagName=" + tag + ", id=" + id);
+    }
+    return 0;
+}
+
+int SIEControl::setValue(const SString& id, const SString& value)
+{
+    SString kept = value;
+    return forValueElement(id, "setValue", kept, true);
+}
+
+SString SIEControl::getValue(const SString& id)
+{
+    SString value;
+    forValueElement(id, "getValue", value, false);
+    return value;
+}
+
+int SIEControl::updateElement(const SString& id, const SString& html)
+{
+    SHtmlElement element(getDocument()->getElementById(id, 0));
+    if (!element.isValid()) {
+        debug.print("SIEControl::updateElement(..) kann Element '" + id + "' nicht updaten");
+        return 0;
+    }
+    return element.put_innerHTML(html) ? 1 : 0;
+}
+
+int SIEControl::insertHtmlById(const SString& id, const SString& html, const SString& where)
+{
+    SHtmlElement element(getDocument()->getElementById(id, 0));
+    if (!element.isValid())
+        return 0;
+    return element.insertAdjacentHTML(where, html) ? 1 : 0;
+}
+
+bool SIEControl::showsOwnPage() const
+{
+    SString scheme = schemeOf(view->uri());
+    return scheme.isEmpty() || scheme == "about" || scheme == "file";
+}
+
+bool SIEControl::webBeforeNavigate(const std::string& uri, const std::string& targetFrame, bool byProgram)
+{
+    SString scheme = schemeOf(uri);
+    bool web = scheme == "http" || scheme == "https";
+    bool loadable = web || scheme == "file" || scheme == "about" || scheme == "data";
+    // A private link does what the program says only when a page of the program asks for it.
+    if (!loadable && !showsOwnPage()) {
+        debug.print("SIEControl: privater Link einer fremden Seite verworfen: " + text(uri));
+        return true;
+    }
+    SDispatch frame = registry && registry->hasDocument() ? registry->window() : SDispatch();
+    if (onBeforeNavigate2(frame, text(uri), text(targetFrame), SVariant(), SString()))
+        return true;
+    if (web && !byProgram) {
+        // the program's pages link to the web: the user's browser shows it
+        std::string error;
+        if (!platform::openWithShell(uri, error))
+            debug.print("SIEControl: Browser konnte nicht geöffnet werden: " + text(error));
+        return true;
+    }
+    return !loadable;
+}
+
+void SIEControl::webCommitted(const std::string& uri)
+{
+    registry->newDocument();
+    document.attach(registry->document());
+    onNavigateComplete2(registry->window(), text(uri));
+}
+
+void SIEControl::webFinished(const std::string& uri)
+{
+    if (loadFailed) {
+        loadFailed = false;  // counted when it failed
+        return;
+    }
+    ++finishedLoads;
+    onDocumentComplete(registry->window(), text(uri));
+}
+
+void SIEControl::webFailed(const std::string& uri, int status)
+{
+    loadFailed = true;
+    ++finishedLoads;
+    onNavigateError(SDispatch(), text(uri), SString(), status);
+}
+
+void SIEControl::webMessage(const std::string& message)
+{
+    // only the program's own pages speak to the program
+    if (!showsOwnPage())
+        return;
+    SString received = text(message);
+    if (received.startsWith("frame:")) {
+        onDocumentComplete(SDispatch(), received.mid(6));
+        return;
+    }
+    if (!received.startsWith("ev:"))
+        return;
+    int colon = received.find(':', 3);
+    if (colon < 0)
+        return;
+    SHtmlEventObj event(registry->handleFrom(received.mid(colon + 1)));
+    invokeEvent(received.mid(3, colon - 3), &event);
+}
+
+bool SIEControl::webContextMenu()
+{
+    DomValue menuEvent;
+    if (registry)
+        registry->call(registry->window(), "menu", "", menuEvent);
+    SHtmlEventObj event(menuEvent.object);
+    oncontextmenu(&event);
+    SVariant answer;
+    if (!event.get_returnValue(answer))
+        return true;
+    return answer.toBool() != 0 || answer.getKind() == SVariant::Kind::Empty;
+}

@@ -1,0 +1,78 @@
+// The HTML view as a child control: a web view in a framework window, base of every HTML page.
+#pragma once
+
+#include <memory>
+
+#include "gui/SWindow.h"
+#include "html/DomRegistry.h"
+#include "html/SDocumentEvents2.h"
+#include "html/SHtmlDocument2.h"
+#include "html/SWebBrowserEvents2.h"
+#include "platform/WebView.h"
+
+class SIEControl : public SWindow, public SWebBrowserEvents2, public SDocumentEvents2, private platform::WebViewEvents {
+public:
+    SIEControl();
+    ~SIEControl() override;
+
+    // Makes the control's window in the parent at its designed rectangle and the view in it; 1.
+    int createWindow(SWindow* parent) override;
+    // The web engine is part of the program: always 1.
+    int isBrowserUsable() { return 1; }
+    void createBrowser(SWindow* parent);
+    void navigate(const SString& url);
+    // Shows the HTML text as a document at baseUrl, so that its relative addresses resolve there.
+    void showHtml(const SString& html, const SString& baseUrl);
+    // Loads that have ended (completed or failed) since the view was made.
+    int getFinishedLoads() const { return finishedLoads; }
+    // Waits, iterating the GLib context only, until count loads have ended; false after timeoutMs.
+    bool waitForLoads(int count, int timeoutMs);
+    // The document shown now; empty before the view exists.
+    SHtmlDocument2* getDocument();
+    void sendJS(const SString& code);
+    void focusDocument();
+    int translateAccelerator(HWND target, UINT message, WPARAM wParam, LPARAM lParam) override;
+    LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result) override;
+    using SWindow::onContextMenu;
+    // The context-menu filter: the view's own menu only over text fields.
+    virtual int onContextMenu(SHtmlEventObj* event);
+    int oncontextmenu(SHtmlEventObj* event) override { return onContextMenu(event); }
+    void destroyBrowser();
+
+    HRESULT goBack();
+    HRESULT goForward();
+    HRESULT goHome();
+    HRESULT goSearch();
+    HRESULT refresh();
+    HRESULT stop();
+    int setValue(const SString& id, const SString& value);
+    SString getValue(const SString& id);
+    int updateElement(const SString& id, const SString& html);
+    int insertHtmlById(const SString& id, const SString& html, const SString& where);
+
+    const char* getClassName() const override { return className(); }
+    const char* className() const override { return "SIEControl"; }
+
+    int contextMenuFilter = 1;
+
+protected:
+    platform::WebView* getView() const { return view.get(); }
+    DomRegistry* getRegistry() const { return registry.get(); }
+
+private:
+    bool webBeforeNavigate(const std::string& uri, const std::string& targetFrame, bool byProgram) override;
+    void webCommitted(const std::string& uri) override;
+    void webFinished(const std::string& uri) override;
+    void webFailed(const std::string& uri, int status) override;
+    void webMessage(const std::string& text) override;
+    bool webContextMenu() override;
+    // The page shown is one of the program's own (a local file or a blank page).
+    bool showsOwnPage() const;
+    int forValueElement(const SString& id, const char* operation, SString& value, bool write);
+
+    std::unique_ptr<platform::WebView> view;
+    std::shared_ptr<DomRegistry> registry;
+    SHtmlDocument2 document;
+    bool loadFailed = false;
+    int finishedLoads = 0;
+};

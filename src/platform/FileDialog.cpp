@@ -1,0 +1,211 @@
+// The common file dialogs and the folder browser as GTK file choosers.
+#include "platform/FileDialog.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/GtkHolders.h"
+#include "platform/MainContext.h"
+#include "platform/WindowInternal.h"
+
+namespace {
+
+GtkWindow* ownerWindow(HWND owner)
+{
+    while (IsWindow(owner) && owner->parent)
+        owner = owner->parent;
+    return IsWindow(owner) && GTK_IS_WINDOW(owner->top) ? GTK_WINDOW(owner->top) : nullptr;
+}
+
+std::string trimmed(const std::string& text)
+{
+    size_t first = text.find_first_not_of(' ');
+    size_t last = text.find_last_not_of(' ');
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+// Pairs of description and patterns, each NUL-terminated, up to an empty description.
+void addFilters(GtkFileChooser* chooser, const char* filters, DWORD index)
+{
+    if (!filters)
+        return;
+    DWORD number = 0;
+    while (*filters) {
+        const char* description = filters;
+        const char* patterns = description + std::strlen(description) + 1;
+        GtkFileFilter* filter = gtk_file_filter_new();
+        gtk_file_filter_set_name(filter, description);
+        std::string list = patterns;
+        for (size_t start = 0; start <= list.size();) {
+            size_t end = list.find(';', start);
+            if (end == std::string::npos)
+                end = list.size();
+            std::string pattern = trimmed(list.substr(start, end - start));
+            if (!pattern.empty())
+                gtk_file_filter_add_pattern(filter, pattern == "*.*" ? "*" : pattern.c_str());
+            start = end + 1;
+        }
+        gtk_file_chooser_add_filter(chooser, filter);
+        if (++number == index)
+            gtk_file_chooser_set_filter(chooser, filter);
+        if (!*patterns)
+            break;
+        filters = patterns + std::strlen(patterns) + 1;
+    }
+}
+
+// Where the chooser starts: a folder, or a file in its folder.
+void startAt(GtkFileChooser* chooser, GtkFileChooserAction action, const char* given, const char* initialDir)
+{
+    std::string path = given ? given : "";
+    if (!path.empty() && g_file_test(path.c_str(), G_FILE_TEST_IS_DIR)) {
+        gtk_file_chooser_set_current_folder(chooser, path.c_str());
+        return;
+    }
+    if (initialDir && *initialDir)
+        gtk_file_chooser_set_current_folder(chooser, initialDir);
+    if (path.empty())
+        return;
+    if (action == GTK_FILE_CHOOSER_ACTION_OPEN && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
+        gtk_file_chooser_set_filename(chooser, path.c_str());
+        return;
+    }
+    size_t slash = path.rfind('/');
+    if (slash != std::string::npos) {
+        std::string folder = slash ? path.substr(0, slash) : "/";
+        if (g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
+            gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+        path = path.substr(slash + 1);
+    }
+    if (action == GTK_FILE_CHOOSER_ACTION_SAVE)
+        gtk_file_chooser_set_current_name(chooser, path.c_str());
+}
+
+// Runs the chooser modally over its owner while messages go on; the chosen path, "" when cancelled.
+std::string runChooser(HWND owner, const char* title, GtkFileChooserAction action,
+                       const std::function<void(GtkFileChooser*)>& prepare, int* filterIndex)
+{
+    const char* accept = action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Speichern" : "_Öffnen";
+    // Our own reference keeps the dialog alive when GTK destroys it by itself.
+    platform::ObjectPtr<GtkWidget> held(GTK_WIDGET(g_object_ref_sink(gtk_file_chooser_dialog_new(
+        title ? title : "", ownerWindow(owner), action, "_Abbrechen", GTK_RESPONSE_CANCEL, accept,
+        GTK_RESPONSE_ACCEPT, nullptr))));
+    GtkWidget* dialog = held.get();
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    prepare(chooser);
+    int answer = 0;
+    g_signal_connect(dialog, "response",
+                     G_CALLBACK(+[](GtkDialog*, int response, gpointer given) { *static_cast<int*>(given) = response; }),
+                     &answer);
+    // Escape and the window manager close it through a delete event: it answers, and stays
+    // until we have read it.
+    g_signal_connect(dialog, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+    gtk_window_present(GTK_WINDOW(dialog));
+    platform::pumpMessagesUntil([&] { return answer != 0; }, -1);
+    std::string chosen;
+    if (answer == GTK_RESPONSE_ACCEPT) {
+        platform::GCharPtr file{gtk_file_chooser_get_filename(chooser)};
+        if (file)
+            chosen = file.get();
+    }
+    if (filterIndex) {
+        GtkFileFilter* current = gtk_file_chooser_get_filter(chooser);
+        GSList* filters = gtk_file_chooser_list_filters(chooser);
+        int position = g_slist_index(filters, current);
+        g_slist_free(filters);
+        if (position >= 0)
+            *filterIndex = position + 1;
+    }
+    // The chooser's folder reads may still be under way: they end before it goes.
+    gtk_widget_hide(dialog);
+    while (g_main_context_pending(nullptr))
+        g_main_context_iteration(nullptr, FALSE);
+    gtk_widget_destroy(dialog);
+    return chosen;
+}
+
+BOOL fileDialog(OPENFILENAMEA* ofn, GtkFileChooserAction action)
+{
+    if (!ofn)
+        return FALSE;
+    int filterIndex = static_cast<int>(ofn->nFilterIndex);
+    std::string chosen = runChooser(
+        ofn->hwndOwner, ofn->lpstrTitle, action,
+        [&](GtkFileChooser* chooser) {
+            addFilters(chooser, ofn->lpstrFilter, ofn->nFilterIndex);
+            startAt(chooser, action, ofn->lpstrFile, ofn->lpstrInitialDir);
+            gtk_file_chooser_set_do_overwrite_confirmation(chooser, (ofn->Flags & OFN_OVERWRITEPROMPT) != 0);
+        },
+        &filterIndex);
+    if (chosen.empty())
+        return FALSE;
+    size_t nameStart = chosen.rfind('/') + 1;
+    size_t dot = chosen.find('.', nameStart) == std::string::npos ? std::string::npos : chosen.rfind('.');
+    if (dot == std::string::npos && action == GTK_FILE_CHOOSER_ACTION_SAVE && ofn->lpstrDefExt && *ofn->lpstrDefExt) {
+        dot = chosen.size();
+        chosen += std::string(".") + ofn->lpstrDefExt;
+    }
+    if (!ofn->lpstrFile || chosen.size() + 1 > ofn->nMaxFile || chosen.size() > 0xFFFF)
+        return FALSE;
+    std::memcpy(ofn->lpstrFile, chosen.c_str(), chosen.size() + 1);
+    ofn->nFileOffset = static_cast<WORD>(nameStart);
+    // Without an extension it points at the closing NUL, as on Windows.
+    ofn->nFileExtension = static_cast<WORD>(dot == std::string::npos ? chosen.size() : dot + 1);
+    ofn->nFilterIndex = static_cast<DWORD>(filterIndex);
+    if (ofn->lpstrFileTitle && ofn->nMaxFileTitle) {
+        std::string name = chosen.substr(nameStart).substr(0, ofn->nMaxFileTitle - 1);
+        std::memcpy(ofn->lpstrFileTitle, name.c_str(), name.size() + 1);
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL GetOpenFileNameA(OPENFILENAMEA* ofn)
+{
+    return fileDialog(ofn, GTK_FILE_CHOOSER_ACTION_OPEN);
+}
+
+BOOL GetSaveFileNameA(OPENFILENAMEA* ofn)
+{
+    return fileDialog(ofn, GTK_FILE_CHOOSER_ACTION_SAVE);
+}
+
+LPITEMIDLIST SHBrowseForFolderA(BROWSEINFOA* info)
+{
+    if (!info)
+        return nullptr;
+    std::string chosen = runChooser(info->hwndOwner, info->lpszTitle, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
+                                    [](GtkFileChooser*) {}, nullptr);
+    if (chosen.empty())
+        return nullptr;
+    if (info->pszDisplayName) {
+        std::string name = chosen == "/" ? chosen : chosen.substr(chosen.rfind('/') + 1);
+        name = name.substr(0, 259);
+        std::memcpy(info->pszDisplayName, name.c_str(), name.size() + 1);
+    }
+    // The list is the path itself on the heap.
+    return reinterpret_cast<LPITEMIDLIST>(strdup(chosen.c_str()));
+}
+
+BOOL SHGetPathFromIDListA(LPITEMIDLIST list, char* path)
+{
+    if (!list || !path)
+        return FALSE;
+    const char* folder = reinterpret_cast<const char*>(list);
+    if (std::strlen(folder) >= 260)
+        return FALSE;
+    std::strcpy(path, folder);
+    return TRUE;
+}
+
+void CoTaskMemFree(void* memory)
+{
+    std::free(memory);
+}

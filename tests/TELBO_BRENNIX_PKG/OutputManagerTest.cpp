@@ -1,0 +1,228 @@
+// The output manager's queue and events, and the avrdude output filter on real avrdude 7.1 output.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "KIV_EVENT/SEvent.h"
+#include "KIV_EVENT/SEventHandler.h"
+#include "TELBO_BRENNIX_PKG/OutputManager.h"
+#include "platform/UiThread.h"
+
+namespace {
+
+std::string fixture(const std::string& name)
+{
+    return std::string(PENDRIX_FIXTURES) + "/" + name;
+}
+
+class EventRecorder : public SEventHandler {
+public:
+    int onEvent(SEvent* event) override
+    {
+        events.push_back(std::to_string(event->eventClass) + "/" + std::to_string(event->code) + "/" +
+                         std::to_string(event->value2));
+        return 1;
+    }
+    std::vector<std::string> events;
+};
+
+// Every entry of the queue but the status records, in order, as "kind:text".
+std::vector<std::string> drain(OutputManager& manager)
+{
+    std::vector<std::string> entries;
+    for (;;) {
+        SString text;
+        if (!manager.getNext(text, 0))
+            return entries;
+        entries.emplace_back(text.getBuffer());
+    }
+}
+
+class OutputManagerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::initUiThread();
+        // From now on blank lines are removed, as they are once one text line has been queued.
+        OutputManager::filterDudeOutput("\r\n");
+    }
+};
+
+TEST_F(OutputManagerTest, PopsByKindAndKeepsStatusRecordsForTheirOwnPop)
+{
+    OutputManager manager;
+    manager.outStatus("flash|write|1|2");
+    manager.outRaw("roh");
+    manager.outError("kaputt");
+    manager.outText("Zeile");
+
+    SString text = "vorne:";
+    ASSERT_EQ(manager.getNext(text, 2), 1);
+    EXPECT_STREQ(text, "vorne:Zeile\r\n");
+    ASSERT_EQ(manager.getNext(text, 0), 1);
+    EXPECT_STREQ(text, "vorne:Zeile\r\nroh");
+    text = "";
+    ASSERT_EQ(manager.getNext(text, 0), 1);
+    EXPECT_STREQ(text, "Fehler: kaputt");
+    EXPECT_EQ(manager.getNext(text, 0), 0);
+    EXPECT_STREQ(text, "Fehler: kaputt");
+    ASSERT_EQ(manager.getNext(text, 4), 1);
+    EXPECT_STREQ(text, "flash|write|1|2");
+    EXPECT_EQ(manager.getNextStatus(text), 0);
+}
+
+TEST_F(OutputManagerTest, FilteredAwayTextsQueueNoRawEntryButATextLine)
+{
+    OutputManager manager;
+    manager.outRaw("avrdude done.  Thank you.\n");
+    manager.outText("avrdude: device signature = 0x1e950f (probably m328p)");
+    manager.outError("³³timeOutReadSig³³Timeout beim Lesen der Signatur.");
+    EXPECT_EQ(drain(manager), (std::vector<std::string>{"", "Fehler: Timeout beim Lesen der Signatur."}));
+    manager.outProgressTotal(150);
+    manager.outProgressJob(-3);
+    EXPECT_TRUE(drain(manager).empty());
+}
+
+TEST_F(OutputManagerTest, ClearAndStatusAnnounceThemselves)
+{
+    OutputManager manager;
+    EventRecorder recorder;
+    manager.addHandler(&recorder);
+    manager.outText("weg");
+    manager.clear();
+    manager.clear();
+    manager.setStatus(3);
+    manager.setStatus(0);
+    EXPECT_TRUE(drain(manager).empty());
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"20000/30001/0", "20000/30001/0", "20000/30002/3",
+                                                         "20000/30002/0"}));
+}
+
+TEST_F(OutputManagerTest, ChildOutputArrivesEscapedAndInOrder)
+{
+    OutputManager manager;
+    ASSERT_EQ(manager.runAndWait("/bin/sh", "-c \"for i in 1 2 3 4 5 6 7 8 9 10; do echo Zeile $i; done; "
+                                            "echo '<b>A & \\\"B\\\"</b>'\"",
+                                 ""),
+              1);
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 10; ++i)
+        expected.push_back("Zeile " + std::to_string(i) + "\r\n");
+    expected.push_back("&lt;b&gt;A &amp; &quot;B&quot;&lt;/b&gt;\r\n");
+    EXPECT_EQ(drain(manager), expected);
+}
+
+// A burn of avrdude 7.1 on a simulated board, its lines as the runner hands them over.
+TEST_F(OutputManagerTest, RealAvrdudeOutputBecomesShortGermanHtml)
+{
+    OutputManager manager;
+    ASSERT_EQ(manager.runAndWait("/bin/cat", ("\"" + fixture("avrdude-write.txt") + "\"").c_str(), ""), 1);
+    std::string shown;
+    for (const std::string& entry : drain(manager))
+        shown += entry;
+    EXPECT_EQ(shown,
+              "Systemfehler: ioctl(&quot;TIOCMGET&quot;): Inappropriate ioctl for device\r\n"
+              "Systemfehler: ioctl(&quot;TIOCMGET&quot;): Inappropriate ioctl for device\r\n"
+              "Der Chip wird gelöscht\r\n"
+              "Die Datei /tmp/Blink &amp; Co &lt;1&gt;.hex wird für flash gelesen\r\n"
+              "186 Bytes flash werden geschrieben\r\n"
+              "Schreiben: 100 % in 0.04 s\r\n"
+              "186 Bytes flash geschrieben\r\n"
+              "flash wird mit /tmp/Blink &amp; Co &lt;1&gt;.hex verglichen\r\n"
+              "Lesen: 100 % in 0.03 s\r\n"
+              "186 Bytes flash überprüft\r\n"
+              "Systemfehler: ioctl(&quot;TIOCMGET&quot;): Inappropriate ioctl for device\r\n");
+
+    ASSERT_EQ(manager.runAndWait("/bin/cat", ("\"" + fixture("avrdude-wrong-part.txt") + "\"").c_str(), ""), 1);
+    shown.clear();
+    for (const std::string& entry : drain(manager))
+        if (entry.rfind("Systemfehler", 0) != 0)
+            shown += entry;
+    EXPECT_EQ(shown, "Der gefundene Prozessor ist kein ATmega8.\r\n");
+
+    // avrdude -v with a USB programmer that is not there: the banner goes.
+    ASSERT_EQ(manager.runAndWait("/bin/cat", ("\"" + fixture("avrdude-usb-missing.txt") + "\"").c_str(), ""), 1);
+    shown.clear();
+    for (const std::string& entry : drain(manager))
+        shown += entry;
+    EXPECT_EQ(shown, "Port                    : usb\r\n"
+                     "Programmer              : avrisp2\r\n"
+                     "Fehler: unable to open programmer avrisp2 on port usb\r\n");
+}
+
+TEST_F(OutputManagerTest, FilterRows)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"avrdude: usbdev_open(): found AVRISP mkII, serno: 000200120a1b\r\n",
+         "gefunden: <b>AVRISP mkII</b> an <b>usb:0a:1b</b>&nbsp;<a href=\"kiv:cmd:setPort:usb:0a:1b\">&uuml;bernehmen</a>"
+         "\r\n"},
+        // The next text is not blanked.
+        {"avrdude: reading flash memory ...\r\n", "flash wird gelesen\r\n"},
+        // Two found lines, the second right behind the first: both rewritten, the line end between goes.
+        {"avrdude: usbdev_open(): Found A, serno: 001234\r\navrdude: usbdev_open(): Found B, serno: 005678\r\n",
+         "gefunden: <b>A</b> an <b>usb:12:34</b>&nbsp;<a href=\"kiv:cmd:setPort:usb:12:34\">&uuml;bernehmen</a>"
+         "gefunden: <b>B</b> an <b>usb:56:78</b>&nbsp;<a href=\"kiv:cmd:setPort:usb:56:78\">&uuml;bernehmen</a>\r\n"},
+        {"avrdude error: expected signature for ATmega8 is 1E 93 07\r\n", "Der gefundene Prozessor ist kein ATmega8.\r\n"},
+        {"        double check chip or use -F to override this check\r\n", ""},
+        {"AVRDUDE: AVR device initialized and ready to accept instructions\r\n", ""},
+        // These rows take the rest of the line up to its line feed.
+        {"avrdude error: initialization failed, rc=-1\r\n", "Initialisierung fehlgeschlagen.\n"},
+        {"        - double check the connections and try again\r\n",
+         "Bitte überprüfen Sie den Anschluss und ihre Einstellungen genau.\n"},
+        {"        - use -F to override this check\r\n", ""},
+        {"avrdude warning: attempt 1 of 10: not in sync: resp=0x00\r\n",
+         "Warnung: attempt 1 of 10: not in sync: resp=0x00\r\n"},
+        {"Writing | ##########-------------------------------------- | 20% 1.50s\r\n", "Schreiben: 20 % in 1.50 s\r\n"},
+        {"ISP-Speed: 250 ok", "ISP-Speed: <a&nbsp;href=\"kiv:cmd:setIspSpeed:250\">250</a> ok"},
+        {"Programmer at usb:??:??", "Programmer at <i>unbekannt</i>"},
+        {" \r\n \n", ""},
+        {"Hallo Welt\r\n", "Hallo Welt\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(OutputManager::filterDudeOutput(c.in), c.out) << c.in;
+}
+
+TEST_F(OutputManagerTest, WritersOnSeveralThreadsLoseNothing)
+{
+    OutputManager manager;
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 4; ++t)
+        writers.emplace_back([&manager] {
+            for (int i = 0; i < 200; ++i)
+                manager.outText("avrdude: 186 bytes of flash written");
+        });
+    int popped = 0;
+    while (popped < 800) {
+        SString text;
+        if (manager.getNext(text, 0)) {
+            EXPECT_STREQ(text, "186 Bytes flash geschrieben\r\n");
+            ++popped;
+        }
+    }
+    for (std::thread& writer : writers)
+        writer.join();
+    SString rest;
+    EXPECT_EQ(manager.getNext(rest, 0), 0);
+}
+
+// In a process of its own: the filter's state is fresh there.
+TEST(OutputFilterDeathTest, BlankTextsStayUntilOneTextKeptItsLineEnd)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            bool ok = OutputManager::filterDudeOutput(" \n ") == " \n " &&
+                      OutputManager::filterDudeOutput("Zeile\r\n") == "Zeile\r\n" &&
+                      OutputManager::filterDudeOutput(" \n ") == "";
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace

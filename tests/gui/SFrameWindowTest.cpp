@@ -1,0 +1,309 @@
+// Frame windows and dialogs under Xvfb: bars around the client area, the stored position (and one
+// on no screen left unused), the run-time layouter writing controlpos.ini, and a dialog run
+// modally with Tab, Shift+Tab, Enter and Escape typed on the keyboard.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <fstream>
+
+#include "KIV_SYSTEM/TempFolder.h"
+#include "gui/SApplicationBasic.h"
+#include "gui/SButton.h"
+#include "gui/SDialog.h"
+#include "gui/SFrameWindow.h"
+#include "gui/SResources.h"
+#include "platform/UiThread.h"
+#include "XInput.h"
+
+extern char** environ;
+
+namespace {
+
+class Hauptfenster : public SFrameWindow {
+public:
+    Hauptfenster()
+    {
+        showBadge = 0;
+        designedRect.set(40, 30, 500, 360, 0);
+        style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    }
+    const char* className() const override { return "Hauptfenster"; }
+};
+
+// Steps run one per timer tick while a modal loop runs; a step returns false to be tried again.
+std::vector<std::function<bool()>> steps;
+size_t nextStep = 0;
+void runStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (nextStep < steps.size() && steps[nextStep]())
+        ++nextStep;
+}
+
+class SFrameWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!applicationBasic.userConfig.isOpen()) {
+            static std::string config = testing::TempDir() + "frame-config";
+            mkdir(config.c_str(), 0700);
+            setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        }
+        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
+        // Resources from a program folder of this suite, read from its directory.
+        program = new TempFolder;
+        mkdir((program->path + "/KIV-Resourcen").c_str(), 0700);
+        std::ofstream(program->path + "/KIV-Resourcen/controlpos.ini") << "[Standard-Styles]\r\n";
+        resourceArchiveMarker[10] = '0';
+        globalResources.setProgramDirectory(program->path.c_str());
+        globalResources.init();
+        resourceArchiveMarker[10] = '1';
+    }
+    // The folder goes before the global resources object saves its files at exit.
+    static void TearDownTestSuite()
+    {
+        std::string folder = program->path + "/KIV-Resourcen/";
+        globalResources.controlPositions.open((folder + "controlpos.ini").c_str(), 0, 1);
+        globalResources.resourceIni.open((folder + "resource.ini").c_str(), 0, 1);
+        delete program;
+    }
+    static inline TempFolder* program = nullptr;
+    void SetUp() override
+    {
+        steps.clear();
+        nextStep = 0;
+        applicationBasic.openUserConfigFile();
+        applicationBasic.userConfig.writeSection("Hauptfenster", "");
+    }
+};
+
+TEST_F(SFrameWindowTest, BarsTakeTheirPlaceAroundTheClientArea)
+{
+    Hauptfenster frame;
+    ASSERT_TRUE(frame.create(nullptr));
+    EXPECT_EQ(frame.createStatusBar(), 1);
+    EXPECT_EQ(frame.createStatusBar(), 0);
+    frame.createScrollBars(1, 1);
+    EXPECT_TRUE(IsWindowVisible(frame.hScrollBar.handle));
+    EXPECT_TRUE(IsWindowVisible(frame.vScrollBar.handle));
+    SSize client = frame.getClientSize();
+    SRect status = frame.statusBar.getWindowRect(0);
+    SRect vertical = frame.vScrollBar.getWindowRect(0);
+    SRect horizontal = frame.hScrollBar.getWindowRect(0);
+    EXPECT_EQ(frame.barMargins.height, status.height + horizontal.height);
+    EXPECT_EQ(frame.barMargins.width, vertical.width);
+    EXPECT_EQ(horizontal.getBottom(), client.height - status.height) << "the scroll bar sits on the status bar";
+    EXPECT_EQ(vertical.getRight(), client.width);
+    EXPECT_EQ(vertical.getBottom(), horizontal.y);
+    EXPECT_EQ(horizontal.getRight(), vertical.x);
+}
+
+TEST_F(SFrameWindowTest, PositionIsStoredAndUsedUnlessItLiesOnNoScreen)
+{
+    {
+        Hauptfenster frame;
+        frame.savePosition = 1;
+        ASSERT_TRUE(frame.create(nullptr));
+        frame.setWindowRect(100, 50, 640, 480, 1);
+        ASSERT_TRUE(xinput::pumpUntil([&] {
+            return applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "") == SString("100,50,640,480");
+        }));
+        frame.close();
+        EXPECT_STREQ(applicationBasic.userConfig.getValue("Hauptfenster", "winpostype", ""), "std");
+    }
+    {
+        Hauptfenster again;
+        again.savePosition = 1;
+        ASSERT_TRUE(again.create(nullptr));
+        EXPECT_EQ(again.getWindowRect(1).toString(","), SString("100,50,640,480"));
+    }
+    // A screen unplugged since: the window opens where it would without a stored place.
+    applicationBasic.userConfig.setValue("Hauptfenster", "winpos", "5000,4000,640,480");
+    Hauptfenster unplugged;
+    unplugged.savePosition = 1;
+    ASSERT_TRUE(unplugged.create(nullptr));
+    EXPECT_EQ(unplugged.getWindowRect(1).toString(","), SString("40,30,500,360"));
+}
+
+TEST_F(SFrameWindowTest, LayouterMovesAControlAndStoresItInControlpos)
+{
+    Hauptfenster frame;
+    ASSERT_TRUE(frame.create(nullptr));
+    SButton button;
+    button.createCtrl(&frame, "Knopf", 20, -60, 80, 22, 0);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return IsWindowVisible(button.handle); }));
+    SRect before = button.getWindowRect(0);
+    globalResources.controlPositions.setValue("Hauptfenster", "Veraltet", "1,2,3,4");
+    frame.startPositioning();
+    ASSERT_EQ(frame.positioningActive, 1);
+    HWND overlay = GetWindow(frame.handle, GW_CHILD);
+    ASSERT_NE(overlay, button.handle) << "the overlay lies on top";
+    xinput::settle();
+    xinput::dragBy(overlay, 40, 11, 33, 21);
+    SRect moved = button.getWindowRect(0);
+    EXPECT_EQ(moved.x, (before.x + 33) / 10 * 10);
+    EXPECT_EQ(moved.y, (before.y + 21) / 10 * 10);
+    frame.endPositioning();
+    EXPECT_EQ(frame.positioningActive, 0);
+    EXPECT_EQ(globalResources.controlPositions.getValue("Hauptfenster", "SButton,20,-60,80,22", ""),
+              moved.toString(","));
+    EXPECT_STREQ(globalResources.controlPositions.getValue("Hauptfenster", "Veraltet", "-"), "-")
+        << "the section is written anew";
+    EXPECT_FALSE(IsWindow(overlay));
+}
+
+class Einstellungen : public SDialog {
+public:
+    const char* className() const override { return "Einstellungen"; }
+};
+
+// Once the dialog has the keyboard: each key, after the focus is where the one before put it.
+void typeIntoDialog(const std::string& title, const std::vector<std::pair<KeySym, HWND>>& keys)
+{
+    steps.push_back([title] { return xinput::shownWindowTitled(title, true); });
+    HWND expected = nullptr;
+    for (auto [key, focus] : keys) {
+        steps.push_back([key, expected] {
+            if (expected && GetFocus() != expected)
+                return false;
+            if (key == XK_ISO_Left_Tab) {
+                xinput::key(XK_Shift_L, true);
+                xinput::key(XK_Tab, true);
+                xinput::key(XK_Tab, false);
+                xinput::key(XK_Shift_L, false);
+            } else {
+                xinput::key(key, true);
+                xinput::key(key, false);
+            }
+            return true;
+        });
+        expected = focus;
+    }
+}
+
+TEST_F(SFrameWindowTest, DialogRunsModallyWithTabEnterAndEscape)
+{
+    Hauptfenster frame;
+    ASSERT_TRUE(frame.create(nullptr));
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, runStep);
+    for (int round = 0; round < 2; ++round) {
+        Einstellungen dialog;
+        dialog.showBadge = 0;
+        dialog.designedRect.set(-1, -1, 320, 200, 0);
+        dialog.style = WS_POPUP | WS_CAPTION;
+        dialog.title = "Einstellungen";
+        ASSERT_TRUE(dialog.create(&frame));
+        dialog.createOkButton("OK", -180, -40, 80, 25);
+        dialog.createCancelButton("Abbrechen", -90, -40, 80, 25);
+        steps.clear();
+        nextStep = 0;
+        HWND ok = dialog.okButton.handle, cancel = dialog.cancelButton.handle;
+        if (round == 0)
+            typeIntoDialog("Einstellungen", {{XK_Tab, ok}, {XK_Tab, cancel}, {XK_Tab, ok}, {XK_ISO_Left_Tab, cancel},
+                                             {XK_Escape, nullptr}});
+        else
+            typeIntoDialog("Einstellungen", {{XK_Tab, ok}, {XK_Return, nullptr}});
+        int code = dialog.showModal(0);
+        EXPECT_EQ(code, round == 0 ? 2 : 1);
+        EXPECT_EQ(nextStep, steps.size());
+        EXPECT_TRUE(IsWindowEnabled(frame.handle)) << "the owner is enabled again";
+    }
+    KillTimer(nullptr, timer);
+}
+
+// Under a reparenting window manager (twm in the test's X session).
+class SFrameWindowManagerTest : public SFrameWindowTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        SFrameWindowTest::SetUpTestSuite();
+        std::string display = DisplayString(xinput::display());
+        std::string source = __FILE__;
+        std::string config = source.substr(0, source.rfind('/')) + "/../platform/fixtures/twmrc";
+        char* argv[] = {const_cast<char*>("twm"), const_cast<char*>("-display"), display.data(),
+                        const_cast<char*>("-f"), config.data(), nullptr};
+        // Its complaints about missing character sets are of no interest here.
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&files, 1, 2);
+        int spawned = posix_spawnp(&windowManager, "twm", &files, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&files);
+        ASSERT_EQ(spawned, 0) << "twm is needed";
+    }
+    static void TearDownTestSuite()
+    {
+        if (windowManager > 0) {
+            kill(windowManager, SIGTERM);
+            waitpid(windowManager, nullptr, 0);
+            windowManager = 0;
+        }
+        SFrameWindowTest::TearDownTestSuite();
+    }
+    // True once the window manager has put the frame into a frame of its own.
+    static bool framed(const char* title)
+    {
+        Display* display = xinput::display();
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count);
+        bool found = false;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            Window frameRoot = 0, frameParent = 0, *inner = nullptr;
+            unsigned innerCount = 0;
+            XQueryTree(display, children[i], &frameRoot, &frameParent, &inner, &innerCount);
+            for (unsigned j = 0; j < innerCount && !found; ++j) {
+                char* name = nullptr;
+                if (XFetchName(display, inner[j], &name) && name) {
+                    found = std::string(name) == title;
+                    XFree(name);
+                }
+            }
+            if (inner)
+                XFree(inner);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+    static inline pid_t windowManager = 0;
+};
+
+TEST_F(SFrameWindowManagerTest, FrameWithBarsReopensAtItsStoredPlace)
+{
+    {
+        Hauptfenster frame;
+        frame.savePosition = 1;
+        frame.title = "Gerahmt";
+        ASSERT_TRUE(frame.create(nullptr));
+        frame.createStatusBar();
+        frame.createScrollBars(1, 1);
+        ASSERT_TRUE(xinput::pumpUntil([&] { return framed("Gerahmt"); })) << "the window manager never framed it";
+        ASSERT_TRUE(xinput::pumpUntil([&] {
+            return applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "") == SString("40,30,500,360");
+        })) << applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "").getBuffer();
+        frame.close();
+    }
+    Hauptfenster again;
+    again.designedRect.set(300, 300, 200, 100, 0);
+    again.savePosition = 1;
+    again.title = "Gerahmt";
+    ASSERT_TRUE(again.create(nullptr));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return framed("Gerahmt"); }));
+    xinput::settle();
+    SRect placed;
+    EXPECT_TRUE(xinput::pumpUntil([&] {
+        placed = again.getWindowRect(1);
+        return placed.toString(",") == SString("40,30,500,360");
+    })) << placed.toString(",").getBuffer();
+}
+
+}  // namespace
