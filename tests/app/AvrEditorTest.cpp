@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -65,6 +66,9 @@ protected:
             globalResources.setProgramDirectory(programFolder.path.c_str());
             globalResources.init();
             resourceArchiveMarker[10] = '1';
+            // The resources save resource.ini as the program ends, after this folder is gone:
+            // the box that reports it has no one to answer it then.
+            std::atexit([] { setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; }); });
             ready = true;
         }
     }
