@@ -8,6 +8,7 @@
 
 #include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SResources.h"
+#include "platform/MessageBox.h"
 
 class ResourceFolder {
 public:
@@ -17,7 +18,10 @@ public:
         std::ofstream(program.path + "/KIV-Resourcen/controlpos.ini") << "[Standard-Styles]\r\n";
         resourceArchiveMarker[10] = '0';
         globalResources.setProgramDirectory(program.path.c_str());
+        // An ini file that an earlier suite's object still holds is reported, not waited on.
+        setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; });
         globalResources.init();
+        setMessageBoxPresenter(nullptr);
         resourceArchiveMarker[10] = '1';
     }
     // The folder goes before the global resources object saves its files at exit.

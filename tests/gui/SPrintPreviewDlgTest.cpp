@@ -176,6 +176,13 @@ TEST_F(SPrintPreviewDlgTest, TheWholePageIsShownOnTheBackgroundAndZoomStepsFollo
                  return true;
              },
              [this] { return dialog.text(dialog.zoomButton) == SString("100%"); },
+             // At real size the page is larger than the view: the arrow keys scroll it.
+             [] {
+                 press(XK_Down);
+                 press(XK_Right);
+                 return true;
+             },
+             [this] { return dialog.view.scroll.getPosVer() > 0 && dialog.view.scroll.getPosHor() > 0; },
              [] {
                  press(XK_KP_Add);
                  return true;
