@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cmath>
 #include <memory>
 
 #include "platform/DeviceContext.h"
