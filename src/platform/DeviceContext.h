@@ -3,6 +3,7 @@
 
 #include <cairo.h>
 
+#include <memory>
 #include <vector>
 
 #include "platform/Gdi.h"
@@ -49,6 +50,7 @@ struct DeviceResolution {
 
 namespace platform {
 struct FontEntry;
+struct PrintJob;
 }
 
 struct HDC__ {
@@ -57,6 +59,7 @@ struct HDC__ {
     cairo_matrix_t base{1, 0, 0, 1, 0, 0};
     bool memory = false;       // a memory context draws into its selected bitmap
     DeviceResolution resolution;
+    std::shared_ptr<platform::PrintJob> printJob;  // a printer's context: the job giving its pages
     DcState state;
     std::vector<DcState> saved;
     // The clip's extents in device space: the clip stays as the cairo context came (drawing

@@ -14,13 +14,6 @@
 
 namespace {
 
-GtkWindow* ownerWindow(HWND owner)
-{
-    while (IsWindow(owner) && owner->parent)
-        owner = owner->parent;
-    return IsWindow(owner) && GTK_IS_WINDOW(owner->top) ? GTK_WINDOW(owner->top) : nullptr;
-}
-
 std::string trimmed(const std::string& text)
 {
     size_t first = text.find_first_not_of(' ');
@@ -92,7 +85,7 @@ std::string runChooser(HWND owner, const char* title, GtkFileChooserAction actio
     const char* accept = action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Speichern" : "_Öffnen";
     // Our own reference keeps the dialog alive when GTK destroys it by itself.
     platform::ObjectPtr<GtkWidget> held(GTK_WIDGET(g_object_ref_sink(gtk_file_chooser_dialog_new(
-        title ? title : "", ownerWindow(owner), action, "_Abbrechen", GTK_RESPONSE_CANCEL, accept,
+        title ? title : "", platform::ownerWindow(owner), action, "_Abbrechen", GTK_RESPONSE_CANCEL, accept,
         GTK_RESPONSE_ACCEPT, nullptr))));
     GtkWidget* dialog = held.get();
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);

@@ -279,6 +279,13 @@ HWND focusedWindow()
     return focusWindow;
 }
 
+GtkWindow* ownerWindow(HWND owner)
+{
+    while (IsWindow(owner) && owner->parent)
+        owner = owner->parent;
+    return IsWindow(owner) && GTK_IS_WINDOW(owner->top) ? GTK_WINDOW(owner->top) : nullptr;
+}
+
 void clientResized(HWND window)
 {
     fitHosted(window);

@@ -92,5 +92,7 @@ void forgetCaret(HWND window);
 // Moves the input method's cursor to the caret.
 void placeInputMethod(HWND window, const RECT& caret);
 HWND focusedWindow();
+// The GTK window of the owner's top level, for dialogs over it; null without one.
+GtkWindow* ownerWindow(HWND owner);
 
 }  // namespace platform

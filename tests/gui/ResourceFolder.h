@@ -1,0 +1,37 @@
+// A program folder with a resource directory for a suite of framework windows, read from disk.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+
+#include "KIV_SYSTEM/TempFolder.h"
+#include "gui/SResources.h"
+#include "platform/MessageBox.h"
+
+class ResourceFolder {
+public:
+    ResourceFolder()
+    {
+        mkdir((program.path + "/KIV-Resourcen").c_str(), 0700);
+        std::ofstream(program.path + "/KIV-Resourcen/controlpos.ini") << "[Standard-Styles]\r\n";
+        resourceArchiveMarker[10] = '0';
+        globalResources.setProgramDirectory(program.path.c_str());
+        // An ini file that an earlier suite's object still holds is reported, not waited on.
+        setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; });
+        globalResources.init();
+        setMessageBoxPresenter(nullptr);
+        resourceArchiveMarker[10] = '1';
+    }
+    // The folder goes before the global resources object saves its files at exit.
+    ~ResourceFolder()
+    {
+        std::string folder = program.path + "/KIV-Resourcen/";
+        globalResources.controlPositions.open((folder + "controlpos.ini").c_str(), 0, 1);
+        globalResources.resourceIni.open((folder + "resource.ini").c_str(), 0, 1);
+    }
+
+private:
+    TempFolder program;
+};
