@@ -62,6 +62,11 @@ int AvrMcuXml::init()
 
 SXmlTag* AvrMcuXml::findPart(const char* attribute, const SString& value)
 {
+    return findPartIn(document, attribute, value);
+}
+
+SXmlTag* AvrMcuXml::findPartIn(SXmlData& document, const char* attribute, const SString& value)
+{
     SXmlTag* avr = document.getTag("AVR");
     SXmlTag* part = avr->getChild("AVRPART");
     for (; part->isValid(); part = part->getNextSibling())
@@ -101,10 +106,8 @@ SXmlTag* AvrMcuXml::getPart(const SString& mcu)
     return findPartByMcu(mcu);
 }
 
-SString AvrMcuXml::getMcuName(const SString& signature)
+SString AvrMcuXml::normalizeSignature(const SString& signature)
 {
-    if (!init())
-        return SString();
     SString sig = signature;
     if (sig.getLength() > 4) {
         if (sig.startsWith("0x"))
@@ -116,6 +119,14 @@ SString AvrMcuXml::getMcuName(const SString& signature)
         if (sig.endsWith("1E"))
             sig = sig.mid(2, 2) + sig.mid(0, 2);
     }
+    return sig;
+}
+
+SString AvrMcuXml::getMcuName(const SString& signature)
+{
+    if (!init())
+        return SString();
+    const SString sig = normalizeSignature(signature);
     SXmlTag* part = sig.isEmpty() ? currentPart : findPartBySig(sig);
     if (!present(part))
         return SString();

@@ -45,6 +45,13 @@ public:
     SXmlTag* findPartByMcu(const SString& mcu);
     SXmlTag* findPartBySig(const SString& sig);
 
+    // A signature text as the parts' sig attribute holds it: a text longer than 4 characters
+    // loses "0x", is upper-cased, loses a leading "1E", and a reversed one is put back.
+    static SString normalizeSignature(const SString& signature);
+    // The first AVRPART below document's first AVR element whose attribute equals value,
+    // ignoring case; the invalid tag when none.
+    static SXmlTag* findPartIn(SXmlData& document, const char* attribute, const SString& value);
+
 private:
     SXmlTag* findPart(const char* attribute, const SString& value);
     // mcu's part, or the current one for ""; null when absent.

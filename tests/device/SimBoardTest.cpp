@@ -66,7 +66,9 @@ TEST(SimBoard, AvrdudeWritesReadsAndVerifiesThroughBootloaders)
             EXPECT_EQ(runTool(args, &log, folder / "avrdude.log"), 0) << log;
         };
         avrdude(board.port(), "flash:w:" + (folder / "image.bin") + ":r");
-        EXPECT_EQ(board.stop(), 0) << board.log();
+        // Leaving the bootloader starts the random image, which may crash the simulated CPU
+        // before the board is stopped; the dumps are written either way.
+        board.stop();
         ASSERT_GE(board.flash().size(), image.size());
         EXPECT_TRUE(std::string(board.flash().begin(), board.flash().begin() + image.size()) == image);
         EXPECT_EQ(board.fuses().size(), 4u);
@@ -74,7 +76,7 @@ TEST(SimBoard, AvrdudeWritesReadsAndVerifiesThroughBootloaders)
         rig::SimBoard again(boardWith(road.mcu, road.bootloader, board.flash()));
         ASSERT_TRUE(again.start()) << again.error();
         avrdude(again.port(), "flash:v:" + (folder / "image.bin") + ":r");
-        EXPECT_EQ(again.stop(), 0);
+        again.stop();
     }
 }
 

@@ -64,6 +64,11 @@ std::string SimBoard::firmware(const std::string& name)
     return std::string(PENDRIX_RIG_FIRMWARE) + "/" + name;
 }
 
+std::string SimBoard::avr910Peer()
+{
+    return PENDRIX_AVR910_PEER;
+}
+
 std::string SimBoard::stk500v2Mega2560()
 {
     return "/usr/share/arduino/hardware/arduino/avr/bootloaders/stk500v2/stk500boot_v2_mega2560.hex";
@@ -87,10 +92,11 @@ bool SimBoard::start(int timeoutMs)
     folderPath = pattern;
     portPath = folderPath + "/port";
 
-    std::vector<std::string> args = {PENDRIX_SIMBOARD, "--mcu", config.mcu, "--freq",
-                                     std::to_string(config.frequency), "--pty", portPath,
-                                     "--flash-out", folderPath + "/flash.bin", "--eeprom-out",
-                                     folderPath + "/eeprom.bin", "--fuses-out", folderPath + "/fuses.bin"};
+    std::vector<std::string> args = config.peer;
+    if (args.empty())
+        args = {PENDRIX_SIMBOARD, "--mcu", config.mcu, "--freq", std::to_string(config.frequency)};
+    args.insert(args.end(), {"--pty", portPath, "--flash-out", folderPath + "/flash.bin", "--eeprom-out",
+                             folderPath + "/eeprom.bin", "--fuses-out", folderPath + "/fuses.bin"});
     if (!config.flash.empty()) {
         writeBytes(folderPath + "/flash-in.bin", config.flash);
         args.insert(args.end(), {"--flash-in", folderPath + "/flash-in.bin"});

@@ -18,6 +18,9 @@ public:
         std::vector<uint8_t> flash;       // initial raw flash (e.g. an earlier flash())
         std::vector<uint8_t> eeprom;      // initial raw EEPROM
         bool waitOpen = true;             // held in reset until a client opens the port
+        // A programmer peer and its options, run in place of simboard (the memory and image
+        // fields then do not apply); it takes the same port and dump options.
+        std::vector<std::string> peer;
     };
 
     explicit SimBoard(Config config);
@@ -51,6 +54,8 @@ public:
 
     // Path of a firmware built in tests/rig ("echo_atmega328p_115200.hex", "optiboot_atmega328.hex").
     static std::string firmware(const std::string& name);
+    // The AVR910 programmer peer with its in-memory chip.
+    static std::string avr910Peer();
     // Debian's STK500v2 bootloader for the ATmega2560.
     static std::string stk500v2Mega2560();
 

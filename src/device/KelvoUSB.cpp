@@ -1,0 +1,62 @@
+// The command channel of the USB programmers.
+#include "device/KelvoUSB.h"
+
+#include "KIV_SYSTEM/SDebug.h"
+#include "device/ProgrammerCodes.h"
+
+SMem KelvoUSB::frame(const SString& command)
+{
+    static const unsigned char prefix[PROG_ESCAPE_LENGTH] = {PROG_ESCAPE_0, PROG_ESCAPE_1, PROG_ESCAPE_2,
+                                                             PROG_ESCAPE_3, PROG_ESCAPE_4, PROG_ESCAPE_5,
+                                                             PROG_ESCAPE_6};
+    SMem bytes(0);
+    bytes.append(prefix, PROG_ESCAPE_LENGTH);
+    bytes.append(command.getBuffer(), command.getLength());
+    return bytes;
+}
+
+int KelvoUSB::open(const SString& port, HWND notifyWindow, int fast)
+{
+    if (!SComPort::open(port, notifyWindow))
+        return 0;
+    return configure(settings.port + (fast ? ",500000,N,8,1" : ",19200,N,8,1"));
+}
+
+int KelvoUSB::sendCmd(const SString& command, SString* reply)
+{
+    const SMem bytes = frame(command);
+    purge();
+    const int written = write(bytes);
+    debug.printf("KelvoUSB::sendCmd(..) write ok=%d :", written);
+    SString text;
+    const int ok = written ? read(text, 200, SString("\n")) : 0;
+    SString line;
+    line.format("KelvoUSB::sendCmd(..) ok=%d :", ok);
+    line += SString::fromBytes(reinterpret_cast<const char*>(bytes.getBuffer()), bytes.getSize());
+    line += " -> ";
+    line += text;
+    debug.print(line);
+    if (ok && reply)
+        *reply = text;
+    return ok;
+}
+
+SString KelvoUSB::getVersion()
+{
+    SString text;
+    purge();
+    if (!write(frame("v")) || !read(text, 400, SString("\n"))) {
+        // A line cut off by the time-out is no version.
+        debug.print("KelvoUSB-Version: ");
+        return SString();
+    }
+    const char marker = static_cast<char>(PROG_VERSION_MARKER);
+    SString version;
+    const int first = text.find(marker);
+    if (first >= 0) {
+        const int second = text.find(marker, first + 1);
+        version = second >= 0 ? text.mid(first + 1, second - first - 1) : text.mid(first + 1);
+    }
+    debug.print("KelvoUSB-Version: " + version);
+    return version;
+}

@@ -1,0 +1,248 @@
+// The AVR910 programmer peer's command loop.
+#include "rig/Avr910Peer.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "device/ProgrammerCodes.h"
+
+namespace rig {
+
+Avr910Peer::Avr910Peer(TargetChip& chip_, Options options_, Get get, Put put_)
+    : chip(chip_), options(options_), input(std::move(get)), output(std::move(put_))
+{
+}
+
+void Avr910Peer::run()
+{
+    for (;;) {
+        const int c = input();
+        if (c < 0 || !command(c))
+            return;
+    }
+}
+
+void Avr910Peer::flushPage()
+{
+    if (chip.pageBufferDirty())
+        chip.commitPage(pendingPage);
+}
+
+bool Avr910Peer::command(int c)
+{
+    if (c != 'c' && c != 'C')
+        flushPage();
+    auto next = [&](int& value) { return (value = input()) >= 0; };
+    int a = 0, b = 0, d = 0;
+    switch (c) {
+    case 'P': case 'L':
+        std::fprintf(stderr, c == 'P' ? "enter\n" : "leave\n");
+        ack();
+        return true;
+    case 'x': case 'y': case 'm':
+        ack();
+        return true;
+    case 'T':
+        if (!next(a))
+            return false;
+        ack();
+        return true;
+    case 'S':
+        output(reinterpret_cast<const uint8_t*>(AVR910_PROGRAMMER_ID), 7);
+        return true;
+    case 'V':
+        output(reinterpret_cast<const uint8_t*>(options.version), 2);
+        return true;
+    case 'v':
+        output(reinterpret_cast<const uint8_t*>("10"), 2);
+        return true;
+    case 'p':
+        put('S');
+        return true;
+    case 't': {
+        const uint8_t codes[] = {0x76, 0};
+        output(codes, 2);
+        return true;
+    }
+    case 'a':
+        put(options.autoIncrement ? 'Y' : 'N');
+        return true;
+    case 'b':
+        if (options.zeroBlock) {
+            const uint8_t reply[] = {'Y', 0, 0};
+            output(reply, 3);
+        } else if (options.blockSize == 0) {
+            put(AVR910_UNKNOWN);
+        } else {
+            const uint8_t reply[] = {'Y', uint8_t(options.blockSize >> 8), uint8_t(options.blockSize)};
+            output(reply, 3);
+        }
+        return true;
+    case 's': {
+        const auto& sig = chip.layout().signature;
+        const uint8_t reply[] = {sig[2], sig[1], sig[0]};
+        output(reply, 3);
+        return true;
+    }
+    case 'A':
+        if (!next(a) || !next(b))
+            return false;
+        address = uint32_t(a) << 8 | uint32_t(b);
+        ack();
+        return true;
+    case 'H':
+        if (!next(a) || !next(b) || !next(d))
+            return false;
+        address = uint32_t(a) << 16 | uint32_t(b) << 8 | uint32_t(d);
+        ack();
+        return true;
+    case 'e':
+        std::fprintf(stderr, "erase\n");
+        chip.chipErase();
+        ack();
+        return true;
+    case 'B':
+        return blockWrite();
+    case 'g':
+        return blockRead();
+    case 'R': {
+        const uint8_t reply[] = {chip.readFlash(address * 2 + 1), chip.readFlash(address * 2)};
+        output(reply, 2);
+        address++;
+        return true;
+    }
+    case 'c':
+    case 'C':
+        if (!next(a))
+            return false;
+        pendingPage = address * 2;
+        chip.loadPageByte(address * 2 + (c == 'C'), uint8_t(a));
+        if (c == 'C') {
+            if ((address * 2 + 2) % chip.layout().pageSize == 0)
+                chip.commitPage(address * 2);
+            address++;
+        }
+        ack();
+        return true;
+    case 'D':
+        if (!next(a))
+            return false;
+        chip.writeEeprom(address++, uint8_t(a));
+        ack();
+        return true;
+    case 'd':
+        put(chip.readEeprom(address++));
+        return true;
+    case 'F': put(chip.fuse(0)); return true;
+    case 'N': put(chip.fuse(1)); return true;
+    case 'Q': put(chip.fuse(2)); return true;
+    case 'r': put(chip.lock()); return true;
+    case 'f': case 0xA2: case 0xA3: case 'l':
+        if (!next(a))
+            return false;
+        if (c == 'l')
+            chip.programLock(uint8_t(a));
+        else
+            chip.setFuse(c == 'f' ? 0 : c == 0xA2 ? 1 : 2, uint8_t(a));
+        ack();
+        return true;
+    case ':':
+        universal(3);
+        return true;
+    case '.':
+        universal(4);
+        return true;
+    default:
+        put(AVR910_UNKNOWN);
+        return true;
+    }
+}
+
+bool Avr910Peer::blockWrite()
+{
+    const int high = input(), low = input(), memory = input();
+    if (high < 0 || low < 0 || memory < 0)
+        return false;
+    const uint32_t size = uint32_t(high) << 8 | uint32_t(low);
+    std::vector<uint8_t> data(size);
+    for (auto& byte : data) {
+        const int c = input();
+        if (c < 0)
+            return false;
+        byte = uint8_t(c);
+    }
+    if (size > options.blockSize || (memory != 'F' && memory != 'E')) {
+        put(AVR910_UNKNOWN);
+        return true;
+    }
+    if (memory == 'F') {
+        chip.writeFlash(address * 2, data.data(), size);
+        address += (size + 1) / 2;
+    } else {
+        for (auto byte : data)
+            chip.writeEeprom(address++, byte);
+    }
+    ack();
+    return true;
+}
+
+bool Avr910Peer::blockRead()
+{
+    const int high = input(), low = input(), memory = input();
+    if (high < 0 || low < 0 || memory < 0)
+        return false;
+    const uint32_t size = uint32_t(high) << 8 | uint32_t(low);
+    std::vector<uint8_t> reply;
+    if (memory == 'F' || memory == 'f') {
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < size; i++) {
+            const uint8_t byte = chip.readFlash(address * 2 + i);
+            sum += byte;
+            if (memory == 'F')
+                reply.push_back(byte);
+        }
+        address += (size + 1) / 2;
+        if (memory == 'f')
+            reply = {uint8_t(sum >> 24), uint8_t(sum >> 16), uint8_t(sum >> 8), uint8_t(sum)};
+    } else if (memory == 'E') {
+        for (uint32_t i = 0; i < size; i++)
+            reply.push_back(chip.readEeprom(address++));
+    } else {
+        reply.push_back(AVR910_UNKNOWN);
+    }
+    output(reply.data(), reply.size());
+    return true;
+}
+
+// Answers the target's serial programming instructions for calibration, signature, fuses
+// and lock bits; other instructions return 0.
+void Avr910Peer::universal(int count)
+{
+    uint8_t bytes[4] = {};
+    for (int i = 0; i < count; i++) {
+        const int c = input();
+        if (c < 0)
+            return;
+        bytes[i] = uint8_t(c);
+    }
+    uint8_t result = 0;
+    const int instruction = bytes[0] << 8 | bytes[1];
+    switch (instruction & 0xFF00) {
+    case 0x3800: result = chip.calibration(bytes[2]); break;
+    case 0x3000: result = chip.layout().signature[bytes[2] % 3]; break;
+    }
+    switch (instruction) {
+    case 0x5000: result = chip.fuse(0); break;
+    case 0x5808: result = chip.fuse(1); break;
+    case 0x5008: result = chip.fuse(2); break;
+    case 0x5800: result = chip.lock(); break;
+    case 0xACA0: chip.setFuse(0, bytes[3]); break;
+    case 0xACA8: chip.setFuse(1, bytes[3]); break;
+    case 0xACA4: chip.setFuse(2, bytes[3]); break;
+    case 0xACE0: chip.programLock(bytes[3]); break;
+    }
+    const uint8_t reply[] = {result, AVR910_ACK};
+    output(reply, 2);
+}
+
+}  // namespace rig

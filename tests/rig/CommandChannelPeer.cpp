@@ -1,0 +1,80 @@
+// The command-channel peer's prefix detection and answers.
+#include "rig/CommandChannelPeer.h"
+
+#include "device/ProgrammerCodes.h"
+
+namespace rig {
+
+namespace {
+const uint8_t prefix[PROG_ESCAPE_LENGTH] = {PROG_ESCAPE_0, PROG_ESCAPE_1, PROG_ESCAPE_2, PROG_ESCAPE_3,
+                                            PROG_ESCAPE_4, PROG_ESCAPE_5, PROG_ESCAPE_6};
+}
+
+CommandChannelPeer::CommandChannelPeer(Put put) : output(std::move(put)) {}
+
+std::string CommandChannelPeer::versionText()
+{
+    const std::string marker(1, char(PROG_VERSION_MARKER));
+    return "USBprog AVR911 " + marker + "2.14" + marker + " 2026";
+}
+
+void CommandChannelPeer::feed(uint8_t byte, std::vector<uint8_t>& passed)
+{
+    if (readingLetter) {
+        readingLetter = false;
+        command(byte);
+        return;
+    }
+    if (byte == prefix[matched]) {
+        if (++matched == PROG_ESCAPE_LENGTH) {
+            matched = 0;
+            readingLetter = true;
+        }
+        return;
+    }
+    std::vector<uint8_t> held(prefix, prefix + matched);
+    matched = 0;
+    held.push_back(byte);
+    // The failed byte may itself start a prefix.
+    if (byte == prefix[0]) {
+        held.pop_back();
+        matched = 1;
+    }
+    if (currentMode == 'p')
+        passed.insert(passed.end(), held.begin(), held.end());
+}
+
+void CommandChannelPeer::reply(const std::string& line)
+{
+    const std::string text = line + "\n";
+    output(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+void CommandChannelPeer::command(uint8_t letter)
+{
+    switch (letter) {
+    case 'v':
+        reply(versionText());
+        break;
+    case 'i':
+        reply("USBprog AVR911 Seriennummer 0001");
+        break;
+    case 'p': case 'd': case 'q':
+        currentMode = char(letter);
+        reply(PROG_CHANNEL_OK);
+        break;
+    case '+': case '-':
+        supply = letter == '+';
+        reply(PROG_CHANNEL_OK);
+        break;
+    case 'r':
+        resetCount++;
+        reply(PROG_CHANNEL_OK);
+        break;
+    default:
+        reply(PROG_CHANNEL_ERROR);
+        break;
+    }
+}
+
+}  // namespace rig

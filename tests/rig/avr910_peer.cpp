@@ -1,0 +1,214 @@
+// Programmer peer on a pseudo-terminal: an AVR910 programmer with an in-memory chip, optionally behind the command channel.
+//
+//   avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
+//               [--zero-block] [--channel] [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
+//               [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
+//
+// --zero-block claims block mode with a block size of 0. --channel puts the command channel in front; --forward PATH (with --channel) hands the
+// programming bytes to another serial line (a simulated board) instead of the in-memory
+// chip. On SIGTERM the peer writes the chip's memories as the simulated boards do (the fuses
+// file holds low, high, extended fuse and lock bits) and ends with status 0.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "rig/Avr910Peer.h"
+#include "rig/CommandChannelPeer.h"
+#include "rig/TargetChip.h"
+
+namespace {
+
+volatile sig_atomic_t stopRequested = 0;
+
+void onStop(int) { stopRequested = 1; }
+
+struct Options {
+    std::string link, chip = "atmega8", forward, flashIn, eepromIn, flashOut, eepromOut, fusesOut;
+    rig::Avr910Peer::Options peer;
+    bool channel = false;
+};
+
+bool parse(int argc, char** argv, Options& o)
+{
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (a == "--channel") { o.channel = true; continue; }
+        if (a == "--no-autoinc") { o.peer.autoIncrement = false; continue; }
+        if (a == "--zero-block") { o.peer.zeroBlock = true; continue; }
+        if (!v)
+            return false;
+        i++;
+        if (a == "--pty") o.link = v;
+        else if (a == "--chip") o.chip = v;
+        else if (a == "--forward") o.forward = v;
+        else if (a == "--flash-in") o.flashIn = v;
+        else if (a == "--eeprom-in") o.eepromIn = v;
+        else if (a == "--flash-out") o.flashOut = v;
+        else if (a == "--eeprom-out") o.eepromOut = v;
+        else if (a == "--fuses-out") o.fusesOut = v;
+        else if (a == "--block") o.peer.blockSize = uint16_t(std::atoi(v));
+        else if (a == "--version" && std::strlen(v) == 2) { o.peer.version[0] = v[0]; o.peer.version[1] = v[1]; }
+        else return false;
+    }
+    return !o.link.empty() && (o.chip == "atmega8" || o.chip == "atmega328p");
+}
+
+void writeAll(int fd, const uint8_t* data, size_t count)
+{
+    while (count) {
+        const ssize_t n = write(fd, data, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        count -= size_t(n);
+    }
+}
+
+void makeRaw(int fd)
+{
+    termios t{};
+    tcgetattr(fd, &t);
+    cfmakeraw(&t);
+    tcsetattr(fd, TCSANOW, &t);
+}
+
+std::vector<uint8_t> load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void dump(const Options& o, const rig::TargetChip& chip)
+{
+    auto save = [](const std::string& path, const std::vector<uint8_t>& bytes) {
+        if (!path.empty())
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                        std::streamsize(bytes.size()));
+    };
+    save(o.flashOut, chip.flash());
+    save(o.eepromOut, chip.eeprom());
+    save(o.fusesOut, {chip.fuse(0), chip.fuse(1), chip.fuse(2), chip.lock()});
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options o;
+    if (!parse(argc, argv, o) || (!o.forward.empty() && !o.channel)) {
+        std::fprintf(stderr, "usage: avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
+                             "[--block N] [--no-autoinc] [--zero-block] [--channel] [--forward PATH] [--flash-out BIN] "
+                             "[--eeprom-out BIN] [--fuses-out BIN]\n");
+        return 2;
+    }
+    struct sigaction sa{};
+    sa.sa_handler = onStop;  // no SA_RESTART: a blocked read returns with EINTR
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) || unlockpt(master))
+        return 2;
+    const std::string slave = ptsname(master);
+    // Holding the slave open keeps the master readable between two clients.
+    const int keep = open(slave.c_str(), O_RDWR | O_NOCTTY);
+    makeRaw(keep);
+    unlink(o.link.c_str());
+    if (keep < 0 || symlink(slave.c_str(), o.link.c_str()))
+        return 2;
+
+    int target = -1;
+    if (!o.forward.empty()) {
+        target = open(o.forward.c_str(), O_RDWR | O_NOCTTY);
+        if (target < 0)
+            return 2;
+        makeRaw(target);
+    }
+
+    rig::TargetChip chip(o.chip == "atmega8" ? rig::TargetChip::atmega8() : rig::TargetChip::atmega328p());
+    if (!o.flashIn.empty()) {
+        const auto bytes = load(o.flashIn);
+        chip.writeFlash(0, bytes.data(), uint32_t(std::min<size_t>(bytes.size(), chip.flash().size())));
+    }
+    if (!o.eepromIn.empty()) {
+        const auto bytes = load(o.eepromIn);
+        for (size_t i = 0; i < bytes.size(); i++)
+            chip.writeEeprom(uint32_t(i), bytes[i]);
+    }
+    auto toHost = [&](const uint8_t* data, size_t count) { writeAll(master, data, count); };
+    rig::CommandChannelPeer channel(toHost);
+    std::deque<uint8_t> pending;
+
+    // Reads host bytes into pending (through the channel when there is one); false once stopped.
+    auto receive = [&]() {
+        // A stop that comes between the flag test and a blocking read would be missed.
+        pollfd p = {master, POLLIN, 0};
+        while (!stopRequested && poll(&p, 1, 50) == 0) {
+        }
+        if (stopRequested)
+            return false;
+        uint8_t buffer[256];
+        const ssize_t n = read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            return !stopRequested && (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EIO));
+        std::vector<uint8_t> passed;
+        for (ssize_t i = 0; i < n; i++) {
+            if (o.channel)
+                channel.feed(buffer[i], passed);
+            else
+                passed.push_back(buffer[i]);
+        }
+        pending.insert(pending.end(), passed.begin(), passed.end());
+        return true;
+    };
+
+    if (target >= 0) {
+        while (!stopRequested) {
+            pollfd fds[2] = {{master, POLLIN, 0}, {target, POLLIN, 0}};
+            if (poll(fds, 2, 50) <= 0)
+                continue;
+            if ((fds[0].revents & POLLIN) && receive()) {
+                std::vector<uint8_t> out(pending.begin(), pending.end());
+                pending.clear();
+                writeAll(target, out.data(), out.size());
+            }
+            if (fds[1].revents & POLLIN) {
+                uint8_t buffer[256];
+                const ssize_t n = read(target, buffer, sizeof buffer);
+                if (n > 0)
+                    writeAll(master, buffer, size_t(n));
+                else if (n == 0 || errno != EINTR)
+                    break;
+            }
+        }
+    } else {
+        auto get = [&]() -> int {
+            while (pending.empty())
+                if (stopRequested || !receive())
+                    return -1;
+            const int c = pending.front();
+            pending.pop_front();
+            return c;
+        };
+        rig::Avr910Peer(chip, o.peer, get, toHost).run();
+    }
+    dump(o, chip);
+    unlink(o.link.c_str());
+    return 0;
+}
