@@ -3,6 +3,7 @@
 // dragging by the client area and the entry to the run-time layouter.
 #pragma once
 
+#include "gui/SCoolbar.h"
 #include "gui/SScrollBar.h"
 #include "gui/SStatusBar.h"
 #include "gui/SWindow.h"
@@ -23,6 +24,8 @@ public:
     virtual int onStatusBarDblClk(int part);
 
     int createStatusBar();
+    // The tool bar as a band of the coolbar (made when missing); 1 when made, 0 when it existed.
+    int createToolbar(int large);
     int createScrollBars(int horizontal, int vertical);
     void layoutBars();
     void startPositioning();
@@ -40,8 +43,11 @@ public:
     SScrollBar hScrollBar;
     SScrollBar vScrollBar;
     SStatusBar statusBar;
+    SCoolbar coolbar;
+    SToolbar toolbar;
 
 private:
+    void createCoolbar();
     void saveWindowPosition();
     void resized();
     HICON loadIcon(const SString& name, HICON previous);

@@ -1,0 +1,242 @@
+// Tool bars in a frame window's rebar under Xvfb: buttons clicked with the XTest pointer tell the
+// frame WM_COMMAND, NM_CLICK and TBN_DROPDOWN; check buttons, groups, tool-tip texts and the boxes.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "KIV_SYSTEM/TempFolder.h"
+#include "gui/SApplicationBasic.h"
+#include "gui/SFrameWindow.h"
+#include "gui/SResources.h"
+#include "platform/MessageBox.h"
+#include "platform/UiThread.h"
+#include "XInput.h"
+
+namespace {
+
+struct Heard {
+    int id;
+    int code;
+};
+
+class Werkbank : public SFrameWindow {
+public:
+    Werkbank()
+    {
+        showBadge = 0;
+        designedRect.set(40, 30, 520, 300, 0);
+        style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    }
+    const char* className() const override { return "Werkbank"; }
+    void onCommand(int id, HWND, int code) override { commands.push_back(Heard{id, code}); }
+    int onNotify(int, HWND, int code, NMHDR* header) override
+    {
+        if (static_cast<UINT>(code) == NM_CLICK)
+            notes.push_back(Heard{static_cast<int>(reinterpret_cast<NMMOUSE*>(header)->dwItemSpec), code});
+        if (static_cast<UINT>(code) == TBN_DROPDOWN)
+            notes.push_back(Heard{reinterpret_cast<NMTOOLBAR*>(header)->iItem, code});
+        return 0;
+    }
+    bool heardCommand(int id) const
+    {
+        for (const Heard& h : commands) {
+            if (h.id == id)
+                return true;
+        }
+        return false;
+    }
+    bool heardNote(int id, UINT code) const
+    {
+        for (const Heard& h : notes) {
+            if (h.id == id && static_cast<UINT>(h.code) == code)
+                return true;
+        }
+        return false;
+    }
+    std::vector<Heard> commands;
+    std::vector<Heard> notes;
+};
+
+std::vector<MessageBoxRequest> boxes;
+
+class SToolbarTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
+        program = new TempFolder;
+        mkdir((program->path + "/KIV-Resourcen").c_str(), 0700);
+        std::ofstream(program->path + "/KIV-Resourcen/controlpos.ini") << "[Standard-Styles]\r\n";
+        resourceArchiveMarker[10] = '0';
+        globalResources.setProgramDirectory(program->path.c_str());
+        globalResources.init();
+        resourceArchiveMarker[10] = '1';
+    }
+    static void TearDownTestSuite()
+    {
+        std::string folder = program->path + "/KIV-Resourcen/";
+        globalResources.controlPositions.open((folder + "controlpos.ini").c_str(), 0, 1);
+        globalResources.resourceIni.open((folder + "resource.ini").c_str(), 0, 1);
+        delete program;
+    }
+    static inline TempFolder* program = nullptr;
+    void SetUp() override
+    {
+        boxes.clear();
+        setMessageBoxPresenter([](const MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return IDOK;
+        });
+        ASSERT_TRUE(frame.create(nullptr));
+        ASSERT_EQ(frame.createToolbar(0), 1);
+        xinput::focusFollowsPointer();
+    }
+    void TearDown() override { setMessageBoxPresenter(nullptr); }
+    // Clicks the middle of a button, or right of its middle by dx.
+    void clickButton(int id, int dx = 0)
+    {
+        SRect rect;
+        ASSERT_TRUE(xinput::pumpUntil([&] {
+            rect = frame.toolbar.getButtonRect(id);
+            return rect.width > 0 && IsWindowVisible(frame.toolbar.handle);
+        }));
+        xinput::click(frame.toolbar.handle, rect.x + rect.width / 2 + dx, rect.y + rect.height / 2);
+    }
+    Werkbank frame;
+};
+
+TEST_F(SToolbarTest, ButtonsClickedTellTheFrame)
+{
+    SToolbar& bar = frame.toolbar;
+    int open = bar.addButton("Öffnen", "", 501, 0x50, 7);
+    bar.addSeparator();
+    int blank = bar.addButton("", "", 0, 0x50, 0);
+    EXPECT_EQ(open, 501);
+    EXPECT_GT(blank, 0) << "id 0 takes the next id";
+    EXPECT_EQ(bar.getButtonCount(), 3);
+    char text[8] = {};
+    TBBUTTONINFO info{sizeof info, TBIF_TEXT | TBIF_IMAGE, 0, 0, 0, 0, 0, 0, text, sizeof text};
+    SendMessage(bar.handle, TB_GETBUTTONINFO, static_cast<WPARAM>(blank), reinterpret_cast<LPARAM>(&info));
+    EXPECT_STREQ(text, " ") << "an empty text shows one blank";
+    EXPECT_EQ(info.iImage, I_IMAGENONE);
+
+    clickButton(open);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return frame.heardCommand(open); }));
+    EXPECT_TRUE(frame.heardNote(open, NM_CLICK));
+    EXPECT_FALSE(frame.heardCommand(blank));
+
+    // A disabled button hears no click.
+    frame.commands.clear();
+    bar.setButtonState(open, 0);
+    clickButton(open);
+    xinput::settle();
+    EXPECT_FALSE(frame.heardCommand(open));
+    EXPECT_EQ(bar.getButtonState(open), 0);
+    EXPECT_EQ(bar.getButtonState(999), -1);
+    EXPECT_EQ(bar.getButtonStyle(999), -1);
+
+    SRect rect = bar.getButtonRect(blank);
+    EXPECT_EQ(bar.getButtonAt(SPoint(rect.x + 2, rect.y + 2)), blank);
+    EXPECT_EQ(bar.getButtonAt(SPoint(rect.getRight() + 400, rect.y + 2)), blank) << "the nearest button";
+}
+
+TEST_F(SToolbarTest, CheckButtonsAndGroups)
+{
+    SToolbar& bar = frame.toolbar;
+    int plain = bar.addButton("Plain", "", 0, 0x50, 0);
+    int check = bar.addButton("Fett", "", 0, BTNS_CHECK | 0x50, 0);
+    int left = bar.addButton("Links", "", 0, 0x56, 0);
+    int right = bar.addButton("Rechts", "", 0, 0x56, 0);
+
+    // Toggling by the program: the parent hears each time; a plain button changes nothing.
+    EXPECT_EQ(bar.checkButton(check, -1), TBSTATE_ENABLED);
+    EXPECT_EQ(bar.getButtonState(check), TBSTATE_ENABLED | TBSTATE_CHECKED);
+    EXPECT_TRUE(frame.heardCommand(check));
+    EXPECT_EQ(bar.checkButton(left, 1), TBSTATE_ENABLED);
+    EXPECT_EQ(bar.checkButton(left, -1), TBSTATE_ENABLED | TBSTATE_CHECKED);
+    EXPECT_EQ(bar.getButtonState(left), TBSTATE_ENABLED | TBSTATE_CHECKED) << "a checked group button stays checked";
+    frame.commands.clear();
+    EXPECT_EQ(bar.checkButton(plain, 1), TBSTATE_ENABLED);
+    EXPECT_TRUE(frame.commands.empty());
+
+    // Clicking: the check button goes out, the group's other button takes the check.
+    clickButton(check);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return bar.getButtonState(check) == TBSTATE_ENABLED; }));
+    clickButton(right);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return frame.heardCommand(right); }));
+    EXPECT_EQ(bar.getButtonState(right), TBSTATE_ENABLED | TBSTATE_CHECKED);
+    EXPECT_EQ(bar.getButtonState(left), TBSTATE_ENABLED);
+    clickButton(right);
+    xinput::settle();
+    EXPECT_EQ(bar.getButtonState(right), TBSTATE_ENABLED | TBSTATE_CHECKED);
+}
+
+class Werkzeugleiste : public SToolbar {
+public:
+    void onDropDown(int buttonId) override { dropped.push_back(buttonId); }
+    std::vector<int> dropped;
+};
+
+TEST_F(SToolbarTest, DropDownArrowAndRebarBands)
+{
+    SToolbar& bar = frame.toolbar;
+    int menu = bar.addButton("Datei", "", 0, 0x58, 0);
+    clickButton(menu, 0);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return frame.heardCommand(menu); })) << "the button part is a command";
+    EXPECT_FALSE(frame.heardNote(menu, TBN_DROPDOWN));
+    SRect rect = bar.getButtonRect(menu);
+    xinput::click(bar.handle, rect.getRight() - 6, rect.y + rect.height / 2);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return frame.heardNote(menu, TBN_DROPDOWN); }));
+
+    // A second tool bar in a band of its own: the rebar grows, the frame's top margin follows.
+    Werkzeugleiste second;
+    ASSERT_EQ(second.create(&frame), 1);
+    int button = second.addButton("Mehr", "", 0, 0x58, 0);
+    int before = frame.coolbar.getWindowRect(0).height;
+    EXPECT_EQ(frame.coolbar.addBand(&second, ""), 1);
+    EXPECT_EQ(frame.coolbar.getBandCount(), 2);
+    SRect coolbar = frame.coolbar.getWindowRect(0);
+    EXPECT_GT(coolbar.height, before);
+    EXPECT_EQ(frame.barMargins.y, coolbar.getBottom());
+    ASSERT_TRUE(xinput::pumpUntil([&] { return (rect = second.getButtonRect(button)).width > 0; }));
+    xinput::click(second.handle, rect.getRight() - 6, rect.y + rect.height / 2);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return !second.dropped.empty(); }));
+    EXPECT_EQ(second.dropped.front(), button);
+    EXPECT_EQ(frame.coolbar.removeBand(1), 1);
+    EXPECT_EQ(frame.barMargins.y, frame.coolbar.getWindowRect(0).getBottom());
+}
+
+TEST_F(SToolbarTest, ToolTipTextsAndRefusedCreation)
+{
+    SToolbar& bar = frame.toolbar;
+    int save = bar.addButton("Speichern", "", 0, 0x50, 0);
+    int other = bar.addButton("Andere", "", 0, 0x50, 0);
+    EXPECT_EQ(bar.setToolTip(save, "Datei speichern"), 1);
+    EXPECT_EQ(bar.setToolTip(save, "Speichert die Datei"), 0);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return bar.getButtonRect(other).width > 0; }));
+    SRect rect = bar.getButtonRect(save);
+    xinput::moveTo(bar.handle, rect.x + 3, rect.y + 3);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return bar.lastMouse.x == rect.x + 3; }));
+    EXPECT_STREQ(bar.getToolTipText(), "Speichert die Datei");
+    rect = bar.getButtonRect(other);
+    bar.lastMouse = SPoint(rect.x + 3, rect.y + 3);
+    EXPECT_STREQ(bar.getToolTipText(), "Toolbar-Schaltflächen");
+
+    EXPECT_EQ(bar.create(&frame), 0);
+    SToolbar orphan;
+    EXPECT_EQ(orphan.create(nullptr), 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "createToolbar(..) Die Toolbar wurde bereits erzeugt.");
+    EXPECT_EQ(boxes[1].text, "createToolbar(..) muss ein gültigen pParent übergeben bekommen.");
+    EXPECT_EQ(orphan.getButtonCount(), 0);
+
+    SToolbar large;
+    ASSERT_EQ(large.createLarge(&frame), 1);
+    EXPECT_EQ(large.buttonHeight, 36);
+    EXPECT_FALSE(large.style & TBSTYLE_LIST);
+}
+
+}  // namespace
