@@ -261,6 +261,19 @@ int SFrameWindow::createToolbar(int large)
     return made;
 }
 
+int SFrameWindow::createMenubar()
+{
+    int made = 0;
+    if (!menubar.handle) {
+        createCoolbar();
+        made = menubar.create(this);
+        if (made)
+            coolbar.addBand(&menubar, "");
+    }
+    layoutBars();
+    return made;
+}
+
 int SFrameWindow::createScrollBars(int horizontal, int vertical)
 {
     int cy = GetSystemMetrics(SM_CYHSCROLL), cx = GetSystemMetrics(SM_CXVSCROLL);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gui/SCoolbar.h"
+#include "gui/SMenubar.h"
 #include "gui/SScrollBar.h"
 #include "gui/SStatusBar.h"
 #include "gui/SWindow.h"
@@ -26,6 +27,8 @@ public:
     int createStatusBar();
     // The tool bar as a band of the coolbar (made when missing); 1 when made, 0 when it existed.
     int createToolbar(int large);
+    // The menu bar as a band of the coolbar; lays the bars out. 1 when made, 0 when it existed.
+    int createMenubar();
     int createScrollBars(int horizontal, int vertical);
     void layoutBars();
     void startPositioning();
@@ -43,8 +46,9 @@ public:
     SScrollBar hScrollBar;
     SScrollBar vScrollBar;
     SStatusBar statusBar;
-    SCoolbar coolbar;
     SToolbar toolbar;
+    SCoolbar coolbar;
+    SMenubar menubar;
 
 private:
     void createCoolbar();

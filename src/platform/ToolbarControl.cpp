@@ -200,6 +200,7 @@ GtkWidget* makeButtonWidget(HWND window, ToolButton& button)
     gtk_button_set_relief(GTK_BUTTON(widget), GTK_RELIEF_NONE);
     gtk_widget_set_can_focus(widget, FALSE);
     makeTight(widget);
+    platform::connectHostedPointer(window, widget);
     gtk_widget_set_size_request(widget, -1, std::max(data.buttonHeight, 1));
     button.button = widget;
     g_signal_connect(widget, "clicked", G_CALLBACK(onButtonClicked), window);
@@ -209,6 +210,7 @@ GtkWidget* makeButtonWidget(HWND window, ToolButton& button)
         gtk_button_set_relief(GTK_BUTTON(arrow), GTK_RELIEF_NONE);
         gtk_widget_set_can_focus(arrow, FALSE);
         makeTight(arrow);
+        platform::connectHostedPointer(window, arrow);
         g_signal_connect(arrow, "clicked", G_CALLBACK(onArrowClicked), window);
         gtk_box_pack_start(GTK_BOX(box), widget, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(box), arrow, FALSE, FALSE, 0);

@@ -1,8 +1,10 @@
-// Tool bars in a frame window's rebar under Xvfb: buttons clicked with the XTest pointer tell the
-// frame WM_COMMAND, NM_CLICK and TBN_DROPDOWN; check buttons, groups, tool-tip texts and the boxes.
+// Tool bars and the menu bar in a frame window's rebar under Xvfb: buttons clicked with the XTest
+// pointer tell the frame WM_COMMAND, NM_CLICK and TBN_DROPDOWN; check buttons, groups, tool-tip
+// texts and the boxes; menu-bar menus opened by a click, switched by moving the pointer, chosen by key.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -61,6 +63,15 @@ public:
 };
 
 std::vector<MessageBoxRequest> boxes;
+
+// Steps run one per timer tick while a menu's loop runs; a step returns false to be tried again.
+std::vector<std::function<bool()>> steps;
+size_t nextStep = 0;
+void runStep(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (nextStep < steps.size() && steps[nextStep]())
+        ++nextStep;
+}
 
 class SToolbarTest : public testing::Test {
 protected:
@@ -218,8 +229,9 @@ TEST_F(SToolbarTest, ToolTipTextsAndRefusedCreation)
     EXPECT_EQ(bar.setToolTip(save, "Speichert die Datei"), 0);
     ASSERT_TRUE(xinput::pumpUntil([&] { return bar.getButtonRect(other).width > 0; }));
     SRect rect = bar.getButtonRect(save);
+    xinput::moveTo(bar.handle, rect.x + 6, rect.y + 6);
     xinput::moveTo(bar.handle, rect.x + 3, rect.y + 3);
-    ASSERT_TRUE(xinput::pumpUntil([&] { return bar.lastMouse.x == rect.x + 3; }));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return bar.lastMouse.x == rect.x + 3; })) << bar.lastMouse.x << "," << bar.lastMouse.y << " want " << rect.x + 3;
     EXPECT_STREQ(bar.getToolTipText(), "Speichert die Datei");
     rect = bar.getButtonRect(other);
     bar.lastMouse = SPoint(rect.x + 3, rect.y + 3);
@@ -237,6 +249,124 @@ TEST_F(SToolbarTest, ToolTipTextsAndRefusedCreation)
     ASSERT_EQ(large.createLarge(&frame), 1);
     EXPECT_EQ(large.buttonHeight, 36);
     EXPECT_FALSE(large.style & TBSTYLE_LIST);
+}
+
+class SMenubarTest : public SToolbarTest {
+protected:
+    void SetUp() override
+    {
+        SToolbarTest::SetUp();
+        ASSERT_EQ(frame.createMenubar(), 1);
+        EXPECT_EQ(frame.createMenubar(), 0);
+        EXPECT_EQ(frame.coolbar.getBandCount(), 2);
+        file = frame.menubar.addMenu("Datei");
+        open = file->addItem("Öffnen", 0, 0);
+        file->addSeparator();
+        quit = file->addItem("Ende", 0, 0);
+        edit = frame.menubar.addMenu("Bearbeiten");
+        copy = edit->addItem("Kopieren", 0, 0);
+        fileButton = frame.menubar.getButtonAt(SPoint(0, 0));
+        steps.clear();
+        nextStep = 0;
+        timer = SetTimer(nullptr, 0, 20, runStep);
+    }
+    void TearDown() override
+    {
+        KillTimer(nullptr, timer);
+        SToolbarTest::TearDown();
+    }
+    SRect buttonOnScreen(int id)
+    {
+        SRect rect;
+        EXPECT_TRUE(xinput::pumpUntil([&] { return (rect = frame.menubar.getButtonRect(id)).width > 0; }));
+        SPoint corner = frame.menubar.clientToScreen(SPoint(rect.x, rect.y));
+        return SRect(corner.x, corner.y, rect.width, rect.height, 0);
+    }
+    // Waits until the menu under the button shows, then types the keys.
+    void typeWhenOpen(int id, std::initializer_list<KeySym> keys)
+    {
+        SRect button = buttonOnScreen(id);
+        steps.push_back([this, id, button] {
+            return frame.menubar.activeButton == id &&
+                   xinput::pixel(nullptr, button.x + 3, button.getBottom() + 6) == COLORREF(0xEBB9B9);
+        });
+        for (KeySym key : keys)
+            steps.push_back([key] {
+                xinput::key(key, true);
+                xinput::key(key, false);
+                return true;
+            });
+    }
+    void clickMenu(int id)
+    {
+        SRect button = buttonOnScreen(id);
+        xinput::moveTo(button.x + button.width / 2, button.y + button.height / 2);
+        xinput::button(1, true);
+        xinput::button(1, false);
+    }
+    int commandsHeard(int id) const
+    {
+        int count = 0;
+        for (const Heard& h : frame.commands)
+            count += h.id == id;
+        return count;
+    }
+    SPopupMenu* file = nullptr;
+    SPopupMenu* edit = nullptr;
+    int open = 0, quit = 0, copy = 0, fileButton = 0;
+    UINT_PTR timer = 0;
+};
+
+TEST_F(SMenubarTest, ClickOpensAMenuAndTheChoiceReachesTheFrameOnce)
+{
+    EXPECT_EQ(fileButton, frame.menubar.getButtonAt(SPoint(1, 1)));
+    typeWhenOpen(fileButton, {XK_Down, XK_Down, XK_Return});
+    clickMenu(fileButton);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return commandsHeard(quit) > 0; }));
+    xinput::settle();
+    EXPECT_EQ(commandsHeard(quit), 1);
+    EXPECT_EQ(commandsHeard(open), 0);
+    EXPECT_EQ(frame.menubar.hook, nullptr);
+    EXPECT_EQ(frame.menubar.activeButton, 0);
+    EXPECT_EQ(frame.menubar.getButtonState(fileButton), TBSTATE_ENABLED) << "the button is released";
+
+    // Escape closes the menu without a command.
+    frame.commands.clear();
+    steps.clear();
+    nextStep = 0;
+    typeWhenOpen(fileButton, {XK_Escape});
+    clickMenu(fileButton);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return nextStep == steps.size() && frame.menubar.hook == nullptr; }));
+    xinput::settle();
+    EXPECT_TRUE(frame.commands.empty());
+}
+
+TEST_F(SMenubarTest, MovingToAnotherButtonWhileAMenuIsOpenSwitchesMenus)
+{
+    int editButton = 0;
+    for (int i = 0; i < frame.menubar.menus.getCount(); ++i) {
+        if (frame.menubar.menus.getValueAt(i) == edit)
+            editButton = frame.menubar.menus.getKeyAt(i);
+    }
+    SRect target = buttonOnScreen(editButton);
+    SRect first = buttonOnScreen(fileButton);
+    steps.push_back([&] { return frame.menubar.activeButton == fileButton && frame.menubar.hook; });
+    // Over the same button nothing changes; over the other one its menu opens.
+    steps.push_back([&] {
+        XTestFakeMotionEvent(xinput::display(), -1, first.x + 4, first.y + first.height / 2, CurrentTime);
+        XFlush(xinput::display());
+        return true;
+    });
+    steps.push_back([&] {
+        XTestFakeMotionEvent(xinput::display(), -1, target.x + target.width / 2, target.y + target.height / 2, CurrentTime);
+        XFlush(xinput::display());
+        return true;
+    });
+    typeWhenOpen(editButton, {XK_Down, XK_Return});
+    clickMenu(fileButton);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return commandsHeard(copy) > 0; }));
+    EXPECT_EQ(frame.commands.size(), 1u) << "the first menu closed without a choice";
+    EXPECT_EQ(frame.menubar.hook, nullptr);
 }
 
 }  // namespace
