@@ -18,6 +18,13 @@
 #define PROG_CHANNEL_OK "OK"
 #define PROG_CHANNEL_ERROR "ERR"
 
+/* The two acknowledgement codes of the USB programmers' mode switch: the mini programmer's
+   reply line holds one of them; the Pro answers one of them, the switch letter, CR and LF. */
+#define PROG_MODE_ACK_1 "\xF1\xAC"
+#define PROG_MODE_ACK_2 "\xF2\xAC"
+/* Begins an interim line of the Pro's line protocol (a speed scan's progress). */
+#define PRO_INTERIM_MARK 0xBB
+
 /* AVR910/AVR109: a command is acknowledged by CR; an unknown one is answered by '?'. */
 #define AVR910_ACK 0x0D
 #define AVR910_UNKNOWN '?'

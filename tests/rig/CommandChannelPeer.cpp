@@ -44,6 +44,13 @@ void CommandChannelPeer::feed(uint8_t byte, std::vector<uint8_t>& passed)
         passed.insert(passed.end(), held.begin(), held.end());
 }
 
+void CommandChannelPeer::release(std::vector<uint8_t>& passed)
+{
+    if (currentMode == 'p')
+        passed.insert(passed.end(), prefix, prefix + matched);
+    matched = 0;
+}
+
 void CommandChannelPeer::reply(const std::string& line)
 {
     const std::string text = line + "\n";

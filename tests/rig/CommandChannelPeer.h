@@ -19,6 +19,10 @@ public:
     // One received byte; appends what the programmer behind the channel gets to passed.
     void feed(uint8_t byte, std::vector<uint8_t>& passed);
 
+    // True while the last bytes may still become a prefix; release hands them on as data.
+    bool holding() const { return matched > 0; }
+    void release(std::vector<uint8_t>& passed);
+
     char mode() const { return currentMode; }
     bool supplyOn() const { return supply; }
     int resets() const { return resetCount; }

@@ -1,10 +1,18 @@
-// Programmer peer on a pseudo-terminal: an AVR910 programmer with an in-memory chip, optionally behind the command channel.
+// Programmer peer on a pseudo-terminal: an AVR910, STK500v2 or Pro programmer with an in-memory chip, optionally behind the command channel.
 //
 //   avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
 //               [--zero-block] [--channel] [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
 //               [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
+//               [--protocol avr910|stk500v2|pro] [--interim TEXT] [--damage N] [--silent-after N]
+//               [--corrupt N] [--pace BAUD]
 //
-// --zero-block claims block mode with a block size of 0. --channel puts the command channel in front; --forward PATH (with --channel) hands the
+// --zero-block claims block mode with a block size of 0.
+// --pace BAUD gives every byte 10 bit times on the line; at the end the peer writes the bytes
+// it received and sent ("bytes in N out M") on standard error.
+// --protocol stk500v2 answers AVR068 messages (with --interim, --damage, --silent-after), pro the
+// Pro's line protocol (with --silent-after and --corrupt: the first N flash bytes are written with
+// bit 0 cleared); both note entering and leaving programming mode on standard error.
+// --channel puts the command channel in front; --forward PATH (with --channel) hands the
 // programming bytes to another serial line (a simulated board) instead of the in-memory
 // chip. On SIGTERM the peer writes the chip's memories as the simulated boards do (the fuses
 // file holds low, high, extended fuse and lock bits) and ends with status 0.
@@ -14,19 +22,23 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "rig/Avr910Peer.h"
 #include "rig/CommandChannelPeer.h"
+#include "rig/ProPeer.h"
+#include "rig/Stk500v2Peer.h"
 #include "rig/TargetChip.h"
 
 namespace {
@@ -38,6 +50,11 @@ void onStop(int) { stopRequested = 1; }
 struct Options {
     std::string link, chip = "atmega8", forward, flashIn, eepromIn, flashOut, eepromOut, fusesOut;
     rig::Avr910Peer::Options peer;
+    rig::Stk500v2Peer::Options stk500;
+    rig::ProPeer::Options pro;
+    std::string protocol = "avr910";
+    // Bytes take their time on the line at this rate, one direction at a time; 0: no pacing.
+    long pace = 0;
     bool channel = false;
 };
 
@@ -60,11 +77,18 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--flash-out") o.flashOut = v;
         else if (a == "--eeprom-out") o.eepromOut = v;
         else if (a == "--fuses-out") o.fusesOut = v;
+        else if (a == "--protocol") o.protocol = v;
+        else if (a == "--interim") o.stk500.interim = v;
+        else if (a == "--damage") o.stk500.damageAnswer = std::atoi(v);
+        else if (a == "--silent-after") o.stk500.silentAfter = o.pro.silentAfter = std::atoi(v);
+        else if (a == "--corrupt") o.pro.corrupt = std::atoi(v);
+        else if (a == "--pace") o.pace = std::atol(v);
         else if (a == "--block") o.peer.blockSize = uint16_t(std::atoi(v));
         else if (a == "--version" && std::strlen(v) == 2) { o.peer.version[0] = v[0]; o.peer.version[1] = v[1]; }
         else return false;
     }
-    return !o.link.empty() && (o.chip == "atmega8" || o.chip == "atmega328p");
+    return !o.link.empty() && (o.chip == "atmega8" || o.chip == "atmega328p") &&
+           (o.protocol == "avr910" || o.protocol == "stk500v2" || o.protocol == "pro");
 }
 
 void writeAll(int fd, const uint8_t* data, size_t count)
@@ -114,7 +138,8 @@ int main(int argc, char** argv)
     if (!parse(argc, argv, o) || (!o.forward.empty() && !o.channel)) {
         std::fprintf(stderr, "usage: avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
                              "[--block N] [--no-autoinc] [--zero-block] [--channel] [--forward PATH] [--flash-out BIN] "
-                             "[--eeprom-out BIN] [--fuses-out BIN]\n");
+                             "[--eeprom-out BIN] [--fuses-out BIN] [--protocol avr910|stk500v2|pro] [--interim TEXT] "
+                             "[--damage N] [--silent-after N] [--corrupt N] [--pace BAUD]\n");
         return 2;
     }
     struct sigaction sa{};
@@ -151,7 +176,16 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < bytes.size(); i++)
             chip.writeEeprom(uint32_t(i), bytes[i]);
     }
-    auto toHost = [&](const uint8_t* data, size_t count) { writeAll(master, data, count); };
+    long bytesIn = 0, bytesOut = 0;
+    auto lineTime = [&](size_t count) {
+        if (o.pace > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(long(count) * 10000000L / o.pace));
+    };
+    auto toHost = [&](const uint8_t* data, size_t count) {
+        lineTime(count);
+        writeAll(master, data, count);
+        bytesOut += long(count);
+    };
     rig::CommandChannelPeer channel(toHost);
     std::deque<uint8_t> pending;
 
@@ -159,7 +193,14 @@ int main(int argc, char** argv)
     auto receive = [&]() {
         // A stop that comes between the flag test and a blocking read would be missed.
         pollfd p = {master, POLLIN, 0};
-        while (!stopRequested && poll(&p, 1, 50) == 0) {
+        while (!stopRequested && poll(&p, 1, channel.holding() ? 5 : 50) == 0) {
+            // A line gone quiet ends a prefix that had begun: its bytes were data.
+            if (channel.holding()) {
+                std::vector<uint8_t> passed;
+                channel.release(passed);
+                pending.insert(pending.end(), passed.begin(), passed.end());
+                return true;
+            }
         }
         if (stopRequested)
             return false;
@@ -167,6 +208,8 @@ int main(int argc, char** argv)
         const ssize_t n = read(master, buffer, sizeof buffer);
         if (n <= 0)
             return !stopRequested && (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EIO));
+        bytesIn += n;
+        lineTime(size_t(n));
         std::vector<uint8_t> passed;
         for (ssize_t i = 0; i < n; i++) {
             if (o.channel)
@@ -206,9 +249,15 @@ int main(int argc, char** argv)
             pending.pop_front();
             return c;
         };
-        rig::Avr910Peer(chip, o.peer, get, toHost).run();
+        if (o.protocol == "pro")
+            rig::ProPeer(chip, o.pro, get, toHost).run(stderr);
+        else if (o.protocol == "stk500v2")
+            rig::Stk500v2Peer(chip, o.stk500, get, toHost).run(stderr);
+        else
+            rig::Avr910Peer(chip, o.peer, get, toHost).run();
     }
     dump(o, chip);
+    std::fprintf(stderr, "bytes in %ld out %ld\n", bytesIn, bytesOut);
     unlink(o.link.c_str());
     return 0;
 }

@@ -1,0 +1,548 @@
+// The Pro USB programmer: mode switch, reply collector, connect, front ends, job handlers and speed operations.
+#include "TELBO_BRENNIX_PKG/KelvoUsbPro.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "KIV_SYSTEM/SDebug.h"
+#include "KIV_SYSTEM/SMapStringToMem.h"
+#include "KIV_UTIL/STime.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
+#include "device/ProgrammerCodes.h"
+
+namespace {
+
+constexpr unsigned char escapePrefix[PROG_ESCAPE_LENGTH] = {PROG_ESCAPE_0, PROG_ESCAPE_1, PROG_ESCAPE_2,
+                                                            PROG_ESCAPE_3, PROG_ESCAPE_4, PROG_ESCAPE_5,
+                                                            PROG_ESCAPE_6};
+constexpr int replyStepMs = 100;
+constexpr int sumRangeLimit = 10240;
+
+int elapsed(int64_t start) { return int(STime::getMilliseconds() - start); }
+
+SString textOf(const SMem& bytes)
+{
+    return SString::fromBytes(reinterpret_cast<const char*>(bytes.getBuffer()), bytes.getSize());
+}
+
+SString escaped(const SString& text)
+{
+    SString copy(text);
+    copy.encodeHtml();
+    return copy;
+}
+
+int percent(int done, int all) { return all > 0 ? int(std::ceil(done * 100.0 / all)) : 100; }
+
+}  // namespace
+
+const KelvoUsbPro::Speed KelvoUsbPro::parallelSpeed = {
+    "@prog parSpeed ", "@prog parSpeed scan\n", "Parallel-Speed: ",
+    "³³newParSpeed³³Die neue Parallel-Geschwindigkeit ist ",
+    "³³errorParSpeedSet³³Die Parallel-Geschwindigkeit konnte nicht gesetzt werden.",
+    "³³currentParSpeed³³Die aktuelle Parallel-Geschwindigkeit ist ",
+    "³³errorParSpeedTest³³Die Parallel-Geschwindigkeit konnte nicht getestet werden."};
+
+const KelvoUsbPro::Speed KelvoUsbPro::ispSpeed = {
+    "@prog ispSpeed ", "@prog ispSpeed scan\n", "ISP-Speed: ", "³³newIspSpeed³³Die neue ISP-Geschwindigkeit ist ",
+    "³³errorIspSpeedSet³³Die ISP-Geschwindigkeit konnte nicht gesetzt werden.",
+    "³³currentIspSpeed³³Die aktuelle ISP-Geschwindigkeit ist ",
+    "³³errorIspSpeedTest³³Die ISP-Geschwindigkeit konnte nicht getestet werden."};
+
+KelvoUsbPro::~KelvoUsbPro()
+{
+    endBeforeDestruction();
+    disconnect();
+}
+
+int KelvoUsbPro::config(SMapStringToString& settings)
+{
+    takeSettings(settings, portName, mcuName, port.settings);
+    return 1;
+}
+
+int KelvoUsbPro::sendKelvoCmd(char letter)
+{
+    const int64_t start = STime::getMilliseconds();
+    int acknowledged = 0;
+    SMem command(0);
+    command.append(escapePrefix, PROG_ESCAPE_LENGTH);
+    command.append(&letter, 1);
+    const SString tail = SString(letter) + "\r\n";
+    const SString acks[2] = {SString(PROG_MODE_ACK_1) + tail, SString(PROG_MODE_ACK_2) + tail};
+    SMem line(0);
+    // Applying settings and restoring them costs the port's settling pauses: a device that
+    // answers at the rate the port already has is switched without them.
+    bool changed = false;
+    for (int baud : {500000, 250000, 115200, 19200}) {
+        if (baud != port.settings.baudRate) {
+            if (!changed)
+                port.saveState();
+            changed = true;
+            port.settings.baudRate = baud;
+            port._setState();
+        }
+        port.purge();
+        port.write(command);
+        if (port.read(line, replyStepMs, "\n")) {
+            const SString text = textOf(line);
+            if (text.startsWith(acks[0]) || text.startsWith(acks[1])) {
+                acknowledged = 1;
+                break;
+            }
+        }
+    }
+    if (changed)
+        port.restore();
+    debug.print(SString().format("KelvoUsbPro::sendKelvoCmd(..) CMD: %c, Dauer: %d ms, Answer: ", letter,
+                                 elapsed(start)) +
+                textOf(line));
+    return acknowledged;
+}
+
+KelvoUsbPro::Line KelvoUsbPro::judgeLine(const SString& text, SString& reply)
+{
+    SString line(text);
+    if (line.startsWith("ok")) {
+        const int comma = line.find(',');
+        line = comma < 0 ? SString() : line.mid(comma + 1);
+        reply = line.trim();
+        return Line::ok;
+    }
+    if ((line.getAt(0) & 0xFF) == PRO_INTERIM_MARK) {
+        reply = line.trim();
+        return Line::interim;
+    }
+    if (line.startsWith("error")) {
+        const int comma = line.find(',');
+        SString detail = comma < 0 ? SString() : line.mid(comma + 1);
+        detail.trim();
+        SString message("³³noCommExecPro³³Der KelvoUSB Pro konnte das Kommando nicht ausführen");
+        if (!detail.isEmpty())
+            message += SString(" '") + detail + "'";
+        debug.print(message);
+        return Line::error;
+    }
+    return Line::other;
+}
+
+int KelvoUsbPro::readReply(SString& reply, int timeoutMs)
+{
+    SMem collected(0);
+    int waited = 0;
+    while (!isAbortSet()) {
+        SMem part(0);
+        const int complete = port.read(part, replyStepMs, "\n");
+        collected.append(part);
+        if (!complete) {
+            // A closed port returns at once; the count still ends the wait.
+            waited += replyStepMs;
+            if (waited >= timeoutMs) {
+                status = statusTimeout;
+                return 0;
+            }
+            continue;
+        }
+        switch (judgeLine(textOf(collected), reply)) {
+        case Line::ok:
+            return 1;
+        case Line::interim:
+            return 0;
+        case Line::error:
+            status = statusDeviceError;
+            return 0;
+        case Line::other:
+            collected.setSize(0);
+            break;
+        }
+    }
+    return 0;
+}
+
+int KelvoUsbPro::command(const SString& line, SString& reply, int timeoutMs)
+{
+    if (!port.write(line + "\n"))
+        return 0;
+    return readReply(reply, timeoutMs);
+}
+
+int KelvoUsbPro::sendCmd(const SString& cmd, SString* reply)
+{
+    const int64_t start = STime::getMilliseconds();
+    SString value;
+    const int result = command(cmd, value, 2000);
+    if (reply)
+        *reply = value;
+    debug.print(SString("KelvoUsbPro::sendCmd(..) ") + cmd + SString().format(" Dauer: %d ms", elapsed(start)));
+    return result;
+}
+
+int KelvoUsbPro::connect()
+{
+    if (!openPort(port, portName))
+        return 0;
+    // Command mode first: a device not yet listening would miss the signature request.
+    if (!sendKelvoCmd('m') && !sendKelvoCmd('m')) {
+        debug.print("KelvoUsbPro::connect(..) Fehler: Schalten in den Befehlsmodus fehlgeschlagen.");
+        status = statusTimeout;
+        outError("³³timeOutConnectPro³³Timeout: Der KelvoUSB Pro antwortet nicht.");
+        port.close(0);
+        return 0;
+    }
+    if (!mcuName.isEmpty()) {
+        SString signature;
+        const int read = work_readSignature(signature);
+        const SString realName = read ? avrMcuXml.getMcuName(signature) : SString();
+        debug.print(SString("KelvoUsbPro::connect(..) expected: ") + mcuName + ", real: " + realName + " (sig=" +
+                    signature + ")");
+        if (!read || mcuName != realName) {
+            if (!read)
+                outError("³³timeOutReadSig³³Timeout beim Lesen der Signatur.");
+            else
+                reportWrongChip(mcuName, signature);
+            port.close(0);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+int KelvoUsbPro::disconnect()
+{
+    if (port.isOpen())
+        port.close(0);
+    return 1;
+}
+
+int KelvoUsbPro::writeData(SMapStringToMem& data)
+{
+    if (!port.isOpen())
+        return 0;
+    queueWriteJobs(data, "verifyFlashSum", className());
+    return runAndClear();
+}
+
+int KelvoUsbPro::readData(SMapStringToMem& data)
+{
+    if (!port.isOpen())
+        return 0;
+    queueReadJobs(data);
+    return runAndClear();
+}
+
+int KelvoUsbPro::burnFuseLock(SMapStringToMem& fuses)
+{
+    if (!port.isOpen())
+        return 0;
+    fuseBurnRun(fuses, "KelvoUsbPro::burnFuseLock(..) ok");
+    return 1;
+}
+
+int KelvoUsbPro::readFuseLock(SMapStringToMem& fuses)
+{
+    return port.isOpen() ? fuseReadRun(fuses, false, className()) : 0;
+}
+
+int KelvoUsbPro::readSignature()
+{
+    if (!port.isOpen())
+        return 0;
+    port.writeByte(0x1B);
+    SString signature;
+    addJob("readSignature", &signature, -1);
+    int result = 0;
+    if (runJobs() && status == statusOk && signature.getLength() == 8)
+        result = signature.toInt();
+    else
+        debug.print("Die Signatur konnte nicht gelesen werden");
+    clearJobs();
+    return result;
+}
+
+SString KelvoUsbPro::readVersion()
+{
+    if (!port.isOpen())
+        return SString();
+    port.writeByte(0x1B);
+    return versionRun(className());
+}
+
+int KelvoUsbPro::setSpeed(const Speed& speed, int value)
+{
+    // A closed port has nothing to set: that is a failure, not a success.
+    if (!port.isOpen() || !sendKelvoCmd('m'))
+        return 0;
+    port.writeByte(0x1B);
+    SString reply;
+    const int ok = sendCmd(SString(speed.set) + SString::fromInt(value), &reply);
+    if (ok)
+        outRaw(SString(speed.newSpeed) + escaped(reply) + " Baud.");
+    else
+        outError(speed.setFailed);
+    return ok;
+}
+
+int KelvoUsbPro::scanSpeed(const Speed& speed)
+{
+    if (!port.isOpen() || !sendKelvoCmd('m'))
+        return 0;
+    port.writeByte(0x1B);
+    port.receiveBuffer.setSize(8192);
+    port.purge();
+    port.write(SString(speed.scan));
+    SString reply;
+    int ok = 0;
+    for (;;) {
+        if (readReply(reply, 5000)) {
+            ok = 1;
+            break;
+        }
+        if ((reply.getAt(0) & 0xFF) != PRO_INTERIM_MARK)
+            break;
+        // The device's scan line, after its marker.
+        outRaw(SString(speed.line) + escaped(reply.mid(1)));
+        reply = "";
+    }
+    if (ok)
+        outRaw(SString(speed.found) + escaped(reply) + " Baud.");
+    else
+        outError(speed.scanFailed);
+    return ok;
+}
+
+int KelvoUsbPro::setParSpeed(int speed) { return setSpeed(parallelSpeed, speed); }
+int KelvoUsbPro::setIspSpeed(int speed) { return setSpeed(ispSpeed, speed); }
+int KelvoUsbPro::scanParSpeed() { return scanSpeed(parallelSpeed); }
+int KelvoUsbPro::scanIspSpeed() { return scanSpeed(ispSpeed); }
+
+int KelvoUsbPro::runJob(const SString& name, void* data, int argument, int& known)
+{
+    auto* mem = static_cast<SMem*>(data);
+    auto* text = static_cast<SString*>(data);
+    if (name == "enterPM") return work_enterPM();
+    if (name == "leavePM") return work_leavePM();
+    if (name == "readSignature") return work_readSignature(*text);
+    if (name == "readVersion") return work_readVersion(*text);
+    if (name == "writeFlash") return work_writeFlash(*mem);
+    if (name == "writeEeprom") return work_writeEeprom(*mem);
+    if (name == "verifyFlashSum" || name == "verifyEepromSum")
+        return verifySum(mem, name == "verifyFlashSum", className(),
+                         "³³timeOutCheckSum³³Timeout beim Ermitteln der Prüfsumme.");
+    if (name == "verifyFlashRead") return verifyRead(mem);
+    if (name == "readFuseLock") return work_readFuseLock(*text);
+    if (name == "readCalibration") return work_readCalibration(*text);
+    if (name == "burnFuseLock") return work_burnFuseLock(char(argument), int(reinterpret_cast<intptr_t>(data)));
+    if (name == "readFlash") return work_readFlash(*mem, 0, argument);
+    if (name == "readEeprom") return work_readEeprom(*mem, 0, argument);
+    known = 0;
+    return 0;
+}
+
+const char* KelvoUsbPro::jobErrorLine(const SString& name)
+{
+    if (name == "writeEeprom")
+        return "³³timeOutWritEeprom³³Timeout beim Schreiben des EEPROM.";
+    return Programmer::jobErrorLine(name);
+}
+
+void KelvoUsbPro::onWorkThread()
+{
+    jobLoop(className());
+}
+
+int KelvoUsbPro::work_enterPM()
+{
+    debug.print("KelvoUsbPro::work_enterPM(..)");
+    SString reply;
+    if (!sendKelvoCmd('m'))
+        return 0;
+    port.writeByte(0x1B);
+    return command("m:prog", reply, 2000) && command("enterPm", reply, 500);
+}
+
+int KelvoUsbPro::work_leavePM()
+{
+    debug.print("KelvoUsbPro::work_leavePM(..)");
+    SString reply;
+    return command("leavePm", reply, 500) && command("m:main", reply, 500);
+}
+
+int KelvoUsbPro::work_readSignature(SString& out)
+{
+    const int64_t start = STime::getMilliseconds();
+    const int ok = command("@prog readSig", out, 2000);
+    debug.print(SString().format("KelvoUsbPro::work_readSignature(..) Dauer: %d ms ", elapsed(start)) + out);
+    return ok;
+}
+
+int KelvoUsbPro::work_readVersion(SString& out)
+{
+    const int64_t start = STime::getMilliseconds();
+    const int ok = command("@main ver", out, 2000);
+    debug.print(SString().format("KelvoUsbPro::work_readVersion(..) Dauer: %d ms ", elapsed(start)) + out);
+    return ok;
+}
+
+int KelvoUsbPro::work_readFuseLock(SString& io)
+{
+    const SString line = SString("readFuseLock ") + io;
+    io = "";
+    return command(line, io, 500);
+}
+
+int KelvoUsbPro::work_readCalibration(SString& io)
+{
+    const SString line = SString("readCalibration ") + io;
+    io = "";
+    return command(line, io, 500);
+}
+
+int KelvoUsbPro::work_burnFuseLock(char letter, int value)
+{
+    debug.print("KelvoUsbPro::work_burnFuseLock(..)");
+    const char* name = fuseNameOf(letter);
+    SString reply;
+    int ok = command(SString().format("burnFuseLock %c 0x%02x", letter, value & 0xFF), reply, 500);
+    // The byte counts as burnt only when it reads back as written.
+    SString back(letter);
+    if (ok)
+        ok = work_readFuseLock(back);
+    if (ok && (back.toInt() & 0xFF) != (value & 0xFF)) {
+        outStatus(SString(name) + "|error");
+        outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
+                                  back.toInt() & 0xFF));
+        status = statusChecksum;
+        return 0;
+    }
+    outStatus(SString(name) + (ok ? "|ok" : "|error"));
+    return ok;
+}
+
+int KelvoUsbPro::readChunked(SMem& out, int start, int count, bool flash)
+{
+    const char* method = flash ? "work_readFlash" : "work_readEeprom";
+    debug.printf("KelvoUsbPro::%s(..)", method);
+    const int64_t begin = STime::getMilliseconds();
+    out.setSize(0);
+    if (count < 0) {
+        status = statusTimeout;
+        return 0;
+    }
+    const int chunkLimit = flash ? 1024 : 128;
+    port.receiveBuffer.setSize(count + 100);
+    port.purge();
+    SString line;
+    line.format(flash ? "readFlash %d %d\n" : "readEeprom %d %d\n", start, count);
+    int ok = 0;
+    if (port.write(line)) {
+        int done = 0;
+        int chunk = count < chunkLimit ? count : chunkLimit;
+        while (chunk > 0) {
+            SMem part(0);
+            if (!port.read(part, flash ? 20000 : 5000, chunk) || isAbortSet())
+                break;
+            done += chunk;
+            outProgressJob(percent(done, count));
+            outStatus(record(flash ? "flash|read|" : "eeprom|read|", done, count));
+            out.append(part);
+            chunk = chunk < count - done ? chunk : count - done;
+        }
+        if (chunk <= 0) {
+            SMem closing(0);
+            if (!port.read(closing, flash ? 200 : 2000, "\n"))
+                status = statusTimeout;
+            else if (textOf(closing).startsWith("ok"))
+                ok = 1;
+            else
+                status = statusBlockFailed;
+        }
+    }
+    if (out.getSize() != count) {
+        ok = 0;
+        status = statusTimeout;
+    }
+    if (ok)
+        outRaw(SString().format(flash ? "Dauer: %.02f s" : "Dauer: %0.2f s ", elapsed(begin) / 1000.0));
+    debug.printf("KelvoUsbPro::%s(..) Dauer: %d ms", method, elapsed(begin));
+    return ok;
+}
+
+int KelvoUsbPro::work_readFlash(SMem& out, int start, int count) { return readChunked(out, start, count, true); }
+int KelvoUsbPro::work_readEeprom(SMem& out, int start, int count) { return readChunked(out, start, count, false); }
+
+int KelvoUsbPro::burn(const SMem& image, bool flash)
+{
+    const char* method = flash ? "work_writeFlash" : "work_writeEeprom";
+    debug.printf("KelvoUsbPro::%s(..)", method);
+    const int64_t begin = STime::getMilliseconds();
+    const int size = image.getSize();
+    int done = 0, n = 0, ok = 0;
+    if (port.write(SString().format(flash ? "burnFlash 0 %d\n" : "burnEeprom 0 %d\n", size))) {
+        for (;;) {
+            SString reply;
+            if (!readReply(reply, flash ? 30000 : 40000) || isAbortSet())
+                break;
+            done += n;
+            outProgressJob(percent(done, size));
+            outStatus(record(flash ? "flash|write|" : "eeprom|write|", done, size));
+            const int at = reply.find("send ");
+            n = at < 0 ? 0 : reply.mid(at + 5).toInt();
+            debug.printf("KelvoUsbPro::%s(..) count=%d, blocksize=%d", method, done, n);
+            if (n <= 0) {
+                ok = 1;
+                break;
+            }
+            // Never past the image's end.
+            if (n > size - done)
+                n = size - done;
+            if (!port.write(image.getBuffer() + done, n))
+                break;
+        }
+    }
+    if (ok)
+        outRaw(SString().format(flash ? "³³durationPro³³Dauer: %.02f s" : "Dauer: %0.2f s ", elapsed(begin) / 1000.0));
+    debug.printf("KelvoUsbPro::%s(..) Dauer: %d ms", method, elapsed(begin));
+    return ok;
+}
+
+int KelvoUsbPro::work_writeFlash(const SMem& image) { return burn(image, true); }
+int KelvoUsbPro::work_writeEeprom(const SMem& image) { return burn(image, false); }
+
+int KelvoUsbPro::sumChunked(int& sum, int count, bool flash)
+{
+    const int64_t begin = STime::getMilliseconds();
+    sum = 0;
+    int start = 0;
+    int length = count < sumRangeLimit ? count : sumRangeLimit;
+    if (flash) {
+        port.receiveBuffer.setSize(100);
+        port.purge();
+    }
+    for (;;) {
+        SString reply;
+        if (!command(SString().format(flash ? "sumFlash %d %d" : "sumEeprom %d %d", start, length), reply, 10000) ||
+            isAbortSet())
+            return 0;
+        start += length;
+        outProgressJob(percent(start, count));
+        sum += reply.toInt();
+        length = length < count - start ? length : count - start;
+        if (length <= 0)
+            break;
+    }
+    outRaw(SString().format(flash ? "Dauer: %.02f s" : "Dauer: %0.2f s ", elapsed(begin) / 1000.0));
+    return 1;
+}
+
+int KelvoUsbPro::work_sumFlash(int& sum, int count) { return sumChunked(sum, count, true); }
+int KelvoUsbPro::work_sumEeprom(int& sum, int count) { return sumChunked(sum, count, false); }
+
+int KelvoUsbPro::sumMemory(bool flash, int* sum, int count)
+{
+    return flash ? work_sumFlash(*sum, count) : work_sumEeprom(*sum, count);
+}
+
+int KelvoUsbPro::readMemory(bool flash, SMem* block, int start, int count)
+{
+    return flash ? work_readFlash(*block, start, count) : work_readEeprom(*block, start, count);
+}

@@ -1,0 +1,450 @@
+// The drivers' job queue, its worker thread and the operations the drivers leave to the base.
+#include "TELBO_BRENNIX_PKG/Programmer.h"
+
+#include <cstdint>
+
+#include "KIV_SYSTEM/SDebug.h"
+#include "KIV_SYSTEM/SMapStringToMem.h"
+#include "KIV_SYSTEM/SMem.h"
+#include "KIV_UTIL/SMapStringToString.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
+#include "device/SComPort.h"
+
+Programmer::~Programmer()
+{
+    // The derived driver has stopped its work already; this catches a base used alone.
+    endBeforeDestruction();
+    clearJobs();
+}
+
+int Programmer::todo(const char* operation)
+{
+    debug.printf("TODO Programmer::%s(..)", operation);
+    return 0;
+}
+
+int Programmer::config(SMapStringToString&) { return todo("config"); }
+int Programmer::connect() { return todo("connect"); }
+int Programmer::disconnect() { return todo("disconnect"); }
+int Programmer::readData(SMapStringToMem&) { return todo("readData"); }
+int Programmer::readEEprom(SMem&) { return todo("readEEprom"); }
+int Programmer::readFlash(SMem&) { return todo("readFlash"); }
+int Programmer::readSignature() { return todo("readSignature"); }
+int Programmer::sendCmd(const SString&, SString*) { return todo("sendCmd"); }
+int Programmer::setMode(int) { return todo("setMode"); }
+int Programmer::testConnection() { return todo("testConnection"); }
+int Programmer::writeData(SMapStringToMem&) { return todo("writeData"); }
+int Programmer::writeEeprom(SMem&) { return todo("writeEeprom"); }
+int Programmer::writeFile(const SString&) { return todo("writeFile"); }
+int Programmer::writeFlash(SMem&) { return todo("writeFlash"); }
+
+void Programmer::addJob(const SString& name, void* data, int argument)
+{
+    debug.print(SString("Programmer::addJob(..) job=") + name);
+    jobNames.add(name);
+    jobData.add(data);
+    jobArguments.add(argument);
+}
+
+void Programmer::clearJobs()
+{
+    jobNames.removeAll();
+    jobData.removeAll();
+    jobArguments.removeAll();
+}
+
+void Programmer::abort()
+{
+    debug.print("Programmer::abort(..)");
+    abortFlag = 1;
+}
+
+int Programmer::runJobs()
+{
+    abortFlag = 0;
+    // Blocks between the messages it dispatches until the job thread has ended.
+    if (!startAndWait()) {
+        status = statusNoThread;
+        return 0;
+    }
+    // The loop reports an abort it honoured (statusAborted); one that came after the last
+    // job finds the work done.
+    takeAbort();
+    return 1;
+}
+
+void Programmer::reportWrongChip(const SString& expected, const SString& signature)
+{
+    SString chip(expected), sig(signature);
+    chip.encodeHtml();
+    sig.encodeHtml();
+    outError(SString("³³wrongChip³³Der Zielchip ist kein ") + chip + " (Signatur " + sig + ").");
+}
+
+void Programmer::reportJobDone(int i, int count)
+{
+    outProgressTotal(int((i + 1) / (count / 100.0)));
+    outProgressJob(100);
+}
+
+void Programmer::reportAbort()
+{
+    outError("³³userAbort³³Abbruch durch Nutzer");
+    status = statusAborted;
+}
+
+void Programmer::takeSettings(SMapStringToString& settings, SString& portName, SString& mcuName,
+                              SComPortSettings& portSettings)
+{
+    mcuName = "";
+    for (int i = 0; i < settings.getCount(); i++) {
+        const SString& key = settings.getKeyAt(i);
+        const SString& value = settings.getValueAt(i);
+        if (key == "port")
+            portName = value;
+        else if (key == "mcu")
+            mcuName = value;
+        else if (key == "comConfig")
+            portSettings.fromString(value);
+    }
+}
+
+int Programmer::openPort(SComPort& port, const SString& portName)
+{
+    if (portName.isEmpty()) {
+        debug.print("Fehler: Es wurde noch kein Port eingestellt.");
+        return 0;
+    }
+    if (!port.open(portName, nullptr)) {
+        debug.print(SString("Fehler: ") + port.errorText + ".");
+        port.errorText = "";
+        return 0;
+    }
+    return 1;
+}
+
+int Programmer::selectorOf(const SString& name)
+{
+    if (name == "lfuse" || name == "fuse")
+        return '1';
+    if (name == "hfuse")
+        return '2';
+    if (name == "efuse")
+        return '3';
+    if (name == "lock")
+        return 'L';
+    return 0;
+}
+
+const char* Programmer::fuseNameOf(int selector)
+{
+    switch (selector) {
+    case '1': return "lfuse";
+    case '2': return "hfuse";
+    case '3': return "efuse";
+    case 'L': return "lock";
+    default: return "";
+    }
+}
+
+SString Programmer::record(const char* prefix, int done, int all)
+{
+    SString text;
+    text.format("%s%d|%d", prefix, done, all);
+    return text;
+}
+
+void Programmer::queueFuseBurn(const SString& name, int value)
+{
+    // The byte itself travels in place of the data pointer.
+    if (const int selector = selectorOf(name))
+        addJob("burnFuseLock", reinterpret_cast<void*>(intptr_t(value & 0xFF)), selector);
+}
+
+void Programmer::queueWriteJobs(SMapStringToMem& data, const char* flashVerify, const char* driver)
+{
+    addJob("enterPM", nullptr, -1);
+    for (int i = 0; i < data.getCount(); i++) {
+        const SString& key = data.getKeyAt(i);
+        SMem& block = data.getValueAt(i);
+        if (block.getSize() == 0)
+            continue;
+        SString text;
+        if (key == "flash") {
+            outText(text.format("³³writeFlash³³schreibe Flash: %d Bytes", block.getSize()));
+            addJob("writeFlash", &block, block.getSize());
+            addJob(flashVerify, &block, block.getSize());
+        } else if (key == "eeprom") {
+            outText(text.format("³³writeEeprom³³schreibe EEPROM: %d Bytes", block.getSize()));
+            addJob("writeEeprom", &block, block.getSize());
+            addJob("verifyEepromSum", &block, block.getSize());
+        } else if (key == "fuses") {
+            SString fuses = SString::fromBytes(reinterpret_cast<const char*>(block.getBuffer()), block.getSize());
+            debug.print(SString(driver) + "::writeData(..) fuseString=" + fuses);
+            while (!fuses.isEmpty()) {
+                SString value = fuses.cutToken(";");
+                const SString name = value.cutToken("=");
+                queueFuseBurn(name, value.toInt());
+            }
+        } else {
+            debug.print(SString("Unbekannter Memorytyp '") + key + "'.");
+        }
+    }
+    addJob("leavePM", nullptr, -1);
+    debug.print(SString(driver) + "::writeData(..) starte Verarbeitung");
+}
+
+void Programmer::queueReadJobs(SMapStringToMem& data)
+{
+    addJob("enterPM", nullptr, -1);
+    for (int i = 0; i < data.getCount(); i++) {
+        const SString& key = data.getKeyAt(i);
+        SMem& block = data.getValueAt(i);
+        if (key == "flash") {
+            outRaw("³³readFlash³³lese Flash ...");
+            addJob("readFlash", &block, avrMcuXml.getFlashSize(""));
+        } else if (key == "eeprom") {
+            outRaw("³³readEeprom³³lese EEPROM ...");
+            addJob("readEeprom", &block, avrMcuXml.getEepromSize(""));
+        } else {
+            debug.print(SString("Unbekannter Memorytyp '") + key + "'.");
+        }
+    }
+    addJob("leavePM", nullptr, -1);
+}
+
+int Programmer::runAndClear()
+{
+    int result = runJobs();
+    if (status != statusOk)
+        result = 0;
+    clearJobs();
+    return result;
+}
+
+int Programmer::runJob(const SString&, void*, int, int& known)
+{
+    known = 0;
+    return 0;
+}
+
+int Programmer::fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char* driver)
+{
+    SString letters, index;
+    int calibrationCount = 0;
+    for (int i = 0; i < fuses.getCount(); i++) {
+        const SString& key = fuses.getKeyAt(i);
+        const int size = fuses.getValueAt(i).getSize();
+        if (const int selector = selectorOf(key))
+            letters += char(selector);
+        else if (key == "calibration")
+            calibrationCount = size;
+        debug.printf("%s::readFuseLock(..) %s: %d", driver, static_cast<const char*>(key), size);
+    }
+    SString values = letters;
+    if (!letters.isEmpty()) {
+        addJob("enterPM", nullptr, -1);
+        addJob("readFuseLock", &values, letters.getLength());
+        if (calibrationCount > 0) {
+            for (int i = 0; i < calibrationCount; i++)
+                index += SString::fromInt(i);
+            addJob("readCalibration", &index, index.getLength());
+        }
+        addJob("leavePM", nullptr, -1);
+    }
+    // A failed run leaves the blocks as they were: its texts hold no values.
+    if (runJobs() && status == statusOk) {
+        // The order in which the values came, one letter each.
+        SString order;
+        for (const char* l = fixedOrder ? "123L" : letters.getBuffer(); *l; l++)
+            if (!fixedOrder || letters.find(*l) >= 0)
+                order += *l;
+        int byLetter[256] = {};
+        for (int i = 0; i < order.getLength(); i++)
+            byLetter[order.getAt(i) & 0xFF] = values.cutToken(" ").toInt();
+        for (int i = 0; i < fuses.getCount(); i++) {
+            SMem& block = fuses.getValueAt(i);
+            const int selector = selectorOf(fuses.getKeyAt(i));
+            if (calibrationCount > 0 && fuses.getKeyAt(i) == "calibration") {
+                for (int b = 0; b < calibrationCount; b++)
+                    block.setAt(b, char(index.cutToken(" ").toInt()));
+            } else if (selector && block.getSize() > 0) {
+                block.setAt(0, char(byLetter[selector]));
+            }
+        }
+    }
+    clearJobs();
+    return 1;
+}
+
+void Programmer::fuseBurnRun(SMapStringToMem& fuses, const char* okLine)
+{
+    addJob("enterPM", nullptr, -1);
+    for (int i = 0; i < fuses.getCount(); i++)
+        queueFuseBurn(fuses.getKeyAt(i), fuses.getValueAt(i).getAt(0));
+    addJob("leavePM", nullptr, -1);
+    if (runJobs())
+        debug.print(okLine);
+    clearJobs();
+}
+
+SString Programmer::versionRun(const char* driver)
+{
+    SString version;
+    addJob("readVersion", &version, -1);
+    if (runJobs()) {
+        if (version.isEmpty())
+            debug.printf("%s::readVersion(..) Die Version konnte nicht gelesen werden.", driver);
+        debug.print(SString(driver) + "::readVersion(..) ver=" + version);
+    }
+    clearJobs();
+    return version;
+}
+
+const char* Programmer::jobErrorLine(const SString& name)
+{
+    static const struct {
+        const char* job;
+        const char* line;
+    } lines[] = {
+        {"enterPM", "³³timeOutStartProgMode³³Timeout beim Starten des Programmiermodus."},
+        {"leavePM", "³³timeOutLeaveProgMode³³Timeout beim Beenden des Programmiermodus."},
+        {"readSignature", "³³timeOutReadSig³³Timeout beim Lesen der Signatur."},
+        {"readVersion", "³³timeOutReadVer³³Timeout beim Lesen der Versionsnummer."},
+        {"writeFlash", "³³timeOutWriteFlash³³Timeout beim Schreiben des Flash."},
+        {"writeEeprom", "³³timeoutWriteEeprom³³Timeout beim Schreiben des EEPROM."},
+        {"readFuseLock", "³³timeOutReadFuses³³Timeout beim Lesen der Fuse-Bits."},
+        {"readCalibration", "³³timeOutReadCalibration³³Timeout beim Lesen des Calibration-Bytes."},
+        {"burnFuseLock", "³³timeOutWriteFuses³³Timeout beim Schreiben der Fuse-Bits."},
+        {"readFlash", "³³timeOutReadFlash³³Timeout beim Lesen des Flash."},
+        {"readEeprom", "³³timeOutReadEeprom³³Timeout beim Lesen des EEPROM."},
+    };
+    for (const auto& l : lines)
+        if (name == l.job)
+            return l.line;
+    return nullptr;
+}
+
+void Programmer::jobLoop(const char* driver)
+{
+    debug.printf("%s::onWorkThread(..)", driver);
+    status = statusOk;
+    outProgressTotal(0);
+    outProgressJob(0);
+    const int count = getJobCount();
+    bool programming = false;
+    bool failed = false;
+    for (int i = 0; i < count && !failed; i++) {
+        if (takeAbort()) {
+            reportAbort();
+            failed = true;
+            break;
+        }
+        const SString name = getJobName(i);
+        int known = 1;
+        if (runJob(name, getJobData(i), getJobArgument(i), known)) {
+            programming = name == "enterPM" || (programming && name != "leavePM");
+            reportJobDone(i, count);
+            continue;
+        }
+        failed = true;
+        if (takeAbort()) {
+            // A handler stopped for the abort: no time-out happened.
+            reportAbort();
+            continue;
+        }
+        const char* line = known ? jobErrorLine(name) : nullptr;
+        if (line)
+            outError(line);
+        if (status == statusOk)
+            status = statusTimeout;
+    }
+    // A failed run must not leave the target held in programming mode; the run keeps the
+    // status of its failure.
+    if (failed && programming) {
+        const int failure = status;
+        leaveProgrammingMode();
+        status = failure;
+    }
+}
+
+namespace {
+
+int imageSum(const SMem& image)
+{
+    int sum = 0;
+    for (int i = 0; i < image.getSize(); i++)
+        sum += image.getBuffer()[i];
+    return sum;
+}
+
+SString differenceText(int position)
+{
+    return SString("³³byteDifference³³Unterschied bei Byte ") + SString::fromInt(position, 1);
+}
+
+}  // namespace
+
+int Programmer::verifySum(SMem* image, bool flash, const char* driver, const char* timeoutText)
+{
+    const int n = image->getSize();
+    outStatus(record(flash ? "flash|verify|" : "eeprom|verify|", n, n));
+    const int sum1 = imageSum(*image);
+    int sum2 = 0;
+    const int ok = sumMemory(flash, &sum2, n);
+    debug.printf("%s::onWorkThread(..) sum1=%d, sum2=%d", driver, sum1, sum2);
+    if (!ok) {
+        if (!isAbortSet())
+            outError(timeoutText);
+        return 0;
+    }
+    if (sum1 == sum2) {
+        outStatus(record(flash ? "flash|ok|" : "eeprom|ok|", n, n));
+        return 1;
+    }
+    outStatus(record(flash ? "flash|Fehler|" : "eeprom|Fehler|", n, n));
+    outError("³³checkSumError³³Die Prüfsumme der gebrannten Daten stimmt nicht überein.");
+    status = statusChecksum;
+    if (!flash)
+        return 0;
+    outRaw("³³readFlashError³³lese Flash, um Fehler zu ermitteln");
+    SMem back(0);
+    readMemory(true, &back, 0, n);
+    status = statusChecksum;
+    if (back.getSize() != n) {
+        outError(SString().format(
+            "³³dataLength³³Original- und gelesene Daten haben unterschiedliche Längen. (org: %d, read: %d)", n,
+            back.getSize()));
+        return 0;
+    }
+    int lines = 0;
+    for (int i = 0; i < n && lines < 21; i++) {
+        if (image->getBuffer()[i] == back.getBuffer()[i])
+            continue;
+        outError(differenceText(i) +
+                 SString().format(" (org: 0x%0X != read: 0x%0X)", image->getBuffer()[i], back.getBuffer()[i]));
+        lines++;
+    }
+    return 0;
+}
+
+int Programmer::verifyRead(SMem* image)
+{
+    const int n = image->getSize();
+    SMem back(0);
+    if (!readMemory(true, &back, 0, n))
+        return 0;
+    if (back.getSize() != n) {
+        outRaw("³³dataLength³³Original- und gelesene Daten haben unterschiedliche Längen.");
+        return 0;
+    }
+    for (int i = 0; i < n; i++) {
+        if (image->getBuffer()[i] != back.getBuffer()[i]) {
+            outRaw(differenceText(i) + " ");
+            // A difference is no time-out: it has the checksum's code.
+            status = statusChecksum;
+            return 0;
+        }
+    }
+    return 1;
+}

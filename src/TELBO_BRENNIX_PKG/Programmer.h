@@ -1,0 +1,130 @@
+// Base of the USB programmer drivers: a queue of named jobs run in order on a worker thread.
+#pragma once
+
+#include <atomic>
+
+#include "KIV_SYSTEM/SThread.h"
+#include "KIV_UTIL/SNumList.h"
+#include "KIV_UTIL/SPointerList.h"
+#include "KIV_UTIL/SStringList.h"
+#include "TELBO_BRENNIX_PKG/OutputSender.h"
+
+class SComPort;
+class SComPortSettings;
+class SMapStringToString;
+class SMapStringToMem;
+class SMem;
+
+// Threads: a front end queues jobs on the caller's thread and waits in runJobs; the job loop
+// (the derived driver's onWorkThread) reads the lists and writes the data objects and the
+// status. The end of the thread orders those writes before the caller reads them; only the
+// abort flag is shared while both run, so it is atomic.
+class Programmer : public OutputSender, public SThread {
+public:
+    // Status codes of a run.
+    static constexpr int statusOk = 0;
+    static constexpr int statusNoThread = 5;
+    static constexpr int statusTimeout = 7;
+    static constexpr int statusDeviceError = 8;
+    static constexpr int statusChecksum = 9;
+    static constexpr int statusBlockFailed = 10;
+    static constexpr int statusAborted = 11;
+
+    Programmer() = default;
+    const char* getClassName() const override { return className(); }
+    const char* className() const override { return "Programmer"; }
+    ~Programmer() override;
+
+    virtual int config(SMapStringToString& settings);
+    virtual int connect();
+    virtual int disconnect();
+    virtual int readData(SMapStringToMem& mems);
+    virtual int readEEprom(SMem& block);
+    virtual int readFlash(SMem& block);
+    virtual int readSignature();
+    virtual int sendCmd(const SString& cmd, SString* reply);
+    virtual int setMode(int mode);
+    virtual int testConnection();
+    virtual int writeData(SMapStringToMem& mems);
+    virtual int writeEeprom(SMem& block);
+    virtual int writeFile(const SString& path);
+    virtual int writeFlash(SMem& block);
+    // Runs the queued jobs on the worker thread, dispatching messages until it has ended.
+    virtual int runJobs();
+
+    void addJob(const SString& name, void* data, int argument);
+    void clearJobs();
+    // Asks the job loop to stop before its next job (or block); any thread.
+    void abort();
+
+    void onThreadEnd() override {}
+
+    int getStatus() const { return status; }
+    int getJobCount() const { return jobNames.getCount(); }
+    const SString& getJobName(int i) { return jobNames.getAt(i); }
+    void* getJobData(int i) { return jobData.getAt(i); }
+    int getJobArgument(int i) { return jobArguments.getAt(i); }
+
+protected:
+    // config of the USB programmer drivers: "port", "mcu" (emptied first) and "comConfig".
+    static void takeSettings(SMapStringToString& settings, SString& portName, SString& mcuName,
+                             SComPortSettings& portSettings);
+    // Opens the port for connect; 0 with a debug line without a port name or when it fails.
+    static int openPort(SComPort& port, const SString& portName);
+    // '1', '2', '3' or 'L' for "lfuse"/"fuse", "hfuse", "efuse", "lock"; 0 for another name.
+    static int selectorOf(const SString& name);
+    // "lfuse", "hfuse", "efuse", "lock", or "" for another selector.
+    static const char* fuseNameOf(int selector);
+    static SString record(const char* prefix, int done, int all);
+
+    // The front ends' common steps. queueWriteJobs queues enterPM, per image its write and
+    // verification job (flashVerify names the flash's), the fuse burns and leavePM.
+    void queueWriteJobs(SMapStringToMem& data, const char* flashVerify, const char* driver);
+    void queueReadJobs(SMapStringToMem& data);
+    void queueFuseBurn(const SString& name, int value);
+    // runJobs; 1 only when it ran and the status is 0; the lists are emptied either way.
+    int runAndClear();
+    // The fuse front ends: the keys "lfuse"/"fuse", "hfuse", "efuse", "lock" and, for reading,
+    // "calibration". fixedOrder: the device answers low, high, extended, lock whatever the
+    // order asked; else in the order of the letters sent.
+    int fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char* driver);
+    void fuseBurnRun(SMapStringToMem& fuses, const char* okLine);
+    // Runs "readVersion" alone; the driver has sent what the device needs first.
+    SString versionRun(const char* driver);
+
+    // The job loop both drivers run on the job thread: stops at the first failed job, tells an
+    // abort from a failure, and takes the target out of programming mode after a failure.
+    void jobLoop(const char* driver);
+    // The driver's handler for a job; known 0 for a name it has no handler for.
+    virtual int runJob(const SString& name, void* data, int argument, int& known);
+    // The error line of a failed job; null for none.
+    virtual const char* jobErrorLine(const SString& name);
+    virtual int leaveProgrammingMode() { return 0; }
+    virtual int sumMemory(bool, int*, int) { return 0; }
+    virtual int readMemory(bool, SMem*, int, int) { return 0; }
+    // verifyFlashSum, verifyEepromSum and verifyFlashRead over the handlers above.
+    int verifySum(SMem* image, bool flash, const char* driver, const char* timeoutText);
+    int verifyRead(SMem* image);
+
+    // The error line of a connect that found another chip than configured; the signature is the
+    // device's text, shown escaped.
+    void reportWrongChip(const SString& expected, const SString& signature);
+
+    // 1 when an abort was asked for; the flag is cleared.
+    int takeAbort() { return abortFlag.exchange(0) ? 1 : 0; }
+    int isAbortSet() const { return abortFlag.load(); }
+    // The job loop's progress after job i of count succeeded.
+    void reportJobDone(int i, int count);
+    // Reports the user abort and sets its status.
+    void reportAbort();
+
+    int status = statusOk;
+
+private:
+    int todo(const char* operation);
+
+    std::atomic<int> abortFlag{0};
+    SPointerList jobData;
+    SStringList jobNames;
+    SNumList jobArguments;
+};

@@ -1,0 +1,105 @@
+// Test helpers for the USB programmer drivers: a peer on a pseudo-terminal, the MCU database, output drained as lines.
+#pragma once
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "KIV_SYSTEM/SMapStringToMem.h"
+#include "KIV_UTIL/SMapStringToString.h"
+#include "TELBO_BRENNIX_PKG/OutputManager.h"
+#include "TELBO_BRENNIX_PKG/Programmer.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
+#include "TELBO_UTILS/McuDatabaseFolder.h"
+#include "rig/SimBoard.h"
+
+inline std::string randomImage(size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& b : bytes)
+        b = static_cast<char>(random());
+    return bytes;
+}
+
+inline SMem memOf(const std::string& bytes)
+{
+    SMem mem(0);
+    mem.append(bytes.data(), int(bytes.size()));
+    return mem;
+}
+
+inline std::string bytesOf(const SMem& mem)
+{
+    return std::string(reinterpret_cast<const char*>(mem.getBuffer()), size_t(mem.getSize()));
+}
+
+// A programmer peer with an ATmega328P behind the command channel.
+inline rig::SimBoard::Config peerConfig(const std::string& protocol, std::vector<std::string> extra = {})
+{
+    rig::SimBoard::Config config;
+    config.peer = {rig::SimBoard::avr910Peer(), "--protocol", protocol, "--chip", "atmega328p", "--channel"};
+    config.peer.insert(config.peer.end(), extra.begin(), extra.end());
+    return config;
+}
+
+// The generated MCU database, loaded once, with the ATmega328P as the current part.
+inline void loadMcuDatabase()
+{
+    static const bool loaded = [] {
+        useMcuDatabase(generatedMcuDatabase());
+        return avrMcuXml.init() == 1;
+    }();
+    (void)loaded;
+    avrMcuXml.setMcu("ATmega328P");
+}
+
+inline void configure(Programmer& driver, const std::string& port, const std::string& baud,
+                      const std::string& mcu = "")
+{
+    SMapStringToString settings;
+    settings["port"] = port.c_str();
+    settings["comConfig"] = (port + "," + baud).c_str();
+    if (!mcu.empty())
+        settings["mcu"] = mcu.c_str();
+    driver.config(settings);
+}
+
+// What a run put into the queue: the lines (kind:text) and the status records.
+struct Output {
+    std::vector<std::string> lines, records;
+
+    explicit Output(OutputManager& manager)
+    {
+        SString text;
+        while (manager.getNext(text, 0)) {
+            lines.emplace_back(text.getBuffer());
+            text = "";
+        }
+        while (manager.getNextStatus(text))
+            records.emplace_back(text.getBuffer());
+    }
+    bool hasLine(const std::string& part) const
+    {
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+    bool hasRecord(const std::string& record) const
+    {
+        for (const auto& r : records)
+            if (r == record)
+                return true;
+        return false;
+    }
+    std::string all() const
+    {
+        std::string text;
+        for (const auto& l : lines)
+            text += l + "\n";
+        for (const auto& r : records)
+            text += "[" + r + "]\n";
+        return text;
+    }
+};
