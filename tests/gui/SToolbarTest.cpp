@@ -3,6 +3,7 @@
 // texts and the boxes; menu-bar menus opened by a click, switched by moving the pointer, chosen by key.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -11,7 +12,17 @@
 
 #include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SApplicationBasic.h"
+#include "gui/SButton.h"
+#include "gui/SCheckBox.h"
+#include "gui/SComboBox.h"
+#include "gui/SEdit.h"
 #include "gui/SFrameWindow.h"
+#include "gui/SGroupBox.h"
+#include "gui/SImageControl.h"
+#include "gui/SLabel.h"
+#include "gui/SProgressCtrl.h"
+#include "gui/SRadioGroup.h"
+#include "gui/SStaticLink.h"
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
@@ -367,6 +378,98 @@ TEST_F(SMenubarTest, MovingToAnotherButtonWhileAMenuIsOpenSwitchesMenus)
     ASSERT_TRUE(xinput::pumpUntil([&] { return commandsHeard(copy) > 0; }));
     EXPECT_EQ(frame.commands.size(), 1u) << "the first menu closed without a choice";
     EXPECT_EQ(frame.menubar.hook, nullptr);
+}
+
+// One of each control in a frame with menu bar, tool bar, status bar and scroll bars: every control
+// shows, and none lies under the bars. With PENDRIX_SCREENSHOT set the window is written there (PPM).
+TEST_F(SMenubarTest, FrameHoldsOneOfEachControlBetweenItsBars)
+{
+    HBITMAP bitmap = CreateCompatibleBitmap(nullptr, 32, 24);
+    HDC dc = CreateCompatibleDC(nullptr);
+    SelectObject(dc, bitmap);
+    HBRUSH green = CreateSolidBrush(RGB(0, 160, 60));
+    RECT all{0, 0, 32, 24};
+    FillRect(dc, &all, green);
+    DeleteObject(green);
+    DeleteDC(dc);
+    ASSERT_TRUE(platform::saveBitmapPng(bitmap, (program->path + "/KIV-Resourcen/gruen.png").c_str()));
+    DeleteObject(bitmap);
+
+    frame.setWindowRect(40, 30, 620, 440, 1);
+    frame.toolbar.addButton("Neu", "", 0, 0x50, 0);
+    frame.toolbar.addButton("Fett", "", 0, BTNS_CHECK | 0x50, 0);
+    frame.toolbar.addSeparator();
+    frame.toolbar.addButton("Senden", "", 0, 0x58, 0);
+    frame.createStatusBar();
+    frame.statusBar.setParts("200,400");
+    frame.statusBar.setText(0, "Bereit", 0);
+    frame.statusBar.setText(1, "Zeile 1", 0);
+    frame.createScrollBars(1, 1);
+    int top = frame.barMargins.y + 10;
+
+    SLabel label;
+    label.createCtrl(&frame, "Name:", 10, top + 4, 60, 20, 0);
+    SEdit edit;
+    edit.createCtrl(&frame, "Grüße", 80, top, 160, 26, 0);
+    SComboBox combo;
+    combo.createCtrl(&frame, "", 260, top, 150, CTRL_KEEP_SIZE, 0);
+    combo.addString("ATmega328P", 1);
+    combo.addString("ATtiny85", 2);
+    combo.setCurSel(0);
+    SButton button;
+    button.createCtrl(&frame, "Brennen", 430, top, 110, 30, 0);
+    SCheckBox check;
+    check.createCtrl(&frame, "Prüfen", 10, top + 45, 120, 24, 0);
+    SRadioGroup group;
+    group.createCtrl(&frame, "Takt", 150, top + 45, CTRL_KEEP_SIZE, CTRL_KEEP_SIZE, 0);
+    group.addButton("8 MHz", 8, "8");
+    group.addButton("16 MHz", 16, "16");
+    SGroupBox box;
+    box.createCtrl(&frame, "Rahmen", 320, top + 45, 220, 90, 0);
+    SProgressCtrl progress;
+    progress.createCtrl(&frame, "", 10, top + 250, 280, 20, 0);
+    progress.setRange(0, 100);
+    progress.setPos(60);
+    SStaticLink link;
+    link.createCtrl(&frame, "www.beispiel.de", 320, top + 150, 150, 20, 0);
+    SImageControl image;
+    image.createCtrl(&frame, "", 490, top + 145, 50, 30, 0);
+    ASSERT_TRUE(image.loadImage("gruen.png"));
+
+    std::vector<SWindow*> controls{&label, &edit, &combo, &button, &check, &group, &box, &progress, &link, &image};
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        for (SWindow* control : controls) {
+            if (!IsWindowVisible(control->handle))
+                return false;
+        }
+        return xinput::pixel(image.handle, 25, 15) == RGB(0, 160, 60);
+    }));
+    SRect inner = frame.getInnerClientRect();
+    for (SWindow* control : controls) {
+        SRect rect = control->getWindowRect(0);
+        EXPECT_GE(rect.y, inner.y) << control->className() << " under the rebar";
+        EXPECT_LE(rect.getBottom(), inner.getBottom()) << control->className() << " under the bottom bars";
+    }
+    EXPECT_EQ(inner.y, frame.coolbar.getWindowRect(0).getBottom());
+    EXPECT_EQ(frame.coolbar.getBandCount(), 2);
+
+    if (const char* path = std::getenv("PENDRIX_SCREENSHOT")) {
+        xinput::settle();
+        SRect shown = frame.getWindowRect(1);
+        XImage* shot = XGetImage(xinput::display(), DefaultRootWindow(xinput::display()), shown.x, shown.y,
+                                 static_cast<unsigned>(shown.width), static_cast<unsigned>(shown.height), AllPlanes,
+                                 ZPixmap);
+        ASSERT_NE(shot, nullptr);
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n" << shown.width << " " << shown.height << "\n255\n";
+        for (int y = 0; y < shown.height; ++y) {
+            for (int x = 0; x < shown.width; ++x) {
+                unsigned long value = XGetPixel(shot, x, y);
+                out.put(static_cast<char>((value >> 16) & 0xFF)).put(static_cast<char>((value >> 8) & 0xFF)).put(static_cast<char>(value & 0xFF));
+            }
+        }
+        XDestroyImage(shot);
+    }
 }
 
 }  // namespace
