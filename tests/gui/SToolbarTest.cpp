@@ -89,6 +89,10 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
+        setMessageBoxPresenter([](const MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return IDOK;
+        });
         program = new TempFolder;
         mkdir((program->path + "/KIV-Resourcen").c_str(), 0700);
         std::ofstream(program->path + "/KIV-Resourcen/controlpos.ini") << "[Standard-Styles]\r\n";
