@@ -211,6 +211,14 @@ void SFrameWindow::onMouseMove(int keys, int x, int y)
 void SFrameWindow::layoutBars()
 {
     barMargins.set(0, 0, 0, 0, 0);
+    if (coolbar.handle) {
+        SRect bar = coolbar.getWindowRect(0);
+        int width = getClientSize().width;
+        if (bar.width != width)
+            coolbar.setWindowRect(bar.x, bar.y, width, bar.height, 1);
+        bar = coolbar.getWindowRect(0);
+        barMargins.y = bar.y + bar.height;
+    }
     if (statusBar.handle)
         barMargins.height += statusBar.getWindowRect(0).height;
     if (hScrollBar.handle)
@@ -234,6 +242,36 @@ int SFrameWindow::createStatusBar()
     }
     layoutBars();
     return created;
+}
+
+void SFrameWindow::createCoolbar()
+{
+    if (!coolbar.handle)
+        coolbar.createCtrl(this, "coolbar", 0, 0, getClientRect().width, noSize, 0);
+}
+
+int SFrameWindow::createToolbar(int large)
+{
+    if (toolbar.handle)
+        return 0;
+    createCoolbar();
+    int made = large ? toolbar.createLarge(this) : toolbar.create(this);
+    if (made)
+        coolbar.addBand(&toolbar, "");
+    return made;
+}
+
+int SFrameWindow::createMenubar()
+{
+    int made = 0;
+    if (!menubar.handle) {
+        createCoolbar();
+        made = menubar.create(this);
+        if (made)
+            coolbar.addBand(&menubar, "");
+    }
+    layoutBars();
+    return made;
 }
 
 int SFrameWindow::createScrollBars(int horizontal, int vertical)

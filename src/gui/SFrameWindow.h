@@ -3,6 +3,8 @@
 // dragging by the client area and the entry to the run-time layouter.
 #pragma once
 
+#include "gui/SCoolbar.h"
+#include "gui/SMenubar.h"
 #include "gui/SScrollBar.h"
 #include "gui/SStatusBar.h"
 #include "gui/SWindow.h"
@@ -23,6 +25,10 @@ public:
     virtual int onStatusBarDblClk(int part);
 
     int createStatusBar();
+    // The tool bar as a band of the coolbar (made when missing); 1 when made, 0 when it existed.
+    int createToolbar(int large);
+    // The menu bar as a band of the coolbar; lays the bars out. 1 when made, 0 when it existed.
+    int createMenubar();
     int createScrollBars(int horizontal, int vertical);
     void layoutBars();
     void startPositioning();
@@ -40,8 +46,12 @@ public:
     SScrollBar hScrollBar;
     SScrollBar vScrollBar;
     SStatusBar statusBar;
+    SToolbar toolbar;
+    SCoolbar coolbar;
+    SMenubar menubar;
 
 private:
+    void createCoolbar();
     void saveWindowPosition();
     void resized();
     HICON loadIcon(const SString& name, HICON previous);

@@ -11,7 +11,7 @@ namespace {
 // Classes of the platform's own controls, which the framework never registers.
 const char* const predefinedClasses[] = {
     "BUTTON", "COMBOBOX", "EDIT", "LISTBOX", "SCROLLBAR", "STATIC",
-    "msctls_statusbar32", "SysTabControl32", "msctls_progress32",
+    "msctls_statusbar32", "SysTabControl32", "msctls_progress32", "ToolbarWindow32", "ReBarWindow32",
 };
 
 bool isPredefinedClass(const SString& name)

@@ -217,6 +217,8 @@ void registerControlClasses()
         {"SCROLLBAR", scrollBarProc, IDC_ARROW},
         {"msctls_statusbar32", statusBarProc, IDC_ARROW},
         {"tooltips_class32", toolTipProc, IDC_ARROW},
+        {"ToolbarWindow32", toolbarProc, IDC_ARROW},
+        {"ReBarWindow32", rebarProc, IDC_ARROW},
     };
     for (const Entry& entry : entries) {
         WNDCLASSEX windowClass{};

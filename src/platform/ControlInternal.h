@@ -48,5 +48,7 @@ LRESULT comboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT scrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT statusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT toolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT toolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT rebarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 }  // namespace platform

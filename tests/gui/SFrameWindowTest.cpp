@@ -284,9 +284,17 @@ TEST_F(SFrameWindowManagerTest, FrameWithBarsReopensAtItsStoredPlace)
         frame.savePosition = 1;
         frame.title = "Gerahmt";
         ASSERT_TRUE(frame.create(nullptr));
+        EXPECT_EQ(frame.createToolbar(0), 1);
+        EXPECT_EQ(frame.createToolbar(0), 0) << "one tool bar";
+        frame.toolbar.addButton("Neu", "", 0, 0x50, 0);
         frame.createStatusBar();
         frame.createScrollBars(1, 1);
         ASSERT_TRUE(xinput::pumpUntil([&] { return framed("Gerahmt"); })) << "the window manager never framed it";
+        SRect coolbar = frame.coolbar.getWindowRect(0);
+        EXPECT_EQ(coolbar.y, 0);
+        EXPECT_EQ(coolbar.width, frame.getClientSize().width);
+        EXPECT_EQ(frame.barMargins.y, coolbar.getBottom());
+        EXPECT_EQ(frame.vScrollBar.getWindowRect(0).y, coolbar.getBottom()) << "the scroll bar starts below the rebar";
         ASSERT_TRUE(xinput::pumpUntil([&] {
             return applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "") == SString("40,30,500,360");
         })) << applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "").getBuffer();
@@ -297,6 +305,9 @@ TEST_F(SFrameWindowManagerTest, FrameWithBarsReopensAtItsStoredPlace)
     again.savePosition = 1;
     again.title = "Gerahmt";
     ASSERT_TRUE(again.create(nullptr));
+    again.createToolbar(0);
+    again.createStatusBar();
+    again.createScrollBars(1, 1);
     ASSERT_TRUE(xinput::pumpUntil([&] { return framed("Gerahmt"); }));
     xinput::settle();
     SRect placed;

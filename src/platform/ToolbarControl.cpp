@@ -1,0 +1,606 @@
+// The tool bar and rebar classes. A tool bar is a row of GTK buttons that tells its owner (the window
+// that created it, even after a rebar took it as a band) WM_COMMAND, NM_CLICK and TBN_DROPDOWN; a
+// rebar stacks its bands' windows one per row and grows to their height.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/Bars.h"
+#include "platform/ControlInternal.h"
+
+namespace {
+
+using platform::controlData;
+using platform::quietly;
+
+struct ToolButton {
+    TBBUTTON record{};
+    std::string text;
+    GtkWidget* outer = nullptr;   // what the row holds: the button, or the button and its arrow
+    GtkWidget* button = nullptr;  // null for a separator
+    GtkWidget* arrow = nullptr;   // the drop-down arrow drawn apart
+};
+
+struct ToolbarData : platform::FontStyle {
+    HWND owner = nullptr;
+    std::vector<std::string> strings;
+    std::vector<ToolButton> buttons;
+    HIMAGELIST images = nullptr;
+    HWND tips = nullptr;
+    DWORD exStyle = 0;
+    COLORSCHEME colors{sizeof(COLORSCHEME), 0xFF000000, 0xFF000000};  // CLR_DEFAULT
+    int buttonHeight = 22;
+    int hot = 0;
+    bool quiet = false;
+};
+
+ToolbarData& toolbarOf(HWND window) { return controlData<ToolbarData>(window); }
+
+int indexOf(const ToolbarData& data, int command)
+{
+    for (size_t i = 0; i < data.buttons.size(); ++i) {
+        if (data.buttons[i].record.idCommand == command && !(data.buttons[i].record.fsStyle & BTNS_SEP))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+HWND ownerOf(HWND window)
+{
+    HWND owner = toolbarOf(window).owner;
+    return IsWindow(owner) ? owner : window->parent;
+}
+
+LRESULT notifyOwner(HWND window, NMHDR* header, UINT code)
+{
+    HWND owner = ownerOf(window);
+    if (!owner)
+        return 0;
+    header->hwndFrom = window;
+    header->idFrom = static_cast<UINT_PTR>(window->id);
+    header->code = code;
+    return SendMessage(owner, WM_NOTIFY, static_cast<WPARAM>(window->id), reinterpret_cast<LPARAM>(header));
+}
+
+RECT buttonRect(HWND window, const ToolButton& button)
+{
+    RECT rect{};
+    if (!button.outer || !window->hosted || !gtk_widget_get_mapped(button.outer))
+        return rect;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(button.outer, &allocation);
+    if (allocation.x < 0)  // not laid out yet
+        return rect;
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(button.outer, window->hosted, 0, 0, &x, &y);
+    rect = RECT{x, y, x + allocation.width, y + allocation.height};
+    return rect;
+}
+
+// Shows the record's state on the widgets.
+void applyState(HWND window, ToolButton& button)
+{
+    if (!button.button)
+        return;
+    auto& data = toolbarOf(window);
+    BYTE state = button.record.fsState;
+    gtk_widget_set_sensitive(button.outer, (state & TBSTATE_ENABLED) != 0);
+    gtk_widget_set_visible(button.outer, !(state & TBSTATE_HIDDEN));
+    if (GTK_IS_TOGGLE_BUTTON(button.button))
+        quietly(data.quiet, [&] {
+            gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(button.button), (state & TBSTATE_CHECKED) != 0);
+        });
+}
+
+ToolButton* buttonOfWidget(HWND window, GtkWidget* widget)
+{
+    for (ToolButton& button : toolbarOf(window).buttons) {
+        if (button.button == widget)
+            return &button;
+    }
+    return nullptr;
+}
+
+void sendDropDown(HWND window, ToolButton& button)
+{
+    NMTOOLBAR note{};
+    note.iItem = button.record.idCommand;
+    note.tbButton = button.record;
+    note.rcButton = buttonRect(window, button);
+    notifyOwner(window, &note.hdr, TBN_DROPDOWN);
+}
+
+// The other checked buttons of the button's group (neighbours with BTNS_CHECKGROUP) are unchecked.
+void uncheckGroup(HWND window, size_t index)
+{
+    auto& buttons = toolbarOf(window).buttons;
+    auto inGroup = [&](size_t i) { return (buttons[i].record.fsStyle & BTNS_CHECKGROUP) == BTNS_CHECKGROUP; };
+    size_t first = index, last = index;
+    while (first > 0 && inGroup(first - 1))
+        --first;
+    while (last + 1 < buttons.size() && inGroup(last + 1))
+        ++last;
+    for (size_t i = first; i <= last; ++i) {
+        if (i != index && (buttons[i].record.fsState & TBSTATE_CHECKED)) {
+            buttons[i].record.fsState &= static_cast<BYTE>(~TBSTATE_CHECKED);
+            applyState(window, buttons[i]);
+        }
+    }
+}
+
+void onButtonClicked(GtkButton* widget, gpointer user)
+{
+    auto window = static_cast<HWND>(user);
+    auto& data = toolbarOf(window);
+    ToolButton* button = data.quiet ? nullptr : buttonOfWidget(window, GTK_WIDGET(widget));
+    if (!button)
+        return;
+    int command = button->record.idCommand;
+    BYTE style = button->record.fsStyle;
+    if (style & BTNS_CHECK) {
+        bool checked = (button->record.fsState & TBSTATE_CHECKED) != 0;
+        // A checked button of a group stays checked; the others of its group go out.
+        if ((style & BTNS_GROUP) && checked) {
+            applyState(window, *button);
+        } else {
+            button->record.fsState ^= TBSTATE_CHECKED;
+            applyState(window, *button);
+            if ((style & BTNS_GROUP) && !checked)
+                uncheckGroup(window, static_cast<size_t>(button - data.buttons.data()));
+        }
+    }
+    if ((style & BTNS_DROPDOWN) && !(data.exStyle & TBSTYLE_EX_DRAWDDARROWS)) {
+        sendDropDown(window, *button);
+        return;
+    }
+    NMMOUSE mouse{};
+    mouse.dwItemSpec = static_cast<DWORD_PTR>(command);
+    mouse.dwItemData = button->record.dwData;
+    if (notifyOwner(window, &mouse.hdr, NM_CLICK))
+        return;
+    if (HWND owner = ownerOf(window))
+        SendMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(command), 0), reinterpret_cast<LPARAM>(window));
+}
+
+void onArrowClicked(GtkButton* arrow, gpointer user)
+{
+    auto window = static_cast<HWND>(user);
+    for (ToolButton& button : toolbarOf(window).buttons) {
+        if (button.arrow == GTK_WIDGET(arrow)) {
+            sendDropDown(window, button);
+            return;
+        }
+    }
+}
+
+// Tool buttons are as tight as a tool bar's, so that a bar is as high as its button height.
+void makeTight(GtkWidget* widget)
+{
+    static GtkCssProvider* tight = [] {
+        GtkCssProvider* css = gtk_css_provider_new();
+        gtk_css_provider_load_from_data(css, "button { padding: 1px 4px; min-height: 0; min-width: 0; }", -1, nullptr);
+        return css;
+    }();
+    gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(tight),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+GtkWidget* makeButtonWidget(HWND window, ToolButton& button)
+{
+    auto& data = toolbarOf(window);
+    BYTE style = button.record.fsStyle;
+    if (style & BTNS_SEP) {
+        button.outer = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
+        return button.outer;
+    }
+    GtkWidget* widget = (style & BTNS_CHECK) ? gtk_toggle_button_new_with_label(button.text.c_str())
+                                             : gtk_button_new_with_label(button.text.c_str());
+    gtk_button_set_relief(GTK_BUTTON(widget), GTK_RELIEF_NONE);
+    gtk_widget_set_can_focus(widget, FALSE);
+    makeTight(widget);
+    platform::connectHostedPointer(window, widget);
+    gtk_widget_set_size_request(widget, -1, std::max(data.buttonHeight, 1));
+    button.button = widget;
+    g_signal_connect(widget, "clicked", G_CALLBACK(onButtonClicked), window);
+    if ((style & BTNS_DROPDOWN) && (data.exStyle & TBSTYLE_EX_DRAWDDARROWS)) {
+        GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        GtkWidget* arrow = gtk_button_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU);
+        gtk_button_set_relief(GTK_BUTTON(arrow), GTK_RELIEF_NONE);
+        gtk_widget_set_can_focus(arrow, FALSE);
+        makeTight(arrow);
+        platform::connectHostedPointer(window, arrow);
+        g_signal_connect(arrow, "clicked", G_CALLBACK(onArrowClicked), window);
+        gtk_box_pack_start(GTK_BOX(box), widget, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(box), arrow, FALSE, FALSE, 0);
+        button.outer = box;
+        button.arrow = arrow;
+    } else {
+        button.outer = widget;
+    }
+    return button.outer;
+}
+
+// Outside a rebar the bar is as large as its buttons; in one the rebar lays its bands out again.
+void fitToButtons(HWND window)
+{
+    if (!window->parent || !window->hosted)
+        return;
+    if (window->parent->className == "ReBarWindow32") {
+        RECT& rebar = window->parent->rect;
+        SendMessage(window->parent, WM_SIZE, SIZE_RESTORED,
+                    MAKELPARAM(static_cast<unsigned>(rebar.right - rebar.left), static_cast<unsigned>(rebar.bottom - rebar.top)));
+        return;
+    }
+    int minimum = 0, width = 0, height = 0;
+    gtk_widget_get_preferred_width(window->hosted, &minimum, &width);
+    gtk_widget_get_preferred_height(window->hosted, &minimum, &height);
+    RECT& rect = window->rect;
+    MoveWindow(window, rect.left, rect.top, std::max<int>(width, rect.right - rect.left), height, TRUE);
+}
+
+LRESULT addButtons(HWND window, int count, const TBBUTTON* records)
+{
+    if (count <= 0 || !records)
+        return FALSE;
+    auto& data = toolbarOf(window);
+    for (int i = 0; i < count; ++i) {
+        ToolButton button;
+        button.record = records[i];
+        intptr_t string = records[i].iString;
+        if (string >= 0 && string < static_cast<intptr_t>(data.strings.size()))
+            button.text = data.strings[static_cast<size_t>(string)];
+        data.buttons.push_back(button);
+        ToolButton& added = data.buttons.back();
+        gtk_box_pack_start(GTK_BOX(window->hosted), makeButtonWidget(window, added), FALSE, FALSE, 0);
+        gtk_widget_show_all(added.outer);
+        applyState(window, added);
+    }
+    fitToButtons(window);
+    return TRUE;
+}
+
+// A double-NUL-ended list of texts; the index of the first.
+LRESULT addStrings(HWND window, const char* list)
+{
+    if (!list)
+        return -1;
+    auto& data = toolbarOf(window);
+    auto first = static_cast<LRESULT>(data.strings.size());
+    for (const char* text = list; *text; text += std::strlen(text) + 1)
+        data.strings.emplace_back(text);
+    return first;
+}
+
+LRESULT hitTest(HWND window, const POINT* point)
+{
+    auto& data = toolbarOf(window);
+    if (!point || data.buttons.empty())
+        return -1;
+    int nearest = 0, distance = INT_MAX;
+    for (size_t i = 0; i < data.buttons.size(); ++i) {
+        RECT rect = buttonRect(window, data.buttons[i]);
+        bool inside = point->x >= rect.left && point->x < rect.right && point->y >= rect.top && point->y < rect.bottom;
+        if (inside && !(data.buttons[i].record.fsStyle & BTNS_SEP))
+            return static_cast<LRESULT>(i);
+        int away = point->x < rect.left ? rect.left - point->x : point->x >= rect.right ? point->x - rect.right + 1 : 0;
+        if (away < distance) {
+            distance = away;
+            nearest = static_cast<int>(i);
+        }
+    }
+    return -nearest;
+}
+
+LRESULT buttonInfo(HWND window, UINT message, WPARAM wParam, TBBUTTONINFO* info)
+{
+    auto& data = toolbarOf(window);
+    if (!info)
+        return -1;
+    int index = (info->dwMask & TBIF_BYINDEX) ? static_cast<int>(wParam) : indexOf(data, static_cast<int>(wParam));
+    if (index < 0 || index >= static_cast<int>(data.buttons.size()))
+        return message == TB_GETBUTTONINFO ? -1 : FALSE;
+    ToolButton& button = data.buttons[static_cast<size_t>(index)];
+    if (message == TB_GETBUTTONINFO) {
+        if (info->dwMask & TBIF_STATE) info->fsState = button.record.fsState;
+        if (info->dwMask & TBIF_STYLE) info->fsStyle = button.record.fsStyle;
+        if (info->dwMask & TBIF_COMMAND) info->idCommand = button.record.idCommand;
+        if (info->dwMask & TBIF_IMAGE) info->iImage = button.record.iBitmap;
+        if (info->dwMask & TBIF_LPARAM) info->lParam = button.record.dwData;
+        if ((info->dwMask & TBIF_TEXT) && info->pszText && info->cchText > 0) {
+            size_t size = std::min(button.text.size(), static_cast<size_t>(info->cchText - 1));
+            std::memcpy(info->pszText, button.text.data(), size);
+            info->pszText[size] = '\0';
+        }
+        return index;
+    }
+    if (info->dwMask & TBIF_STATE) button.record.fsState = info->fsState;
+    if (info->dwMask & TBIF_COMMAND) button.record.idCommand = info->idCommand;
+    if (info->dwMask & TBIF_IMAGE) button.record.iBitmap = info->iImage;
+    if (info->dwMask & TBIF_LPARAM) button.record.dwData = info->lParam;
+    if ((info->dwMask & TBIF_TEXT) && button.button) {
+        button.text = info->pszText ? info->pszText : "";
+        gtk_button_set_label(GTK_BUTTON(button.button), button.text.c_str());
+    }
+    applyState(window, button);
+    return TRUE;
+}
+
+LRESULT setState(HWND window, int command, BYTE state)
+{
+    auto& data = toolbarOf(window);
+    int index = indexOf(data, command);
+    if (index < 0)
+        return FALSE;
+    data.buttons[static_cast<size_t>(index)].record.fsState = state;
+    applyState(window, data.buttons[static_cast<size_t>(index)]);
+    return TRUE;
+}
+
+LRESULT stateOf(HWND window, int command)
+{
+    auto& data = toolbarOf(window);
+    int index = indexOf(data, command);
+    return index < 0 ? -1 : data.buttons[static_cast<size_t>(index)].record.fsState;
+}
+
+LRESULT changeState(HWND window, int command, BYTE flag, bool on)
+{
+    LRESULT state = stateOf(window, command);
+    if (state < 0)
+        return FALSE;
+    auto bits = static_cast<BYTE>(on ? (state | flag) : (state & ~flag));
+    return setState(window, command, bits);
+}
+
+void setHot(HWND window, int command)
+{
+    auto& data = toolbarOf(window);
+    if (data.hot == command)
+        return;
+    NMTBHOTITEM note{};
+    note.idOld = data.hot;
+    note.idNew = command;
+    note.dwFlags = command ? HICF_MOUSE : HICF_LEAVING;
+    data.hot = command;
+    notifyOwner(window, &note.hdr, TBN_HOTITEMCHANGE);
+}
+
+// --- rebar -------------------------------------------------------------------------------------
+
+struct Band {
+    REBARBANDINFO info{};
+    std::string text;
+};
+
+struct RebarData : platform::ControlData {
+    std::vector<Band> bands;
+};
+
+int naturalHeight(HWND child)
+{
+    if (!child->hosted)
+        return child->rect.bottom - child->rect.top;
+    int minimum = 0, natural = 0;
+    gtk_widget_get_preferred_height(child->hosted, &minimum, &natural);
+    return natural;
+}
+
+// One band a row, each as wide as the rebar; a variable-height rebar grows to its bands.
+void layoutBands(HWND window)
+{
+    auto& data = controlData<RebarData>(window);
+    SIZE size = platform::clientSizeOf(window);
+    int y = 0;
+    for (Band& band : data.bands) {
+        HWND child = band.info.hwndChild;
+        if (!IsWindow(child) || (band.info.fStyle & RBBS_HIDDEN))
+            continue;
+        int height = std::max(static_cast<int>(band.info.cyMinChild), naturalHeight(child));
+        MoveWindow(child, 0, y, std::max<int>(size.cx, static_cast<int>(band.info.cxMinChild)), height, TRUE);
+        y += height;
+    }
+    if (window->style & RBS_VARHEIGHT) {
+        int border = (window->style & WS_BORDER) ? 2 : 0;
+        RECT& rect = window->rect;
+        if (rect.bottom - rect.top != y + border)
+            MoveWindow(window, rect.left, rect.top, rect.right - rect.left, y + border, TRUE);
+    }
+}
+
+LRESULT insertBand(HWND window, WPARAM wParam, const REBARBANDINFO* info)
+{
+    if (!info)
+        return FALSE;
+    auto& data = controlData<RebarData>(window);
+    Band band;
+    band.info = *info;
+    if ((info->fMask & RBBIM_TEXT) && info->lpText)
+        band.text = info->lpText;
+    band.info.lpText = nullptr;
+    HWND child = (info->fMask & RBBIM_CHILD) ? info->hwndChild : nullptr;
+    if (!(info->fMask & RBBIM_CHILD) || !IsWindow(child))
+        band.info.hwndChild = nullptr;
+    if (!(info->fMask & RBBIM_CHILDSIZE))
+        band.info.cxMinChild = band.info.cyMinChild = 0;
+    auto index = static_cast<int>(static_cast<intptr_t>(wParam));
+    auto at = index < 0 || index >= static_cast<int>(data.bands.size()) ? data.bands.end() : data.bands.begin() + index;
+    data.bands.insert(at, band);
+    if (band.info.hwndChild) {
+        SetParent(band.info.hwndChild, window);
+        ShowWindow(band.info.hwndChild, SW_SHOWNA);
+    }
+    layoutBands(window);
+    return TRUE;
+}
+
+}  // namespace
+
+namespace platform {
+
+LRESULT toolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CREATE) {
+        auto& data = toolbarOf(window);
+        data.owner = window->parent;
+        GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_widget_show(row);
+        hostWidget(window, row);
+        return 0;
+    }
+    if (!window->hosted)
+        return DefWindowProc(window, message, wParam, lParam);
+    auto& data = toolbarOf(window);
+    switch (message) {
+    case WM_SETFONT:
+    case WM_GETFONT:
+        return fontMessage(window, message, wParam);
+    case WM_MOUSEMOVE: {
+        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        LRESULT index = hitTest(window, &point);
+        setHot(window, index >= 0 ? data.buttons[static_cast<size_t>(index)].record.idCommand : 0);
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+    case WM_MOUSELEAVE:
+        setHot(window, 0);
+        return 0;
+    case TB_BUTTONSTRUCTSIZE:
+    case TB_SETBITMAPSIZE:
+        return TRUE;
+    case TB_SETBUTTONSIZE:
+        data.buttonHeight = std::max(static_cast<int>(HIWORD(static_cast<DWORD>(lParam))), 1);
+        return TRUE;
+    case TB_ADDSTRING:
+        return wParam ? -1 : addStrings(window, reinterpret_cast<const char*>(lParam));
+    case TB_ADDBUTTONS:
+        return addButtons(window, static_cast<int>(wParam), reinterpret_cast<const TBBUTTON*>(lParam));
+    case TB_BUTTONCOUNT:
+        return static_cast<LRESULT>(data.buttons.size());
+    case TB_COMMANDTOINDEX:
+        return indexOf(data, static_cast<int>(wParam));
+    case TB_GETBUTTON: {
+        auto index = static_cast<size_t>(wParam);
+        auto* record = reinterpret_cast<TBBUTTON*>(lParam);
+        if (index >= data.buttons.size() || !record)
+            return FALSE;
+        *record = data.buttons[index].record;
+        return TRUE;
+    }
+    case TB_GETBUTTONINFO:
+    case TB_SETBUTTONINFO:
+        return buttonInfo(window, message, wParam, reinterpret_cast<TBBUTTONINFO*>(lParam));
+    case TB_GETSTATE:
+        return stateOf(window, static_cast<int>(wParam));
+    case TB_SETSTATE:
+        return setState(window, static_cast<int>(wParam), static_cast<BYTE>(LOWORD(static_cast<DWORD>(lParam))));
+    case TB_CHECKBUTTON:
+        return changeState(window, static_cast<int>(wParam), TBSTATE_CHECKED, LOWORD(static_cast<DWORD>(lParam)) != 0);
+    case TB_ENABLEBUTTON:
+        return changeState(window, static_cast<int>(wParam), TBSTATE_ENABLED, LOWORD(static_cast<DWORD>(lParam)) != 0);
+    case TB_PRESSBUTTON:
+        return changeState(window, static_cast<int>(wParam), TBSTATE_PRESSED, LOWORD(static_cast<DWORD>(lParam)) != 0);
+    case TB_ISBUTTONCHECKED: {
+        LRESULT state = stateOf(window, static_cast<int>(wParam));
+        return state >= 0 && (state & TBSTATE_CHECKED);
+    }
+    case TB_GETRECT: {
+        int index = indexOf(data, static_cast<int>(wParam));
+        auto* rect = reinterpret_cast<RECT*>(lParam);
+        if (index < 0 || !rect)
+            return FALSE;
+        *rect = buttonRect(window, data.buttons[static_cast<size_t>(index)]);
+        return TRUE;
+    }
+    case TB_HITTEST:
+        return hitTest(window, reinterpret_cast<const POINT*>(lParam));
+    case TB_GETHOTITEM:
+        return data.hot ? indexOf(data, data.hot) : -1;
+    case TB_SETHOTITEM: {
+        auto index = static_cast<size_t>(wParam);
+        setHot(window, index < data.buttons.size() ? data.buttons[index].record.idCommand : 0);
+        return 0;
+    }
+    case TB_SETIMAGELIST: {
+        HIMAGELIST old = data.images;
+        data.images = reinterpret_cast<HIMAGELIST>(lParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case TB_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(data.images);
+    case TB_SETEXTENDEDSTYLE: {
+        DWORD old = data.exStyle;
+        data.exStyle = static_cast<DWORD>(lParam);
+        return old;
+    }
+    case TB_GETEXTENDEDSTYLE:
+        return data.exStyle;
+    case TB_SETTOOLTIPS:
+        data.tips = reinterpret_cast<HWND>(wParam);
+        return 0;
+    case TB_GETTOOLTIPS:
+        return reinterpret_cast<LRESULT>(data.tips);
+    case CCM_SETCOLORSCHEME:
+        if (const auto* scheme = reinterpret_cast<const COLORSCHEME*>(lParam))
+            data.colors = *scheme;
+        return 0;
+    case CCM_GETCOLORSCHEME:
+        if (auto* scheme = reinterpret_cast<COLORSCHEME*>(lParam))
+            *scheme = data.colors;
+        return TRUE;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+LRESULT rebarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        controlData<RebarData>(window);
+        return 0;
+    case WM_SIZE:
+        layoutBands(window);
+        return 0;
+    case WM_NOTIFY:
+    case WM_COMMAND:
+        // A band's child that still talks to the rebar is heard by the rebar's parent.
+        return window->parent ? SendMessage(window->parent, message, wParam, lParam) : 0;
+    case RB_INSERTBAND:
+        return insertBand(window, wParam, reinterpret_cast<const REBARBANDINFO*>(lParam));
+    case RB_DELETEBAND: {
+        auto& bands = controlData<RebarData>(window).bands;
+        auto index = static_cast<size_t>(wParam);
+        if (index >= bands.size())
+            return FALSE;
+        if (IsWindow(bands[index].info.hwndChild))
+            ShowWindow(bands[index].info.hwndChild, SW_HIDE);
+        bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(index));
+        layoutBands(window);
+        return TRUE;
+    }
+    case RB_GETBANDCOUNT:
+        return static_cast<LRESULT>(controlData<RebarData>(window).bands.size());
+    case RB_GETROWCOUNT:
+        return static_cast<LRESULT>(controlData<RebarData>(window).bands.size());
+    case RB_GETBARHEIGHT:
+        return window->rect.bottom - window->rect.top;
+    default:
+        return DefWindowProc(window, message, wParam, lParam);
+    }
+}
+
+}  // namespace platform
+
+HWND CreateToolbarEx(HWND parent, DWORD style, UINT id, int, HINSTANCE instance, UINT_PTR, const TBBUTTON* buttons,
+                     int buttonCount, int, int buttonHeight, int, int, UINT)
+{
+    HWND bar = CreateWindowEx(0, "ToolbarWindow32", "", style, 0, 0, 0, 0, parent,
+                              reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), instance, nullptr);
+    if (!bar)
+        return nullptr;
+    SendMessage(bar, TB_SETBUTTONSIZE, 0, MAKELPARAM(0u, static_cast<unsigned>(std::max(buttonHeight, 1))));
+    if (buttons && buttonCount > 0)
+        SendMessage(bar, TB_ADDBUTTONS, static_cast<WPARAM>(buttonCount), reinterpret_cast<LPARAM>(buttons));
+    return bar;
+}

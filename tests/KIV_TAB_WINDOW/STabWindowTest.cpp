@@ -1,0 +1,108 @@
+// The tab window under Xvfb: one tab button per titled child, the first child shown at start,
+// switching by a real click on a tab, children created when first shown and following the size.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "KIV_SYSTEM/TempFolder.h"
+#include "KIV_TAB_WINDOW/STabWindow.h"
+#include "gui/SResources.h"
+#include "gui/XInput.h"
+#include "platform/UiThread.h"
+
+namespace {
+
+class Seite : public SWindow {
+public:
+    const char* className() const override { return "Seite"; }
+};
+
+class Hauptfenster : public SFrameWindow {
+public:
+    Hauptfenster()
+    {
+        showBadge = 0;
+        designedRect.set(40, 30, 500, 360, 0);
+        style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    }
+    const char* className() const override { return "TabHauptfenster"; }
+};
+
+class STabWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
+        program = new TempFolder;
+        mkdir((program->path + "/KIV-Resourcen").c_str(), 0700);
+        std::ofstream(program->path + "/KIV-Resourcen/controlpos.ini") << "[Standard-Styles]\r\n";
+        resourceArchiveMarker[10] = '0';
+        globalResources.setProgramDirectory(program->path.c_str());
+        globalResources.init();
+        resourceArchiveMarker[10] = '1';
+    }
+    static void TearDownTestSuite()
+    {
+        std::string folder = program->path + "/KIV-Resourcen/";
+        globalResources.controlPositions.open((folder + "controlpos.ini").c_str(), 0, 1);
+        globalResources.resourceIni.open((folder + "resource.ini").c_str(), 0, 1);
+        delete program;
+    }
+    static inline TempFolder* program = nullptr;
+};
+
+TEST_F(STabWindowTest, TabsSwitchChildrenByClickAndFollowTheSize)
+{
+    Hauptfenster frame;
+    ASSERT_TRUE(frame.create(nullptr));
+    Seite text, number, scope, late;
+    STabWindow tabs;
+    tabs.add(&text, "Text");
+    tabs.add(&number, "Zahlen");
+    tabs.add(nullptr, "Leer");
+    tabs.add(&scope, "Oszilloskop");
+    EXPECT_EQ(tabs.children.getCount(), 3) << "a null child is ignored";
+    EXPECT_EQ(text.style, static_cast<DWORD>(WS_CHILD));
+    SSize client = frame.getClientSize();
+    tabs.designedRect.set(0, 0, client.width, client.height, 0);
+    ASSERT_TRUE(tabs.create(&frame));
+    tabs.show(SW_SHOW);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return text.handle && IsWindowVisible(text.handle); }));
+    tabs.add(&late, "Später");
+    EXPECT_EQ(tabs.toolbar.getButtonCount(), 3) << "children added after creation get no button";
+    EXPECT_EQ(number.handle, nullptr) << "created when first shown";
+    EXPECT_EQ(scope.handle, nullptr);
+    EXPECT_EQ(tabs.current, &text);
+
+    int second = 0;
+    TBBUTTON button{};
+    SendMessage(tabs.toolbar.handle, TB_GETBUTTON, 1, reinterpret_cast<LPARAM>(&button));
+    second = button.idCommand;
+    SRect rect;
+    ASSERT_TRUE(xinput::pumpUntil([&] { return (rect = tabs.toolbar.getButtonRect(second)).width > 0; }));
+    xinput::click(tabs.toolbar.handle, rect.x + rect.width / 2, rect.y + rect.height / 2);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return number.handle && IsWindowVisible(number.handle); }));
+    EXPECT_FALSE(IsWindowVisible(text.handle));
+    EXPECT_EQ(tabs.current, &number);
+    SRect bar = tabs.coolbar.getWindowRect(0);
+    SRect shown = number.getWindowRect(0);
+    SSize inner = tabs.getClientSize();
+    EXPECT_EQ(shown.y, bar.getBottom());
+    EXPECT_EQ(shown.width, inner.width);
+    EXPECT_EQ(shown.getBottom(), inner.height);
+
+    // The parent grows: the tab window and the child shown follow.
+    frame.setWindowRect(40, 30, 600, 420, 1);
+    SSize grown;
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        grown = frame.getClientSize();
+        return tabs.getClientSize().width == grown.width && number.getWindowRect(0).width == grown.width;
+    })) << tabs.getClientSize().width << " " << grown.width;
+    EXPECT_EQ(number.getWindowRect(0).getBottom(), tabs.getClientSize().height);
+
+    tabs.showWindow(7);
+    EXPECT_EQ(tabs.current, &number) << "an index outside the list changes nothing";
+}
+
+}  // namespace
