@@ -14,6 +14,8 @@ SMenubar::SMenubar()
 
 SMenubar::~SMenubar()
 {
+    if (trackingBar == this)
+        trackingBar = nullptr;
     for (int i = 0; i < menus.getCount(); ++i)
         delete menus.getValueAt(i);
     menus.removeAll();
@@ -61,6 +63,7 @@ void SMenubar::trackMenu(int buttonId)
     SPoint position = clientToScreen(SPoint(buttonRect.x, buttonRect.y + buttonRect.height + 3));
     int chosen = menu->track(parent ? parent->handle : nullptr, position);
     UnhookWindowsHookEx(hook);
+    trackingBar = nullptr;
     barWindow = nullptr;
     hook = nullptr;
     activeButton = 0;
