@@ -1,5 +1,4 @@
-// The bootloader burn dialog under Xvfb: a burn shown with its progress, and a transfer broken off by a click on
-// the dialog's button and by closing the window.
+// The bootloader burn dialog under Xvfb: progress on show, closing itself, and aborts by click and by closing.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -255,4 +254,18 @@ TEST_F(SKelvoControlBurnDialogTest, AbortByTheButtonAndByClosing)
         EXPECT_EQ(board.flash()[19999], 0xFF) << "the last block never went over";
         EXPECT_FALSE(IsWindow(dialog->handle));
     }
+}
+
+// With the close-after flag the transfer ends the modal run itself, with exit code 0.
+TEST_F(SKelvoControlBurnDialogTest, CloseAfterEndsTheDialogWithoutTheUser)
+{
+    const std::string flash = randomBytes(1000, 4);
+    SMem flashMem = memOf(flash);
+    rig::SimBoard board(bootloader("115200"));
+    dialog->closeAfter = 1;
+    EXPECT_TRUE(burnThroughDialog(board, &flashMem, nullptr));
+    EXPECT_EQ(dialog->exitCode, 0);
+    EXPECT_EQ(dialog->resultText, "");
+    EXPECT_TRUE(std::string(board.flash().begin(), board.flash().begin() + 1000) == flash);
+    EXPECT_FALSE(IsWindow(dialog->handle));
 }
