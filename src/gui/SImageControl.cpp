@@ -26,7 +26,11 @@ void SImageControl::align()
 
 int SImageControl::loadImage(const SString& resourceName)
 {
+    // Loading gives the image a drawing size, which makes it stretched: the control's choice stays.
+    int wasStretched = image.isStretched();
     int loaded = image.load(resourceName, 0, 0, 1);
+    if (loaded && !wasStretched)
+        image.setStretched(0);
     if (image.isStretched()) {
         SRect window = isWindow() ? getWindowRect(0) : designedRect;
         image.setDrawSize(window.width, window.height);

@@ -37,9 +37,8 @@ void SToolTip::setText(const SString& newText, const SString& title, int icon)
     text = newText;
     if (!window)
         return;
-    TOOLINFO update = toolInfo;
-    update.lpszText = text.getBuffer();
-    send(TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&update));
+    // The tool keeps asking for its text, so that the stored text and the window's own answer it.
+    send(TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&toolInfo));
     if (!title.isEmpty() || icon != 0)
         send(TTM_SETTITLE, static_cast<WPARAM>(icon), reinterpret_cast<LPARAM>(static_cast<const char*>(title)));
 }

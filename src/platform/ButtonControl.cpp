@@ -148,6 +148,7 @@ LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_CREATE: {
         GtkWidget* widget = createButtonWidget(window);
+        styleControl(widget);
         hostWidget(window, widget);
         if (GTK_IS_BUTTON(widget)) {
             g_signal_connect(widget, "clicked", G_CALLBACK(onClicked), window);

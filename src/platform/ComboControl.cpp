@@ -118,6 +118,7 @@ LRESULT comboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         controlData<ComboData>(window);
         bool list = (window->style & 0x3) == CBS_DROPDOWNLIST;
         GtkWidget* combo = list ? gtk_combo_box_text_new() : gtk_combo_box_text_new_with_entry();
+        styleControl(combo);
         // The window's height includes the dropped list; the window itself is as high as the box.
         int minimum = 0, natural = 0;
         gtk_widget_get_preferred_height(combo, &minimum, &natural);

@@ -124,6 +124,7 @@ LRESULT editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CREATE: {
         auto& data = controlData<EditData>(window);
         GtkWidget* entry = gtk_entry_new();
+        styleControl(entry);
         quietly(data.quiet, [&] { gtk_entry_set_text(GTK_ENTRY(entry), window->title.c_str()); });
         gtk_entry_set_visibility(GTK_ENTRY(entry), !(window->style & ES_PASSWORD));
         gtk_editable_set_editable(GTK_EDITABLE(entry), !(window->style & ES_READONLY));
@@ -183,8 +184,26 @@ LRESULT editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
+void styleControl(GtkWidget* widget)
+{
+    gtk_style_context_add_class(gtk_widget_get_style_context(widget), "control");
+}
+
 void registerControlClasses()
 {
+    // Controls are placed at the program's sizes, which are smaller than the theme's: entries and
+    // buttons may be as low as their text.
+    static bool styled = false;
+    if (!styled) {
+        styled = true;
+        ObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+        gtk_css_provider_load_from_data(css.get(),
+                                        "entry.control, button.control, .control button, .control entry "
+                                        "{ min-height: 0; padding-top: 1px; padding-bottom: 1px; }",
+                                        -1, nullptr);
+        gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
+                                                  GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
     struct Entry {
         const char* name;
         WNDPROC proc;

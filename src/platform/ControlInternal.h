@@ -15,6 +15,9 @@ struct FontStyle : ControlData {
 // Answers WM_SETFONT and WM_GETFONT.
 LRESULT fontMessage(HWND window, UINT message, WPARAM wParam);
 
+// Marks a control's widget for the compact control style.
+void styleControl(GtkWidget* widget);
+
 // WM_COMMAND to the parent with the control's id, the code and its handle.
 void sendCommand(HWND control, int code);
 // WM_NOTIFY to the parent with a header of the control; header is filled in.

@@ -111,12 +111,6 @@ gboolean onRelease(GtkWidget* bar, GdkEventButton*, gpointer data)
 void setShown(HWND window, int index, bool shown)
 {
     ScrollBarState& state = window->scrollBars[index];
-    if (index == SB_CTL) {
-        // The control is the bar.
-        state.shown = shown;
-        ShowWindow(window, shown ? SW_SHOWNA : SW_HIDE);
-        return;
-    }
     DWORD style = index == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
     window->style = shown ? (window->style | style) : (window->style & ~style);
     if (state.shown == shown)

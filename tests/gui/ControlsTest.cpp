@@ -282,6 +282,7 @@ TEST_F(ControlsTest, TheSkinnedButtonPaintsItsStatesWithoutBoxesForAShortSkin)
     // The resources' skin gives the normal set two colours (see SetUpTestSuite): the button falls
     // back to the built-in set.
     ASSERT_EQ(globalResources.getStyle("SButton-normal"), SString("#ff0000,#00ff00"));
+    std::string logBefore = misuseLog();
     SButton button;
     button.createCtrl(&host, "OK", 40, 40, 120, 32, 0);
     ASSERT_GE(button.normalColors.getCount(), 4);
@@ -309,7 +310,7 @@ TEST_F(ControlsTest, TheSkinnedButtonPaintsItsStatesWithoutBoxesForAShortSkin)
     host.sendToChildren(KIVM_SET_DEFAULT_BUTTON, 0, 0);
     EXPECT_EQ(button.defaultButton, 0);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(misuseLog(), "");
+    EXPECT_EQ(misuseLog(), logBefore) << "painting logged nothing";
 }
 
 }  // namespace
