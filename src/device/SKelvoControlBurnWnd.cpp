@@ -27,6 +27,16 @@ int checksum(const SMem& image)
     return static_cast<int>(sum);
 }
 
+// A window destroyed after an earlier run is created anew on the next.
+void readyForCreation(SWindow& window)
+{
+    if (window.isCreated() && !window.isWindow()) {
+        window.created = 0;
+        window.initPending = 1;
+        window.handle = nullptr;
+    }
+}
+
 SString sizeText(const char* what, int size)
 {
     return SString(what) + SString::fromInt(size, 1) + " Bytes ...";
@@ -111,9 +121,14 @@ int SKelvoControlBurnWnd::burnModal(SMem* flash, SMem* eeprom)
     flashImage = flash;
     eepromImage = eeprom;
     SWindow* owner = parentWindow ? parentWindow : mainWindowPointer;
-    initPending = 1;
-    if (!create(owner))
+    for (SWindow* window : {static_cast<SWindow*>(this), static_cast<SWindow*>(&cancelButton),
+                            static_cast<SWindow*>(&boardPicture), static_cast<SWindow*>(&statusText),
+                            static_cast<SWindow*>(&progressBar)})
+        readyForCreation(*window);
+    if (!create(owner)) {
+        resultText = "³³errorBurn³³Fehler beim Brennen.";
         return 1;
+    }
     const int code = showModal(0);
     debug.printf("modalExitCode=%d", code);
     return 1;

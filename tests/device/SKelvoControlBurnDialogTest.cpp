@@ -130,11 +130,6 @@ protected:
         steps.clear();
         nextStep = 0;
         ASSERT_TRUE(frame.create(nullptr));
-        newDialog();
-    }
-    // A window is created once: every run has a dialog of its own.
-    void newDialog()
-    {
         dialog = std::make_unique<SKelvoControlBurnWnd>();
         dialog->parentWindow = &frame;
     }
@@ -223,7 +218,6 @@ TEST_F(SKelvoControlBurnDialogTest, AbortByTheButtonAndByClosing)
         SCOPED_TRACE(byClosing ? "closing" : "button");
         steps.clear();
         nextStep = 0;
-        newDialog();
         const std::string flash = randomBytes(20000, 3);
         SMem flashMem = memOf(flash);
         rig::SimBoard board(bootloader("38400"));
@@ -256,16 +250,20 @@ TEST_F(SKelvoControlBurnDialogTest, AbortByTheButtonAndByClosing)
     }
 }
 
-// With the close-after flag the transfer ends the modal run itself, with exit code 0.
+// With the close-after flag the transfer ends the modal run itself, with exit code 0; the same dialog
+// runs again.
 TEST_F(SKelvoControlBurnDialogTest, CloseAfterEndsTheDialogWithoutTheUser)
 {
-    const std::string flash = randomBytes(1000, 4);
-    SMem flashMem = memOf(flash);
-    rig::SimBoard board(bootloader("115200"));
     dialog->closeAfter = 1;
-    EXPECT_TRUE(burnThroughDialog(board, &flashMem, nullptr));
-    EXPECT_EQ(dialog->exitCode, 0);
-    EXPECT_EQ(dialog->resultText, "");
-    EXPECT_TRUE(std::string(board.flash().begin(), board.flash().begin() + 1000) == flash);
-    EXPECT_FALSE(IsWindow(dialog->handle));
+    for (unsigned run = 0; run < 2; run++) {
+        SCOPED_TRACE(run);
+        const std::string flash = randomBytes(1000, 4 + run);
+        SMem flashMem = memOf(flash);
+        rig::SimBoard board(bootloader("115200"));
+        EXPECT_TRUE(burnThroughDialog(board, &flashMem, nullptr));
+        EXPECT_EQ(dialog->exitCode, 0);
+        EXPECT_EQ(dialog->resultText, "");
+        EXPECT_TRUE(std::string(board.flash().begin(), board.flash().begin() + 1000) == flash);
+        EXPECT_FALSE(IsWindow(dialog->handle));
+    }
 }
