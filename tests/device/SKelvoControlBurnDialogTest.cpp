@@ -1,6 +1,8 @@
 // The bootloader burn dialog under Xvfb: progress on show, closing itself, and aborts by click and by closing.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -8,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "KIV_SYSTEM/TempFolder.h"
 #include "device/SKelvoControlBurnWnd.h"
 #include "gui/SApplicationBasic.h"
 #include "gui/SFrameWindow.h"
+#include "gui/SResources.h"
 #include "platform/MessageQueue.h"
 #include "platform/UiThread.h"
 #include "rig/SimBoard.h"
@@ -102,7 +106,30 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
+        // Resources a suite before this one set up stay in use.
+        if (globalResources.controlPositions.isOpen())
+            return;
+        program = new TempFolder;
+        mkdir((program->path + "/KIV-Resourcen").c_str(), 0700);
+        FILE* positions = fopen((program->path + "/KIV-Resourcen/controlpos.ini").c_str(), "w");
+        fputs("[Standard-Styles]\r\n", positions);
+        fclose(positions);
+        resourceArchiveMarker[10] = '0';
+        globalResources.setProgramDirectory(program->path.c_str());
+        globalResources.init();
+        resourceArchiveMarker[10] = '1';
     }
+    static void TearDownTestSuite()
+    {
+        if (!program)
+            return;
+        std::string folder = program->path + "/KIV-Resourcen/";
+        globalResources.controlPositions.open((folder + "controlpos.ini").c_str(), 0, 1);
+        globalResources.resourceIni.open((folder + "resource.ini").c_str(), 0, 1);
+        delete program;
+        program = nullptr;
+    }
+    static inline TempFolder* program = nullptr;
 
     void SetUp() override
     {
