@@ -1,10 +1,16 @@
-// The serial bootloader's burn protocol: identification, board data, memory headers, blocks, checksums and reset.
+// The serial bootloader's burn dialog: its window, and the protocol with identification, board data,
+// memory headers, blocks, checksums and reset.
 #include "device/SKelvoControlBurnWnd.h"
 
 #include "KIV_SYSTEM/SDebug.h"
+#include "KIV_SYSTEM/SFileFind.h"
 #include "KIV_UTIL/STime.h"
 #include "device/BootloaderCodes.h"
+#include "device/SHexFile.h"
+#include "gui/SApplication.h"
 #include "gui/SApplicationBasic.h"
+#include "platform/MainContext.h"
+#include "platform/UiThread.h"
 
 namespace {
 
@@ -19,6 +25,16 @@ int checksum(const SMem& image)
     for (int i = 0; i < image.getSize(); i++)
         sum += static_cast<unsigned>(image.getAt(i));
     return static_cast<int>(sum);
+}
+
+// A window destroyed after an earlier run is created anew on the next.
+void readyForCreation(SWindow& window)
+{
+    if (window.isCreated() && !window.isWindow()) {
+        window.created = 0;
+        window.initPending = 1;
+        window.handle = nullptr;
+    }
 }
 
 SString sizeText(const char* what, int size)
@@ -51,10 +67,136 @@ int SKelvoControlBurnWnd::onBootloaderInfo(SStringList&)
     return 1;
 }
 
-void SKelvoControlBurnWnd::showStatus(const SString&, COLORREF, int) {}
-void SKelvoControlBurnWnd::showPicture(const SString&) {}
-void SKelvoControlBurnWnd::showProgress(int, int, int) {}
-void SKelvoControlBurnWnd::showFinished() {}
+void SKelvoControlBurnWnd::onPreCreateWindow()
+{
+    designedRect.set(-1, -1, 360, 300, 0);
+    device.setBackgroundColor(RGB(255, 255, 255));
+    showBadge = 0;
+    style = WS_POPUP | WS_CAPTION;
+    title = "³³burnDataToKelvoCtrl³³Daten auf kelvoControl brennen";
+    SDialog::onPreCreateWindow();
+}
+
+void SKelvoControlBurnWnd::onInitWindow()
+{
+    createCancelButton("³³cancel³³Abbrechen", -90, -30, 80, 20);
+    boardPicture.setStretch(0);
+    boardPicture.setProportional(0);
+    boardPicture.createCtrl(this, "", 0, 0, 350, 210, 0);
+    boardPicture.loadImage("reset_ausloesen.bmp");
+    statusText.device.setTextColor(RGB(0, 0, 255), -1);
+    statusText.createCtrl(this, "", 5, -30, 245, 30, 0);
+    progressBar.createCtrl(this, "", 5, -55, 245, 20, 0);
+    progressBar.hide();
+    start();
+}
+
+int SKelvoControlBurnWnd::onCancel()
+{
+    setWaitCursor(1);
+    // The transfer applies the abort text itself when it ends.
+    const int running = isRunning();
+    if (running)
+        abortFlag = 1;
+    setWaitCursor(0);
+    return running ? 0 : 1;
+}
+
+int SKelvoControlBurnWnd::onClose()
+{
+    if (isRunning()) {
+        abortFlag = 1;
+        // After a WM_QUIT only what the transfer hands over is served until it ends.
+        while (isRunning())
+            if (platform::pumpMessagesUntil([this] { return !isRunning(); }, 100) < 0)
+                platform::waitForEvents(100);
+    }
+    SDialog::onClose();
+    debug.print("onClose 1");
+    return 1;
+}
+
+int SKelvoControlBurnWnd::burnModal(SMem* flash, SMem* eeprom)
+{
+    flashImage = flash;
+    eepromImage = eeprom;
+    SWindow* owner = parentWindow ? parentWindow : mainWindowPointer;
+    for (SWindow* window : {static_cast<SWindow*>(this), static_cast<SWindow*>(&cancelButton),
+                            static_cast<SWindow*>(&boardPicture), static_cast<SWindow*>(&statusText),
+                            static_cast<SWindow*>(&progressBar)})
+        readyForCreation(*window);
+    if (!create(owner)) {
+        resultText = "³³errorBurn³³Fehler beim Brennen.";
+        return 1;
+    }
+    const int code = showModal(0);
+    debug.printf("modalExitCode=%d", code);
+    return 1;
+}
+
+int SKelvoControlBurnWnd::burnHexFile(const SString& file)
+{
+    debug.print("SKelvoControlBurnWnd::burnHexFile(..) file= " + file);
+    if (!SFileFind::exists(file)) {
+        resultText += "³³errorFile³³Fehler: Die Datei " + file + "³³notFound³³ wurde nicht gefunden.\r\n";
+        return 0;
+    }
+    SMem image(0);
+    SHexFile hex;
+    hex.read(file, image);
+    if (image.getSize() == 0) {
+        resultText += "³³errorFileData³³Fehler: Die Daten der Datei " + file + "³³notLoaded³³ konnten nicht geladen werden.\r\n";
+        return 0;
+    }
+    return burnModal(&image);
+}
+
+// The controls belong to the user-interface thread: the transfer hands its changes over and
+// waits for them, while the modal loop or the close handler's wait keeps that thread serving.
+void SKelvoControlBurnWnd::showStatus(const SString& text, COLORREF colour, int bold)
+{
+    platform::callOnUiThread([&] {
+        if (!statusText.isWindow())
+            return;
+        statusText.device.setTextColor(static_cast<int>(colour), -1);
+        statusText.device.setBold(bold);
+        statusText.setWindowText(text);
+        statusText.invalidate();
+    });
+}
+
+void SKelvoControlBurnWnd::showPicture(const SString& name)
+{
+    platform::callOnUiThread([&] {
+        if (boardPicture.isWindow() && boardPicture.loadImage(name))
+            boardPicture.invalidate();
+    });
+}
+
+void SKelvoControlBurnWnd::showProgress(int visible, int maximum, int position)
+{
+    platform::callOnUiThread([&] {
+        if (!progressBar.isWindow())
+            return;
+        if (visible)
+            progressBar.show(SW_RESTORE);
+        if (maximum >= 0)
+            progressBar.setRange(0, maximum);
+        progressBar.setPos(position);
+    });
+}
+
+void SKelvoControlBurnWnd::showFinished()
+{
+    platform::callOnUiThread([&] {
+        if (cancelButton.isWindow())
+            cancelButton.setWindowText("³³close³³schließen");
+        if (closeAfter && handle) {
+            debug.print("SKelvoControlBurnWnd::burn(..) closeAfter");
+            endDialog(0);
+        }
+    });
+}
 
 void SKelvoControlBurnWnd::testAbort(int& ok) const
 {
