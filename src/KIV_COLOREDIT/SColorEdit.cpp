@@ -72,6 +72,9 @@ void SColorEdit::onInitWindow()
         tooltip->setToolRect(SRect(0, 0, client.width, client.height, 0));
     }
     updateMetrics(0);
+    searchDialog.target = handle;
+    if (!searchDialog.isCreated())
+        searchDialog.create(this);
 }
 
 LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result)
@@ -90,6 +93,9 @@ LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             reinterpret_cast<char*>(lParam)[copied] = 0;
             return copied;
         }
+        case KIVM_SEARCH_REQUEST:
+            onSearchRequest();
+            return 0;
         case WM_GETTEXTLENGTH:
             return document.lines.getTextLength();
         case WM_COPY:
