@@ -73,8 +73,7 @@ void SColorEdit::onInitWindow()
     }
     updateMetrics(0);
     searchDialog.target = handle;
-    if (!searchDialog.isCreated())
-        searchDialog.create(this);
+    searchDialog.owner = this;
 }
 
 LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result)

@@ -119,6 +119,10 @@ void SSearchDialog::onCommand(int id, HWND, int notifyCode)
 
 int SSearchDialog::runCommand(int command)
 {
+    if (command != 1 && command != 2 && (command < 10 || command > 12))
+        return 0;
+    if (!isCreated() && owner)
+        create(owner);
     switch (command) {
     case 1:
     case 2:
@@ -174,6 +178,8 @@ int SSearchDialog::onClose()
 
 void SSearchDialog::hideDialog()
 {
+    if (!handle)
+        return;
     hide();
     if (getParent())
         getParent()->setFocus();

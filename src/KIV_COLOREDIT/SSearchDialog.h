@@ -36,6 +36,8 @@ public:
     // 's' find, 'r' replace, 0 when neither page is shown.
     char mode = 's';
     HWND target = nullptr;
+    // The window that owns the dialog's window, made on the first command.
+    SWindow* owner = nullptr;
     int caseSensitive = 0;
     int backColour = 0xFFDCCC;
     // The page shown: 1 search, 2 replace.
