@@ -72,6 +72,8 @@ void SColorEdit::onInitWindow()
         tooltip->setToolRect(SRect(0, 0, client.width, client.height, 0));
     }
     updateMetrics(0);
+    searchDialog.target = handle;
+    searchDialog.owner = this;
 }
 
 LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result)
@@ -90,6 +92,9 @@ LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             reinterpret_cast<char*>(lParam)[copied] = 0;
             return copied;
         }
+        case KIVM_SEARCH_REQUEST:
+            onSearchRequest();
+            return 0;
         case WM_GETTEXTLENGTH:
             return document.lines.getTextLength();
         case WM_COPY:

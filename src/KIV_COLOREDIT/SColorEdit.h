@@ -7,6 +7,7 @@
 #include "KIV_COLOREDIT/SceCursor.h"
 #include "KIV_COLOREDIT/SceData.h"
 #include "KIV_COLOREDIT/SceEditorView.h"
+#include "KIV_COLOREDIT/SSearchDialog.h"
 #include "KIV_COLOREDIT_SYNTAX/SceSyntaxWatcher.h"
 #include "gui/SControlPositioned.h"
 
@@ -85,6 +86,10 @@ public:
     // A search request: mode 's' search, 'r' replace the matching selection and search on;
     // direction 0 down from the caret, 1 up, 2 from the top. 1 when found.
     int search(char mode, int direction, const SString& searchText, const SString& replaceText, int caseSensitive);
+    // Carries out the request of the search dialog.
+    void onSearchRequest();
+    // Shows the search dialog's search page (search non-zero) or its replace page.
+    void showSearchDialog(int search);
 
     // The model's view of the control.
     SPoint logicalToDevice(const SPoint& point) override;
@@ -113,6 +118,7 @@ public:
     int gutterBackColor = 0xDCDCDC;
     int enterIndent = 0;
     int highlightedLine = -1;
+    SSearchDialog searchDialog;
 
 private:
     // The Delete and Backspace keys without a selection.

@@ -359,6 +359,17 @@ int SColorEdit::search(char mode, int direction, const SString& searchText, cons
     return 1;
 }
 
+void SColorEdit::onSearchRequest()
+{
+    search(searchDialog.mode, searchDialog.direction & 0x0F, searchDialog.searchText, searchDialog.replaceText,
+           searchDialog.caseSensitive);
+}
+
+void SColorEdit::showSearchDialog(int search)
+{
+    searchDialog.runCommand(search ? 1 : 2);
+}
+
 void SColorEdit::bookmarkCommand(int previousOrAll, int change)
 {
     int count = document.lines.getCount();

@@ -103,9 +103,13 @@ int SColorEdit::onKeyDown(int character, int, int virtualKey, int)
     } else if (virtualKey == VK_F2) {
         bookmarkCommand(shift, ctrl);
         handled = 0;
+    } else if (searchDialog.handleKey(virtualKey)) {
+        return 1;
     } else {
         handled = cursor.onKeyDown(virtualKey);
     }
+    if (!handled && virtualKey == VK_ESCAPE && !ctrl && !shift)
+        searchDialog.hideDialog();
     if (handled) {
         highlightLine(-1, 0);
         scrollToCursor();

@@ -258,6 +258,90 @@ TEST_F(SColorEditTest, SearchAndReplaceHonourIgnoreCase)
     EXPECT_EQ(boxes[0], "Der gesuchte Text 'xyz' wurde nicht gefunden.");
 }
 
+// The search dialog's window, shown and with the pointer on its search field; false when it did not come up.
+bool focusSearchDialog(SSearchDialog& dialog)
+{
+    if (!xinput::pumpUntil([] { return xinput::shownWindowTitled("Suchen und Ersetzen", false); }))
+        return false;
+    xinput::click(dialog.searchEdit.handle, 5, 5);
+    return xinput::pumpUntil([&] { return dialog.searchEdit.hasFocus() != 0; });
+}
+
+TEST_F(SColorEditTest, TheSearchDialogFindsWithItsKeysAndEscapeHidesIt)
+{
+    editor.setText("ab x\nab\nAB ab");
+    clickAt(0, 0);
+    xinput::tap(XK_f, {XK_Control_L});
+    ASSERT_TRUE(focusSearchDialog(editor.searchDialog));
+    EXPECT_FALSE(IsWindowVisible(editor.searchDialog.replaceEdit.handle)) << "the search page";
+    type({XK_a, XK_b});
+    xinput::tap(XK_Return);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.cursor.row == 0 && editor.cursor.column == 2; }));
+    EXPECT_EQ(str(editor.getSelectedText()), "ab");
+    // F3 in the dialog goes on after the previous match.
+    xinput::tap(XK_F3);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.cursor.row == 1 && editor.cursor.column == 2; }));
+
+    xinput::tap(XK_Escape);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return !IsWindowVisible(editor.searchDialog.handle); }));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.hasFocus() != 0; }));
+    xinput::focusFollowsPointer();
+    // The hidden dialog still searches with its last values, ignoring case.
+    xinput::tap(XK_F3);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.cursor.row == 2 && editor.cursor.column == 2; }));
+    EXPECT_EQ(str(editor.getSelectedText()), "AB");
+    // Shift+F3 skips the match that ends at the caret.
+    xinput::tap(XK_F3, {XK_Shift_L});
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.cursor.row == 1 && editor.cursor.column == 2; }));
+    // Ctrl+Shift+F3 always finds the first occurrence.
+    for (int round = 0; round < 2; ++round) {
+        xinput::tap(XK_F3, {XK_Control_L, XK_Shift_L});
+        ASSERT_TRUE(xinput::pumpUntil([&] { return editor.cursor.row == 0 && editor.cursor.column == 2; }));
+    }
+    EXPECT_EQ(editor.searchDialog.direction, 2);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SColorEditTest, TheDialogsReplaceHonoursIgnoreCaseAndTheCaseBox)
+{
+    editor.setText("PORTB port\nPort");
+    clickAt(0, 0);
+    SSearchDialog& dialog = editor.searchDialog;
+    xinput::tap(XK_h, {XK_Control_L});
+    ASSERT_TRUE(focusSearchDialog(dialog));
+    ASSERT_TRUE(IsWindowVisible(dialog.replaceEdit.handle)) << "the replace page";
+    type({XK_p, XK_o, XK_r, XK_t});
+    xinput::click(dialog.replaceEdit.handle, 5, 5);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return dialog.replaceEdit.hasFocus() != 0; }));
+    type({XK_p, XK_i, XK_n});
+
+    xinput::click(dialog.findNextButton.handle, 10, 8);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return str(editor.getSelectedText()) == "PORT"; }));
+    // The selection differs only in case: with the case box clear it is replaced.
+    xinput::click(dialog.replaceButton.handle, 10, 8);
+    ASSERT_TRUE(waitText("pinB port\nPort")) << text();
+    EXPECT_EQ(str(editor.getSelectedText()), "port") << "and the search goes on";
+
+    // With the case box ticked, "Port" is neither replaced nor found.
+    editor.cursor.setPosition(1, 0);
+    ASSERT_EQ(editor.search('s', 0, "port", "", 0), 1);
+    xinput::click(dialog.caseBox.handle, 8, 8);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return dialog.caseBox.getCheck() == 1; }));
+    xinput::click(dialog.replaceButton.handle, 10, 8);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return boxes.size() == 1; }));
+    EXPECT_EQ(boxes[0], "Der gesuchte Text 'port' wurde nicht gefunden.");
+    EXPECT_EQ(text(), "pinB port\nPort");
+    EXPECT_EQ(str(editor.getSelectedText()), "Port") << "the selection stays";
+    EXPECT_EQ(dialog.caseSensitive, 1);
+
+    // Ctrl+F switches to the search page and hides the replacement.
+    xinput::tap(XK_f, {XK_Control_L});
+    ASSERT_TRUE(xinput::pumpUntil([&] { return !IsWindowVisible(dialog.replaceButton.handle); }));
+    EXPECT_FALSE(IsWindowVisible(dialog.replaceEdit.handle));
+    xinput::click(dialog.closeButton.handle, 10, 8);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return !IsWindowVisible(dialog.handle); }));
+}
+
 TEST_F(SColorEditTest, BookmarksToggleAndWrapWithF2)
 {
     std::string lines;
