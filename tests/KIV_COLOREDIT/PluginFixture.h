@@ -7,29 +7,15 @@
 #include "KIV_COLOREDIT/SceLanguage.h"
 #include "KIV_COLOREDIT_SYNTAX/SceSyntaxWatcher.h"
 #include "KIV_SYSTEM/SFileIni.h"
+#include "EmptyResources.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "ModelFixture.h"
-#include "gui/SResources.h"
 
 struct PluginFixture : ModelFixture, SceSyntaxWatcher {
     TempFolder folder;
     std::string schema;
 
-    static void SetUpTestSuite()
-    {
-        // Resource names that are absolute paths are served as they stand.
-        static TempFolder programFolder;
-        static bool ready = false;
-        if (!ready) {
-            resourceArchiveMarker[10] = '0';
-            globalResources.setProgramDirectory(programFolder.path.c_str());
-            globalResources.init();
-            resourceArchiveMarker[10] = '1';
-            // The folder is gone before the global object saves its records at exit.
-            globalResources.resourceIni.open((programFolder.path + "/KIV-Resourcen/resource.ini").c_str(), 0, 1);
-            ready = true;
-        }
-    }
+    static void SetUpTestSuite() { readEmptyResources(); }
 
     void invalidateLines(int, int, int) override {}
     int updateKeywords() override { return data.language ? data.language->updateKeywords() : 0; }

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "KIV_COLOREDIT/SColorEdit.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SApplication.h"
 #include "gui/SClipboard.h"
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
+#include "EmptyResources.h"
 
 namespace {
 
@@ -37,17 +37,7 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        static TempFolder programFolder;
-        static bool ready = false;
-        if (!ready) {
-            // Resource names that are absolute paths are served as they stand.
-            resourceArchiveMarker[10] = '0';
-            globalResources.setProgramDirectory(programFolder.path.c_str());
-            globalResources.init();
-            resourceArchiveMarker[10] = '1';
-            globalResources.resourceIni.open((programFolder.path + "/KIV-Resourcen/resource.ini").c_str(), 0, 1);
-            ready = true;
-        }
+        readEmptyResources();
     }
 
     void SetUp() override

@@ -2,14 +2,12 @@
 // switching by a real click on a tab, children created when first shown and following the size.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sys/stat.h>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_TAB_WINDOW/STabWindow.h"
 #include "gui/SResources.h"
 #include "gui/XInput.h"
 #include "platform/UiThread.h"
+#include "gui/ResourceFolder.h"
 
 namespace {
 
@@ -34,22 +32,13 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        program = new TempFolder;
-        mkdir((program->path + "/KIV-Resourcen").c_str(), 0700);
-        std::ofstream(program->path + "/KIV-Resourcen/controlpos.ini") << "[Standard-Styles]\r\n";
-        resourceArchiveMarker[10] = '0';
-        globalResources.setProgramDirectory(program->path.c_str());
-        globalResources.init();
-        resourceArchiveMarker[10] = '1';
+        program = new ResourceFolder;
     }
     static void TearDownTestSuite()
     {
-        std::string folder = program->path + "/KIV-Resourcen/";
-        globalResources.controlPositions.open((folder + "controlpos.ini").c_str(), 0, 1);
-        globalResources.resourceIni.open((folder + "resource.ini").c_str(), 0, 1);
         delete program;
     }
-    static inline TempFolder* program = nullptr;
+    static inline ResourceFolder* program = nullptr;
 };
 
 TEST_F(STabWindowTest, TabsSwitchChildrenByClickAndFollowTheSize)

@@ -185,25 +185,7 @@ TEST_F(ProTest, FailuresEndWithStatusAndErrorLine)
     for (const auto& f : failures) {
         SCOPED_TRACE(f.name);
         ASSERT_TRUE(start(f.peer, ""));
-        bool acted = false;
-        driver.onRecord = [&](const SString& record) {
-            if (acted || !SString(record).startsWith("flash|write|"))
-                return;
-            acted = true;
-            if (f.action == 1)
-                driver.abort();
-            else if (f.action == 2)
-                board->stop();
-        };
-        SMapStringToMem data;
-        data.setAt("flash", memOf(randomImage(4000, 5)));
-        EXPECT_EQ(driver.writeData(data), 0);
-        EXPECT_EQ(driver.getStatus(), f.status);
-        driver.onRecord = nullptr;
-        driver.disconnect();
-        EXPECT_FALSE(driver.portOpen());
-        Output out(manager);
-        EXPECT_TRUE(out.hasLine(std::string("Fehler: ") + f.line)) << out.all();
+        failFlashWrite(driver, *board, manager, f.action, f.status, f.line);
         board->stop();
     }
 }

@@ -1,6 +1,8 @@
 // Test helpers for the USB programmer drivers: a peer on a pseudo-terminal, the MCU database, output drained as lines.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -103,3 +105,31 @@ struct Output {
         return text;
     }
 };
+
+// Writes 4000 bytes of flash; at the first write record action 1 aborts, 2 kills the peer. The
+// run must fail with status and the line "Fehler: " + line and release the port; returns its output.
+template <class Driver>
+Output failFlashWrite(Driver& driver, rig::SimBoard& board, OutputManager& manager, int action, int status,
+                      const std::string& line)
+{
+    bool acted = false;
+    driver.onRecord = [&](const SString& record) {
+        if (acted || !SString(record).startsWith("flash|write|"))
+            return;
+        acted = true;
+        if (action == 1)
+            driver.abort();
+        else if (action == 2)
+            board.stop();
+    };
+    SMapStringToMem data;
+    data.setAt("flash", memOf(randomImage(4000, 5)));
+    EXPECT_EQ(driver.writeData(data), 0);
+    EXPECT_EQ(driver.getStatus(), status);
+    driver.onRecord = nullptr;
+    driver.disconnect();
+    EXPECT_FALSE(driver.portOpen());
+    Output out(manager);
+    EXPECT_TRUE(out.hasLine("Fehler: " + line)) << out.all();
+    return out;
+}

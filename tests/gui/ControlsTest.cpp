@@ -4,12 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <vector>
 
 #include "ControlHost.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/SError.h"
 #include "gui/GuiFixture.h"
 #include "gui/SButton.h"
@@ -24,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "XInput.h"
+#include "ResourceFolder.h"
 
 namespace {
 
@@ -52,24 +51,14 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        program = new TempFolder;
-        mkdir((program->path + "/KIV-Resourcen").c_str(), 0700);
-        std::ofstream(program->path + "/KIV-Resourcen/controlpos.ini")
-            << "[Control-Styles]\r\nSButton-normal=#ff0000,#00ff00\r\n";
-        resourceArchiveMarker[10] = '0';
-        globalResources.setProgramDirectory(program->path.c_str());
-        globalResources.init();
-        resourceArchiveMarker[10] = '1';
+        program = new ResourceFolder("[Control-Styles]\r\nSButton-normal=#ff0000,#00ff00\r\n");
     }
     // The folder goes before the global resources object saves its files at exit.
     static void TearDownTestSuite()
     {
-        std::string folder = program->path + "/KIV-Resourcen/";
-        globalResources.controlPositions.open((folder + "controlpos.ini").c_str(), 0, 1);
-        globalResources.resourceIni.open((folder + "resource.ini").c_str(), 0, 1);
         delete program;
     }
-    static TempFolder* program;
+    static inline ResourceFolder* program = nullptr;
     void SetUp() override
     {
         boxes.clear();
@@ -97,8 +86,6 @@ protected:
 
     ControlHost host;
 };
-
-TempFolder* ControlsTest::program = nullptr;
 
 TEST_F(ControlsTest, PositionedControlsResolveNegativeCoordinatesAndFindTheirStoredPlace)
 {

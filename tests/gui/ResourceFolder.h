@@ -12,10 +12,11 @@
 
 class ResourceFolder {
 public:
-    ResourceFolder()
+    // controlpos holds the skin the suite starts with.
+    explicit ResourceFolder(const char* controlpos = "[Standard-Styles]\r\n")
     {
         mkdir((program.path + "/KIV-Resourcen").c_str(), 0700);
-        std::ofstream(program.path + "/KIV-Resourcen/controlpos.ini") << "[Standard-Styles]\r\n";
+        std::ofstream(program.path + "/KIV-Resourcen/controlpos.ini") << controlpos;
         resourceArchiveMarker[10] = '0';
         globalResources.setProgramDirectory(program.path.c_str());
         // An ini file that an earlier suite's object still holds is reported, not waited on.
@@ -31,6 +32,8 @@ public:
         globalResources.controlPositions.open((folder + "controlpos.ini").c_str(), 0, 1);
         globalResources.resourceIni.open((folder + "resource.ini").c_str(), 0, 1);
     }
+
+    const std::string& path() const { return program.path; }
 
 private:
     TempFolder program;

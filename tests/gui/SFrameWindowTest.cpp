@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-#include <fstream>
-
-#include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SApplicationBasic.h"
 #include "gui/SButton.h"
 #include "gui/SDialog.h"
@@ -23,6 +20,7 @@
 #include "gui/SResources.h"
 #include "platform/UiThread.h"
 #include "XInput.h"
+#include "ResourceFolder.h"
 
 extern char** environ;
 
@@ -59,23 +57,14 @@ protected:
         }
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
         // Resources from a program folder of this suite, read from its directory.
-        program = new TempFolder;
-        mkdir((program->path + "/KIV-Resourcen").c_str(), 0700);
-        std::ofstream(program->path + "/KIV-Resourcen/controlpos.ini") << "[Standard-Styles]\r\n";
-        resourceArchiveMarker[10] = '0';
-        globalResources.setProgramDirectory(program->path.c_str());
-        globalResources.init();
-        resourceArchiveMarker[10] = '1';
+        program = new ResourceFolder;
     }
     // The folder goes before the global resources object saves its files at exit.
     static void TearDownTestSuite()
     {
-        std::string folder = program->path + "/KIV-Resourcen/";
-        globalResources.controlPositions.open((folder + "controlpos.ini").c_str(), 0, 1);
-        globalResources.resourceIni.open((folder + "resource.ini").c_str(), 0, 1);
         delete program;
     }
-    static inline TempFolder* program = nullptr;
+    static inline ResourceFolder* program = nullptr;
     void SetUp() override
     {
         steps.clear();

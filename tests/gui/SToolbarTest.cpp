@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SApplicationBasic.h"
 #include "gui/SButton.h"
 #include "gui/SCheckBox.h"
@@ -27,6 +26,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "XInput.h"
+#include "ResourceFolder.h"
 
 namespace {
 
@@ -93,22 +93,13 @@ protected:
             boxes.push_back(request);
             return IDOK;
         });
-        program = new TempFolder;
-        mkdir((program->path + "/KIV-Resourcen").c_str(), 0700);
-        std::ofstream(program->path + "/KIV-Resourcen/controlpos.ini") << "[Standard-Styles]\r\n";
-        resourceArchiveMarker[10] = '0';
-        globalResources.setProgramDirectory(program->path.c_str());
-        globalResources.init();
-        resourceArchiveMarker[10] = '1';
+        program = new ResourceFolder;
     }
     static void TearDownTestSuite()
     {
-        std::string folder = program->path + "/KIV-Resourcen/";
-        globalResources.controlPositions.open((folder + "controlpos.ini").c_str(), 0, 1);
-        globalResources.resourceIni.open((folder + "resource.ini").c_str(), 0, 1);
         delete program;
     }
-    static inline TempFolder* program = nullptr;
+    static inline ResourceFolder* program = nullptr;
     void SetUp() override
     {
         boxes.clear();
@@ -396,7 +387,7 @@ TEST_F(SMenubarTest, FrameHoldsOneOfEachControlBetweenItsBars)
     FillRect(dc, &all, green);
     DeleteObject(green);
     DeleteDC(dc);
-    ASSERT_TRUE(platform::saveBitmapPng(bitmap, (program->path + "/KIV-Resourcen/gruen.png").c_str()));
+    ASSERT_TRUE(platform::saveBitmapPng(bitmap, (program->path() + "/KIV-Resourcen/gruen.png").c_str()));
     DeleteObject(bitmap);
 
     frame.setWindowRect(40, 30, 620, 440, 1);

@@ -1,0 +1,22 @@
+// Resources read once per run from an empty program folder; absolute resource names are served as they stand.
+#pragma once
+
+#include <string>
+
+#include "KIV_SYSTEM/TempFolder.h"
+#include "gui/SResources.h"
+
+inline void readEmptyResources()
+{
+    static TempFolder programFolder;
+    static bool ready = false;
+    if (ready)
+        return;
+    resourceArchiveMarker[10] = '0';
+    globalResources.setProgramDirectory(programFolder.path.c_str());
+    globalResources.init();
+    resourceArchiveMarker[10] = '1';
+    // The folder is gone before the global object saves its records at exit.
+    globalResources.resourceIni.open((programFolder.path + "/KIV-Resourcen/resource.ini").c_str(), 0, 1);
+    ready = true;
+}
