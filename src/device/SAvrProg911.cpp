@@ -398,25 +398,24 @@ int SAvrProg911::verify(bool flash, const SMem& image)
 
 int SAvrProg911::writeFlash(const SMem& image)
 {
-    const int size = image.getSize();
-    int ok = transferFlash(image);
-    if (ok) {
-        sendStatus(record("flash|verify|%d|%d", size, size), 2);
-        ok = verify(true, image);
-    }
-    sendStatus(record(ok ? "flash|ok|%d|%d" : "flash|error|%d|%d", size, size), 2);
-    return ok;
+    return writeAndVerify(true, image);
 }
 
 int SAvrProg911::writeEeprom(const SMem& image)
 {
+    return writeAndVerify(false, image);
+}
+
+int SAvrProg911::writeAndVerify(bool flash, const SMem& image)
+{
     const int size = image.getSize();
-    int ok = transferEeprom(image);
+    const SString memory = flash ? "flash" : "eeprom";
+    int ok = flash ? transferFlash(image) : transferEeprom(image);
     if (ok) {
-        sendStatus(record("eeprom|verify|%d|%d", size, size), 2);
-        ok = verify(false, image);
+        sendStatus(record((memory + "|verify|%d|%d").getBuffer(), size, size), 2);
+        ok = verify(flash, image);
     }
-    sendStatus(record(ok ? "eeprom|ok|%d|%d" : "eeprom|error|%d|%d", size, size), 2);
+    sendStatus(record((memory + (ok ? "|ok|%d|%d" : "|error|%d|%d")).getBuffer(), size, size), 2);
     return ok;
 }
 

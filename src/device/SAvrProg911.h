@@ -70,6 +70,8 @@ private:
     int transferFlash(const SMem& image);
     int transferEeprom(const SMem& image);
     int verify(bool flash, const SMem& image);
+    // Burns one memory and reads it back, with the status records of both steps.
+    int writeAndVerify(bool flash, const SMem& image);
     int readByteCommand(char command, SMem& value, const char* failText);
     int writeByteCommand(int command, const SMem& value, const char* record, const char* failText);
     int sizeAllowed(bool flash, int size);

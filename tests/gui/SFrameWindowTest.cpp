@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -21,8 +19,8 @@
 #include "platform/UiThread.h"
 #include "XInput.h"
 #include "ResourceFolder.h"
+#include "support/WindowManager.h"
 
-extern char** environ;
 
 namespace {
 
@@ -214,27 +212,14 @@ protected:
     static void SetUpTestSuite()
     {
         SFrameWindowTest::SetUpTestSuite();
-        std::string display = DisplayString(xinput::display());
         std::string source = __FILE__;
-        std::string config = source.substr(0, source.rfind('/')) + "/../platform/fixtures/twmrc";
-        char* argv[] = {const_cast<char*>("twm"), const_cast<char*>("-display"), display.data(),
-                        const_cast<char*>("-f"), config.data(), nullptr};
-        // Its complaints about missing character sets are of no interest here.
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&files, 1, 2);
-        int spawned = posix_spawnp(&windowManager, "twm", &files, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&files);
-        ASSERT_EQ(spawned, 0) << "twm is needed";
+        ASSERT_TRUE(windowManager.start(DisplayString(xinput::display()),
+                                        source.substr(0, source.rfind('/')) + "/../platform/fixtures/twmrc"))
+            << "twm is needed";
     }
     static void TearDownTestSuite()
     {
-        if (windowManager > 0) {
-            kill(windowManager, SIGTERM);
-            waitpid(windowManager, nullptr, 0);
-            windowManager = 0;
-        }
+        windowManager.stop();
         SFrameWindowTest::TearDownTestSuite();
     }
     // True once the window manager has put the frame into a frame of its own.
@@ -263,7 +248,7 @@ protected:
             XFree(children);
         return found;
     }
-    static inline pid_t windowManager = 0;
+    static inline testsupport::WindowManager windowManager;
 };
 
 TEST_F(SFrameWindowManagerTest, FrameWithBarsReopensAtItsStoredPlace)

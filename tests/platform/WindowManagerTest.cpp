@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 // gtest before Xlib, whose macros clash with its names
 #include <X11/Xlib.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <string>
 
 #include "PlatformTestSupport.h"
 #include "RealInput.h"
+#include "support/WindowManager.h"
 #include "platform/UiThread.h"
 
-extern char** environ;
 
 namespace {
 
@@ -43,27 +39,10 @@ protected:
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
         platformtest::registerClass("FRAMED_WINDOW", plainProc);
-        const char* display = DisplayString(realinput::display());
-        std::string config = PENDRIX_FIXTURES "/twmrc";
-        char* argv[] = {const_cast<char*>("twm"), const_cast<char*>("-display"), const_cast<char*>(display),
-                        const_cast<char*>("-f"), config.data(), nullptr};
-        // Its complaints about missing character sets are of no interest here.
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&files, 1, 2);
-        int spawned = posix_spawnp(&windowManager, "twm", &files, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&files);
-        ASSERT_EQ(spawned, 0) << "twm is needed";
+        ASSERT_TRUE(windowManager.start(DisplayString(realinput::display()), PENDRIX_FIXTURES "/twmrc"))
+            << "twm is needed";
     }
-    static void TearDownTestSuite()
-    {
-        if (windowManager > 0) {
-            kill(windowManager, SIGTERM);
-            waitpid(windowManager, nullptr, 0);
-            windowManager = 0;
-        }
-    }
+    static void TearDownTestSuite() { windowManager.stop(); }
 
     // Opens a framed window at the point and waits until the window manager has placed it.
     static HWND open(int x, int y)
@@ -76,10 +55,10 @@ protected:
         return window;
     }
 
-    static pid_t windowManager;
+    static testsupport::WindowManager windowManager;
 };
 
-pid_t WindowManagerTest::windowManager = 0;
+testsupport::WindowManager WindowManagerTest::windowManager;
 
 TEST_F(WindowManagerTest, AWindowReopenedAtItsRectangleStaysWhereItWas)
 {
