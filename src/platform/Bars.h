@@ -1,5 +1,6 @@
 // The tool bar ("ToolbarWindow32") and rebar ("ReBarWindow32") classes: their styles, messages,
-// records and notifications. A tool bar hosts a row of GTK buttons; a rebar stacks its bands' windows.
+// records and notifications. A tool bar hosts a row of GTK buttons with their pictures; a rebar stacks
+// its bands' windows on the bands' colours.
 #pragma once
 
 #include "platform/Controls.h"
@@ -9,6 +10,8 @@
 constexpr DWORD CCS_NORESIZE = 0x0004;
 constexpr DWORD CCS_NOPARENTALIGN = 0x0008;
 constexpr DWORD CCS_NODIVIDER = 0x0040;
+
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
 
 constexpr UINT CCM_SETCOLORSCHEME = 0x2002;
 constexpr UINT CCM_GETCOLORSCHEME = 0x2003;

@@ -141,6 +141,15 @@ int ImageList_GetImageCount(HIMAGELIST list)
     return list ? static_cast<int>(list->images.size()) : 0;
 }
 
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* width, int* height)
+{
+    if (!list || !width || !height)
+        return 0;
+    *width = list->width;
+    *height = list->height;
+    return 1;
+}
+
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT)
 {
     if (!list || index < 0 || index >= static_cast<int>(list->images.size()) || !dc || !dc->cairo.get())
@@ -246,6 +255,42 @@ BOOL DestroyIcon(HICON icon)
 }
 
 namespace platform {
+
+bool paintListImage(HIMAGELIST list, int index, cairo_t* cairo, double x, double y, bool greyed)
+{
+    if (!list || index < 0 || index >= static_cast<int>(list->images.size()) || !cairo)
+        return false;
+    cairo_surface_t* image = list->images[static_cast<size_t>(index)].get();
+    SurfacePtr grey;
+    if (greyed) {
+        grey.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, list->width, list->height));
+        cairo_surface_flush(image);
+        const unsigned char* from = cairo_image_surface_get_data(image);
+        unsigned char* to = cairo_image_surface_get_data(grey.get());
+        const int fromStride = cairo_image_surface_get_stride(image), toStride = cairo_image_surface_get_stride(grey.get());
+        for (int row = 0; row < list->height; ++row) {
+            for (int column = 0; column < list->width; ++column) {
+                uint32_t pixel;
+                std::memcpy(&pixel, from + row * fromStride + column * 4, 4);
+                if (pixel >> 24) {
+                    // Luminance pressed into the light half, so a disabled picture reads as faded.
+                    uint32_t level = (((pixel >> 16) & 0xFF) * 299 + ((pixel >> 8) & 0xFF) * 587 + (pixel & 0xFF) * 114) / 1000;
+                    level = 128 + level / 2;
+                    pixel = 0xFF000000 | (level << 16) | (level << 8) | level;
+                }
+                std::memcpy(to + row * toStride + column * 4, &pixel, 4);
+            }
+        }
+        cairo_surface_mark_dirty(grey.get());
+        image = grey.get();
+    }
+    cairo_save(cairo);
+    cairo_set_source_surface(cairo, image, x, y);
+    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
+    cairo_paint(cairo);
+    cairo_restore(cairo);
+    return true;
+}
 
 GdkPixbuf* iconImage(HICON icon)
 {

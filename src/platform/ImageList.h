@@ -24,6 +24,7 @@ BOOL ImageList_Destroy(HIMAGELIST list);
 int ImageList_Add(HIMAGELIST list, HBITMAP image, HBITMAP mask);
 int ImageList_AddMasked(HIMAGELIST list, HBITMAP image, COLORREF transparent);
 int ImageList_GetImageCount(HIMAGELIST list);
+BOOL ImageList_GetIconSize(HIMAGELIST list, int* width, int* height);
 // Draws the image with its transparent pixels left out.
 BOOL ImageList_Draw(HIMAGELIST list, int index, HDC dc, int x, int y, UINT style);
 
@@ -48,10 +49,14 @@ HICON LoadIcon(HINSTANCE instance, int iconId);
 BOOL DestroyIcon(HICON icon);
 
 typedef struct _GdkPixbuf GdkPixbuf;
+typedef struct _cairo cairo_t;
 
 namespace platform {
 
 // The icon's picture with its transparency, as a new reference; null for none (or no icon).
 GdkPixbuf* iconImage(HICON icon);
+// Paints an image of the list at (x, y) in device units; greyed, it shows in lightened greys as
+// a disabled control's picture. False when there is no such image.
+bool paintListImage(HIMAGELIST list, int index, cairo_t* cairo, double x, double y, bool greyed);
 
 }  // namespace platform

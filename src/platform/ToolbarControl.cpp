@@ -1,6 +1,7 @@
-// The tool bar and rebar classes. A tool bar is a row of GTK buttons that tells its owner (the window
-// that created it, even after a rebar took it as a band) WM_COMMAND, NM_CLICK and TBN_DROPDOWN; a
-// rebar stacks its bands' windows one per row and grows to their height.
+// The tool bar and rebar classes. A tool bar is a row of flat GTK buttons with pictures from its image
+// list that tells its owner (the window that created it, even after a rebar took it as a band)
+// WM_COMMAND, NM_CLICK and TBN_DROPDOWN; a rebar stacks its bands' windows one per row on the bands'
+// colours and grows to their height.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -21,6 +22,8 @@ struct ToolButton {
     GtkWidget* outer = nullptr;   // what the row holds: the button, or the button and its arrow
     GtkWidget* button = nullptr;  // null for a separator
     GtkWidget* arrow = nullptr;   // the drop-down arrow drawn apart
+    GtkWidget* image = nullptr;   // where the button's picture from the image list is painted
+    GtkWidget* label = nullptr;
 };
 
 struct ToolbarData : platform::FontStyle {
@@ -30,7 +33,7 @@ struct ToolbarData : platform::FontStyle {
     HIMAGELIST images = nullptr;
     HWND tips = nullptr;
     DWORD exStyle = 0;
-    COLORSCHEME colors{sizeof(COLORSCHEME), 0xFF000000, 0xFF000000};  // CLR_DEFAULT
+    COLORSCHEME colors{sizeof(COLORSCHEME), CLR_DEFAULT, CLR_DEFAULT};
     int buttonHeight = 22;
     int hot = 0;
     bool quiet = false;
@@ -79,6 +82,21 @@ RECT buttonRect(HWND window, const ToolButton& button)
     return rect;
 }
 
+// The picture's place is as large as the list's images; a button without one (I_IMAGENONE, or an
+// index the list lacks) shows none.
+void showImage(HWND window, ToolButton& button)
+{
+    if (!button.image)
+        return;
+    auto& data = toolbarOf(window);
+    int width = 0, height = 0;
+    bool shown = button.record.iBitmap >= 0 && button.record.iBitmap < ImageList_GetImageCount(data.images) &&
+                 ImageList_GetIconSize(data.images, &width, &height);
+    gtk_widget_set_size_request(button.image, width, height);
+    gtk_widget_set_visible(button.image, shown);
+    gtk_widget_queue_draw(button.image);
+}
+
 // Shows the record's state on the widgets.
 void applyState(HWND window, ToolButton& button)
 {
@@ -86,6 +104,7 @@ void applyState(HWND window, ToolButton& button)
         return;
     auto& data = toolbarOf(window);
     BYTE state = button.record.fsState;
+    gtk_widget_queue_draw(button.outer);
     gtk_widget_set_sensitive(button.outer, (state & TBSTATE_ENABLED) != 0);
     gtk_widget_set_visible(button.outer, !(state & TBSTATE_HIDDEN));
     if (GTK_IS_TOGGLE_BUTTON(button.button))
@@ -101,6 +120,95 @@ ToolButton* buttonOfWidget(HWND window, GtkWidget* widget)
             return &button;
     }
     return nullptr;
+}
+
+// The button, its arrow or its picture: whose part the widget is.
+ToolButton* ownerOfPart(HWND window, GtkWidget* widget)
+{
+    for (ToolButton& button : toolbarOf(window).buttons) {
+        if (button.button == widget || button.arrow == widget || button.image == widget)
+            return &button;
+    }
+    return nullptr;
+}
+
+void fillColour(cairo_t* cairo, double x, double y, double width, double height, COLORREF colour)
+{
+    cairo_set_source_rgb(cairo, GetRValue(colour) / 255.0, GetGValue(colour) / 255.0, GetBValue(colour) / 255.0);
+    cairo_rectangle(cairo, x, y, width, height);
+    cairo_fill(cairo);
+}
+
+// A one-pixel edge: light at the top and left, dark at the bottom and right (or the other way).
+void drawEdge(cairo_t* cairo, int width, int height, COLORREF topLeft, COLORREF bottomRight)
+{
+    fillColour(cairo, 0, 0, width, 1, topLeft);
+    fillColour(cairo, 0, 0, 1, height, topLeft);
+    fillColour(cairo, 0, height - 1, width, 1, bottomRight);
+    fillColour(cairo, width - 1, 0, 1, height, bottomRight);
+}
+
+COLORREF schemeColour(COLORREF colour, COLORREF standard)
+{
+    return colour == CLR_DEFAULT ? standard : colour;
+}
+
+// A flat tool button paints no face of its own, so the band shows through: a hot button is
+// raised, a pressed one sunken, a checked one sunken on the highlight colour. The edges take the
+// colours of the bar's colour scheme. The button's content (picture and text) is drawn over it.
+gboolean onButtonDraw(GtkWidget* widget, cairo_t* cairo, gpointer user)
+{
+    auto window = static_cast<HWND>(user);
+    auto& data = toolbarOf(window);
+    ToolButton* button = ownerOfPart(window, widget);
+    if (!button)
+        return FALSE;
+    const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+    const COLORREF light = schemeColour(data.colors.clrBtnHighlight, RGB(255, 255, 255));
+    const COLORREF dark = schemeColour(data.colors.clrBtnShadow, RGB(160, 160, 160));
+    const GtkStateFlags flags = gtk_widget_get_state_flags(widget);
+    const bool enabled = gtk_widget_is_sensitive(widget);
+    const bool checked = widget == button->button && (button->record.fsState & TBSTATE_CHECKED);
+    const bool pressed = enabled && (((flags & GTK_STATE_FLAG_ACTIVE) && !GTK_IS_TOGGLE_BUTTON(widget)) ||
+                                     (widget == button->button && (button->record.fsState & TBSTATE_PRESSED)));
+    if (checked)
+        fillColour(cairo, 0, 0, width, height, light);
+    if (checked || pressed)
+        drawEdge(cairo, width, height, dark, light);
+    else if (enabled && (flags & GTK_STATE_FLAG_PRELIGHT))
+        drawEdge(cairo, width, height, light, dark);
+    if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(widget)))
+        gtk_container_propagate_draw(GTK_CONTAINER(widget), child, cairo);
+    return TRUE;
+}
+
+gboolean onImageDraw(GtkWidget* widget, cairo_t* cairo, gpointer user)
+{
+    auto window = static_cast<HWND>(user);
+    ToolButton* button = ownerOfPart(window, widget);
+    int width = 0, height = 0;
+    HIMAGELIST images = toolbarOf(window).images;
+    if (!button || !ImageList_GetIconSize(images, &width, &height))
+        return TRUE;
+    double x = (gtk_widget_get_allocated_width(widget) - width) / 2;
+    double y = (gtk_widget_get_allocated_height(widget) - height) / 2;
+    platform::paintListImage(images, button->record.iBitmap, cairo, x, y, !gtk_widget_is_sensitive(widget));
+    return TRUE;
+}
+
+// The drop-down arrow: a small triangle pointing down, grey while the button is disabled.
+gboolean onArrowDraw(GtkWidget* widget, cairo_t* cairo, gpointer)
+{
+    const double width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
+    const double x = width / 2, y = height / 2 + 2;
+    COLORREF colour = gtk_widget_is_sensitive(widget) ? RGB(0, 0, 0) : RGB(160, 160, 160);
+    cairo_set_source_rgb(cairo, GetRValue(colour) / 255.0, GetGValue(colour) / 255.0, GetBValue(colour) / 255.0);
+    cairo_move_to(cairo, x - 3, y - 2);
+    cairo_line_to(cairo, x + 3, y - 2);
+    cairo_line_to(cairo, x, y + 1);
+    cairo_close_path(cairo);
+    cairo_fill(cairo);
+    return TRUE;
 }
 
 void sendDropDown(HWND window, ToolButton& button)
@@ -187,6 +295,39 @@ void makeTight(GtkWidget* widget)
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 
+// A button without a face of its own (see onButtonDraw) that stays as tight as a tool bar's.
+GtkWidget* makeFlatButton(HWND window, GtkWidget* widget, GtkWidget* child)
+{
+    gtk_container_add(GTK_CONTAINER(widget), child);
+    gtk_button_set_relief(GTK_BUTTON(widget), GTK_RELIEF_NONE);
+    gtk_widget_set_can_focus(widget, FALSE);
+    makeTight(widget);
+    platform::connectHostedPointer(window, widget);
+    g_signal_connect(widget, "draw", G_CALLBACK(onButtonDraw), window);
+    return widget;
+}
+
+// The text stands beside the picture in a list-style bar, below it otherwise; with mixed buttons
+// in a list-style bar only BTNS_SHOWTEXT buttons show their text.
+GtkWidget* makeButtonContent(HWND window, ToolButton& button)
+{
+    auto& data = toolbarOf(window);
+    const bool list = (window->style & TBSTYLE_LIST) != 0;
+    GtkWidget* content = gtk_box_new(list ? GTK_ORIENTATION_HORIZONTAL : GTK_ORIENTATION_VERTICAL, list ? 3 : 1);
+    gtk_widget_set_halign(content, GTK_ALIGN_CENTER);
+    gtk_widget_set_valign(content, GTK_ALIGN_CENTER);
+    button.image = gtk_drawing_area_new();
+    g_signal_connect(button.image, "draw", G_CALLBACK(onImageDraw), window);
+    gtk_box_pack_start(GTK_BOX(content), button.image, FALSE, FALSE, 0);
+    button.label = gtk_label_new(button.text.c_str());
+    gtk_box_pack_start(GTK_BOX(content), button.label, FALSE, FALSE, 0);
+    gtk_widget_show_all(content);
+    bool mixed = list && (data.exStyle & TBSTYLE_EX_MIXEDBUTTONS);
+    gtk_widget_set_visible(button.label, !mixed || (button.record.fsStyle & BTNS_SHOWTEXT));
+    showImage(window, button);
+    return content;
+}
+
 GtkWidget* makeButtonWidget(HWND window, ToolButton& button)
 {
     auto& data = toolbarOf(window);
@@ -195,22 +336,17 @@ GtkWidget* makeButtonWidget(HWND window, ToolButton& button)
         button.outer = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
         return button.outer;
     }
-    GtkWidget* widget = (style & BTNS_CHECK) ? gtk_toggle_button_new_with_label(button.text.c_str())
-                                             : gtk_button_new_with_label(button.text.c_str());
-    gtk_button_set_relief(GTK_BUTTON(widget), GTK_RELIEF_NONE);
-    gtk_widget_set_can_focus(widget, FALSE);
-    makeTight(widget);
-    platform::connectHostedPointer(window, widget);
+    GtkWidget* widget = makeFlatButton(window, (style & BTNS_CHECK) ? gtk_toggle_button_new() : gtk_button_new(),
+                                       makeButtonContent(window, button));
     gtk_widget_set_size_request(widget, -1, std::max(data.buttonHeight, 1));
     button.button = widget;
     g_signal_connect(widget, "clicked", G_CALLBACK(onButtonClicked), window);
     if ((style & BTNS_DROPDOWN) && (data.exStyle & TBSTYLE_EX_DRAWDDARROWS)) {
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-        GtkWidget* arrow = gtk_button_new_from_icon_name("pan-down-symbolic", GTK_ICON_SIZE_MENU);
-        gtk_button_set_relief(GTK_BUTTON(arrow), GTK_RELIEF_NONE);
-        gtk_widget_set_can_focus(arrow, FALSE);
-        makeTight(arrow);
-        platform::connectHostedPointer(window, arrow);
+        GtkWidget* triangle = gtk_drawing_area_new();
+        gtk_widget_set_size_request(triangle, 9, -1);
+        g_signal_connect(triangle, "draw", G_CALLBACK(onArrowDraw), window);
+        GtkWidget* arrow = makeFlatButton(window, gtk_button_new(), triangle);
         g_signal_connect(arrow, "clicked", G_CALLBACK(onArrowClicked), window);
         gtk_box_pack_start(GTK_BOX(box), widget, FALSE, FALSE, 0);
         gtk_box_pack_start(GTK_BOX(box), arrow, FALSE, FALSE, 0);
@@ -319,10 +455,11 @@ LRESULT buttonInfo(HWND window, UINT message, WPARAM wParam, TBBUTTONINFO* info)
     if (info->dwMask & TBIF_COMMAND) button.record.idCommand = info->idCommand;
     if (info->dwMask & TBIF_IMAGE) button.record.iBitmap = info->iImage;
     if (info->dwMask & TBIF_LPARAM) button.record.dwData = info->lParam;
-    if ((info->dwMask & TBIF_TEXT) && button.button) {
+    if ((info->dwMask & TBIF_TEXT) && button.label) {
         button.text = info->pszText ? info->pszText : "";
-        gtk_button_set_label(GTK_BUTTON(button.button), button.text.c_str());
+        gtk_label_set_text(GTK_LABEL(button.label), button.text.c_str());
     }
+    showImage(window, button);
     applyState(window, button);
     return TRUE;
 }
@@ -372,10 +509,13 @@ void setHot(HWND window, int command)
 struct Band {
     REBARBANDINFO info{};
     std::string text;
+    RECT rect{};  // in the rebar's client, from the last layout
 };
 
 struct RebarData : platform::ControlData {
     std::vector<Band> bands;
+    COLORSCHEME colors{sizeof(COLORSCHEME), CLR_DEFAULT, CLR_DEFAULT};
+    HFONT font = nullptr;
 };
 
 int naturalHeight(HWND child)
@@ -387,26 +527,97 @@ int naturalHeight(HWND child)
     return natural;
 }
 
+bool shownBand(const Band& band)
+{
+    return !(band.info.fStyle & RBBS_HIDDEN) && (band.info.hwndChild == nullptr || IsWindow(band.info.hwndChild));
+}
+
+// Bands with band borders are kept apart by an etched line.
+constexpr int bandBorder = 2;
+
+// The width of a band's text before its child.
+int headerWidth(HWND window, const Band& band)
+{
+    if (band.text.empty())
+        return 0;
+    HDC dc = GetDC(window);
+    SelectObject(dc, controlData<RebarData>(window).font ? controlData<RebarData>(window).font : GetStockObject(DEFAULT_GUI_FONT));
+    SIZE size{};
+    GetTextExtentPoint32(dc, band.text.c_str(), static_cast<int>(band.text.size()), &size);
+    ReleaseDC(window, dc);
+    return size.cx + 8;
+}
+
 // One band a row, each as wide as the rebar; a variable-height rebar grows to its bands.
 void layoutBands(HWND window)
 {
     auto& data = controlData<RebarData>(window);
     SIZE size = platform::clientSizeOf(window);
+    const int gap = (window->style & RBS_BANDBORDERS) ? bandBorder : 0;
     int y = 0;
+    bool first = true;
     for (Band& band : data.bands) {
-        HWND child = band.info.hwndChild;
-        if (!IsWindow(child) || (band.info.fStyle & RBBS_HIDDEN))
+        band.rect = RECT{};
+        if (!shownBand(band))
             continue;
-        int height = std::max(static_cast<int>(band.info.cyMinChild), naturalHeight(child));
-        MoveWindow(child, 0, y, std::max<int>(size.cx, static_cast<int>(band.info.cxMinChild)), height, TRUE);
+        if (!first)
+            y += gap;
+        first = false;
+        HWND child = band.info.hwndChild;
+        int height = std::max(static_cast<int>(band.info.cyMinChild), child ? naturalHeight(child) : 0);
+        int header = headerWidth(window, band);
+        band.rect = RECT{0, y, std::max<int>(size.cx, header + static_cast<int>(band.info.cxMinChild)), y + height};
+        if (child)
+            MoveWindow(child, header, y, std::max<int>(size.cx - header, static_cast<int>(band.info.cxMinChild)), height,
+                       TRUE);
         y += height;
     }
+    InvalidateRect(window, nullptr, TRUE);
     if (window->style & RBS_VARHEIGHT) {
         int border = (window->style & WS_BORDER) ? 2 : 0;
         RECT& rect = window->rect;
         if (rect.bottom - rect.top != y + border)
             MoveWindow(window, rect.left, rect.top, rect.right - rect.left, y + border, TRUE);
     }
+}
+
+void fillRect(HDC dc, const RECT& rect, COLORREF colour)
+{
+    HBRUSH brush = CreateSolidBrush(colour);
+    FillRect(dc, &rect, brush);
+    DeleteObject(brush);
+}
+
+// Each band on its background colour with its text in its foreground colour; with band borders an
+// etched line (the scheme's shadow over its highlight) under every band but the last.
+void paintBands(HWND window)
+{
+    auto& data = controlData<RebarData>(window);
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    const COLORREF light = data.colors.clrBtnHighlight == CLR_DEFAULT ? RGB(255, 255, 255) : data.colors.clrBtnHighlight;
+    const COLORREF dark = data.colors.clrBtnShadow == CLR_DEFAULT ? RGB(160, 160, 160) : data.colors.clrBtnShadow;
+    SelectObject(dc, data.font ? data.font : GetStockObject(DEFAULT_GUI_FONT));
+    SetBkMode(dc, TRANSPARENT);
+    const Band* last = nullptr;
+    for (const Band& band : data.bands) {
+        if (!shownBand(band))
+            continue;
+        bool coloured = (band.info.fMask & RBBIM_COLORS) != 0;
+        if (coloured && band.info.clrBack != CLR_DEFAULT)
+            fillRect(dc, band.rect, band.info.clrBack);
+        if (!band.text.empty()) {
+            SetTextColor(dc, coloured && band.info.clrFore != CLR_DEFAULT ? band.info.clrFore : RGB(0, 0, 0));
+            RECT text{band.rect.left + 4, band.rect.top, band.rect.left + headerWidth(window, band), band.rect.bottom};
+            DrawText(dc, band.text.c_str(), static_cast<int>(band.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        }
+        if (last && (window->style & RBS_BANDBORDERS)) {
+            fillRect(dc, RECT{0, last->rect.bottom, band.rect.right, last->rect.bottom + 1}, dark);
+            fillRect(dc, RECT{0, last->rect.bottom + 1, band.rect.right, band.rect.top}, light);
+        }
+        last = &band;
+    }
+    EndPaint(window, &paint);
 }
 
 LRESULT insertBand(HWND window, WPARAM wParam, const REBARBANDINFO* info)
@@ -524,6 +735,8 @@ LRESULT toolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case TB_SETIMAGELIST: {
         HIMAGELIST old = data.images;
         data.images = reinterpret_cast<HIMAGELIST>(lParam);
+        for (ToolButton& button : data.buttons)
+            showImage(window, button);
         return reinterpret_cast<LRESULT>(old);
     }
     case TB_GETIMAGELIST:
@@ -543,6 +756,7 @@ LRESULT toolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case CCM_SETCOLORSCHEME:
         if (const auto* scheme = reinterpret_cast<const COLORSCHEME*>(lParam))
             data.colors = *scheme;
+        gtk_widget_queue_draw(window->hosted);
         return 0;
     case CCM_GETCOLORSCHEME:
         if (auto* scheme = reinterpret_cast<COLORSCHEME*>(lParam))
@@ -562,6 +776,24 @@ LRESULT rebarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         layoutBands(window);
         return 0;
+    case WM_PAINT:
+        paintBands(window);
+        return 0;
+    case WM_SETFONT:
+        controlData<RebarData>(window).font = reinterpret_cast<HFONT>(wParam);
+        layoutBands(window);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(controlData<RebarData>(window).font);
+    case CCM_SETCOLORSCHEME:
+        if (const auto* scheme = reinterpret_cast<const COLORSCHEME*>(lParam))
+            controlData<RebarData>(window).colors = *scheme;
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
+    case CCM_GETCOLORSCHEME:
+        if (auto* scheme = reinterpret_cast<COLORSCHEME*>(lParam))
+            *scheme = controlData<RebarData>(window).colors;
+        return TRUE;
     case WM_NOTIFY:
     case WM_COMMAND:
         // A band's child that still talks to the rebar is heard by the rebar's parent.

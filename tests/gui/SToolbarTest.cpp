@@ -112,6 +112,13 @@ protected:
         xinput::focusFollowsPointer();
     }
     void TearDown() override { setMessageBoxPresenter(nullptr); }
+    // A picture of the program's resources in the source tree, copied into the suite's resources.
+    static void copyResource(const std::string& name)
+    {
+        const std::string source = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/resources/";
+        std::ifstream in(source + name, std::ios::binary);
+        std::ofstream(program->path() + "/KIV-Resourcen/" + name, std::ios::binary) << in.rdbuf();
+    }
     // Clicks the middle of a button, or right of its middle by dx.
     void clickButton(int id, int dx = 0)
     {
@@ -257,6 +264,71 @@ TEST_F(SToolbarTest, ToolTipTextsAndRefusedCreation)
     EXPECT_FALSE(large.style & TBSTYLE_LIST);
 }
 
+// The picture a resource bitmap gives a tool button, normal, checked and disabled; the band's colour
+// shows through the picture's transparent pixels and the flat button's face.
+TEST_F(SToolbarTest, ButtonPicturesShowTheirStatesOnTheBandColour)
+{
+    copyResource("save.bmp");
+    SToolbar& bar = frame.toolbar;
+    EXPECT_EQ(bar.addButton("", "fehlt.bmp", 0, 0x50, 0), -1);
+    EXPECT_EQ(boxes.size(), 1u) << "the image list's box";
+    EXPECT_EQ(bar.getButtonCount(), 0);
+    int save = bar.addButton("", "save.bmp", 0, BTNS_CHECK | 0x50, 0);
+    ASSERT_GT(save, 0);
+
+    // The picture's outline is the only black in a button without text: its first pixel is at (1, 1).
+    const COLORREF band = 0xEBB9B9, blue = RGB(30, 70, 180), black = RGB(0, 0, 0);
+    SRect rect;
+    POINT image{-1, -1};
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        rect = bar.getButtonRect(save);
+        for (int y = rect.y; y < rect.getBottom() && image.x < 0; ++y) {
+            for (int x = rect.x; x < rect.getRight() && image.x < 0; ++x) {
+                if (xinput::pixel(bar.handle, x, y) == black)
+                    image = POINT{x - 1, y - 1};
+            }
+        }
+        return image.x >= 0;
+    }));
+    EXPECT_EQ(xinput::pixel(bar.handle, image.x + 5, image.y + 7), blue);
+    EXPECT_EQ(xinput::pixel(bar.handle, image.x, image.y), band) << "the top-left colour is transparent";
+    EXPECT_EQ(xinput::pixel(bar.handle, rect.getRight() + 20, rect.y + 3), band);
+
+    // Checked: sunken in the scheme's shadow colour on its highlight; the picture stays as it is.
+    clickButton(save);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return bar.getButtonState(save) & TBSTATE_CHECKED; }));
+    xinput::moveTo(bar.handle, rect.getRight() + 40, rect.y + 3);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return xinput::pixel(bar.handle, image.x, image.y) == RGB(255, 255, 255); }));
+    EXPECT_EQ(xinput::pixel(bar.handle, rect.x, rect.y), COLORREF(0x781414));
+    EXPECT_EQ(xinput::pixel(bar.handle, image.x + 5, image.y + 7), blue);
+
+    // Disabled: the picture in light greys, the face gone.
+    bar.setButtonState(save, 0);
+    COLORREF grey = 0;
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        grey = xinput::pixel(bar.handle, image.x + 5, image.y + 7);
+        return grey != blue;
+    }));
+    EXPECT_TRUE(GetRValue(grey) == GetGValue(grey) && GetGValue(grey) == GetBValue(grey)) << std::hex << grey;
+    EXPECT_GT(GetRValue(grey), 128);
+    EXPECT_EQ(xinput::pixel(bar.handle, image.x, image.y), band);
+
+    // Large buttons put the text below the picture: higher and narrower than beside it.
+    int wide = bar.addButton("Speichern", "save.bmp", 0, 0x50, 0);
+    Werkzeugleiste large;
+    ASSERT_EQ(large.createLarge(&frame), 1);
+    int tall = large.addButton("Speichern", "save.bmp", 0, 0x50, 0);
+    EXPECT_EQ(frame.coolbar.addBand(&large, ""), 1);
+    SRect beside, below;
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        beside = bar.getButtonRect(wide);
+        below = large.getButtonRect(tall);
+        return beside.width > 0 && below.width > 0;
+    }));
+    EXPECT_GE(below.height, 34);
+    EXPECT_LE(below.width + 16, beside.width);
+}
+
 class SMenubarTest : public SToolbarTest {
 protected:
     void SetUp() override
@@ -390,11 +462,15 @@ TEST_F(SMenubarTest, FrameHoldsOneOfEachControlBetweenItsBars)
     ASSERT_TRUE(platform::saveBitmapPng(bitmap, (program->path() + "/KIV-Resourcen/gruen.png").c_str()));
     DeleteObject(bitmap);
 
+    for (const char* name : {"new.bmp", "open.bmp", "save.bmp", "burn.bmp"})
+        copyResource(name);
     frame.setWindowRect(40, 30, 620, 440, 1);
-    frame.toolbar.addButton("Neu", "", 0, 0x50, 0);
+    frame.toolbar.addButton("Neu", "new.bmp", 0, 0x50, 0);
+    frame.toolbar.addButton("Öffnen", "open.bmp", 0, 0x50, 0);
+    frame.toolbar.addButton("Speichern", "save.bmp", 0, 0x50, 0);
     frame.toolbar.addButton("Fett", "", 0, BTNS_CHECK | 0x50, 0);
     frame.toolbar.addSeparator();
-    frame.toolbar.addButton("Senden", "", 0, 0x58, 0);
+    frame.toolbar.addButton("Senden", "burn.bmp", 0, 0x58, 0);
     frame.createStatusBar();
     frame.statusBar.setParts("200,400");
     frame.statusBar.setText(0, "Bereit", 0);
