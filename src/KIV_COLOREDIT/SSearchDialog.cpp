@@ -5,7 +5,7 @@
 #include "platform/Keys.h"
 
 namespace {
-enum ControlId { FIND_NEXT = 10, REPLACE = 11, SEARCH_PAGE = 20, REPLACE_PAGE = 21, CLOSE = 22 };
+enum ControlId { FIND_NEXT = 10, REPLACE = 11 };
 }
 
 SSearchDialog::SSearchDialog()
@@ -36,22 +36,22 @@ void SSearchDialog::onPreCreateWindow()
 void SSearchDialog::onInitWindow()
 {
     SDialog::onInitWindow();
-    searchPageButton.setId(SEARCH_PAGE);
-    searchPageButton.createCtrl(this, "Suchen", 5, 5, 80, 24, 0);
-    searchPageButton.addToolTip("Suchen von Texten mit und ohne reguläre Ausdrücke.", "", 0, 300, 0);
-    replacePageButton.setId(REPLACE_PAGE);
-    replacePageButton.createCtrl(this, "Ersetzen", 90, 5, 80, 24, 0);
-    replacePageButton.addToolTip("Suchen und Erstzen von Texten mit und ohne reguläre Ausdrücke.", "", 0, 300, 0);
-    closeButton.setId(CLOSE);
-    closeButton.createCtrl(this, "Schließen", 185, 5, 80, 24, 0);
+    createToolbar(0);
+    searchPageButton = toolbar.addButton("Suchen", "", 0, BTNS_CHECKGROUP | BTNS_SHOWTEXT | BTNS_AUTOSIZE, 0);
+    toolbar.setToolTip(searchPageButton, "Suchen von Texten mit und ohne reguläre Ausdrücke.");
+    replacePageButton = toolbar.addButton("Ersetzen", "", 0, BTNS_CHECKGROUP | BTNS_SHOWTEXT | BTNS_AUTOSIZE, 0);
+    toolbar.setToolTip(replacePageButton, "Suchen und Erstzen von Texten mit und ohne reguläre Ausdrücke.");
+    toolbar.addSeparator();
+    closeButton = toolbar.addButton("Schließen", "", 0, BTNS_SHOWTEXT | BTNS_AUTOSIZE, 0);
+    toolbar.setButtonState(searchPageButton, TBSTATE_CHECKED | TBSTATE_ENABLED);
 
-    searchEdit.createCtrl(this, "", 20, 55, 300, CTRL_KEEP_SIZE, 0);
+    searchEdit.createCtrl(this, "", 20, 20, 300, CTRL_KEEP_SIZE, 0);
     searchEdit.addLabel("Suchen nach:", 0, -20, -1, 20);
     searchEdit.addToolTip("Geben Sie hier den Text ein, nach dem gesucht werden soll.", "Suche nach", 1, 300, 1);
-    caseBox.createCtrl(this, "Groß-/Kleinschreibung beachten", 20, 164, 300, CTRL_KEEP_SIZE, 0);
+    caseBox.createCtrl(this, "Groß-/Kleinschreibung beachten", 20, 130, CTRL_KEEP_SIZE, CTRL_KEEP_SIZE, 0);
     caseBox.addToolTip("Wenn ausgewählt, wird bei der Suche zwischen Groß- und Kleinschreibung unterschieden.", "",
                        1, 300, 1);
-    replaceEdit.createCtrl(this, "", 20, 208, 300, CTRL_KEEP_SIZE, 0);
+    replaceEdit.createCtrl(this, "", 20, 100, 300, CTRL_KEEP_SIZE, 0);
     replaceEdit.addLabel("Ersetzen durch:", 0, -20, -1, 20);
     replaceEdit.addToolTip("Gegen Sie hier den Text ein, durch den der zu suchende Text ersetzt werden soll.",
                            "Ersetzen durch", 1, 300, 1);
@@ -62,7 +62,7 @@ void SSearchDialog::onInitWindow()
     replaceButton.setId(REPLACE);
     replaceButton.createCtrl(this, "Ersetzen", -200, -30, CTRL_KEEP_SIZE, CTRL_KEEP_SIZE, 0);
     replaceButton.addToolTip("Ersetzt die aktuelle Markierung", "Ersetzen", 1, 300, 1);
-    directionGroup.createCtrl(this, "Suchrichtung", 20, 82, 300, 80, 0);
+    directionGroup.createCtrl(this, "Suchrichtung", 20, 70, 300, 100, 0);
     directionGroup.buttonWidth = 260;
     directionGroup.addButton("ab Cursor nach unten (F3)", 0, "");
     directionGroup.addButton("ab Cursor nach oben (Umsch+F3)", 1, "");
@@ -70,17 +70,28 @@ void SSearchDialog::onInitWindow()
     directionGroup.addToolTip("Wählen Sie, wo die Suche beginnen soll, und in welche Richtung gesucht werden soll.",
                               "Suchrichtung", 1, 300, 1);
     directionGroup.setValue(0);
-    showPage(page);
+    switchPage();
 }
 
-void SSearchDialog::showPage(int newPage)
+bool SSearchDialog::pagePressed(int button)
 {
-    page = newPage;
-    int replacing = page == 2;
-    replaceEdit.show(replacing ? SW_SHOW : SW_HIDE);
+    int state = toolbar.getButtonState(button);
+    return state != -1 && (state & TBSTATE_CHECKED);
+}
+
+void SSearchDialog::switchPage()
+{
+    int show;
+    if (pagePressed(searchPageButton))
+        show = SW_HIDE;
+    else if (pagePressed(replacePageButton))
+        show = SW_SHOW;
+    else
+        return;
+    replaceEdit.show(show);
     if (replaceEdit.label)
-        replaceEdit.label->show(replacing ? SW_SHOW : SW_HIDE);
-    replaceButton.show(replacing ? SW_SHOW : SW_HIDE);
+        replaceEdit.label->show(show);
+    replaceButton.show(show);
 }
 
 void SSearchDialog::readValues()
@@ -91,7 +102,7 @@ void SSearchDialog::readValues()
     replaceText = replaceEdit.getWindowText();
     direction = directionGroup.getValue();
     caseSensitive = caseBox.getCheck();
-    mode = page == 1 ? 's' : page == 2 ? 'r' : 0;
+    mode = pagePressed(searchPageButton) ? 's' : pagePressed(replacePageButton) ? 'r' : 0;
 }
 
 void SSearchDialog::request(char requestMode)
@@ -104,17 +115,16 @@ void SSearchDialog::request(char requestMode)
 
 void SSearchDialog::onCommand(int id, HWND, int notifyCode)
 {
-    switch (id) {
-    case FIND_NEXT: request('s'); break;
-    case REPLACE: request('r'); break;
-    case SEARCH_PAGE: showPage(1); break;
-    case REPLACE_PAGE: showPage(2); break;
-    case CLOSE: hideDialog(); break;
-    default:
-        if (notifyCode == EN_CHANGE)
-            readValues();
-        break;
-    }
+    if (id == FIND_NEXT)
+        request('s');
+    else if (id == REPLACE)
+        request('r');
+    else if (id == searchPageButton || id == replacePageButton)
+        switchPage();
+    else if (id == closeButton)
+        hideDialog();
+    else if (notifyCode == EN_CHANGE)
+        readValues();
 }
 
 int SSearchDialog::runCommand(int command)
@@ -128,7 +138,7 @@ int SSearchDialog::runCommand(int command)
     case 2:
         show(SW_RESTORE);
         SetActiveWindow(handle);
-        showPage(command);
+        toolbar.checkButton(command == 1 ? searchPageButton : replacePageButton, 1);
         caseBox.setCheck(caseSensitive);
         searchEdit.setSel(0, -1);
         searchEdit.setFocus();

@@ -6,6 +6,7 @@
 #include "gui/SDialog.h"
 #include "gui/SEdit.h"
 #include "gui/SRadioGroup.h"
+#include "gui/SToolbar.h"
 
 // Sent synchronously to the target with lParam = the dialog; the target reads the request's fields.
 constexpr UINT KIVM_SEARCH_REQUEST = 0x44A0;
@@ -40,20 +41,22 @@ public:
     SWindow* owner = nullptr;
     int caseSensitive = 0;
     int backColour = 0xFFDCCC;
-    // The page shown: 1 search, 2 replace.
-    int page = 1;
-    SButton searchPageButton;
-    SButton replacePageButton;
-    SButton closeButton;
+    // Tool-bar ids of the page buttons.
+    int replacePageButton = 0;
     SEdit searchEdit;
     SRadioGroup directionGroup;
     SEdit replaceEdit;
+    int searchPageButton = 0;
     SButton replaceButton;
     SCheckBox caseBox;
     SButton findNextButton;
+    // Tool-bar id of "Schließen".
+    int closeButton = 0;
 
 private:
-    void showPage(int newPage);
+    bool pagePressed(int button);
+    // Shows or hides the replacement controls after the page buttons' states.
+    void switchPage();
     void readValues();
     void request(char requestMode);
 };

@@ -705,8 +705,15 @@ LRESULT toolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return stateOf(window, static_cast<int>(wParam));
     case TB_SETSTATE:
         return setState(window, static_cast<int>(wParam), static_cast<BYTE>(LOWORD(static_cast<DWORD>(lParam))));
-    case TB_CHECKBUTTON:
-        return changeState(window, static_cast<int>(wParam), TBSTATE_CHECKED, LOWORD(static_cast<DWORD>(lParam)) != 0);
+    case TB_CHECKBUTTON: {
+        // Checking a button of a group takes the check from the others of the group.
+        bool check = LOWORD(static_cast<DWORD>(lParam)) != 0;
+        LRESULT done = changeState(window, static_cast<int>(wParam), TBSTATE_CHECKED, check);
+        int index = indexOf(data, static_cast<int>(wParam));
+        if (done && check && (data.buttons[static_cast<size_t>(index)].record.fsStyle & BTNS_GROUP))
+            uncheckGroup(window, static_cast<size_t>(index));
+        return done;
+    }
     case TB_ENABLEBUTTON:
         return changeState(window, static_cast<int>(wParam), TBSTATE_ENABLED, LOWORD(static_cast<DWORD>(lParam)) != 0);
     case TB_PRESSBUTTON:

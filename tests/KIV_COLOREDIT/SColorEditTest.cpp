@@ -12,10 +12,13 @@
 #include "KIV_COLOREDIT/SColorEdit.h"
 #include "gui/SApplication.h"
 #include "gui/SClipboard.h"
+#include "gui/SLabel.h"
+#include "gui/SRadioButton.h"
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "EmptyResources.h"
+#include "KIV_SYSTEM/TempFolder.h"
 
 namespace {
 
@@ -257,6 +260,12 @@ bool focusSearchDialog(SSearchDialog& dialog)
     return xinput::pumpUntil([&] { return dialog.searchEdit.hasFocus() != 0; });
 }
 
+void clickToolButton(SSearchDialog& dialog, int button)
+{
+    SRect rect = dialog.toolbar.getButtonRect(button);
+    xinput::click(dialog.toolbar.handle, rect.x + rect.width / 2, rect.y + rect.height / 2);
+}
+
 TEST_F(SColorEditTest, TheSearchDialogFindsWithItsKeysAndEscapeHidesIt)
 {
     editor.setText("ab x\nab\nAB ab");
@@ -324,12 +333,60 @@ TEST_F(SColorEditTest, TheDialogsReplaceHonoursIgnoreCaseAndTheCaseBox)
     EXPECT_EQ(str(editor.getSelectedText()), "Port") << "the selection stays";
     EXPECT_EQ(dialog.caseSensitive, 1);
 
-    // Ctrl+F switches to the search page and hides the replacement.
+    // Ctrl+F switches to the search page and hides the replacement; the tool bar's page buttons
+    // switch by a click.
     xinput::tap(XK_f, {XK_Control_L});
     ASSERT_TRUE(xinput::pumpUntil([&] { return !IsWindowVisible(dialog.replaceButton.handle); }));
     EXPECT_FALSE(IsWindowVisible(dialog.replaceEdit.handle));
-    xinput::click(dialog.closeButton.handle, 10, 8);
+    EXPECT_EQ(dialog.toolbar.getButtonState(dialog.replacePageButton), TBSTATE_ENABLED);
+    clickToolButton(dialog, dialog.replacePageButton);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return IsWindowVisible(dialog.replaceEdit.handle) != 0; }));
+    EXPECT_TRUE(IsWindowVisible(dialog.replaceButton.handle));
+    EXPECT_EQ(dialog.toolbar.getButtonState(dialog.searchPageButton), TBSTATE_ENABLED);
+    clickToolButton(dialog, dialog.searchPageButton);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return !IsWindowVisible(dialog.replaceEdit.handle); }));
+    clickToolButton(dialog, dialog.closeButton);
     ASSERT_TRUE(xinput::pumpUntil([&] { return !IsWindowVisible(dialog.handle); }));
+}
+
+// With the program's stored layout the dialog's fields lie below its tool bar, inside the window and
+// none over another.
+TEST_F(SColorEditTest, TheShippedLayoutKeepsTheDialogsFieldsApart)
+{
+    globalResources.controlPositions.open((resources + "controlpos.ini").c_str(), 0, 1);
+    TempFolder empty;
+    struct Restore {
+        std::string path;
+        ~Restore() { globalResources.controlPositions.open((path + "/controlpos.ini").c_str(), 0, 1); }
+    } restore{empty.path};
+    SSearchDialog& dialog = editor.searchDialog;
+    clickAt(0, 0);
+    xinput::tap(XK_h, {XK_Control_L});
+    ASSERT_TRUE(focusSearchDialog(dialog));
+    std::vector<SWindow*> fields{&dialog.searchEdit, dialog.searchEdit.label, &dialog.directionGroup,
+                                 &dialog.caseBox, &dialog.replaceEdit, dialog.replaceEdit.label,
+                                 &dialog.replaceButton, &dialog.findNextButton};
+    SRect client = dialog.getClientRect();
+    int top = dialog.coolbar.getWindowRect(0).getBottom();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        ASSERT_NE(fields[i], nullptr);
+        SRect rect = fields[i]->getWindowRect(0);
+        EXPECT_TRUE(IsWindowVisible(fields[i]->handle)) << i;
+        EXPECT_GE(rect.y, top) << i << " under the tool bar";
+        EXPECT_LE(rect.getBottom(), client.getBottom()) << i;
+        EXPECT_LE(rect.getRight(), client.getRight()) << i;
+        for (size_t j = i + 1; j < fields.size(); ++j) {
+            SRect other = fields[j]->getWindowRect(0);
+            bool apart = rect.getRight() <= other.x || other.getRight() <= rect.x || rect.getBottom() <= other.y ||
+                         other.getBottom() <= rect.y;
+            EXPECT_TRUE(apart) << i << " over " << j;
+        }
+    }
+    SRect group = dialog.directionGroup.getWindowRect(0);
+    for (int i = 0; i < dialog.directionGroup.getButtonCount(); ++i) {
+        SRect button = static_cast<SRadioButton*>(dialog.directionGroup.buttons.getAt(i))->getWindowRect(0);
+        EXPECT_TRUE(button.y > group.y && button.getBottom() <= group.getBottom()) << "radio button " << i;
+    }
 }
 
 TEST_F(SColorEditTest, BookmarksToggleAndWrapWithF2)
