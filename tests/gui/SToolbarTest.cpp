@@ -294,6 +294,11 @@ TEST_F(SToolbarTest, ButtonPicturesShowTheirStatesOnTheBandColour)
     EXPECT_EQ(xinput::pixel(bar.handle, image.x, image.y), band) << "the top-left colour is transparent";
     EXPECT_EQ(xinput::pixel(bar.handle, rect.getRight() + 20, rect.y + 3), band);
 
+    // Hot: raised in the colours of the bar's scheme.
+    xinput::moveTo(bar.handle, image.x + 5, image.y + 7);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return xinput::pixel(bar.handle, rect.x, rect.y) == RGB(255, 255, 255); }));
+    EXPECT_EQ(xinput::pixel(bar.handle, rect.getRight() - 1, rect.getBottom() - 1), COLORREF(0x781414));
+
     // Checked: sunken in the scheme's shadow colour on its highlight; the picture stays as it is.
     clickButton(save);
     ASSERT_TRUE(xinput::pumpUntil([&] { return bar.getButtonState(save) & TBSTATE_CHECKED; }));
@@ -318,7 +323,7 @@ TEST_F(SToolbarTest, ButtonPicturesShowTheirStatesOnTheBandColour)
     Werkzeugleiste large;
     ASSERT_EQ(large.createLarge(&frame), 1);
     int tall = large.addButton("Speichern", "save.bmp", 0, 0x50, 0);
-    EXPECT_EQ(frame.coolbar.addBand(&large, ""), 1);
+    EXPECT_EQ(frame.coolbar.addBand(&large, "Groß"), 1);
     SRect beside, below;
     ASSERT_TRUE(xinput::pumpUntil([&] {
         beside = bar.getButtonRect(wide);
@@ -327,6 +332,16 @@ TEST_F(SToolbarTest, ButtonPicturesShowTheirStatesOnTheBandColour)
     }));
     EXPECT_GE(below.height, 34);
     EXPECT_LE(below.width + 16, beside.width);
+
+    // The band's text stands before its tool bar in the band's foreground colour.
+    SRect banded = large.getWindowRect(0);
+    ASSERT_GT(banded.x, 0);
+    bool white = false;
+    for (int y = banded.y; y < banded.getBottom() && !white; ++y) {
+        for (int x = 0; x < banded.x && !white; ++x)
+            white = xinput::pixel(frame.coolbar.handle, x, y) == RGB(255, 255, 255);
+    }
+    EXPECT_TRUE(white);
 }
 
 class SMenubarTest : public SToolbarTest {
