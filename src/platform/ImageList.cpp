@@ -267,14 +267,16 @@ bool paintListImage(HIMAGELIST list, int index, cairo_t* cairo, double x, double
         cairo_surface_flush(image);
         const unsigned char* from = cairo_image_surface_get_data(image);
         unsigned char* to = cairo_image_surface_get_data(grey.get());
-        const int fromStride = cairo_image_surface_get_stride(image), toStride = cairo_image_surface_get_stride(grey.get());
+        const int fromStride = cairo_image_surface_get_stride(image);
+        const int toStride = cairo_image_surface_get_stride(grey.get());
         for (int row = 0; row < list->height; ++row) {
             for (int column = 0; column < list->width; ++column) {
                 uint32_t pixel;
                 std::memcpy(&pixel, from + row * fromStride + column * 4, 4);
                 if (pixel >> 24) {
                     // Luminance pressed into the light half, so a disabled picture reads as faded.
-                    uint32_t level = (((pixel >> 16) & 0xFF) * 299 + ((pixel >> 8) & 0xFF) * 587 + (pixel & 0xFF) * 114) / 1000;
+                    uint32_t level =
+                        (((pixel >> 16) & 0xFF) * 299 + ((pixel >> 8) & 0xFF) * 587 + (pixel & 0xFF) * 114) / 1000;
                     level = 128 + level / 2;
                     pixel = 0xFF000000 | (level << 16) | (level << 8) | level;
                 }

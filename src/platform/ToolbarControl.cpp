@@ -148,9 +148,15 @@ void drawEdge(cairo_t* cairo, int width, int height, COLORREF topLeft, COLORREF 
     fillColour(cairo, width - 1, 0, 1, height, bottomRight);
 }
 
-COLORREF schemeColour(COLORREF colour, COLORREF standard)
+// The scheme's colours for edges, standing in the system's own for CLR_DEFAULT.
+COLORREF lightOf(const COLORSCHEME& scheme)
 {
-    return colour == CLR_DEFAULT ? standard : colour;
+    return scheme.clrBtnHighlight == CLR_DEFAULT ? RGB(255, 255, 255) : scheme.clrBtnHighlight;
+}
+
+COLORREF darkOf(const COLORSCHEME& scheme)
+{
+    return scheme.clrBtnShadow == CLR_DEFAULT ? RGB(160, 160, 160) : scheme.clrBtnShadow;
 }
 
 // A flat tool button paints no face of its own, so the band shows through: a hot button is
@@ -164,8 +170,7 @@ gboolean onButtonDraw(GtkWidget* widget, cairo_t* cairo, gpointer user)
     if (!button)
         return FALSE;
     const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
-    const COLORREF light = schemeColour(data.colors.clrBtnHighlight, RGB(255, 255, 255));
-    const COLORREF dark = schemeColour(data.colors.clrBtnShadow, RGB(160, 160, 160));
+    const COLORREF light = lightOf(data.colors), dark = darkOf(data.colors);
     const GtkStateFlags flags = gtk_widget_get_state_flags(widget);
     const bool enabled = gtk_widget_is_sensitive(widget);
     const bool checked = widget == button->button && (button->record.fsState & TBSTATE_CHECKED);
@@ -532,6 +537,12 @@ bool shownBand(const Band& band)
     return !(band.info.fStyle & RBBS_HIDDEN) && (band.info.hwndChild == nullptr || IsWindow(band.info.hwndChild));
 }
 
+void selectBandFont(HWND window, HDC dc)
+{
+    HFONT font = controlData<RebarData>(window).font;
+    SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+}
+
 // Bands with band borders are kept apart by an etched line.
 constexpr int bandBorder = 2;
 
@@ -541,7 +552,7 @@ int headerWidth(HWND window, const Band& band)
     if (band.text.empty())
         return 0;
     HDC dc = GetDC(window);
-    SelectObject(dc, controlData<RebarData>(window).font ? controlData<RebarData>(window).font : GetStockObject(DEFAULT_GUI_FONT));
+    selectBandFont(window, dc);
     SIZE size{};
     GetTextExtentPoint32(dc, band.text.c_str(), static_cast<int>(band.text.size()), &size);
     ReleaseDC(window, dc);
@@ -568,8 +579,8 @@ void layoutBands(HWND window)
         int header = headerWidth(window, band);
         band.rect = RECT{0, y, std::max<int>(size.cx, header + static_cast<int>(band.info.cxMinChild)), y + height};
         if (child)
-            MoveWindow(child, header, y, std::max<int>(size.cx - header, static_cast<int>(band.info.cxMinChild)), height,
-                       TRUE);
+            MoveWindow(child, header, y, std::max<int>(size.cx - header, static_cast<int>(band.info.cxMinChild)),
+                       height, TRUE);
         y += height;
     }
     InvalidateRect(window, nullptr, TRUE);
@@ -595,9 +606,8 @@ void paintBands(HWND window)
     auto& data = controlData<RebarData>(window);
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    const COLORREF light = data.colors.clrBtnHighlight == CLR_DEFAULT ? RGB(255, 255, 255) : data.colors.clrBtnHighlight;
-    const COLORREF dark = data.colors.clrBtnShadow == CLR_DEFAULT ? RGB(160, 160, 160) : data.colors.clrBtnShadow;
-    SelectObject(dc, data.font ? data.font : GetStockObject(DEFAULT_GUI_FONT));
+    const COLORREF light = lightOf(data.colors), dark = darkOf(data.colors);
+    selectBandFont(window, dc);
     SetBkMode(dc, TRANSPARENT);
     const Band* last = nullptr;
     for (const Band& band : data.bands) {
@@ -609,7 +619,8 @@ void paintBands(HWND window)
         if (!band.text.empty()) {
             SetTextColor(dc, coloured && band.info.clrFore != CLR_DEFAULT ? band.info.clrFore : RGB(0, 0, 0));
             RECT text{band.rect.left + 4, band.rect.top, band.rect.left + headerWidth(window, band), band.rect.bottom};
-            DrawText(dc, band.text.c_str(), static_cast<int>(band.text.size()), &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+            DrawText(dc, band.text.c_str(), static_cast<int>(band.text.size()), &text,
+                     DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         }
         if (last && (window->style & RBS_BANDBORDERS)) {
             fillRect(dc, RECT{0, last->rect.bottom, band.rect.right, last->rect.bottom + 1}, dark);
