@@ -208,6 +208,17 @@ TEST_F(SToolbarTest, DropDownArrowAndRebarBands)
 {
     SToolbar& bar = frame.toolbar;
     int menu = bar.addButton("Datei", "", 0, 0x58, 0);
+    // The arrow is drawn at the right end of the button.
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        SRect button = bar.getButtonRect(menu);
+        for (int y = button.y; y < button.getBottom(); ++y) {
+            for (int x = button.getRight() - 9; x < button.getRight(); ++x) {
+                if (button.width > 0 && xinput::pixel(bar.handle, x, y) == RGB(0, 0, 0))
+                    return true;
+            }
+        }
+        return false;
+    }));
     clickButton(menu, 0);
     ASSERT_TRUE(xinput::pumpUntil([&] { return frame.heardCommand(menu); })) << "the button part is a command";
     EXPECT_FALSE(frame.heardNote(menu, TBN_DROPDOWN));
@@ -316,6 +327,12 @@ TEST_F(SToolbarTest, ButtonPicturesShowTheirStatesOnTheBandColour)
     }));
     EXPECT_TRUE(GetRValue(grey) == GetGValue(grey) && GetGValue(grey) == GetBValue(grey)) << std::hex << grey;
     EXPECT_GT(GetRValue(grey), 128);
+    EXPECT_EQ(xinput::pixel(bar.handle, image.x, image.y), band);
+
+    // Pressed by the program: sunken without the highlight.
+    bar.setButtonState(save, TBSTATE_ENABLED | TBSTATE_PRESSED);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return xinput::pixel(bar.handle, image.x + 5, image.y + 7) == blue; }));
+    EXPECT_EQ(xinput::pixel(bar.handle, rect.x, rect.y), COLORREF(0x781414));
     EXPECT_EQ(xinput::pixel(bar.handle, image.x, image.y), band);
 
     // Large buttons put the text below the picture: higher and narrower than beside it.
