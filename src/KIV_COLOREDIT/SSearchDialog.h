@@ -34,18 +34,19 @@ public:
     int direction = 0;
     SString searchText;
     SString replaceText;
-    // 's' find, 'r' replace, 0 when neither page is shown.
+    // 's' find, 'r' replace, 0 when neither page button is pressed.
     char mode = 's';
     HWND target = nullptr;
     // The window that owns the dialog's window, made on the first command.
     SWindow* owner = nullptr;
     int caseSensitive = 0;
     int backColour = 0xFFDCCC;
-    // Tool-bar ids of the page buttons.
+    // Tool-bar id of the "Ersetzen" page button.
     int replacePageButton = 0;
     SEdit searchEdit;
     SRadioGroup directionGroup;
     SEdit replaceEdit;
+    // Tool-bar id of the "Suchen" page button.
     int searchPageButton = 0;
     SButton replaceButton;
     SCheckBox caseBox;
