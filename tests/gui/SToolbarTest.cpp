@@ -1,6 +1,7 @@
 // Tool bars and the menu bar in a frame window's rebar under Xvfb: buttons clicked with the XTest
 // pointer tell the frame WM_COMMAND, NM_CLICK and TBN_DROPDOWN; check buttons, groups, tool-tip
-// texts and the boxes; menu-bar menus opened by a click, switched by moving the pointer, chosen by key.
+// texts and the boxes; button pictures and band colours as the screen shows them; menu-bar menus
+// opened by a click, switched by moving the pointer, chosen by key.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
