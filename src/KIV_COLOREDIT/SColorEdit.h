@@ -125,6 +125,9 @@ private:
     void deleteKey();
     void backspaceKey();
     void lineBreak();
+    // Types one character over the selection; the steps every handled key ends with.
+    void typeCharacter(int character);
+    void afterKey();
     void applyScrollRanges();
     // Client size in logical units, as positive distances.
     SSize clientLogical();
@@ -132,7 +135,10 @@ private:
     void publishMapping();
     int digitCount() const;
     void changeZoom(float factor);
+    void placeSearchDialog();
 
+    // The character the last key press typed, until its character message comes.
+    int keyCharacter = 0;
     int caretOn = 0;
     int caretPixels = 0;
     std::atomic<int> mappedLineHeight{0};

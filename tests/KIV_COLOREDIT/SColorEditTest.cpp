@@ -109,6 +109,59 @@ TEST_F(SColorEditTest, TypedKeysEditTheTextAndUndoTakesThemBack)
     ASSERT_TRUE(waitText("xyzab\nd"));
 }
 
+// Gives a key symbol the server's US map lacks (a dead key) a spare key code while it lives.
+class SpareKey {
+public:
+    explicit SpareKey(KeySym sym)
+    {
+        Display* display = xinput::display();
+        int first = 0, last = 0, perCode = 0;
+        XDisplayKeycodes(display, &first, &last);
+        KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perCode);
+        for (int code = last; code >= first && !this->code; --code) {
+            bool unused = true;
+            for (int i = 0; i < perCode; ++i)
+                unused = unused && map[(code - first) * perCode + i] == NoSymbol;
+            if (unused)
+                this->code = static_cast<KeyCode>(code);
+        }
+        XFree(map);
+        if (this->code)
+            XChangeKeyboardMapping(display, this->code, 1, &sym, 1);
+        xinput::settle();
+    }
+    ~SpareKey()
+    {
+        KeySym none = NoSymbol;
+        if (code)
+            XChangeKeyboardMapping(xinput::display(), code, 1, &none, 1);
+        xinput::settle();
+    }
+    void tap()
+    {
+        XTestFakeKeyEvent(xinput::display(), code, True, CurrentTime);
+        XTestFakeKeyEvent(xinput::display(), code, False, CurrentTime);
+        xinput::settle();
+    }
+    KeyCode code = 0;
+};
+
+TEST_F(SColorEditTest, ComposedCharactersAreTypedOnceLikePlainKeys)
+{
+    SpareKey circumflex(XK_dead_circumflex);
+    ASSERT_NE(circumflex.code, 0);
+    editor.setText("x");
+    clickAt(0, 1);
+    circumflex.tap();
+    xinput::tap(XK_e);
+    ASSERT_TRUE(waitText("x\u00EA")) << text();
+    // A key that does not compose gives the accent and its own character.
+    circumflex.tap();
+    xinput::tap(XK_q);
+    type({XK_a, XK_space});
+    ASSERT_TRUE(waitText("x\u00EA^qa ")) << text();
+}
+
 TEST_F(SColorEditTest, InsertedTextBreaksLinesAtEveryLineEnd)
 {
     struct Case {
@@ -226,6 +279,24 @@ TEST_F(SColorEditTest, TabIndentsAndShiftTabOutdentsTheSelectedRowsAsOneUndoStep
     ASSERT_TRUE(waitText("\t\nr1\nr2\nr3\nr4\nr5\n  six")) << text();
 }
 
+TEST_F(SColorEditTest, TabSkipsTheKeyStepsAndAnOutdentOfNothingIsNoChange)
+{
+    editor.setText("a\nb\nc");
+    clickAt(0, 1);
+    editor.highlightLine(2, 0);
+    editor.cursor.extendTo(1, 1);
+    // Nothing to outdent: the rows are taken whole, but there is no undo step and no change.
+    xinput::tap(XK_Tab, {XK_Shift_L});
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.cursor.row == 2 && editor.cursor.column == 0; }));
+    EXPECT_EQ(text(), "a\nb\nc");
+    EXPECT_EQ(editor.document.undoList.getCount(), 0);
+    EXPECT_EQ(editor.modified, 0);
+    xinput::tap(XK_Tab);
+    ASSERT_TRUE(waitText("\ta\n\tb\nc"));
+    EXPECT_EQ(editor.modified, 1);
+    EXPECT_EQ(editor.highlightedLine, 2) << "Tab never reaches the key table, which drops the marked line";
+}
+
 TEST_F(SColorEditTest, SearchAndReplaceHonourIgnoreCase)
 {
     editor.setText("Port PORT port");
@@ -264,6 +335,13 @@ TEST_F(SColorEditTest, TheSearchDialogFindsWithItsKeysAndEscapeHidesIt)
     xinput::tap(XK_f, {XK_Control_L});
     ASSERT_TRUE(focusSearchDialog(editor.searchDialog));
     EXPECT_FALSE(IsWindowVisible(editor.searchDialog.replaceEdit.handle)) << "the search page";
+    // It sits in the main window's lower right corner.
+    SRect outer = frame.getWindowRect(1);
+    SRect dialog;
+    EXPECT_TRUE(xinput::pumpUntil([&] {
+        dialog = editor.searchDialog.getWindowRect(1);
+        return dialog.x + dialog.width == outer.x + outer.width && dialog.y + dialog.height == outer.y + outer.height;
+    })) << dialog.x << "," << dialog.y << " " << dialog.width << "x" << dialog.height;
     type({XK_a, XK_b});
     xinput::tap(XK_Return);
     ASSERT_TRUE(xinput::pumpUntil([&] { return editor.cursor.row == 0 && editor.cursor.column == 2; }));
