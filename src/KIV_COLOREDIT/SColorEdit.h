@@ -80,7 +80,8 @@ public:
     void undo();
     int formatSource(int dryRun);
     void bookmarkCommand(int previousOrAll, int change);
-    void copy();
+    // 1 when the selection held text and went to the clipboard.
+    int copy();
     void cut();
     void paste();
     // A search request: mode 's' search, 'r' replace the matching selection and search on;
@@ -158,4 +159,6 @@ private:
     int firstMeasure = 1;
     // The text of the last tooltip answer; the tooltip reads it after the call.
     SString tipText;
+    // Set while the tooltip is given its new text.
+    int askingTip = 0;
 };

@@ -274,25 +274,26 @@ SString SColorEdit::exportHtml(int selectionOnly)
     return out;
 }
 
-void SColorEdit::copy()
+int SColorEdit::copy()
 {
     if (!cursor.hasSelection)
-        return;
+        return 0;
+    SString text = getSelectedText();
+    // Shift pressed alone anchors an empty selection: nothing is copied and the clipboard stays.
+    if (text.isEmpty())
+        return 0;
     setWaitCursor(1);
     SClipboard::empty();
-    SString text = getSelectedText();
-    if (!text.isEmpty())
-        SClipboard::setText(text);
+    SClipboard::setText(text);
     SClipboard::setHtml(exportHtml(1), "<HTML><HEAD><TITLE></TITLE></HEAD><BODY>\r\n", "</BODY></HTML>");
     setWaitCursor(0);
+    return 1;
 }
 
 void SColorEdit::cut()
 {
-    if (!cursor.hasSelection)
-        return;
-    copy();
-    deleteSelection(0);
+    if (copy())
+        deleteSelection(0);
 }
 
 void SColorEdit::paste()

@@ -212,6 +212,9 @@ void SColorEdit::onMouseMove(int keys, int x, int y)
 
 const char* SColorEdit::getToolTipText()
 {
+    // A shown tip asks for its text again when it is given one: that answer is the text just stored.
+    if (askingTip)
+        return tipText.getBuffer();
     int show = document.overText;
     int row = document.hoverCell.y, column = document.hoverCell.x;
     SceTip tip;
@@ -243,8 +246,11 @@ const char* SColorEdit::getToolTipText()
         tipText = tip.text;
         if (!tip.help.isEmpty())
             tipText += "\r\n\r\n(Strg+Klick für Hilfe)";
-        if (tooltip)
+        if (tooltip) {
+            askingTip = 1;
             tooltip->setText(tip.text, tip.title, 0);
+            askingTip = 0;
+        }
     } else if (tooltip) {
         tooltip->pop();
     }

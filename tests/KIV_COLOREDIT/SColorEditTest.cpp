@@ -5,11 +5,13 @@
 #include "platform/Gdi.h"
 #include "gui/XInput.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "KIV_COLOREDIT/SColorEdit.h"
+#include "KIV_COLOREDIT/SceLanguageAsm.h"
 #include "gui/SApplication.h"
 #include "gui/SClipboard.h"
 #include "gui/SResources.h"
@@ -86,6 +88,8 @@ protected:
         return xinput::pumpUntil([&] { return text() == expected; });
     }
 
+    // Declared before the editor, which uses it until it is gone.
+    SceLanguageAsm asmPlugin;
     Frame frame;
     SColorEdit editor;
     std::vector<std::string> boxes;
@@ -441,34 +445,190 @@ TEST_F(SColorEditTest, BookmarksToggleAndWrapWithF2)
     EXPECT_EQ(editor.document.lines.getAt(9).bookmark, 0);
 }
 
-TEST_F(SColorEditTest, TheContextMenuSelectsAllFromTheKeyboard)
+// A step of a menu's own loop: done when it returns true.
+using MenuStep = std::function<bool()>;
+
+MenuStep press(KeySym key)
 {
-    editor.setText("one\ntwo");
-    clickAt(1, 1);
-    SClipboard::empty();
-    SPoint at = editor.cursor.positionToPoint(1, 1, 'l', 'm');
+    return [key] {
+        xinput::key(key, true);
+        xinput::key(key, false);
+        return true;
+    };
+}
+
+// Right-clicks the editor at a client point; the menu's loop runs inside the click, so the steps
+// come from a timer: first the menu is waited for, then the given steps run one by one.
+void rightClickMenu(SColorEdit& editor, SPoint at, const std::vector<MenuStep>& given)
+{
     POINT screen = xinput::onScreen(editor.handle, at.x, at.y);
-    // The menu's loop runs inside the click: the keys come from a timer once the menu shows.
-    // Rückgängig, then Alles markieren past the grayed clipboard items.
-    static std::vector<std::function<bool()>> steps;
+    static std::vector<MenuStep> steps;
     static size_t next;
     next = 0;
     steps = {[screen] { return xinput::pixel(nullptr, screen.x + 3, screen.y + 3) == COLORREF(0xEBB9B9); }};
-    for (KeySym key : {XK_Down, XK_Down, XK_Return})
-        steps.push_back([key] {
-            xinput::key(key, true);
-            xinput::key(key, false);
-            return true;
-        });
+    steps.insert(steps.end(), given.begin(), given.end());
     UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
         if (next < steps.size() && steps[next]())
             ++next;
     });
     xinput::click(editor.handle, at.x, at.y, 3);
     KillTimer(nullptr, timer);
+}
+
+TEST_F(SColorEditTest, TheContextMenuSelectsAllFromTheKeyboard)
+{
+    editor.setText("one\ntwo");
+    clickAt(1, 1);
+    SClipboard::empty();
+    // Rückgängig, then Alles markieren past the grayed clipboard items.
+    rightClickMenu(editor, editor.cursor.positionToPoint(1, 1, 'l', 'm'), {press(XK_Down), press(XK_Down), press(XK_Return)});
     // Select all stops before the last character of a last line that has one.
     ASSERT_TRUE(xinput::pumpUntil([&] { return str(editor.getSelectedText()) == "one\r\ntw"; }))
         << str(editor.getSelectedText());
+}
+
+TEST_F(SColorEditTest, ARightClickInsideTheSelectionKeepsItAndOutsideMovesTheCaretAndGreysCopyAndCut)
+{
+    struct Case {
+        int row, column;         // the clicked character
+        int caretRow, caretColumn, selected;  // while the menu shows
+        const char* clipboard;   // after the second enabled item is chosen
+        const char* selection;
+    };
+    // Inside, the second enabled item is Kopieren; outside, with Kopieren, Ausschneiden and
+    // Einfügen grayed, it is Alles markieren.
+    const Case cases[] = {
+        {0, 5, 0, 7, 1, "two", "two"},
+        {1, 2, 1, 2, 0, "", "one two\r\nthre"},
+    };
+    for (const Case& c : cases) {
+        editor.setText("one two\nthree");
+        clickAt(0, 4);
+        editor.cursor.extendTo(0, 7);
+        SClipboard::empty();
+        int row = -1, column = -1, selected = -1;
+        rightClickMenu(editor, editor.cursor.positionToPoint(c.row, c.column, 'm', 'm'),
+                       {[&] {
+                            row = editor.cursor.row, column = editor.cursor.column;
+                            selected = editor.cursor.hasSelection;
+                            return true;
+                        },
+                        press(XK_Down), press(XK_Down), press(XK_Return)});
+        EXPECT_EQ(std::vector<int>({row, column, selected}), std::vector<int>({c.caretRow, c.caretColumn, c.selected}))
+            << c.row << "," << c.column;
+        EXPECT_TRUE(xinput::pumpUntil([&] { return str(editor.getSelectedText()) == c.selection; }))
+            << str(editor.getSelectedText());
+        EXPECT_EQ(str(SClipboard::getText()), c.clipboard);
+    }
+}
+
+TEST_F(SColorEditTest, TheContextMenuGoesToALabel)
+{
+    editor.document.language = &asmPlugin;
+    ASSERT_EQ(editor.loadSchema((resources + "avr_asm.syn").c_str()), 1);
+    editor.setText("\nloop: nop\n  rjmp loop\n  rjmp loop");
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        std::lock_guard<std::recursive_mutex> guard(editor.document.lines.getMutex());
+        return editor.document.lines.getAt(2).rules.getRulAt(7) != nullptr &&
+               editor.document.lines.getAt(1).rules.getRulAt(0) != nullptr;
+    }));
+    clickAt(3, 0);
+    // From the bottom: the three bookmark items, then the plug-in's "Gehe zur Marke loop".
+    rightClickMenu(editor, editor.cursor.positionToPoint(2, 8, 'm', 'm'),
+                   {press(XK_Up), press(XK_Up), press(XK_Up), press(XK_Up), press(XK_Return)});
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.highlightedLine == 1; })) << editor.highlightedLine;
+    EXPECT_EQ(editor.cursor.row, 1);
+    EXPECT_TRUE(boxes.empty());
+    editor.document.language = nullptr;
+}
+
+TEST_F(SColorEditTest, EnterCarriesTheIndentation)
+{
+    struct Case {
+        int indent;
+        const char* line;
+        int column;
+        const char* expected;
+        int caretRow, caretColumn;
+    };
+    // No two clicks in a row on one place: they would be a double click.
+    const Case cases[] = {
+        {1, "    abcd", 6, "    ab\n    cd", 1, 4},
+        {1, "    abcd", 0, "    \n    abcd", 1, 0},  // the blanks are repeated above
+        {1, "\t x", 3, "\t x\n\t ", 1, 2},
+        {0, "    abcd", 2, "  \n  abcd", 1, 0},
+    };
+    for (const Case& c : cases) {
+        editor.setText(c.line);
+        editor.enterIndent = c.indent;
+        clickAt(0, c.column);
+        xinput::tap(XK_Return);
+        EXPECT_TRUE(waitText(c.expected)) << c.indent << c.line << " at " << c.column << ": " << text();
+        EXPECT_EQ(editor.cursor.row, c.caretRow) << c.line << " at " << c.column;
+        EXPECT_EQ(editor.cursor.column, c.caretColumn) << c.line << " at " << c.column;
+    }
+}
+
+TEST_F(SColorEditTest, CtrlAndTheKeypadZoomWithoutCountingAsHandled)
+{
+    editor.setText("a\nb");
+    clickAt(1, 0);
+    editor.highlightLine(0, 0);
+    struct Case {
+        KeySym key;
+        float zoom;
+    };
+    for (Case c : {Case{XK_KP_Add, 1.1f}, Case{XK_KP_Add, 1.21f}, Case{XK_KP_Subtract, 1.089f},
+                   Case{XK_KP_Multiply, 1.0f}}) {
+        xinput::tap(c.key, {XK_Control_L});
+        EXPECT_TRUE(xinput::pumpUntil([&] { return std::abs(editor.device.getZoomX() - c.zoom) < 0.001f; }))
+            << c.zoom << " is " << editor.device.getZoomX();
+    }
+    EXPECT_EQ(editor.highlightedLine, 0) << "the marked line stays";
+}
+
+TEST_F(SColorEditTest, InsertAndDeleteWithCtrlOrShiftCopyPasteAndCut)
+{
+    editor.setText("alpha beta");
+    clickAt(0, 0);
+    SClipboard::empty();
+    struct Case {
+        int from, to;  // columns of the selection, or the caret when equal
+        KeySym key, modifier;
+        const char* text;
+        const char* clipboard;
+    };
+    const Case cases[] = {
+        {0, 5, XK_Insert, XK_Control_L, "alpha beta", "alpha"},
+        {10, 10, XK_Insert, XK_Shift_L, "alpha betaalpha", "alpha"},
+        {6, 10, XK_Delete, XK_Shift_L, "alpha alpha", "beta"},
+        {3, 3, XK_Delete, XK_Shift_L, "alpha alpha", "beta"},  // nothing selected: nothing cut
+    };
+    for (const Case& c : cases) {
+        editor.cursor.clearSelection();
+        editor.cursor.setPosition(0, c.from);
+        if (c.to != c.from)
+            editor.cursor.extendTo(0, c.to);
+        xinput::tap(c.key, {c.modifier});
+        EXPECT_TRUE(waitText(c.text)) << c.from << "-" << c.to << ": " << text();
+        EXPECT_TRUE(xinput::pumpUntil([&] { return str(SClipboard::getText()) == c.clipboard; }))
+            << c.from << "-" << c.to << ": " << str(SClipboard::getText());
+    }
+}
+
+TEST_F(SColorEditTest, AnUnknownSchemaSaysSoKeepsTheRulesAndResetsTheView)
+{
+    ASSERT_EQ(editor.loadSchema((resources + "avr_c.syn").c_str()), 1);
+    editor.setText("a\nbc");
+    editor.cursor.setPosition(1, 2);
+    EXPECT_EQ(editor.loadSchema("fehlt.syn"), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "SColorEdit::loadSchema(..) konnte die Syntaxdatei 'fehlt.syn' nicht finden.");
+    EXPECT_EQ(editor.cursor.row, 0);
+    EXPECT_EQ(editor.cursor.column, 0);
+    ASSERT_EQ(editor.document.tabStops.getCount(), 1);
+    EXPECT_EQ(editor.document.tabStops.getAt(0), 4) << "the earlier tab stops stay";
+    EXPECT_EQ(editor.enterIndent, 1);
 }
 
 TEST_F(SColorEditTest, TheStateStringKeepsScrollCaretSelectionAndBookmarks)
