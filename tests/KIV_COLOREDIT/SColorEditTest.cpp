@@ -62,6 +62,8 @@ protected:
     void TearDown() override
     {
         setMessageBoxPresenter(nullptr);
+        // The clipboard keeps what it was given until it gets something else.
+        SClipboard::empty();
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
     }
