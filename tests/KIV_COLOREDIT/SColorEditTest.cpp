@@ -526,7 +526,10 @@ TEST_F(SColorEditTest, ARightClickInsideTheSelectionKeepsItAndOutsideMovesTheCar
 
 TEST_F(SColorEditTest, TheContextMenuGoesToALabel)
 {
-    editor.document.language = &asmPlugin;
+    {
+        std::lock_guard<std::recursive_mutex> guard(editor.document.lines.getMutex());
+        editor.document.language = &asmPlugin;
+    }
     ASSERT_EQ(editor.loadSchema((resources + "avr_asm.syn").c_str()), 1);
     editor.setText("\nloop: nop\n  rjmp loop\n  rjmp loop");
     ASSERT_TRUE(xinput::pumpUntil([&] {
@@ -541,7 +544,6 @@ TEST_F(SColorEditTest, TheContextMenuGoesToALabel)
     ASSERT_TRUE(xinput::pumpUntil([&] { return editor.highlightedLine == 1; })) << editor.highlightedLine;
     EXPECT_EQ(editor.cursor.row, 1);
     EXPECT_TRUE(boxes.empty());
-    editor.document.language = nullptr;
 }
 
 TEST_F(SColorEditTest, EnterCarriesTheIndentation)
