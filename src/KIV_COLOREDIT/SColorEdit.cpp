@@ -76,6 +76,18 @@ void SColorEdit::onInitWindow()
     searchDialog.owner = this;
 }
 
+void SColorEdit::placeSearchDialog()
+{
+    // The dialog's lower right corner goes on the main window's lower right corner.
+    SWindow* top = this;
+    while (top->getParent())
+        top = top->getParent();
+    SRect frame = top->getWindowRect(1);
+    SRect dialog = searchDialog.getWindowRect(1);
+    searchDialog.setWindowRect(frame.x + frame.width - dialog.width, frame.y + frame.height - dialog.height, dialog.width,
+                               dialog.height, 1);
+}
+
 LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result)
 {
     if (window == handle && handle) {
@@ -92,6 +104,17 @@ LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             reinterpret_cast<char*>(lParam)[copied] = 0;
             return copied;
         }
+        case WM_KEYDOWN:
+            // Tab types a tab or shifts the selected rows; it is none of the keys of onKeyDown.
+            if (wParam == VK_TAB && !isKeyDown(VK_CONTROL) && !isKeyDown(VK_MENU)) {
+                keyCharacter = 0;
+                onTabKey();
+                return 0;
+            }
+            break;
+        case KIVM_SEARCH_DIALOG_MADE:
+            placeSearchDialog();
+            return 0;
         case KIVM_SEARCH_REQUEST:
             onSearchRequest();
             return 0;

@@ -80,7 +80,8 @@ public:
     void undo();
     int formatSource(int dryRun);
     void bookmarkCommand(int previousOrAll, int change);
-    void copy();
+    // 1 when the selection held text and went to the clipboard.
+    int copy();
     void cut();
     void paste();
     // A search request: mode 's' search, 'r' replace the matching selection and search on;
@@ -125,6 +126,9 @@ private:
     void deleteKey();
     void backspaceKey();
     void lineBreak();
+    // Types one character over the selection; the steps every handled key ends with.
+    void typeCharacter(int character);
+    void afterKey();
     void applyScrollRanges();
     // Client size in logical units, as positive distances.
     SSize clientLogical();
@@ -132,7 +136,10 @@ private:
     void publishMapping();
     int digitCount() const;
     void changeZoom(float factor);
+    void placeSearchDialog();
 
+    // The character the last key press typed, until its character message comes.
+    int keyCharacter = 0;
     int caretOn = 0;
     int caretPixels = 0;
     std::atomic<int> mappedLineHeight{0};
@@ -152,4 +159,6 @@ private:
     int firstMeasure = 1;
     // The text of the last tooltip answer; the tooltip reads it after the call.
     SString tipText;
+    // Set while the tooltip is given its new text.
+    int askingTip = 0;
 };

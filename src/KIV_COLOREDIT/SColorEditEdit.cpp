@@ -161,21 +161,29 @@ void SColorEdit::onTabKey()
     }
     int width = document.tabStops.getCount() > 0 ? document.tabStops.getAt(0) : 4;
     int shift = isKeyDown(VK_SHIFT);
-    // A block's indentation is one undo step and marks the text changed.
-    document.undoList.record(fromRow, toRow - fromRow, toRow - fromRow, 0);
-    for (int row = fromRow; row < toRow; ++row) {
+    // What a row loses to the outdent: one leading tab or up to one tab stop of blanks.
+    auto outdent = [&](const SceLine& line) {
+        if (line.isEmpty())
+            return 0;
+        if (line.getBuffer()[0] == '\t')
+            return 1;
+        int cut = 0;
+        while (cut < width && cut < line.getLength() && line.getBuffer()[cut] == ' ')
+            ++cut;
+        return cut;
+    };
+    int changes = !shift;
+    for (int row = fromRow; row < toRow && !changes; ++row)
+        changes = outdent(document.lines.getAt(row)) > 0;
+    // A block's indentation is one undo step and marks the text changed; no change, no step.
+    if (changes)
+        document.undoList.record(fromRow, toRow - fromRow, toRow - fromRow, 0);
+    for (int row = fromRow; row < toRow && changes; ++row) {
         const SceLine& line = document.lines.getAt(row);
-        if (!shift) {
+        if (!shift)
             document.lines.setAt(row, "\t" + line);
-        } else if (!line.isEmpty()) {
-            int cut = 0;
-            if (line.getBuffer()[0] == '\t')
-                cut = 1;
-            else
-                while (cut < width && cut < line.getLength() && line.getBuffer()[cut] == ' ')
-                    ++cut;
+        else if (int cut = outdent(line))
             document.lines.setAt(row, line.mid(cut));
-        }
     }
     invalidateLines(fromRow, toRow - fromRow, 1);
     cursor.updateVisual();
@@ -266,25 +274,26 @@ SString SColorEdit::exportHtml(int selectionOnly)
     return out;
 }
 
-void SColorEdit::copy()
+int SColorEdit::copy()
 {
     if (!cursor.hasSelection)
-        return;
+        return 0;
+    SString text = getSelectedText();
+    // Shift pressed alone anchors an empty selection: nothing is copied and the clipboard stays.
+    if (text.isEmpty())
+        return 0;
     setWaitCursor(1);
     SClipboard::empty();
-    SString text = getSelectedText();
-    if (!text.isEmpty())
-        SClipboard::setText(text);
+    SClipboard::setText(text);
     SClipboard::setHtml(exportHtml(1), "<HTML><HEAD><TITLE></TITLE></HEAD><BODY>\r\n", "</BODY></HTML>");
     setWaitCursor(0);
+    return 1;
 }
 
 void SColorEdit::cut()
 {
-    if (!cursor.hasSelection)
-        return;
-    copy();
-    deleteSelection(0);
+    if (copy())
+        deleteSelection(0);
 }
 
 void SColorEdit::paste()

@@ -58,15 +58,10 @@ int SColorEdit::onKeyDown(int character, int, int virtualKey, int)
     int ctrl = isKeyDown(VK_CONTROL);
     int shift = isKeyDown(VK_SHIFT);
     int handled = 1;
-    if (virtualKey == VK_TAB) {
-        onTabKey();
-    } else if (character >= 32 && !(ctrl && !isKeyDown(VK_MENU))) {
-        int chain = 1;
-        if (cursor.hasSelection) {
-            deleteSelection(1);
-            chain = 2;
-        }
-        insertText(utf8(static_cast<unsigned>(character)), chain);
+    keyCharacter = 0;
+    if (character >= 32 && !(ctrl && !isKeyDown(VK_MENU))) {
+        typeCharacter(character);
+        keyCharacter = character;
     } else if (character == 13 || virtualKey == VK_RETURN) {
         lineBreak();
     } else if (virtualKey == VK_DELETE && !ctrl && !shift) {
@@ -110,13 +105,27 @@ int SColorEdit::onKeyDown(int character, int, int virtualKey, int)
     }
     if (!handled && virtualKey == VK_ESCAPE && !ctrl && !shift)
         searchDialog.hideDialog();
-    if (handled) {
-        highlightLine(-1, 0);
-        scrollToCursor();
-        if (document.language)
-            document.language->onCursorMoved();
-    }
+    if (handled)
+        afterKey();
     return handled;
+}
+
+void SColorEdit::afterKey()
+{
+    highlightLine(-1, 0);
+    scrollToCursor();
+    if (document.language)
+        document.language->onCursorMoved();
+}
+
+void SColorEdit::typeCharacter(int character)
+{
+    int chain = 1;
+    if (cursor.hasSelection) {
+        deleteSelection(1);
+        chain = 2;
+    }
+    insertText(utf8(static_cast<unsigned>(character)), chain);
 }
 
 void SColorEdit::changeZoom(float factor)
@@ -127,9 +136,16 @@ void SColorEdit::changeZoom(float factor)
     invalidateAll();
 }
 
-int SColorEdit::onChar(int, int, int, int)
+int SColorEdit::onChar(int character, int, int, int)
 {
-    // Typed characters arrive through onKeyDown; the character message is only consumed.
+    // A key press types its character itself. Characters without one of their own (a compose
+    // sequence, an input method, the further characters of one key) arrive only here.
+    if (character == keyCharacter) {
+        keyCharacter = 0;
+    } else if (character >= 32) {
+        typeCharacter(character);
+        afterKey();
+    }
     return 1;
 }
 
@@ -196,6 +212,9 @@ void SColorEdit::onMouseMove(int keys, int x, int y)
 
 const char* SColorEdit::getToolTipText()
 {
+    // A shown tip asks for its text again when it is given one: that answer is the text just stored.
+    if (askingTip)
+        return tipText.getBuffer();
     int show = document.overText;
     int row = document.hoverCell.y, column = document.hoverCell.x;
     SceTip tip;
@@ -227,8 +246,11 @@ const char* SColorEdit::getToolTipText()
         tipText = tip.text;
         if (!tip.help.isEmpty())
             tipText += "\r\n\r\n(Strg+Klick für Hilfe)";
-        if (tooltip)
+        if (tooltip) {
+            askingTip = 1;
             tooltip->setText(tip.text, tip.title, 0);
+            askingTip = 0;
+        }
     } else if (tooltip) {
         tooltip->pop();
     }

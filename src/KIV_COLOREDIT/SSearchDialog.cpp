@@ -131,8 +131,8 @@ int SSearchDialog::runCommand(int command)
 {
     if (command != 1 && command != 2 && (command < 10 || command > 12))
         return 0;
-    if (!isCreated() && owner)
-        create(owner);
+    if (!isCreated() && owner && create(owner) && target)
+        SendMessage(target, KIVM_SEARCH_DIALOG_MADE, 0, reinterpret_cast<LPARAM>(this));
     switch (command) {
     case 1:
     case 2:

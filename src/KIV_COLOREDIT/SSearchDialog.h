@@ -10,6 +10,8 @@
 
 // Sent synchronously to the target with lParam = the dialog; the target reads the request's fields.
 constexpr UINT KIVM_SEARCH_REQUEST = 0x44A0;
+// Sent to the target once the dialog's window is made, before it shows.
+constexpr UINT KIVM_SEARCH_DIALOG_MADE = 0x44A1;
 
 class SSearchDialog : public SDialog {
 public:

@@ -5,11 +5,13 @@
 #include "platform/Gdi.h"
 #include "gui/XInput.h"
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "KIV_COLOREDIT/SColorEdit.h"
+#include "KIV_COLOREDIT/SceLanguageAsm.h"
 #include "gui/SApplication.h"
 #include "gui/SClipboard.h"
 #include "gui/SLabel.h"
@@ -63,6 +65,8 @@ protected:
     void TearDown() override
     {
         setMessageBoxPresenter(nullptr);
+        // The clipboard keeps what it was given until it gets something else.
+        SClipboard::empty();
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
     }
@@ -89,6 +93,8 @@ protected:
         return xinput::pumpUntil([&] { return text() == expected; });
     }
 
+    // Declared before the editor, which uses it until it is gone.
+    SceLanguageAsm asmPlugin;
     Frame frame;
     SColorEdit editor;
     std::vector<std::string> boxes;
@@ -110,6 +116,59 @@ TEST_F(SColorEditTest, TypedKeysEditTheTextAndUndoTakesThemBack)
     ASSERT_TRUE(waitText("xyzabd"));
     xinput::tap(XK_z, {XK_Control_L});
     ASSERT_TRUE(waitText("xyzab\nd"));
+}
+
+// Gives a key symbol the server's US map lacks (a dead key) a spare key code while it lives.
+class SpareKey {
+public:
+    explicit SpareKey(KeySym sym)
+    {
+        Display* display = xinput::display();
+        int first = 0, last = 0, perCode = 0;
+        XDisplayKeycodes(display, &first, &last);
+        KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(first), last - first + 1, &perCode);
+        for (int code = last; code >= first && !this->code; --code) {
+            bool unused = true;
+            for (int i = 0; i < perCode; ++i)
+                unused = unused && map[(code - first) * perCode + i] == NoSymbol;
+            if (unused)
+                this->code = static_cast<KeyCode>(code);
+        }
+        XFree(map);
+        if (this->code)
+            XChangeKeyboardMapping(display, this->code, 1, &sym, 1);
+        xinput::settle();
+    }
+    ~SpareKey()
+    {
+        KeySym none = NoSymbol;
+        if (code)
+            XChangeKeyboardMapping(xinput::display(), code, 1, &none, 1);
+        xinput::settle();
+    }
+    void tap()
+    {
+        XTestFakeKeyEvent(xinput::display(), code, True, CurrentTime);
+        XTestFakeKeyEvent(xinput::display(), code, False, CurrentTime);
+        xinput::settle();
+    }
+    KeyCode code = 0;
+};
+
+TEST_F(SColorEditTest, ComposedCharactersAreTypedOnceLikePlainKeys)
+{
+    SpareKey circumflex(XK_dead_circumflex);
+    ASSERT_NE(circumflex.code, 0);
+    editor.setText("x");
+    clickAt(0, 1);
+    circumflex.tap();
+    xinput::tap(XK_e);
+    ASSERT_TRUE(waitText("x\u00EA")) << text();
+    // A key that does not compose gives the accent and its own character.
+    circumflex.tap();
+    xinput::tap(XK_q);
+    type({XK_a, XK_space});
+    ASSERT_TRUE(waitText("x\u00EA^qa ")) << text();
 }
 
 TEST_F(SColorEditTest, InsertedTextBreaksLinesAtEveryLineEnd)
@@ -229,6 +288,24 @@ TEST_F(SColorEditTest, TabIndentsAndShiftTabOutdentsTheSelectedRowsAsOneUndoStep
     ASSERT_TRUE(waitText("\t\nr1\nr2\nr3\nr4\nr5\n  six")) << text();
 }
 
+TEST_F(SColorEditTest, TabSkipsTheKeyStepsAndAnOutdentOfNothingIsNoChange)
+{
+    editor.setText("a\nb\nc");
+    clickAt(0, 1);
+    editor.highlightLine(2, 0);
+    editor.cursor.extendTo(1, 1);
+    // Nothing to outdent: the rows are taken whole, but there is no undo step and no change.
+    xinput::tap(XK_Tab, {XK_Shift_L});
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.cursor.row == 2 && editor.cursor.column == 0; }));
+    EXPECT_EQ(text(), "a\nb\nc");
+    EXPECT_EQ(editor.document.undoList.getCount(), 0);
+    EXPECT_EQ(editor.modified, 0);
+    xinput::tap(XK_Tab);
+    ASSERT_TRUE(waitText("\ta\n\tb\nc"));
+    EXPECT_EQ(editor.modified, 1);
+    EXPECT_EQ(editor.highlightedLine, 2) << "Tab never reaches the key table, which drops the marked line";
+}
+
 TEST_F(SColorEditTest, SearchAndReplaceHonourIgnoreCase)
 {
     editor.setText("Port PORT port");
@@ -273,6 +350,13 @@ TEST_F(SColorEditTest, TheSearchDialogFindsWithItsKeysAndEscapeHidesIt)
     xinput::tap(XK_f, {XK_Control_L});
     ASSERT_TRUE(focusSearchDialog(editor.searchDialog));
     EXPECT_FALSE(IsWindowVisible(editor.searchDialog.replaceEdit.handle)) << "the search page";
+    // It sits in the main window's lower right corner.
+    SRect outer = frame.getWindowRect(1);
+    SRect dialog;
+    EXPECT_TRUE(xinput::pumpUntil([&] {
+        dialog = editor.searchDialog.getWindowRect(1);
+        return dialog.x + dialog.width == outer.x + outer.width && dialog.y + dialog.height == outer.y + outer.height;
+    })) << dialog.x << "," << dialog.y << " " << dialog.width << "x" << dialog.height;
     type({XK_a, XK_b});
     xinput::tap(XK_Return);
     ASSERT_TRUE(xinput::pumpUntil([&] { return editor.cursor.row == 0 && editor.cursor.column == 2; }));
@@ -420,34 +504,192 @@ TEST_F(SColorEditTest, BookmarksToggleAndWrapWithF2)
     EXPECT_EQ(editor.document.lines.getAt(9).bookmark, 0);
 }
 
-TEST_F(SColorEditTest, TheContextMenuSelectsAllFromTheKeyboard)
+// A step of a menu's own loop: done when it returns true.
+using MenuStep = std::function<bool()>;
+
+MenuStep press(KeySym key)
 {
-    editor.setText("one\ntwo");
-    clickAt(1, 1);
-    SClipboard::empty();
-    SPoint at = editor.cursor.positionToPoint(1, 1, 'l', 'm');
+    return [key] {
+        xinput::key(key, true);
+        xinput::key(key, false);
+        return true;
+    };
+}
+
+// Right-clicks the editor at a client point; the menu's loop runs inside the click, so the steps
+// come from a timer: first the menu is waited for, then the given steps run one by one.
+void rightClickMenu(SColorEdit& editor, SPoint at, const std::vector<MenuStep>& given)
+{
     POINT screen = xinput::onScreen(editor.handle, at.x, at.y);
-    // The menu's loop runs inside the click: the keys come from a timer once the menu shows.
-    // Rückgängig, then Alles markieren past the grayed clipboard items.
-    static std::vector<std::function<bool()>> steps;
+    static std::vector<MenuStep> steps;
     static size_t next;
     next = 0;
     steps = {[screen] { return xinput::pixel(nullptr, screen.x + 3, screen.y + 3) == COLORREF(0xEBB9B9); }};
-    for (KeySym key : {XK_Down, XK_Down, XK_Return})
-        steps.push_back([key] {
-            xinput::key(key, true);
-            xinput::key(key, false);
-            return true;
-        });
+    steps.insert(steps.end(), given.begin(), given.end());
     UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR, DWORD) {
         if (next < steps.size() && steps[next]())
             ++next;
     });
     xinput::click(editor.handle, at.x, at.y, 3);
     KillTimer(nullptr, timer);
+}
+
+TEST_F(SColorEditTest, TheContextMenuSelectsAllFromTheKeyboard)
+{
+    editor.setText("one\ntwo");
+    clickAt(1, 1);
+    SClipboard::empty();
+    // Rückgängig, then Alles markieren past the grayed clipboard items.
+    rightClickMenu(editor, editor.cursor.positionToPoint(1, 1, 'l', 'm'), {press(XK_Down), press(XK_Down), press(XK_Return)});
     // Select all stops before the last character of a last line that has one.
     ASSERT_TRUE(xinput::pumpUntil([&] { return str(editor.getSelectedText()) == "one\r\ntw"; }))
         << str(editor.getSelectedText());
+}
+
+TEST_F(SColorEditTest, ARightClickInsideTheSelectionKeepsItAndOutsideMovesTheCaretAndGreysCopyAndCut)
+{
+    struct Case {
+        int row, column;         // the clicked character
+        int caretRow, caretColumn, selected;  // while the menu shows
+        const char* clipboard;   // after the second enabled item is chosen
+        const char* selection;
+    };
+    // Inside, the second enabled item is Kopieren; outside, with Kopieren, Ausschneiden and
+    // Einfügen grayed, it is Alles markieren.
+    const Case cases[] = {
+        {0, 5, 0, 7, 1, "two", "two"},
+        {1, 2, 1, 2, 0, "", "one two\r\nthre"},
+    };
+    for (const Case& c : cases) {
+        editor.setText("one two\nthree");
+        clickAt(0, 4);
+        editor.cursor.extendTo(0, 7);
+        SClipboard::empty();
+        int row = -1, column = -1, selected = -1;
+        rightClickMenu(editor, editor.cursor.positionToPoint(c.row, c.column, 'm', 'm'),
+                       {[&] {
+                            row = editor.cursor.row, column = editor.cursor.column;
+                            selected = editor.cursor.hasSelection;
+                            return true;
+                        },
+                        press(XK_Down), press(XK_Down), press(XK_Return)});
+        EXPECT_EQ(std::vector<int>({row, column, selected}), std::vector<int>({c.caretRow, c.caretColumn, c.selected}))
+            << c.row << "," << c.column;
+        EXPECT_TRUE(xinput::pumpUntil([&] { return str(editor.getSelectedText()) == c.selection; }))
+            << str(editor.getSelectedText());
+        EXPECT_EQ(str(SClipboard::getText()), c.clipboard);
+    }
+}
+
+TEST_F(SColorEditTest, TheContextMenuGoesToALabel)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(editor.document.lines.getMutex());
+        editor.document.language = &asmPlugin;
+    }
+    ASSERT_EQ(editor.loadSchema((resources + "avr_asm.syn").c_str()), 1);
+    editor.setText("\nloop: nop\n  rjmp loop\n  rjmp loop");
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        std::lock_guard<std::recursive_mutex> guard(editor.document.lines.getMutex());
+        return editor.document.lines.getAt(2).rules.getRulAt(7) != nullptr &&
+               editor.document.lines.getAt(1).rules.getRulAt(0) != nullptr;
+    }));
+    clickAt(3, 0);
+    // From the bottom: the three bookmark items, then the plug-in's "Gehe zur Marke loop".
+    rightClickMenu(editor, editor.cursor.positionToPoint(2, 8, 'm', 'm'),
+                   {press(XK_Up), press(XK_Up), press(XK_Up), press(XK_Up), press(XK_Return)});
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.highlightedLine == 1; })) << editor.highlightedLine;
+    EXPECT_EQ(editor.cursor.row, 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SColorEditTest, EnterCarriesTheIndentation)
+{
+    struct Case {
+        int indent;
+        const char* line;
+        int column;
+        const char* expected;
+        int caretRow, caretColumn;
+    };
+    // No two clicks in a row on one place: they would be a double click.
+    const Case cases[] = {
+        {1, "    abcd", 6, "    ab\n    cd", 1, 4},
+        {1, "    abcd", 0, "    \n    abcd", 1, 0},  // the blanks are repeated above
+        {1, "\t x", 3, "\t x\n\t ", 1, 2},
+        {0, "    abcd", 2, "  \n  abcd", 1, 0},
+    };
+    for (const Case& c : cases) {
+        editor.setText(c.line);
+        editor.enterIndent = c.indent;
+        clickAt(0, c.column);
+        xinput::tap(XK_Return);
+        EXPECT_TRUE(waitText(c.expected)) << c.indent << c.line << " at " << c.column << ": " << text();
+        EXPECT_EQ(editor.cursor.row, c.caretRow) << c.line << " at " << c.column;
+        EXPECT_EQ(editor.cursor.column, c.caretColumn) << c.line << " at " << c.column;
+    }
+}
+
+TEST_F(SColorEditTest, CtrlAndTheKeypadZoomWithoutCountingAsHandled)
+{
+    editor.setText("a\nb");
+    clickAt(1, 0);
+    editor.highlightLine(0, 0);
+    struct Case {
+        KeySym key;
+        float zoom;
+    };
+    for (Case c : {Case{XK_KP_Add, 1.1f}, Case{XK_KP_Add, 1.21f}, Case{XK_KP_Subtract, 1.089f},
+                   Case{XK_KP_Multiply, 1.0f}}) {
+        xinput::tap(c.key, {XK_Control_L});
+        EXPECT_TRUE(xinput::pumpUntil([&] { return std::abs(editor.device.getZoomX() - c.zoom) < 0.001f; }))
+            << c.zoom << " is " << editor.device.getZoomX();
+    }
+    EXPECT_EQ(editor.highlightedLine, 0) << "the marked line stays";
+}
+
+TEST_F(SColorEditTest, InsertAndDeleteWithCtrlOrShiftCopyPasteAndCut)
+{
+    editor.setText("alpha beta");
+    clickAt(0, 0);
+    SClipboard::empty();
+    struct Case {
+        int from, to;  // columns of the selection, or the caret when equal
+        KeySym key, modifier;
+        const char* text;
+        const char* clipboard;
+    };
+    const Case cases[] = {
+        {0, 5, XK_Insert, XK_Control_L, "alpha beta", "alpha"},
+        {10, 10, XK_Insert, XK_Shift_L, "alpha betaalpha", "alpha"},
+        {6, 10, XK_Delete, XK_Shift_L, "alpha alpha", "beta"},
+        {3, 3, XK_Delete, XK_Shift_L, "alpha alpha", "beta"},  // nothing selected: nothing cut
+    };
+    for (const Case& c : cases) {
+        editor.cursor.clearSelection();
+        editor.cursor.setPosition(0, c.from);
+        if (c.to != c.from)
+            editor.cursor.extendTo(0, c.to);
+        xinput::tap(c.key, {c.modifier});
+        EXPECT_TRUE(waitText(c.text)) << c.from << "-" << c.to << ": " << text();
+        EXPECT_TRUE(xinput::pumpUntil([&] { return str(SClipboard::getText()) == c.clipboard; }))
+            << c.from << "-" << c.to << ": " << str(SClipboard::getText());
+    }
+}
+
+TEST_F(SColorEditTest, AnUnknownSchemaSaysSoKeepsTheRulesAndResetsTheView)
+{
+    ASSERT_EQ(editor.loadSchema((resources + "avr_c.syn").c_str()), 1);
+    editor.setText("a\nbc");
+    editor.cursor.setPosition(1, 2);
+    EXPECT_EQ(editor.loadSchema("fehlt.syn"), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "SColorEdit::loadSchema(..) konnte die Syntaxdatei 'fehlt.syn' nicht finden.");
+    EXPECT_EQ(editor.cursor.row, 0);
+    EXPECT_EQ(editor.cursor.column, 0);
+    ASSERT_EQ(editor.document.tabStops.getCount(), 1);
+    EXPECT_EQ(editor.document.tabStops.getAt(0), 4) << "the earlier tab stops stay";
+    EXPECT_EQ(editor.enterIndent, 1);
 }
 
 TEST_F(SColorEditTest, TheStateStringKeepsScrollCaretSelectionAndBookmarks)
