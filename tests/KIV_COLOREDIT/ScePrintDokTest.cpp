@@ -145,6 +145,9 @@ TEST_F(ScePrintDokTest, PagesFollowTheLineCountAndTheGutterOnlyNarrowsTheRows)
 {
     ScePrintDok alone;
     EXPECT_EQ(alone.countPages(), 0) << "without a document";
+    SceData unmeasured;
+    alone.document = &unmeasured;
+    EXPECT_EQ(alone.countPages(), 0) << "a character cell never measured lays out nothing";
 
     ASSERT_GT(editor.document.charSize.height, 0);
     const int rows = rowsPerPage();
