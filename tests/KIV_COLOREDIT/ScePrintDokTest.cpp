@@ -9,9 +9,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +41,23 @@ std::string run(const std::string& command)
         pclose(pipe);
     }
     return output;
+}
+
+// What stands before the printed row "Zeile line": its row number, -1 for no number, -2 without that row.
+int numberBefore(const std::string& printed, int line)
+{
+    std::istringstream in(printed);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    for (size_t i = 1; i + 1 < words.size(); ++i) {
+        if (words[i] != "Zeile" || words[i + 1] != std::to_string(line))
+            continue;
+        const std::string& before = words[i - 1];
+        bool digits = before.find_first_not_of("0123456789") == std::string::npos;
+        return digits ? std::stoi(before) : -1;
+    }
+    return -2;
 }
 
 // n lines "Zeile 1" .. "Zeile n".
@@ -183,7 +200,9 @@ TEST_F(ScePrintDokTest, TwoPagesPrintWithNumbersHeaderAndFooterAndLongRowsCut)
     page.footer = "Seite %a/%s";
     printToPdf();
     std::string info = run("pdfinfo '" + pdf + "' 2>&1");
-    ASSERT_TRUE(std::regex_search(info, std::regex("Pages: +2\\n"))) << info;
+    size_t pages = info.find("Pages:");
+    ASSERT_NE(pages, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 2);
 
     std::string first = pageText(1), second = pageText(2);
     EXPECT_NE(first.find("Seite 1/2"), std::string::npos) << first;
@@ -191,22 +210,21 @@ TEST_F(ScePrintDokTest, TwoPagesPrintWithNumbersHeaderAndFooterAndLongRowsCut)
     EXPECT_NE(first.find("Quelltext"), std::string::npos) << "a header without placeholders on every page";
     EXPECT_NE(second.find("Quelltext"), std::string::npos);
     // The long row ends at the right margin; its rest is not printed on another row.
-    EXPECT_TRUE(std::regex_search(first, std::regex("(^|[^x])" + longRow + "([^x]|$)"))) << first;
+    size_t at = first.find(longRow);
+    ASSERT_NE(at, std::string::npos) << first;
+    EXPECT_EQ(first.find_first_not_of('x', at), at + longRow.size());
     EXPECT_EQ(first.find("ENDE"), std::string::npos);
     // Numbered rows: the first page ends with the last row that fits, the second goes on from there.
-    EXPECT_TRUE(std::regex_search(first, std::regex("\\b0*2 +Zeile 1\\b"))) << first;
-    std::string last = "\\b0*" + std::to_string(rows) + " +Zeile " + std::to_string(rows - 1) + "\\b";
-    EXPECT_TRUE(std::regex_search(first, std::regex(last))) << first;
-    std::string next = "\\b0*" + std::to_string(rows + 1) + " +Zeile " + std::to_string(rows) + "\\b";
-    EXPECT_TRUE(std::regex_search(second, std::regex(next))) << second;
-    EXPECT_FALSE(std::regex_search(first, std::regex("Zeile " + std::to_string(rows) + "\\b")));
+    EXPECT_EQ(numberBefore(first, 1), 2) << first;
+    EXPECT_EQ(numberBefore(first, rows - 1), rows);
+    EXPECT_EQ(numberBefore(first, rows), -2);
+    EXPECT_EQ(numberBefore(second, rows), rows + 1) << second;
 
     // Without line numbers the rows start with their text.
     page.lineNumbers = 0;
     printToPdf();
     first = pageText(1);
-    EXPECT_TRUE(std::regex_search(first, std::regex("(^|\\n) *Zeile 1\\b"))) << first;
-    EXPECT_FALSE(std::regex_search(first, std::regex("\\b0*2 +Zeile 1\\b"))) << first;
+    EXPECT_EQ(numberBefore(first, 1), -1) << first;
 }
 
 // The preview dialog while it runs; null before it exists.
