@@ -21,7 +21,8 @@ void ScePrintPreviewDlg::onAddToolButtons()
     colourButtonId = addToolButton("farbig", "color.bmp", "Zwischen farbig und schwarz/weis umschalten. (Taste F)",
                                    action(&ScePrintPreviewDlg::onToggleColour), BTNS_CHECK);
     toolbar.checkButton(colourButtonId, 1);
-    numbersButtonId = addToolButton("Zeilennummern", "numbers.bmp", "Den Druck der Zeilennummern ein-/ausschalten. (Taste Z)",
+    numbersButtonId = addToolButton("Zeilennummern", "numbers.bmp",
+                                    "Den Druck der Zeilennummern ein-/ausschalten. (Taste Z)",
                                     action(&ScePrintPreviewDlg::onToggleLineNumbers), BTNS_CHECK);
     toolbar.checkButton(numbersButtonId, 1);
 }

@@ -74,17 +74,26 @@ public:
     }
 };
 
-// Steps run one per timer tick while the modal loop runs; a step returns false to be tried again.
+// Steps run one per timer tick while the modal loop runs; a step returns false to be tried again. A
+// step still waiting after ten seconds ends the running dialog, and the test fails.
 std::vector<std::function<bool()>> steps;
 size_t nextStep = 0;
+DWORD stepStarted = 0;
+SDialog* running = nullptr;
 void runStep(HWND, UINT, UINT_PTR, DWORD)
 {
     static bool busy = false;
     if (busy || nextStep >= steps.size())
         return;
     busy = true;
-    if (steps[nextStep]())
+    if (nextStep == 0 && stepStarted == 0)
+        stepStarted = GetTickCount();
+    if (steps[nextStep]()) {
         ++nextStep;
+        stepStarted = GetTickCount();
+    } else if (GetTickCount() - stepStarted > 10000 && running) {
+        running->endDialog(2);
+    }
     busy = false;
 }
 
@@ -119,6 +128,8 @@ protected:
         ASSERT_TRUE(dialog.create(&owner));
         steps.clear();
         nextStep = 0;
+        stepStarted = 0;
+        running = &dialog;
     }
 
     SWindow owner;
@@ -273,14 +284,15 @@ TEST_F(SPrintPreviewDlgTest, TheToolBarHoldsItsButtonsWithImagesTextsAndTips)
     EXPECT_EQ(dialog.text(dialog.zoomButton).getAt(dialog.text(dialog.zoomButton).getLength() - 1), '%');
     EXPECT_EQ(dialog.text(2), SString("Beenden")) << "the exit button is the dialog's Cancel";
     // The view starts below the bar; the pointer over the page button, which has no tip, shows the bar's text.
-    EXPECT_GT(dialog.view.getWindowRect(0).y, dialog.toolbar.getButtonRect(dialog.pageButton).getBottom());
+    EXPECT_GT(dialog.view.getWindowRect(0).y, dialog.coolbar.getWindowRect(0).getBottom() - 1);
     auto pointAt = [&](int id) {
         SRect rect;
         ASSERT_TRUE(xinput::pumpUntil([&] { return (rect = dialog.toolbar.getButtonRect(id)).width > 0; }));
         SPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
         xinput::moveTo(dialog.toolbar.handle, middle.x + 1, middle.y);
         xinput::moveTo(dialog.toolbar.handle, middle.x, middle.y);
-        ASSERT_TRUE(xinput::pumpUntil([&] { return dialog.toolbar.lastMouse.x == middle.x; })) << dialog.toolbar.lastMouse.x << "," << dialog.toolbar.lastMouse.y << " want " << middle.x << "," << middle.y;
+        ASSERT_TRUE(xinput::pumpUntil([&] { return dialog.toolbar.lastMouse.x == middle.x; }))
+            << "the bar heard the pointer at x " << dialog.toolbar.lastMouse.x << ", not " << middle.x;
     };
     pointAt(dialog.pageButton);
     EXPECT_STREQ(dialog.toolbar.getToolTipText(), "Toolbar-Schaltflächen");
