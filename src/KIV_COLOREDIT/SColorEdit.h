@@ -46,6 +46,8 @@ public:
     void onCreateCtrl() override;
     virtual int loadSchema(const SString& schemaFile);
     virtual void paintText(SDevice* target, ScePrintDok* page, int pageIndex);
+    // Shows the text's pages modally; "%a" in header and footer is the page number, "%s" the page count.
+    void printPreview(const SString& header, const SString& footer);
     virtual void initParts();
 
     // Metrics and font.

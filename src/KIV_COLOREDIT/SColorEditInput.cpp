@@ -75,6 +75,8 @@ int SColorEdit::onKeyDown(int character, int, int virtualKey, int)
     } else if (virtualKey == 'A' && ctrl && shift) {
         formatSource(0);
         handled = 0;
+    } else if (virtualKey == 'P' && ctrl && !shift) {
+        printPreview("", "%a/%s");
     } else if (virtualKey == 'Z' && ctrl && !shift) {
         undo();
     } else if (virtualKey == 'K' && ctrl && !shift) {

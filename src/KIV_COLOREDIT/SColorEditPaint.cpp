@@ -1,4 +1,5 @@
-// The editor control's painter: coloured characters on the character grid, gutter and marks, for screen and page.
+// The editor control's painter: coloured characters on the character grid, gutter and marks, for screen and
+// page; the print preview of the text.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -6,8 +7,10 @@
 
 #include "KIV_COLOREDIT/SColorEdit.h"
 #include "KIV_COLOREDIT/ScePrintDok.h"
+#include "KIV_COLOREDIT/ScePrintPreviewDlg.h"
 #include "KIV_COLOREDIT_SYNTAX/SceRul.h"
 #include "KIV_COLOREDIT_SYNTAX/SceStyle.h"
+#include "gui/SApplication.h"
 #include "platform/Caret.h"
 
 void SColorEdit::onPaint(SDevice* paintDevice)
@@ -144,4 +147,27 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
         if (document.lineNumbers)
             target->fillRectangle(SRect(0, y, gutter, -bottom, 1), gutterBackColor);
     }
+}
+
+void SColorEdit::printPreview(const SString& header, const SString& footer)
+{
+    // The page source outlives the dialog, whose view ends its preview.
+    ScePrintDok source;
+    source.editor = this;
+    source.document = &document;
+    source.header = header;
+    source.footer = footer;
+    ScePrintPreviewDlg dialog;
+    SWindow* main = application.mainWindow;
+    if (!main || !main->handle) {
+        main = this;
+        while (main->parent)
+            main = main->parent;
+    }
+    SRect outer = main->getWindowRect(1);
+    dialog.designedRect.set(dialog.designedRect.x, dialog.designedRect.y, outer.width, outer.height, 0);
+    dialog.title = "Druckvorschau";
+    if (dialog.create(main))
+        dialog.preview(&source);
+    setFocus();
 }

@@ -1,21 +1,7 @@
 // The print preview dialog.
 #include "gui/SPrintPreviewDlg.h"
 
-#include "gui/SApplication.h"
 #include "gui/SPrintDok.h"
-
-namespace {
-
-constexpr int barTop = 2;
-constexpr int barHeight = 28;
-
-template <typename T>
-void (SWindow::*action(void (T::*member)()))()
-{
-    return static_cast<void (SWindow::*)()>(member);
-}
-
-}  // namespace
 
 SPrintPreviewDlg::SPrintPreviewDlg()
 {
@@ -25,63 +11,58 @@ SPrintPreviewDlg::SPrintPreviewDlg()
 
 SPrintPreviewDlg::~SPrintPreviewDlg() = default;
 
-int SPrintPreviewDlg::addToolButton(const SString& text, const SString& toolTip, void (SWindow::*member)(), int id)
+int SPrintPreviewDlg::addToolButton(const SString& text, const SString& bitmap, const SString& toolTip,
+                                    void (SWindow::*member)(), int buttonStyle, int id)
 {
-    auto button = std::make_unique<SButton>();
-    if (id)
-        button->setId(id);
-    int width = text.getLength() * 8 + 20;
-    button->createCtrl(this, text, nextButtonX, barTop, width, barHeight, 1);
-    nextButtonX += width + 2;
+    int buttonId = toolbar.addButton(text, bitmap, id, buttonStyle, 0);
+    if (buttonId < 0)
+        return buttonId;
     if (!toolTip.isEmpty())
-        button->addToolTip(toolTip, "", 0, 0, 0);
-    int buttonId = button->getId();
+        toolbar.setToolTip(buttonId, toolTip);
     if (member)
         messageMap.add(new SMessageMapEntry{WM_COMMAND, buttonId, 0, this, member});
-    buttons.push_back(std::move(button));
     return buttonId;
-}
-
-SButton* SPrintPreviewDlg::buttonOf(int id)
-{
-    for (auto& button : buttons)
-        if (button->getId() == id)
-            return button.get();
-    return nullptr;
 }
 
 void SPrintPreviewDlg::onInitWindow()
 {
     SDialog::onInitWindow();
-    // Without bitmaps the picture-only buttons show a sign.
-    addToolButton("Drucken", "Den Druck starten. (Strg+P)", action(&SPrintPreviewDlg::print));
-    addSeparator();
-    addToolButton("ganze Seite", "Ganze Seite anzeigen. (Taste G)", action(&SPrintPreviewDlg::zoomWholePage));
-    addToolButton("ganze Breite", "Die ganzen Breite der Seite der anzeigen. (Taste B)",
+    createToolbar(1);
+    addToolButton("Drucken", "print.bmp", "Den Druck starten. (Strg+P)", action(&SPrintPreviewDlg::print));
+    toolbar.addSeparator();
+    addToolButton("ganze Seite", "pg_full.bmp", "Ganze Seite anzeigen. (Taste G)",
+                  action(&SPrintPreviewDlg::zoomWholePage));
+    addToolButton("ganze Breite", "pg_width.bmp", "Die ganzen Breite der Seite der anzeigen. (Taste B)",
                   action(&SPrintPreviewDlg::zoomPageWidth));
-    addToolButton("-", "Die Seite kleiner anzeigen. (Taste Minus)", action(&SPrintPreviewDlg::zoomOut));
-    zoomButton = addToolButton("100%", "Die Seite in realer Größe anzeigen. (Leertaste)",
+    addToolButton("", "pg_minus.bmp", "Die Seite kleiner anzeigen. (Taste Minus)", action(&SPrintPreviewDlg::zoomOut));
+    zoomButton = addToolButton("100%", "pg_100.bmp", "Die Seite in realer Größe anzeigen. (Leertaste)",
                                action(&SPrintPreviewDlg::zoomRealSize));
-    addToolButton("+", "Die Seite größer anzeigen. (Taste Plus)", action(&SPrintPreviewDlg::zoomIn));
-    addSeparator();
-    addToolButton("|<", "Zur ersten Seite wechseln. (Pos1)", action(&SPrintPreviewDlg::firstPage));
-    addToolButton("<", "Zur vorherigen Seite wechseln. (Bild auf)", action(&SPrintPreviewDlg::prevPage));
-    pageButton = addToolButton("1 von 1", "", nullptr);
-    addToolButton(">", "Zur nächsten Seite wechseln. (Bild ab)", action(&SPrintPreviewDlg::nextPage));
-    addToolButton(">|", "Zur letzten Seite wechseln. (Ende)", action(&SPrintPreviewDlg::lastPage));
+    addToolButton("", "pg_plus.bmp", "Die Seite größer anzeigen. (Taste Plus)", action(&SPrintPreviewDlg::zoomIn));
+    toolbar.addSeparator();
+    addToolButton("", "first.bmp", "Zur ersten Seite wechseln. (Pos1)", action(&SPrintPreviewDlg::firstPage));
+    addToolButton("", "prev.bmp", "Zur vorherigen Seite wechseln. (Bild auf)", action(&SPrintPreviewDlg::prevPage));
+    pageButton = addToolButton("1 von 1", "pages.bmp", "", nullptr);
+    addToolButton("", "next.bmp", "Zur nächsten Seite wechseln. (Bild ab)", action(&SPrintPreviewDlg::nextPage));
+    addToolButton("", "last.bmp", "Zur letzten Seite wechseln. (Ende)", action(&SPrintPreviewDlg::lastPage));
     onAddToolButtons();
-    addSeparator();
-    // Id 2 is the dialog's Cancel: it ends the dialog with 2.
-    addToolButton("Beenden", "Druckvorschau schließen. (ESC)", nullptr, 2);
-    view.createCtrl(this, "", 1, barTop + barHeight + 1, -1, -1, 1);
+    toolbar.addSeparator();
+    // Id 2 is the dialog's Cancel: it ends the dialog with 2 before the entry closes it.
+    addToolButton("Beenden", "exit.bmp", "Druckvorschau schließen. (ESC)", action(&SPrintPreviewDlg::closeByButton),
+                  BTNS_AUTOSIZE | BTNS_SHOWTEXT, 2);
+    SRect bar = coolbar.getWindowRect(0);
+    view.createCtrl(this, "", 1, bar.y + bar.height + 1, -1, -1, 1);
     updatePageInfo();
+}
+
+void SPrintPreviewDlg::closeByButton()
+{
+    close();
 }
 
 void SPrintPreviewDlg::onSize(int type, int width, int height)
 {
     SDialog::onSize(type, width, height);
-    if (SButton* button = buttonOf(zoomButton))
-        button->setWindowText(zoomText());
+    toolbar.setButtonText(zoomButton, zoomText());
 }
 
 void SPrintPreviewDlg::preview(SPrintDok* document)
@@ -129,11 +110,9 @@ SString SPrintPreviewDlg::zoomText() const
 
 void SPrintPreviewDlg::updatePageInfo()
 {
-    if (SButton* button = buttonOf(zoomButton))
-        button->setWindowText(zoomText());
+    toolbar.setButtonText(zoomButton, zoomText());
     int count = view.document ? view.document->getPageCount() : 1;
-    if (SButton* button = buttonOf(pageButton))
-        button->setWindowText(SString::fromInt(view.page) + " von " + SString::fromInt(count));
+    toolbar.setButtonText(pageButton, SString::fromInt(view.page) + " von " + SString::fromInt(count));
 }
 
 void SPrintPreviewDlg::zoomTo(float mode)

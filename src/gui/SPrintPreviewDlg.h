@@ -1,11 +1,7 @@
-// The print preview: a modal dialog that shows a document page by page, with buttons and keys for
+// The print preview: a modal dialog that shows a document page by page, with a tool bar and keys for
 // printing, zooming and turning pages.
 #pragma once
 
-#include <memory>
-#include <vector>
-
-#include "gui/SButton.h"
 #include "gui/SDialog.h"
 #include "gui/SPrintPreviewControl.h"
 
@@ -41,12 +37,15 @@ public:
     int pageButton = 0;
 
 protected:
-    // A button of the bar; id 0 takes the next id of the application. Returns the id.
-    int addToolButton(const SString& text, const SString& toolTip, void (SWindow::*action)(), int id = 0);
-    void addSeparator() { nextButtonX += 8; }
-    SButton* buttonOf(int id);
-
-    std::vector<std::unique_ptr<SButton>> buttons;
+    // A tool button whose command calls action (none when null), with its tool tip (none when empty);
+    // id 0 takes the next id of the application. Returns the id, -1 when the bitmap is missing.
+    int addToolButton(const SString& text, const SString& bitmap, const SString& toolTip, void (SWindow::*action)(),
+                      int buttonStyle = BTNS_AUTOSIZE | BTNS_SHOWTEXT, int id = 0);
+    template <typename T>
+    static void (SWindow::*action(void (T::*member)()))()
+    {
+        return static_cast<void (SWindow::*)()>(member);
+    }
 
 private:
     void showPage(int page);
@@ -54,6 +53,5 @@ private:
     // Back to the top-left corner, then the zoom.
     void zoomFixed(float mode);
     SString zoomText() const;
-
-    int nextButtonX = 2;
+    void closeByButton();
 };

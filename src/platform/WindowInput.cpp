@@ -321,20 +321,24 @@ void restartHover(HWND window)
     window->hoverSource = (window->trackFlags & TME_HOVER) ? g_timeout_add(hoverDelayMs, postHover, window) : 0;
 }
 
-gboolean onMotion(GtkWidget*, GdkEventMotion* event, gpointer data)
+gboolean onMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data)
 {
     auto window = static_cast<HWND>(data);
     pointerWindow = window;
-    if (leftWhileCaptured == window && event->x >= 0 && event->y >= 0) {
+    int x = static_cast<int>(event->x), y = static_cast<int>(event->y);
+    // A part of a hosted widget (a tool button) reports in its own coordinates, not the window's.
+    if (widget != window->client && window->hosted)
+        gtk_widget_translate_coordinates(widget, window->hosted, x, y, &x, &y);
+    if (leftWhileCaptured == window && x >= 0 && y >= 0) {
         SIZE size = platform::clientSizeOf(window);
-        if (event->x < size.cx && event->y < size.cy)
+        if (x < size.cx && y < size.cy)
             leftWhileCaptured = nullptr;
     }
     restartHover(window);
     // The window under the pointer (or the capture) chooses the cursor before it hears the move.
     HWND target = captureWindow ? captureWindow : window;
     SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    postPointer(window, WM_MOUSEMOVE, mouseKeys(event->state), pointLParam(event->x, event->y));
+    postPointer(window, WM_MOUSEMOVE, mouseKeys(event->state), pointLParam(x, y));
     return TRUE;
 }
 

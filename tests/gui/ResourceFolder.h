@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -38,3 +39,16 @@ public:
 private:
     TempFolder program;
 };
+
+// Copies the program's button images from the source tree into the resource folder in use.
+inline void copySourceImages()
+{
+    namespace fs = std::filesystem;
+    std::string file = __FILE__;
+    fs::path source = file.substr(0, file.rfind("/tests/")) + "/resources";
+    fs::path target = fs::path(static_cast<const char*>(globalResources.getFile("resource.ini"))).parent_path();
+    for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
+        if (entry.path().extension() == ".bmp")
+            fs::copy_file(entry.path(), target / entry.path().filename(), fs::copy_options::overwrite_existing);
+    }
+}

@@ -1,5 +1,6 @@
-// The print preview under Xvfb, driven with real keys and clicks while its modal loop runs: turning
-// pages, zoom steps and modes, the painted page, printing from the preview, Escape.
+// The print preview under Xvfb, driven with real keys and clicks on its tool bar while its modal loop
+// runs: the bar's buttons, images and tips, turning pages, zoom steps and modes, the painted page,
+// printing from the preview, Escape and the exit button.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -40,27 +42,58 @@ public:
 
 class Vorschau : public SPrintPreviewDlg {
 public:
-    SString text(int id) { return buttonOf(id) ? buttonOf(id)->getWindowText() : SString("?"); }
-    HWND buttonTitled(const char* title)
+    // The text a tool button shows; "?" without such a button.
+    SString text(int id)
     {
-        for (auto& button : buttons)
-            if (button->getWindowText() == SString(title))
-                return button->handle;
-        return nullptr;
+        char shown[64] = {};
+        TBBUTTONINFO info{sizeof info, TBIF_TEXT, 0, 0, 0, 0, 0, 0, shown, sizeof shown};
+        if (SendMessage(toolbar.handle, TB_GETBUTTONINFO, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&info)) < 0)
+            return "?";
+        return shown;
+    }
+    // The id of the button whose tool tip starts with tip; 0 without one.
+    int buttonTipped(const char* tip)
+    {
+        for (int i = 0; i < toolbar.getButtonCount(); ++i) {
+            TBBUTTON button{};
+            SendMessage(toolbar.handle, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button));
+            SString value;
+            if (toolbar.toolTips.lookup(button.idCommand, value) && value.startsWith(tip))
+                return button.idCommand;
+        }
+        return 0;
+    }
+    // Clicks the middle of a tool button with the pointer once it is laid out; false until then.
+    bool click(int id)
+    {
+        SRect rect = toolbar.getButtonRect(id);
+        if (rect.width <= 0 || !IsWindowVisible(toolbar.handle))
+            return false;
+        xinput::click(toolbar.handle, rect.x + rect.width / 2, rect.y + rect.height / 2);
+        return true;
     }
 };
 
-// Steps run one per timer tick while the modal loop runs; a step returns false to be tried again.
+// Steps run one per timer tick while the modal loop runs; a step returns false to be tried again. A
+// step still waiting after ten seconds ends the running dialog, and the test fails.
 std::vector<std::function<bool()>> steps;
 size_t nextStep = 0;
+DWORD stepStarted = 0;
+SDialog* running = nullptr;
 void runStep(HWND, UINT, UINT_PTR, DWORD)
 {
     static bool busy = false;
     if (busy || nextStep >= steps.size())
         return;
     busy = true;
-    if (steps[nextStep]())
+    if (nextStep == 0 && stepStarted == 0)
+        stepStarted = GetTickCount();
+    if (steps[nextStep]()) {
         ++nextStep;
+        stepStarted = GetTickCount();
+    } else if (GetTickCount() - stepStarted > 10000 && running) {
+        running->endDialog(2);
+    }
     busy = false;
 }
 
@@ -80,6 +113,7 @@ protected:
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
         resources = new ResourceFolder;
+        copySourceImages();
     }
     static void TearDownTestSuite() { delete resources; }
     static inline ResourceFolder* resources = nullptr;
@@ -94,6 +128,8 @@ protected:
         ASSERT_TRUE(dialog.create(&owner));
         steps.clear();
         nextStep = 0;
+        stepStarted = 0;
+        running = &dialog;
     }
 
     SWindow owner;
@@ -124,30 +160,21 @@ TEST_F(SPrintPreviewDlgTest, PagesTurnWithKeysAndButtonsAndStopAtTheEnds)
                  dialog.nextPage();
                  return dialog.view.page == 3;
              },
-             [this] {
-                 HWND back = dialog.buttonTitled("<");
-                 xinput::click(back, 5, 5);
-                 return true;
-             },
+             [this] { return dialog.click(dialog.buttonTipped("Zur vorherigen")); },
              [this] { return dialog.text(dialog.pageButton) == SString("2 von 3"); },
              keyShowing(dialog, XK_Home, "1 von 3"),
              keyShowing(dialog, XK_Prior, "1 von 3"),
-             [this] {
-                 xinput::click(dialog.buttonTitled(">|"), 5, 5);
-                 return true;
-             },
+             [this] { return dialog.click(dialog.buttonTipped("Zur letzten")); },
              [this] { return dialog.text(dialog.pageButton) == SString("3 von 3"); },
              [this] { return !dok.painted.empty() && dok.painted.back() == 3; },
-             [] {
-                 press(XK_Escape);
-                 return true;
-             }};
+             [this] { return dialog.click(dialog.buttonTipped("Druckvorschau schließen")); }};
     nextStep = 0;
     UINT_PTR timer = SetTimer(nullptr, 0, 20, runStep);
     dialog.preview(&dok);
-    EXPECT_EQ(dialog.exitCode, 2);
+    EXPECT_EQ(dialog.exitCode, 2) << "the exit button is the dialog's Cancel";
     KillTimer(nullptr, timer);
     EXPECT_EQ(nextStep, steps.size());
+    EXPECT_FALSE(IsWindow(dialog.handle));
     EXPECT_TRUE(IsWindowEnabled(owner.handle));
     EXPECT_EQ(dok.pageSize.width, 21000);
 }
@@ -194,6 +221,10 @@ TEST_F(SPrintPreviewDlgTest, TheWholePageIsShownOnTheBackgroundAndZoomStepsFollo
                  return true;
              },
              [this] { return dialog.text(dialog.zoomButton) == SString("90%"); },
+             [this] { return dialog.click(dialog.buttonTipped("Die Seite größer")); },
+             [this] { return dialog.text(dialog.zoomButton) == SString("100%"); },
+             [this] { return dialog.click(dialog.buttonTipped("Die ganzen Breite")); },
+             [this] { return dialog.view.zoomMode == -1.0f && dialog.text(dialog.zoomButton) != SString("100%"); },
              [] {
                  press(XK_Escape);
                  return true;
@@ -208,6 +239,65 @@ TEST_F(SPrintPreviewDlgTest, TheWholePageIsShownOnTheBackgroundAndZoomStepsFollo
     EXPECT_EQ(band, RGB(0, 0, 0));
     EXPECT_EQ(fitted.back(), '%');
     EXPECT_EQ(dok.ended, 0) << "the view still exists";
+}
+
+TEST_F(SPrintPreviewDlgTest, TheToolBarHoldsItsButtonsWithImagesTextsAndTips)
+{
+    dialog.view.document = &dok;
+    dialog.show(SW_SHOWNORMAL);
+    xinput::settle();
+    struct Row {
+        const char* text;  // null for a separator
+        const char* tip;
+    } rows[] = {{"Drucken", "Den Druck starten. (Strg+P)"},
+                {nullptr, nullptr},
+                {"ganze Seite", "Ganze Seite anzeigen. (Taste G)"},
+                {"ganze Breite", "Die ganzen Breite der Seite der anzeigen. (Taste B)"},
+                {" ", "Die Seite kleiner anzeigen. (Taste Minus)"},
+                {nullptr, "Die Seite in realer Größe anzeigen. (Leertaste)"},
+                {" ", "Die Seite größer anzeigen. (Taste Plus)"},
+                {nullptr, nullptr},
+                {" ", "Zur ersten Seite wechseln. (Pos1)"},
+                {" ", "Zur vorherigen Seite wechseln. (Bild auf)"},
+                {nullptr, ""},
+                {" ", "Zur nächsten Seite wechseln. (Bild ab)"},
+                {" ", "Zur letzten Seite wechseln. (Ende)"},
+                {nullptr, nullptr},
+                {"Beenden", "Druckvorschau schließen. (ESC)"}};
+    ASSERT_EQ(dialog.toolbar.getButtonCount(), static_cast<int>(std::size(rows)));
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+        TBBUTTON button{};
+        SendMessage(dialog.toolbar.handle, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button));
+        if (!rows[i].tip) {
+            EXPECT_EQ(button.fsStyle, BTNS_SEP) << i;
+            continue;
+        }
+        EXPECT_EQ(button.fsStyle, BTNS_AUTOSIZE | BTNS_SHOWTEXT) << i;
+        EXPECT_GE(button.iBitmap, 0) << i << ": every button has its image";
+        if (rows[i].text) {
+            EXPECT_EQ(dialog.text(button.idCommand), SString(rows[i].text)) << i;
+        }
+        SString tip;
+        dialog.toolbar.toolTips.lookup(button.idCommand, tip);
+        EXPECT_EQ(tip, SString(rows[i].tip)) << i;
+    }
+    EXPECT_EQ(dialog.text(dialog.zoomButton).getAt(dialog.text(dialog.zoomButton).getLength() - 1), '%');
+    EXPECT_EQ(dialog.text(2), SString("Beenden")) << "the exit button is the dialog's Cancel";
+    // The view starts below the bar; the pointer over the page button, which has no tip, shows the bar's text.
+    EXPECT_GT(dialog.view.getWindowRect(0).y, dialog.coolbar.getWindowRect(0).getBottom() - 1);
+    auto pointAt = [&](int id) {
+        SRect rect;
+        ASSERT_TRUE(xinput::pumpUntil([&] { return (rect = dialog.toolbar.getButtonRect(id)).width > 0; }));
+        SPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        xinput::moveTo(dialog.toolbar.handle, middle.x + 1, middle.y);
+        xinput::moveTo(dialog.toolbar.handle, middle.x, middle.y);
+        ASSERT_TRUE(xinput::pumpUntil([&] { return dialog.toolbar.lastMouse.x == middle.x; }))
+            << "the bar heard the pointer at x " << dialog.toolbar.lastMouse.x << ", not " << middle.x;
+    };
+    pointAt(dialog.pageButton);
+    EXPECT_STREQ(dialog.toolbar.getToolTipText(), "Toolbar-Schaltflächen");
+    pointAt(dialog.buttonTipped("Den Druck"));
+    EXPECT_STREQ(dialog.toolbar.getToolTipText(), "Den Druck starten. (Strg+P)");
 }
 
 TEST_F(SPrintPreviewDlgTest, ZoomStepsAndPageWidthFollowingTheSize)
