@@ -119,6 +119,10 @@ int AvrEditor::openFile(const SString& path)
         text = SFile::readFile(chosen, &errorText);
         success = errorText.isEmpty() ? 1 : 0;
     }
+    // A file holding NUL bytes (an ELF image, say) is no source text: it is shown but never
+    // written back, so a save asks for a new name instead of truncating it.
+    if (text.find('\0') >= 0)
+        readOnly = 1;
     fileOpen = success && !isNew && !readOnly;
     filePath = success ? chosen : SString("unbenannt.s");
     lineEnd = text.find("\r\n") >= 0 ? "\r\n" : text.find('\n') >= 0 ? "\n" : text.find('\r') >= 0 ? "\r" : "\n";

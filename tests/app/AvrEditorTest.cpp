@@ -208,6 +208,18 @@ TEST_F(AvrEditorTest, AReadOnlyFileAsksBeforeSavingAndIsNotWrittenInPlace)
     EXPECT_EQ(editor.save(0, 1), 1) << "No saves nothing and goes on";
     EXPECT_EQ(readAll(path("fest.s")), "nop\n");
 
+    // A writable file holding NUL bytes is no text: it is kept as it is like a read-only one.
+    const char bytes[] = "\x7f" "ELF\x01\x01\x01\0\0\0main\0\x0c\x94\r\nret\n";
+    const std::string image(bytes, sizeof bytes - 1);
+    writeAll(path("prog.elf"), image);
+    ASSERT_EQ(editor.openFile(path("prog.elf").c_str()), 1);
+    EXPECT_EQ(editor.isReadOnly(), 1);
+    boxes.clear();
+    answer = IDNO;
+    EXPECT_EQ(editor.save(0, 1), 1);
+    EXPECT_EQ(boxes.size(), 1u) << "an unchanged binary file still asks";
+    EXPECT_EQ(readAll(path("prog.elf")), image);
+
     // A writable file that is not modified is written without a question.
     writeAll(path("frei.s"), "nop\n");
     ASSERT_EQ(editor.openFile(path("frei.s").c_str()), 1);
