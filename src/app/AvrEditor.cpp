@@ -132,6 +132,7 @@ int AvrEditor::openFile(const SString& path)
         if (lineEnd == "\r")
             text.replace("\r", "\n");
         setWindowText(text);
+        modified = 0;
         if (formatSource(1) >= 3 &&
             messageBox("Der geladene Quelltext ist nicht im empfohlenen Stil formatiert.\r\nSoll er automatisch "
                        "ausgerichtet werden?",

@@ -192,6 +192,10 @@ TEST_F(AvrEditorTest, AnEmptiedTextIsWrittenAndAFailedSaveKeepsTextAndFlag)
     EXPECT_EQ(str(editor.document.lines.join("\n")), "xret\n");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("'" + lost + "'"), std::string::npos) << boxes[0];
+
+    // A file loaded after the failed save starts unmodified.
+    ASSERT_EQ(editor.openFile(path("leer.s").c_str()), 1);
+    EXPECT_EQ(editor.modified, 0);
 }
 
 TEST_F(AvrEditorTest, AReadOnlyFileAsksBeforeSavingAndIsNotWrittenInPlace)
