@@ -164,16 +164,21 @@ int main()
         arrivals.push_back(std::chrono::duration<double, std::milli>(editor.keyAt - typed).count());
     }
 
-    std::vector<double> pages;
-    for (int i = 0; i < 20; ++i) {
+    // Pages turned right after a paint and at spread phases, as the keys above.
+    std::vector<double> lockedPages, pages;
+    for (int i = 0; i < 40; ++i) {
+        bool spread = i >= 20;
+        if (spread)
+            platform::pumpMessagesUntil([] { return false; }, (i * 7) % 17);
         int top = editor.getScrollPos(1);
         int paints = editor.paints;
         auto pressed = Clock::now();
         tap(display, XK_Next);
         pumpUntil(display, [&] { return editor.getScrollPos(1) != top && editor.paints > paints; });
-        pages.push_back(millisecondsSince(pressed));
+        (spread ? pages : lockedPages).push_back(millisecondsSince(pressed));
     }
-    std::printf("median page scroll: %.2f ms\n", median(pages));
+    std::printf("median page scroll right after a paint: %.2f ms\n", median(lockedPages));
+    std::printf("median page scroll at spread phases: %.2f ms\n", median(pages));
     std::printf("median typed key to its key handler: %.2f ms\n", median(arrivals));
     std::printf("median paint of the window: %.2f ms\n", median(editor.paintTimes));
     std::printf("median key to painted line, keys typed right after a paint: %.2f ms\n", median(lockedKeys));
