@@ -682,11 +682,25 @@ LRESULT toolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         LRESULT index = hitTest(window, &point);
         setHot(window, index >= 0 ? data.buttons[static_cast<size_t>(index)].record.idCommand : 0);
+        // The bar hears when the pointer leaves it, so the hot button goes out.
+        TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+        TrackMouseEvent(&track);
         return DefWindowProc(window, message, wParam, lParam);
     }
-    case WM_MOUSELEAVE:
-        setHot(window, 0);
+    case WM_MOUSELEAVE: {
+        // Leaving a button for the bar between the buttons is no leave of the bar.
+        POINT point{};
+        RECT rect{};
+        GetCursorPos(&point);
+        GetWindowRect(window, &rect);
+        if (point.x >= rect.left && point.x < rect.right && point.y >= rect.top && point.y < rect.bottom) {
+            TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, window, 0};
+            TrackMouseEvent(&track);
+        } else {
+            setHot(window, 0);
+        }
         return 0;
+    }
     case TB_BUTTONSTRUCTSIZE:
     case TB_SETBITMAPSIZE:
         return TRUE;
