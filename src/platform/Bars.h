@@ -185,8 +185,15 @@ constexpr UINT NM_CUSTOMDRAW = static_cast<UINT>(-12);
 constexpr DWORD CDDS_PREPAINT = 0x00000001;
 constexpr DWORD CDDS_ITEMPREPAINT = 0x00010001;
 constexpr DWORD CDDS_SUBITEM = 0x00020000;
+constexpr LRESULT CDRF_DODEFAULT = 0x00;
 constexpr LRESULT CDRF_NEWFONT = 0x02;
+constexpr LRESULT CDRF_SKIPDEFAULT = 0x04;
 constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+
+constexpr UINT CDIS_SELECTED = 0x0001;
+constexpr UINT CDIS_DISABLED = 0x0004;
+constexpr UINT CDIS_CHECKED = 0x0008;
+constexpr UINT CDIS_HOT = 0x0040;
 
 struct NMCUSTOMDRAW {
     NMHDR hdr;
@@ -196,4 +203,22 @@ struct NMCUSTOMDRAW {
     DWORD_PTR dwItemSpec;
     UINT uItemState;
     LPARAM lItemlParam;
+};
+
+// A tool bar's custom-draw record: the common part first.
+struct NMTBCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    HBRUSH hbrMonoDither;
+    HBRUSH hbrLines;
+    HPEN hpenLines;
+    COLORREF clrText;
+    COLORREF clrMark;
+    COLORREF clrTextHighlight;
+    COLORREF clrBtnFace;
+    COLORREF clrBtnHighlight;
+    COLORREF clrHighlightHotTrack;
+    RECT rcText;
+    int nStringBkMode;
+    int nHLStringBkMode;
+    int iListGap;
 };

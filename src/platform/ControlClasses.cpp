@@ -43,17 +43,21 @@ void onEntryChanged(GtkEditable* editable, gpointer data)
 
 namespace platform {
 
+std::string fontCss(const LOGFONT& font)
+{
+    return "* { font-family: \"" + std::string(font.lfFaceName) + "\"; font-size: " +
+           std::to_string(std::max<LONG>(std::abs(font.lfHeight), 6)) + "px; font-weight: " +
+           std::to_string(font.lfWeight > 0 ? font.lfWeight : 400) + "; font-style: " +
+           (font.lfItalic ? "italic" : "normal") + "; }";
+}
+
 void applyFont(HWND window, HFONT font)
 {
     auto* data = dynamic_cast<FontStyle*>(window->control.get());
     if (!data || !window->hosted || !font || font->kind != HGDIOBJ__::Font)
         return;
     data->font = font;
-    const LOGFONT& logFont = font->font;
-    std::string css = "* { font-family: \"" + std::string(logFont.lfFaceName) + "\"; font-size: " +
-                      std::to_string(std::max<LONG>(std::abs(logFont.lfHeight), 6)) + "px; font-weight: " +
-                      std::to_string(logFont.lfWeight > 0 ? logFont.lfWeight : 400) +
-                      "; font-style: " + (logFont.lfItalic ? "italic" : "normal") + "; }";
+    std::string css = fontCss(font->font);
     if (!data->css) {
         data->css.reset(gtk_css_provider_new());
         gtk_style_context_add_provider(gtk_widget_get_style_context(window->hosted), GTK_STYLE_PROVIDER(data->css.get()),

@@ -1,6 +1,8 @@
 // What the control class files share: notifications to the parent and the class procedures.
 #pragma once
 
+#include <string>
+
 #include "platform/Controls.h"
 #include "platform/DeviceContext.h"
 #include "platform/WindowInternal.h"
@@ -14,6 +16,8 @@ struct FontStyle : ControlData {
 };
 // Answers WM_SETFONT and WM_GETFONT.
 LRESULT fontMessage(HWND window, UINT message, WPARAM wParam);
+// A style rule that gives a widget the font.
+std::string fontCss(const LOGFONT& font);
 
 // Marks a control's widget for the compact control style.
 void styleControl(GtkWidget* widget);

@@ -1,11 +1,12 @@
 // The tool bar and rebar classes. A tool bar is a row of flat GTK buttons with pictures from its image
 // list that tells its owner (the window that created it, even after a rebar took it as a band)
-// WM_COMMAND, NM_CLICK and TBN_DROPDOWN; a rebar stacks its bands' windows one per row on the bands'
+// WM_COMMAND, NM_CLICK and TBN_DROPDOWN, and asks it with NM_CUSTOMDRAW as it paints; a rebar stacks its bands' windows one per row on the bands'
 // colours and grows to their height.
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Bars.h"
@@ -24,6 +25,10 @@ struct ToolButton {
     GtkWidget* arrow = nullptr;   // the drop-down arrow drawn apart
     GtkWidget* image = nullptr;   // where the button's picture from the image list is painted
     GtkWidget* label = nullptr;
+    // The font the owner chose for the text at the last paint, as a style of the label.
+    platform::ObjectPtr<GtkCssProvider> fontCss;
+    std::string fontRule;
+    bool skipped = false;  // the owner drew the button itself at the last paint
 };
 
 struct ToolbarData : platform::FontStyle {
@@ -37,6 +42,7 @@ struct ToolbarData : platform::FontStyle {
     int buttonHeight = 22;
     int hot = 0;
     bool quiet = false;
+    LRESULT paintAnswer = CDRF_DODEFAULT;  // the owner's answer to the current paint's first stage
 };
 
 ToolbarData& toolbarOf(HWND window) { return controlData<ToolbarData>(window); }
@@ -159,6 +165,89 @@ COLORREF darkOf(const COLORSCHEME& scheme)
     return scheme.clrBtnShadow == CLR_DEFAULT ? RGB(160, 160, 160) : scheme.clrBtnShadow;
 }
 
+// The bar's font, which a custom-draw context holds at first.
+HGDIOBJ barFont(HWND window)
+{
+    HFONT font = toolbarOf(window).font;
+    return font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT);
+}
+
+// Sends one stage of custom drawing with a context on cairo in the bar's client coordinates, which
+// lie at origin in cairo's; chosen is the font the owner left selected.
+LRESULT sendCustomDraw(HWND window, NMTBCUSTOMDRAW& draw, cairo_t* cairo, POINT origin, HGDIOBJ& chosen)
+{
+    cairo_save(cairo);
+    cairo_translate(cairo, origin.x, origin.y);
+    HDC dc = platform::createContextFor(cairo);
+    SelectObject(dc, barFont(window));
+    draw.nmcd.hdc = dc;
+    draw.clrText = RGB(0, 0, 0);
+    draw.rcText = draw.nmcd.rc;
+    draw.nStringBkMode = TRANSPARENT;
+    LRESULT answer = notifyOwner(window, &draw.nmcd.hdr, NM_CUSTOMDRAW);
+    chosen = dc->state.font;
+    platform::deleteContext(dc);
+    cairo_restore(cairo);
+    return answer;
+}
+
+// The bar's paint begins: the owner's answer says whether it wants to hear of each button.
+gboolean onBarDraw(GtkWidget*, cairo_t* cairo, gpointer user)
+{
+    auto window = static_cast<HWND>(user);
+    auto& data = toolbarOf(window);
+    NMTBCUSTOMDRAW draw{};
+    draw.nmcd.dwDrawStage = CDDS_PREPAINT;
+    SIZE size = platform::clientSizeOf(window);
+    draw.nmcd.rc = RECT{0, 0, size.cx, size.cy};
+    HGDIOBJ chosen = nullptr;
+    data.paintAnswer = sendCustomDraw(window, draw, cairo, POINT{0, 0}, chosen);
+    return (data.paintAnswer & CDRF_SKIPDEFAULT) ? TRUE : FALSE;
+}
+
+// The label shows the text in font; null is the bar's own.
+void useFont(ToolButton& button, HGDIOBJ font)
+{
+    std::string rule = font && font->kind == HGDIOBJ__::Font ? platform::fontCss(font->font) : std::string();
+    if (!button.label || rule == button.fontRule)
+        return;
+    button.fontRule = rule;
+    if (!button.fontCss) {
+        button.fontCss.reset(gtk_css_provider_new());
+        gtk_style_context_add_provider(gtk_widget_get_style_context(button.label), GTK_STYLE_PROVIDER(button.fontCss.get()),
+                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    }
+    gtk_css_provider_load_from_data(button.fontCss.get(), rule.c_str(), -1, nullptr);
+}
+
+// A button's paint begins: when the owner asked for it, it hears of the button with its state and
+// may choose the text's font or draw the button itself.
+void askOwnerForButton(HWND window, ToolButton& button, cairo_t* cairo)
+{
+    auto& data = toolbarOf(window);
+    button.skipped = false;
+    if (!(data.paintAnswer & CDRF_NOTIFYITEMDRAW)) {
+        useFont(button, nullptr);
+        return;
+    }
+    const BYTE state = button.record.fsState;
+    NMTBCUSTOMDRAW draw{};
+    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    draw.nmcd.rc = buttonRect(window, button);
+    draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(button.record.idCommand);
+    draw.nmcd.lItemlParam = static_cast<LPARAM>(button.record.dwData);
+    const bool pressed = (state & TBSTATE_PRESSED) || (gtk_widget_get_state_flags(button.button) & GTK_STATE_FLAG_ACTIVE);
+    draw.nmcd.uItemState = (data.hot == button.record.idCommand ? CDIS_HOT : 0) |
+                           ((state & TBSTATE_CHECKED) ? CDIS_CHECKED : 0) |
+                           (!(state & TBSTATE_ENABLED) ? CDIS_DISABLED : 0) | (pressed ? CDIS_SELECTED : 0);
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(button.button, window->hosted, 0, 0, &x, &y);
+    HGDIOBJ chosen = nullptr;
+    LRESULT answer = sendCustomDraw(window, draw, cairo, POINT{-x, -y}, chosen);
+    useFont(button, (answer & CDRF_NEWFONT) && chosen != barFont(window) ? chosen : nullptr);
+    button.skipped = (answer & CDRF_SKIPDEFAULT) != 0;
+}
+
 // A flat tool button paints no face of its own, so the band shows through: a hot button is
 // raised, a pressed one sunken, a checked one sunken on the highlight colour. The edges take the
 // colours of the bar's colour scheme. The button's content (picture and text) is drawn over it.
@@ -169,6 +258,10 @@ gboolean onButtonDraw(GtkWidget* widget, cairo_t* cairo, gpointer user)
     ToolButton* button = ownerOfPart(window, widget);
     if (!button)
         return FALSE;
+    if (widget == button->button)
+        askOwnerForButton(window, *button, cairo);
+    if (button->skipped)
+        return TRUE;
     const int width = gtk_widget_get_allocated_width(widget), height = gtk_widget_get_allocated_height(widget);
     const COLORREF light = lightOf(data.colors), dark = darkOf(data.colors);
     const GtkStateFlags flags = gtk_widget_get_state_flags(widget);
@@ -392,7 +485,7 @@ LRESULT addButtons(HWND window, int count, const TBBUTTON* records)
         intptr_t string = records[i].iString;
         if (string >= 0 && string < static_cast<intptr_t>(data.strings.size()))
             button.text = data.strings[static_cast<size_t>(string)];
-        data.buttons.push_back(button);
+        data.buttons.push_back(std::move(button));
         ToolButton& added = data.buttons.back();
         gtk_box_pack_start(GTK_BOX(window->hosted), makeButtonWidget(window, added), FALSE, FALSE, 0);
         gtk_widget_show_all(added.outer);
@@ -506,6 +599,7 @@ void setHot(HWND window, int command)
     note.idNew = command;
     note.dwFlags = command ? HICF_MOUSE : HICF_LEAVING;
     data.hot = command;
+    gtk_widget_queue_draw(window->hosted);  // the owner's custom drawing sees the hot button
     notifyOwner(window, &note.hdr, TBN_HOTITEMCHANGE);
 }
 
@@ -667,6 +761,7 @@ LRESULT toolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         auto& data = toolbarOf(window);
         data.owner = window->parent;
         GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        g_signal_connect(row, "draw", G_CALLBACK(onBarDraw), window);
         gtk_widget_show(row);
         hostWidget(window, row);
         return 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -36,6 +37,13 @@ struct Heard {
     int code;
 };
 
+struct Drawn {
+    DWORD stage;
+    int item;
+    UINT state;
+    RECT rect;
+};
+
 class Werkbank : public SFrameWindow {
 public:
     Werkbank()
@@ -52,7 +60,21 @@ public:
             notes.push_back(Heard{static_cast<int>(reinterpret_cast<NMMOUSE*>(header)->dwItemSpec), code});
         if (static_cast<UINT>(code) == TBN_DROPDOWN)
             notes.push_back(Heard{reinterpret_cast<NMTOOLBAR*>(header)->iItem, code});
+        if (static_cast<UINT>(code) == NM_CUSTOMDRAW) {
+            auto* draw = reinterpret_cast<NMCUSTOMDRAW*>(header);
+            drawn.push_back(Drawn{draw->dwDrawStage, static_cast<int>(draw->dwItemSpec), draw->uItemState, draw->rc});
+            return drawAnswer ? static_cast<int>(drawAnswer(*draw)) : 0;
+        }
         return 0;
+    }
+    // Whether an item stage for the button was heard with exactly the given state bits among mask.
+    bool drewItem(int id, UINT mask, UINT state) const
+    {
+        for (const Drawn& d : drawn) {
+            if (d.stage == CDDS_ITEMPREPAINT && d.item == id && (d.state & mask) == state)
+                return true;
+        }
+        return false;
     }
     bool heardCommand(int id) const
     {
@@ -72,7 +94,28 @@ public:
     }
     std::vector<Heard> commands;
     std::vector<Heard> notes;
+    std::vector<Drawn> drawn;
+    std::function<LRESULT(NMCUSTOMDRAW&)> drawAnswer;
 };
+
+// How many pixel columns of the window's rectangle hold dark ink (text on the band's colour).
+int inkColumns(HWND window, const SRect& rect)
+{
+    POINT corner = xinput::onScreen(window, rect.x, rect.y);
+    XImage* image = XGetImage(xinput::display(), DefaultRootWindow(xinput::display()), corner.x, corner.y,
+                              static_cast<unsigned>(rect.width), static_cast<unsigned>(rect.height), AllPlanes, ZPixmap);
+    int columns = 0;
+    for (int x = 0; x < rect.width; ++x) {
+        bool ink = false;
+        for (int y = 0; y < rect.height && !ink; ++y) {
+            unsigned long value = XGetPixel(image, x, y);
+            ink = ((value >> 16) & 0xFF) + ((value >> 8) & 0xFF) + (value & 0xFF) < 240;
+        }
+        columns += ink;
+    }
+    XDestroyImage(image);
+    return columns;
+}
 
 std::vector<MessageBoxRequest> boxes;
 
@@ -197,6 +240,85 @@ TEST_F(SToolbarTest, CheckButtonsAndGroups)
     clickButton(right);
     xinput::settle();
     EXPECT_EQ(bar.getButtonState(right), TBSTATE_ENABLED | TBSTATE_CHECKED);
+}
+
+// The owner hears the paint's stage with the bar's rectangle and, as it asks, each button's with its
+// rectangle and state; a font it selects for a button's text is used, and a button it draws itself
+// is left to it.
+TEST_F(SToolbarTest, CustomDrawingAsksTheOwnerForEachButton)
+{
+    SToolbar& bar = frame.toolbar;
+    int plain = bar.addButton("Mittel", "", 0, 0x50, 0);
+    int bold = bar.addButton("Mittel", "", 0, 0x50, 0);
+    int own = bar.addButton("Mittel", "", 0, 0x50, 0);
+    LOGFONT large{};
+    large.lfHeight = -24;
+    large.lfWeight = FW_BOLD;
+    std::strcpy(large.lfFaceName, "Sans");
+    HFONT font = CreateFontIndirect(&large);
+    frame.drawAnswer = [&](NMCUSTOMDRAW& draw) -> LRESULT {
+        if (draw.dwDrawStage == CDDS_PREPAINT)
+            return CDRF_NOTIFYITEMDRAW;
+        if (static_cast<int>(draw.dwItemSpec) == bold) {
+            SelectObject(draw.hdc, font);
+            return CDRF_NEWFONT;
+        }
+        return static_cast<int>(draw.dwItemSpec) == own ? CDRF_SKIPDEFAULT : CDRF_DODEFAULT;
+    };
+    SRect plainRect, boldRect, ownRect;
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        plainRect = bar.getButtonRect(plain);
+        boldRect = bar.getButtonRect(bold);
+        ownRect = bar.getButtonRect(own);
+        return plainRect.width > 0 && inkColumns(bar.handle, boldRect) > inkColumns(bar.handle, plainRect) + 10;
+    })) << inkColumns(bar.handle, boldRect) << " vs " << inkColumns(bar.handle, plainRect);
+    EXPECT_GT(inkColumns(bar.handle, plainRect), 10);
+    EXPECT_EQ(inkColumns(bar.handle, ownRect), 0) << "the owner drew nothing there";
+
+    SSize client = bar.getClientSize();
+    const Drawn *paint = nullptr, *item = nullptr;
+    for (const Drawn& d : frame.drawn) {
+        paint = d.stage == CDDS_PREPAINT ? &d : paint;
+        item = d.stage == CDDS_ITEMPREPAINT && d.item == plain ? &d : item;
+    }
+    ASSERT_TRUE(paint && item);
+    EXPECT_EQ(paint->rect.right, client.width);
+    EXPECT_EQ(paint->rect.bottom, client.height);
+    EXPECT_EQ(SRect(item->rect.left, item->rect.top, item->rect.right - item->rect.left,
+                    item->rect.bottom - item->rect.top, 0).toString(","), plainRect.toString(","));
+
+    // The real pointer makes a button hot; the program's states show as they are.
+    frame.drawn.clear();
+    xinput::moveTo(bar.handle, plainRect.x + 4, plainRect.y + plainRect.height / 2);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return frame.drewItem(plain, CDIS_HOT, CDIS_HOT); }));
+    EXPECT_TRUE(frame.drewItem(bold, CDIS_HOT, 0));
+    xinput::moveTo(900, 700);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return bar.sendMessage(TB_GETHOTITEM, 0, 0) == -1; })) << "leaving ends it";
+    struct Case {
+        int state;
+        UINT shown;
+    } cases[] = {{TBSTATE_ENABLED | TBSTATE_CHECKED, CDIS_CHECKED},
+                 {0, CDIS_DISABLED},
+                 {TBSTATE_ENABLED | TBSTATE_PRESSED, CDIS_SELECTED},
+                 {TBSTATE_ENABLED, 0}};
+    const UINT all = CDIS_HOT | CDIS_CHECKED | CDIS_DISABLED | CDIS_SELECTED;
+    for (const Case& c : cases) {
+        frame.drawn.clear();
+        bar.setButtonState(plain, c.state);
+        EXPECT_TRUE(xinput::pumpUntil([&] { return frame.drewItem(plain, all, c.shown); })) << c.state;
+    }
+
+    // Without the wish to hear of buttons only the paint's stage comes, and the text has the bar's font.
+    frame.drawAnswer = nullptr;
+    frame.drawn.clear();
+    InvalidateRect(bar.handle, nullptr, TRUE);
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        return !frame.drawn.empty() &&
+               inkColumns(bar.handle, bar.getButtonRect(bold)) == inkColumns(bar.handle, bar.getButtonRect(plain));
+    }));
+    for (const Drawn& d : frame.drawn)
+        EXPECT_EQ(d.stage, CDDS_PREPAINT);
+    DeleteObject(font);
 }
 
 class Werkzeugleiste : public SToolbar {
