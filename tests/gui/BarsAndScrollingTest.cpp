@@ -153,6 +153,53 @@ TEST_F(BarsAndScrollingTest, AWindowScrollsItsContentAndItsChildrenButNotTheFixe
     EXPECT_EQ(view.device.getOffsetY(), view.scroll.getPosVer());
 }
 
+// Sideways by requests, and along both axes by dragging the thumbs with the real pointer: the
+// children and the drawing origin follow the position.
+TEST_F(BarsAndScrollingTest, AWindowScrollsSidewaysAndFollowsTheDraggedThumbs)
+{
+    Scrolled view;
+    ASSERT_TRUE(view.create(&host));
+    SStatic moving;
+    moving.createCtrl(&view, "mit", 100, 100, 80, 20, 0);
+    view.scroll.setSizeHor(3000);
+    view.scroll.setSizeVer(3000);
+    ASSERT_TRUE(view.scroll.showBarHor(1));
+    ASSERT_TRUE(view.scroll.showBarVer(1));
+    xinput::settle();
+    SSize client = view.getClientSize();
+    auto followsPosition = [&] {
+        SRect rect = moving.getWindowRect(0);
+        return rect.x == 100 - view.scroll.getPosHor() && rect.y == 100 - view.scroll.getPosVer() &&
+               view.device.getOffsetX() == view.scroll.getPosHor() && view.device.getOffsetY() == view.scroll.getPosVer();
+    };
+
+    struct Case {
+        int code;
+        int pos;
+    } cases[] = {{SB_LINERIGHT, client.width / 10},
+                 {SB_PAGERIGHT, client.width / 10 + client.width * 90 / 100},
+                 {SB_LINELEFT, client.width * 90 / 100},
+                 {SB_RIGHT, 3000 - client.width + 1},
+                 {SB_LEFT, 0}};
+    for (const Case& c : cases) {
+        view.sendMessage(WM_HSCROLL, static_cast<WPARAM>(c.code), 0);
+        EXPECT_EQ(view.scroll.getPosHor(), c.pos) << c.code;
+        EXPECT_TRUE(followsPosition()) << c.code;
+    }
+    EXPECT_EQ(view.scroll.getPosVer(), 0) << "the other axis stays";
+
+    // The thumbs sit at the start of their bars; dragged along, they take the view with them.
+    xinput::dragBy(view.handle, 8, client.height + 8, 80, 0);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return view.scroll.getPosHor() > 200 && followsPosition(); }))
+        << view.scroll.getPosHor();
+    EXPECT_EQ(view.scroll.getPosVer(), 0);
+    int sideways = view.scroll.getPosHor();
+    xinput::dragBy(view.handle, client.width + 8, 8, 0, 60);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return view.scroll.getPosVer() > 200 && followsPosition(); }))
+        << view.scroll.getPosVer();
+    EXPECT_EQ(view.scroll.getPosHor(), sideways);
+}
+
 TEST_F(BarsAndScrollingTest, ScrollBarAndStatusBarControlsTakeTheirThicknessOffTheParent)
 {
     SScrollBar vertical, horizontal;
