@@ -241,6 +241,37 @@ TEST_F(SPrintPreviewDlgTest, TheWholePageIsShownOnTheBackgroundAndZoomStepsFollo
     EXPECT_EQ(dok.ended, 0) << "the view still exists";
 }
 
+// Plus and minus zoom from the main keyboard as from the keypad, whatever modifier types them.
+TEST_F(SPrintPreviewDlgTest, PlusAndMinusOfTheMainKeyboardZoom)
+{
+    struct Case {
+        KeySym key;
+        const char* zoom;
+    } cases[] = {{XK_plus, "110%"}, {XK_plus, "120%"}, {XK_minus, "110%"}, {XK_KP_Subtract, "100%"},
+                 {XK_minus, "90%"}, {XK_KP_Add, "100%"}};
+    steps = {[this] { return xinput::shownWindowTitled("Druckvorschau", true); },
+             [] {
+                 press(XK_space);
+                 return true;
+             },
+             [this] { return dialog.text(dialog.zoomButton) == SString("100%"); }};
+    for (const Case& c : cases) {
+        steps.push_back([c] {
+            xinput::typeSymbol(c.key);
+            return true;
+        });
+        steps.push_back([this, c] { return dialog.text(dialog.zoomButton) == SString(c.zoom); });
+    }
+    steps.push_back([] {
+        press(XK_Escape);
+        return true;
+    });
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, runStep);
+    dialog.preview(&dok);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(nextStep, steps.size()) << "stopped before step " << nextStep;
+}
+
 TEST_F(SPrintPreviewDlgTest, TheToolBarHoldsItsButtonsWithImagesTextsAndTips)
 {
     dialog.view.document = &dok;

@@ -5,6 +5,7 @@
 // Xlib's macros clash with gtest's names: include this after gtest.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -98,6 +99,20 @@ inline void tap(KeySym sym, std::initializer_list<KeySym> modifiers = {})
     for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
         key(*it, false);
     settle();
+}
+
+// Types the character sym on the main keyboard: its key, with Shift where the layout puts it on the
+// shifted level.
+inline void typeSymbol(KeySym sym)
+{
+    KeyCode code = XKeysymToKeycode(display(), sym);
+    bool shifted = XkbKeycodeToKeysym(display(), code, 0, 0) != sym;
+    if (shifted)
+        key(XK_Shift_L, true);
+    key(sym, true);
+    key(sym, false);
+    if (shifted)
+        key(XK_Shift_L, false);
 }
 
 // Keys go to the top-level window under the pointer.
