@@ -221,6 +221,58 @@ TEST_F(ControlsTest, ARadioGroupsButtonsStayClickableOverItsFrame)
     EXPECT_FALSE(IsWindowVisible(second.handle));
 }
 
+// Values no button has, negative ones among them, check nothing; a negative value is a value like
+// any other, set by the program or by a real click.
+TEST_F(ControlsTest, ARadioGroupsValueForValuesItHasAndHasNot)
+{
+    SRadioGroup group;
+    group.createCtrl(&host, "Vorzeichen", 100, 50, CTRL_KEEP_SIZE, CTRL_KEEP_SIZE, 0);
+    group.addButton("Plus", 1, "plus");
+    group.addButton("Minus", -3, "minus");
+    struct Case {
+        int value;
+        bool matched;
+        int after;
+    } cases[] = {{1, true, 1}, {7, false, 0}, {-3, true, -3}, {-1, false, 0}, {0, false, 0}, {1, true, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(group.setValue(c.value) != 0, c.matched) << c.value;
+        EXPECT_EQ(group.getValue(), c.after) << c.value;
+        EXPECT_EQ(group.getButton(0)->getCheck() + group.getButton(1)->getCheck(), c.matched ? 1 : 0) << c.value;
+    }
+    ASSERT_TRUE(clickUntil(*group.getButton(1), 8, 10, [&] { return group.getValue() == -3; }));
+    EXPECT_EQ(group.getValueText(), SString("minus"));
+    EXPECT_EQ(group.getButton(0)->getCheck(), 0);
+    group.setValue(-1);
+    ASSERT_TRUE(clickUntil(*group.getButton(0), 8, 10, [&] { return group.getValue() == 1; })) << "clickable after none";
+}
+
+// A combo box's label keeps its place above the box and its width, however the box is moved.
+TEST_F(ControlsTest, ALabelFollowsItsOwnerWhereverItMoves)
+{
+    SComboBox combo;
+    combo.createCtrl(&host, "", 40, 60, 150, CTRL_KEEP_SIZE, 0);
+    combo.addLabel("Prozessor", 0, -20);
+    ASSERT_TRUE(combo.label);
+    struct Move {
+        const char* how;
+        std::function<void(int, int, int)> move;
+    } moves[] = {
+        {"setWindowRect", [&](int x, int y, int width) { combo.setWindowRect(x, y, width, combo.getWindowRect(0).height, 1); }},
+        {"MoveWindow", [&](int x, int y, int width) { MoveWindow(combo.handle, x, y, width, combo.getWindowRect(0).height, TRUE); }},
+        {"SetWindowPos", [&](int x, int y, int) { SetWindowPos(combo.handle, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER); }},
+    };
+    int x = 40;
+    for (const Move& m : moves) {
+        x += 30;
+        int width = 120 + x;
+        m.move(x, 90 + x, width);
+        SRect owner = combo.getWindowRect(0);
+        SRect label = combo.label->getWindowRect(0);
+        EXPECT_EQ(label.toString(","), SRect(owner.x, owner.y - 20, owner.width, 20, 0).toString(",")) << m.how;
+        EXPECT_EQ(owner.x, x) << m.how;
+    }
+}
+
 TEST_F(ControlsTest, EnterAndEscapeClickTheDefaultAndTheCancelButton)
 {
     SButtonCtrl plain, defaultButton, cancel;
