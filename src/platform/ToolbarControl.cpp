@@ -1,7 +1,7 @@
 // The tool bar and rebar classes. A tool bar is a row of flat GTK buttons with pictures from its image
 // list that tells its owner (the window that created it, even after a rebar took it as a band)
-// WM_COMMAND, NM_CLICK and TBN_DROPDOWN, and asks it with NM_CUSTOMDRAW as it paints; a rebar stacks its bands' windows one per row on the bands'
-// colours and grows to their height.
+// WM_COMMAND, NM_CLICK and TBN_DROPDOWN, and asks it with NM_CUSTOMDRAW as it paints; a rebar stacks
+// its bands' windows one per row on the bands' colours and grows to their height.
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -181,9 +181,6 @@ LRESULT sendCustomDraw(HWND window, NMTBCUSTOMDRAW& draw, cairo_t* cairo, POINT 
     HDC dc = platform::createContextFor(cairo);
     SelectObject(dc, barFont(window));
     draw.nmcd.hdc = dc;
-    draw.clrText = RGB(0, 0, 0);
-    draw.rcText = draw.nmcd.rc;
-    draw.nStringBkMode = TRANSPARENT;
     LRESULT answer = notifyOwner(window, &draw.nmcd.hdr, NM_CUSTOMDRAW);
     chosen = dc->state.font;
     platform::deleteContext(dc);

@@ -318,6 +318,11 @@ TEST_F(SToolbarTest, CustomDrawingAsksTheOwnerForEachButton)
     }));
     for (const Drawn& d : frame.drawn)
         EXPECT_EQ(d.stage, CDDS_PREPAINT);
+
+    // An owner that paints the whole bar itself.
+    frame.drawAnswer = [](NMCUSTOMDRAW&) -> LRESULT { return CDRF_SKIPDEFAULT; };
+    InvalidateRect(bar.handle, nullptr, TRUE);
+    EXPECT_TRUE(xinput::pumpUntil([&] { return inkColumns(bar.handle, bar.getButtonRect(plain)) == 0; }));
     DeleteObject(font);
 }
 
