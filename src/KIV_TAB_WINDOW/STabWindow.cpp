@@ -36,7 +36,8 @@ void STabWindow::onInitWindow()
     for (int i = 0; i < children.getCount(); ++i) {
         SWindow* child = children.getAt(i);
         if (!child->title.isEmpty()) {
-            int id = toolbar.addButton(child->title, "", 0, 0x56, 0);
+            // The button carries its child's index: untitled children have none.
+            int id = toolbar.addButton(child->title, "", 0, 0x56, i);
             messageMap.add(new SMessageMapEntry{WM_COMMAND, id, 0, this, static_cast<void (SWindow::*)()>(&STabWindow::onTabButton)});
             if (!first)
                 first = id;
@@ -55,7 +56,7 @@ void STabWindow::onTabButton()
         TBBUTTON button{};
         if (SendMessage(toolbar.handle, TB_GETBUTTON, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&button)) &&
             (button.fsState & TBSTATE_CHECKED))
-            onToolBtn(i);
+            onToolBtn(static_cast<int>(button.dwData));
     }
 }
 

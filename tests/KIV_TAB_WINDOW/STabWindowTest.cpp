@@ -39,6 +39,16 @@ protected:
         delete program;
     }
     static inline ResourceFolder* program = nullptr;
+
+    // Clicks the tab button at index with the pointer.
+    static void clickTab(STabWindow& tabs, int index)
+    {
+        TBBUTTON button{};
+        SendMessage(tabs.toolbar.handle, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button));
+        SRect rect;
+        ASSERT_TRUE(xinput::pumpUntil([&] { return (rect = tabs.toolbar.getButtonRect(button.idCommand)).width > 0; }));
+        xinput::click(tabs.toolbar.handle, rect.x + rect.width / 2, rect.y + rect.height / 2);
+    }
 };
 
 TEST_F(STabWindowTest, TabsSwitchChildrenByClickAndFollowTheSize)
@@ -64,13 +74,7 @@ TEST_F(STabWindowTest, TabsSwitchChildrenByClickAndFollowTheSize)
     EXPECT_EQ(scope.handle, nullptr);
     EXPECT_EQ(tabs.current, &text);
 
-    int second = 0;
-    TBBUTTON button{};
-    SendMessage(tabs.toolbar.handle, TB_GETBUTTON, 1, reinterpret_cast<LPARAM>(&button));
-    second = button.idCommand;
-    SRect rect;
-    ASSERT_TRUE(xinput::pumpUntil([&] { return (rect = tabs.toolbar.getButtonRect(second)).width > 0; }));
-    xinput::click(tabs.toolbar.handle, rect.x + rect.width / 2, rect.y + rect.height / 2);
+    clickTab(tabs, 1);
     ASSERT_TRUE(xinput::pumpUntil([&] { return number.handle && IsWindowVisible(number.handle); }));
     EXPECT_FALSE(IsWindowVisible(text.handle));
     EXPECT_EQ(tabs.current, &number);
@@ -92,6 +96,31 @@ TEST_F(STabWindowTest, TabsSwitchChildrenByClickAndFollowTheSize)
 
     tabs.showWindow(7);
     EXPECT_EQ(tabs.current, &number) << "an index outside the list changes nothing";
+}
+
+// Children created with the tab window; an untitled one gets no button and takes no other's.
+TEST_F(STabWindowTest, UntitledChildHasNoTabAndTabsKeepTheirChildren)
+{
+    Hauptfenster frame;
+    ASSERT_TRUE(frame.create(nullptr));
+    Seite untitled, text, scope;
+    STabWindow tabs;
+    tabs.createOnShow = 0;
+    tabs.add(&untitled, "");
+    tabs.add(&text, "Text");
+    tabs.add(&scope, "Oszilloskop");
+    SSize client = frame.getClientSize();
+    tabs.designedRect.set(0, 0, client.width, client.height, 0);
+    ASSERT_TRUE(tabs.create(&frame));
+    tabs.show(SW_SHOW);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return text.handle && IsWindowVisible(text.handle); }));
+    EXPECT_EQ(tabs.toolbar.getButtonCount(), 2);
+    EXPECT_TRUE(untitled.handle && scope.handle) << "all created at start";
+    EXPECT_FALSE(IsWindowVisible(untitled.handle));
+    clickTab(tabs, 1);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return IsWindowVisible(scope.handle); }));
+    EXPECT_EQ(tabs.current, &scope);
+    EXPECT_FALSE(IsWindowVisible(text.handle));
 }
 
 }  // namespace
