@@ -37,8 +37,14 @@ public:
         ++okCalls;
         return okAnswer;
     }
+    int onCancel() override
+    {
+        ++cancelCalls;
+        return 1;
+    }
     int okAnswer = 1;
     int okCalls = 0;
+    int cancelCalls = 0;
 };
 
 class SDialogTest : public testing::Test {
@@ -96,6 +102,7 @@ TEST_F(SDialogTest, KeysMoveTheFocusOrEndTheDialog)
         if (c.to == CLOSED) {
             EXPECT_TRUE(xinput::pumpUntil([&] { return !dialog.isWindow(); })) << c.from << " " << c.key;
             EXPECT_EQ(dialog.exitCode, c.exitCode);
+            EXPECT_EQ(dialog.okCalls + dialog.cancelCalls, 1) << "one click";
         } else {
             EXPECT_TRUE(xinput::pumpUntil([&] { return GetFocus() == places[c.to]; }))
                 << c.from << " " << c.key << " " << c.shift;
