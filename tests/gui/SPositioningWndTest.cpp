@@ -107,6 +107,9 @@ TEST_F(SPositioningWndTest, PointerMovesAndResizesTheControlOnTheGrid)
     SRect after = targetRect();
     xinput::moveTo(overlay.handle, -20, -20);
     EXPECT_EQ(targetRect().toString(","), after.toString(","));
+    // The pointer left: the handles turn blue again.
+    EXPECT_TRUE(xinput::pumpUntil(
+        [&] { return overlay.mouseOver == 0 && xinput::pixel(overlay.handle, 2, 2) == RGB(0, 0, 255); }));
 }
 
 TEST_F(SPositioningWndTest, LeftShiftPlacesFreely)
