@@ -51,7 +51,9 @@ void addFilters(GtkFileChooser* chooser, const char* filters, DWORD index)
     }
 }
 
-// Where the chooser starts: a folder, or a file in its folder.
+// Where the chooser starts: a folder, or a file in its folder. Without either it starts in the
+// current folder, as the common dialogs do: left alone, the chooser would start in its list of
+// recent files, whose Ctrl+L gives the focus to a location field it has not shown yet.
 void startAt(GtkFileChooser* chooser, GtkFileChooserAction action, const char* given, const char* initialDir)
 {
     std::string path = given ? given : "";
@@ -59,22 +61,24 @@ void startAt(GtkFileChooser* chooser, GtkFileChooserAction action, const char* g
         gtk_file_chooser_set_current_folder(chooser, path.c_str());
         return;
     }
-    if (initialDir && *initialDir)
-        gtk_file_chooser_set_current_folder(chooser, initialDir);
-    if (path.empty())
-        return;
     if (action == GTK_FILE_CHOOSER_ACTION_OPEN && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
         gtk_file_chooser_set_filename(chooser, path.c_str());
         return;
     }
+    std::string folder = initialDir && *initialDir ? initialDir : "";
     size_t slash = path.rfind('/');
     if (slash != std::string::npos) {
-        std::string folder = slash ? path.substr(0, slash) : "/";
-        if (g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
-            gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+        std::string parent = slash ? path.substr(0, slash) : "/";
+        if (g_file_test(parent.c_str(), G_FILE_TEST_IS_DIR))
+            folder = parent;
         path = path.substr(slash + 1);
     }
-    if (action == GTK_FILE_CHOOSER_ACTION_SAVE)
+    if (folder.empty() || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
+        platform::GCharPtr current{g_get_current_dir()};
+        folder = current.get();
+    }
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+    if (action == GTK_FILE_CHOOSER_ACTION_SAVE && !path.empty())
         gtk_file_chooser_set_current_name(chooser, path.c_str());
 }
 
