@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 // gtest before Xlib, whose macros clash with its names
 #include "platform/Gdi.h"
-#include "gui/XInput.h"
+#include "gui/DialogKeys.h"
 
 #include <sys/stat.h>
 
@@ -42,6 +42,18 @@ std::string str(const SString& s)
 {
     return std::string(s.getBuffer(), static_cast<size_t>(s.getLength()));
 }
+
+// GLib reads the desktop's folders once: they are made private before anything runs. The file
+// chooser keeps its settings in memory and its recent files here.
+TempFolder desktop;
+const bool desktopIsPrivate = [] {
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("XDG_DATA_HOME", (desktop.path + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (desktop.path + "/config").c_str(), 1);
+    std::filesystem::create_directories(desktop.path + "/data/applications");
+    std::filesystem::create_directories(desktop.path + "/config");
+    return true;
+}();
 
 class Frame : public SWindow {
 public:
@@ -214,6 +226,68 @@ TEST_F(AvrEditorTest, AReadOnlyFileAsksBeforeSavingAndIsNotWrittenInPlace)
     boxes.clear();
     EXPECT_EQ(editor.save(0, 1), 1);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AvrEditorTest, TheOpenDialogOpensTheChosenFile)
+{
+    writeAll(path("gewaehlt.c"), "int z;\n");
+    DialogKeys keys;
+    keys.answer("Quellcodedatei öffnen", {{XK_l, XK_Control_L}}, path("gewaehlt.c"));
+    ASSERT_EQ(editor.openFile("<dialog>"), 1);
+    EXPECT_EQ(str(editor.getFilePath()), path("gewaehlt.c"));
+    EXPECT_EQ(str(editor.getLanguage()), "c");
+    EXPECT_EQ(str(editor.document.lines.join("\n")), "int z;\n");
+    EXPECT_EQ(str(frame.getWindowText()), "Telbo Pendrix - " + path("gewaehlt.c"));
+}
+
+TEST_F(AvrEditorTest, SaveAsAddsTheDefaultExtensionOfTheDocumentsKind)
+{
+    struct Case {
+        const char* start;
+        const char* typed;
+        const char* saved;
+        const char* language;
+    };
+    for (Case c : {Case{"<new>", "prog", "prog.s", "s"}, Case{"<new>c", "haupt", "haupt.cc", "c"},
+                   Case{"<new>bas", "lauf", "lauf.bas", "bas"}, Case{"<new>", "umstieg.c", "umstieg.c", "c"}}) {
+        ASSERT_EQ(editor.openFile(c.start), 1);
+        editor.insertText("nop", 0);
+        DialogKeys keys;
+        keys.answer("Quellcodedatei speichern unter", {{XK_a, XK_Control_L}}, path(c.typed));
+        ASSERT_EQ(editor.save(1, 0), 1) << c.typed;
+        EXPECT_EQ(str(editor.getFilePath()), path(c.saved));
+        EXPECT_EQ(readAll(path(c.saved)), "nop");
+        EXPECT_EQ(editor.modified, 0);
+        EXPECT_EQ(str(editor.getLanguage()), c.language) << c.saved;
+        EXPECT_EQ(str(frame.getWindowText()), "Telbo Pendrix - " + path(c.saved));
+        // The document now has its file: the next save writes without asking.
+        editor.cursor.setPosition(0, 0);
+        editor.insertText("x", 0);
+        ASSERT_EQ(editor.save(0, 0), 1);
+        EXPECT_EQ(readAll(path(c.saved)), "xnop");
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+TEST_F(AvrEditorTest, CancelledDialogsLeaveDocumentAndFileAsTheyWere)
+{
+    writeAll(path("bleibt.s"), "nop\n");
+    ASSERT_EQ(editor.openFile(path("bleibt.s").c_str()), 1);
+    editor.insertText("x", 0);
+    DialogKeys keys;
+    keys.answer("Quellcodedatei öffnen", {{XK_Escape, 0}}, "", false);
+    EXPECT_EQ(editor.openFile(""), 0);
+    keys.answer("Quellcodedatei speichern unter", {{XK_Escape, 0}}, "", false);
+    EXPECT_EQ(editor.save(1, 0), 0);
+    // Save As gave the file up: the next save asks for a name again.
+    keys.answer("Quellcodedatei speichern unter", {{XK_Escape, 0}}, "", false);
+    EXPECT_EQ(editor.save(0, 0), 0);
+    EXPECT_TRUE(keys.done());
+    EXPECT_EQ(str(editor.getFilePath()), path("bleibt.s"));
+    EXPECT_EQ(str(editor.document.lines.join("\n")), "xnop\n");
+    EXPECT_EQ(editor.modified, 1);
+    EXPECT_EQ(readAll(path("bleibt.s")), "nop\n");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 TEST_F(AvrEditorTest, ALinkOfTheOutputPaneMarksItsLineInThisFileOnly)
