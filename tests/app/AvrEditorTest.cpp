@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,15 +44,26 @@ std::string str(const SString& s)
     return std::string(s.getBuffer(), static_cast<size_t>(s.getLength()));
 }
 
+const std::string sourceFolder = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/"));
+
 // GLib reads the desktop's folders once: they are made private before anything runs. The file
-// chooser keeps its settings in memory and its recent files here.
+// chooser keeps its settings in memory and its recent files here; the browser for web pages and
+// file addresses is a script that writes down each address it is given.
 TempFolder desktop;
+const std::string browserLog = desktop.path + "/browser.log";
 const bool desktopIsPrivate = [] {
     setenv("GSETTINGS_BACKEND", "memory", 1);
     setenv("XDG_DATA_HOME", (desktop.path + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (desktop.path + "/config").c_str(), 1);
     std::filesystem::create_directories(desktop.path + "/data/applications");
     std::filesystem::create_directories(desktop.path + "/config");
+    writeAll(desktop.path + "/browser", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + browserLog + "'\n");
+    chmod((desktop.path + "/browser").c_str(), 0755);
+    writeAll(desktop.path + "/data/applications/testbrowser.desktop",
+             "[Desktop Entry]\nType=Application\nName=Testbrowser\nExec=" + desktop.path +
+                 "/browser %u\nMimeType=text/html;x-scheme-handler/file;\n");
+    writeAll(desktop.path + "/config/mimeapps.list",
+             "[Default Applications]\ntext/html=testbrowser.desktop\nx-scheme-handler/file=testbrowser.desktop\n");
     return true;
 }();
 
@@ -69,7 +81,7 @@ protected:
         static bool ready = false;
         if (!ready) {
             // The schemas are served from the source tree's resources.
-            std::string source = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/"));
+            const std::string& source = sourceFolder;
             std::filesystem::create_directories(programFolder.path + "/KIV-Resourcen");
             writeAll(programFolder.path + "/KIV-Resourcen/resource.ini",
                      "[StandardResourcePath]\r\nquelle=" + source + "/resources\r\n");
@@ -287,6 +299,32 @@ TEST_F(AvrEditorTest, CancelledDialogsLeaveDocumentAndFileAsTheyWere)
     EXPECT_EQ(str(editor.document.lines.join("\n")), "xnop\n");
     EXPECT_EQ(editor.modified, 1);
     EXPECT_EQ(readAll(path("bleibt.s")), "nop\n");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+TEST_F(AvrEditorTest, CtrlClickOnAnInstructionOpensItsHelpTopicInTheBrowser)
+{
+    ASSERT_EQ(editor.openFile("<new>"), 1);
+    editor.insertText("\tsei\r\tldi r16, 1", 0);
+    auto at = [&](int row, int column) { return editor.cursor.positionToPoint(row, column, 'm', 'm'); };
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        std::lock_guard<std::recursive_mutex> guard(editor.document.lines.getMutex());
+        return editor.document.lines.getAt(0).rules.getRulAt(2) && editor.document.lines.getAt(1).rules.getRulAt(7);
+    }));
+    SPoint sei = at(0, 2), r16 = at(1, 7);
+
+    xinput::moveTo(editor.handle, sei.x, sei.y);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.document.hoverCell.y == 0 && editor.document.hoverCell.x == 2; }));
+    EXPECT_STREQ(editor.getToolTipText(), "Interrupts global freigeben\r\n\r\n(Strg+Klick für Hilfe)");
+
+    // A plain click, and a Ctrl+click on a word without a help topic, start nothing.
+    xinput::click(editor.handle, sei.x, sei.y);
+    xinput::key(XK_Control_L, true);
+    xinput::click(editor.handle, r16.x, r16.y);
+    xinput::click(editor.handle, sei.x, sei.y);
+    xinput::key(XK_Control_L, false);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return !readAll(browserLog).empty(); }, 20000));
+    EXPECT_EQ(readAll(browserLog), "file://" + sourceFolder + "/resources/avr_asm_hilfe.html#sei\n");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
