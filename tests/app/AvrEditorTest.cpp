@@ -231,6 +231,15 @@ TEST_F(AvrEditorTest, AReadOnlyFileAsksBeforeSavingAndIsNotWrittenInPlace)
     answer = IDNO;
     EXPECT_EQ(editor.save(0, 1), 1) << "No saves nothing and goes on";
     EXPECT_EQ(readAll(path("fest.s")), "nop\n");
+    // Yes asks for a new name; the copy is then the document's writable file.
+    answer = IDYES;
+    DialogKeys keys;
+    keys.answer("Quellcodedatei speichern unter", {{XK_a, XK_Control_L}}, path("kopie"));
+    EXPECT_EQ(editor.save(0, 1), 1);
+    EXPECT_EQ(str(editor.getFilePath()), path("kopie.s"));
+    EXPECT_EQ(readAll(path("kopie.s")), "nop\n");
+    EXPECT_EQ(editor.isReadOnly(), 0);
+    EXPECT_EQ(readAll(path("fest.s")), "nop\n");
 
     // A writable file that is not modified is written without a question.
     writeAll(path("frei.s"), "nop\n");
