@@ -290,6 +290,31 @@ TEST_F(AvrEditorTest, SaveAsAddsTheDefaultExtensionOfTheDocumentsKind)
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+TEST_F(AvrEditorTest, SaveAsAsksBeforeReplacingTheFileTheDefaultExtensionNames)
+{
+    struct Case {
+        int answer;
+        int result;
+        const char* content;
+    };
+    for (Case c : {Case{IDNO, 0, "alt"}, Case{IDYES, 1, "neu"}}) {
+        writeAll(path("da.s"), "alt");
+        ASSERT_EQ(editor.openFile("<new>"), 1);
+        editor.insertText("neu", 0);
+        boxes.clear();
+        answer = c.answer;
+        DialogKeys keys;
+        // Refused, the dialog stays open until Escape.
+        keys.answer("Quellcodedatei speichern unter", {{XK_a, XK_Control_L}}, path("da"), false);
+        keys.pressReturnUntil([this] { return !boxes.empty(); });
+        keys.answer("Quellcodedatei speichern unter", {{XK_Escape, 0}}, "", false);
+        EXPECT_EQ(editor.save(1, 0), c.result);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Die Datei \"da.s\" ist bereits vorhanden.\nSoll sie ersetzt werden?");
+        EXPECT_EQ(readAll(path("da.s")), c.content);
+    }
+}
+
 TEST_F(AvrEditorTest, CancelledDialogsLeaveDocumentAndFileAsTheyWere)
 {
     writeAll(path("bleibt.s"), "nop\n");

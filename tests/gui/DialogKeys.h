@@ -53,17 +53,23 @@ public:
                     xinput::key(XK_Shift_L, false);
                 return true;
             });
-        // The chooser may still be reading the folder typed into it: Return again until it has closed.
         if (enter)
-            steps.push_back([title, tick = 0]() mutable {
-                if (!xinput::shownWindowTitled(title, false))
-                    return true;
-                if (tick++ % 25 == 0) {
-                    xinput::key(XK_Return, true);
-                    xinput::key(XK_Return, false);
-                }
-                return false;
-            });
+            pressReturnUntil([title] { return !xinput::shownWindowTitled(title, false); });
+    }
+
+    // A file chooser may still be reading the folder typed into it: Return now and then until
+    // done() holds.
+    void pressReturnUntil(std::function<bool()> done)
+    {
+        steps.push_back([done, tick = 0]() mutable {
+            if (done())
+                return true;
+            if (tick++ % 25 == 0) {
+                xinput::key(XK_Return, true);
+                xinput::key(XK_Return, false);
+            }
+            return false;
+        });
     }
 
     // Every queued step has run.

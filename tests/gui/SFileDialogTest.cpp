@@ -86,6 +86,14 @@ TEST_F(SFileDialogTest, OpenTakesAPathTypedIntoTheLocationField)
     keys.answer("Datei eingeben", {{XK_l, XK_Control_L}}, folder + "/alpha.txt");
     ASSERT_EQ(dialog.open(&owner, "Datei eingeben"), 1);
     EXPECT_EQ(std::string(dialog.path), folder + "/alpha.txt");
+
+    // A dialog without a folder of its own starts where the last file was chosen.
+    SFileDialog next;
+    next.defaultExtension = "txt";
+    next.initialName = "neu";
+    keys.answer("Neue Datei", {}, "");
+    ASSERT_EQ(next.save(&owner, "Neue Datei"), 1);
+    EXPECT_EQ(std::string(next.path), folder + "/neu.txt");
 }
 
 TEST_F(SFileDialogTest, SaveAppendsTheDefaultExtensionAndEscapeCancels)
