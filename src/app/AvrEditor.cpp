@@ -172,7 +172,8 @@ int AvrEditor::save(int saveAs, int askFirst)
     }
     if (result && write) {
         // An emptied text is written too: the file then becomes empty. The file layer says in
-        // its own box why a write failed; text and flag stay, and a new name is asked for again.
+        // its own box why a write failed; text and flag stay. Only a written file becomes the
+        // document's file.
         SString errorText;
         if (SFile::writeFile(filePath, text, &errorText)) {
             modified = 0;
