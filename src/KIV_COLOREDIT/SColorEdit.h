@@ -139,6 +139,8 @@ private:
     int digitCount() const;
     void changeZoom(float factor);
     void placeSearchDialog();
+    // Ctrl+click: the help topic of the word's tip, when its rule has a help file.
+    void openHelpAt(int x, int y);
 
     // The character the last key press typed, until its character message comes.
     int keyCharacter = 0;

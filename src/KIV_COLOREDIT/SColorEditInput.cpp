@@ -7,6 +7,8 @@
 #include "KIV_COLOREDIT/SceLanguage.h"
 #include "KIV_COLOREDIT_SYNTAX/SceRul.h"
 #include "KIV_COLOREDIT_SYNTAX/SceTip.h"
+#include "KIV_SYSTEM/SFileSystem.h"
+#include "gui/SResources.h"
 #include "gui/SPopupMenu.h"
 #include "platform/Clipboard.h"
 #include "platform/Menu.h"
@@ -259,8 +261,38 @@ const char* SColorEdit::getToolTipText()
     return tipText.getBuffer();
 }
 
+void SColorEdit::openHelpAt(int x, int y)
+{
+    int row = 0, column = 0;
+    cursor.hitTest(SPoint(x, y), row, column, 0, nullptr);
+    SString helpFile;
+    SceTip tip;
+    {
+        // The colouring thread may be rewriting the cells of the line.
+        std::lock_guard<std::recursive_mutex> guard(document.lines.getMutex());
+        if (row < 0 || row >= document.lines.getCount() || document.lines.getAt(row).isEmpty())
+            return;
+        const SceRul* rule = document.lines.getAt(row).rules.getRulAt(column);
+        if (!rule || rule->helpFile.isEmpty())
+            return;
+        SString word;
+        document.lines.getWordAt(row, column, nullptr, nullptr, &word);
+        tip = rule->findTip(word);
+        helpFile = rule->helpFile;
+    }
+    if (tip.word.isEmpty())
+        return;
+    // Help files are HTML pages among the resources; the topic is an anchor of the page.
+    SString address = SFileSystem::getFileUrl(globalResources.getFile(helpFile));
+    if (!tip.help.isEmpty())
+        address += "#" + tip.help;
+    SFileSystem::run(address, "", "", SW_SHOW);
+}
+
 void SColorEdit::onLButtonUp(int keys, int x, int y)
 {
+    if (keys & MK_CONTROL)
+        openHelpAt(x, y);
     if (document.language)
         document.language->onLButtonUp(keys, x, y);
     ReleaseCapture();

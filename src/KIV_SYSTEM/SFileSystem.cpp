@@ -172,6 +172,24 @@ SString SFileSystem::getExtension(const SString& path)
     return extension;
 }
 
+SString SFileSystem::getFileUrl(const SString& path)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    SString url = "file://";
+    for (int i = 0; i < path.getLength(); ++i) {
+        auto c = static_cast<unsigned char>(path.getBuffer()[i]);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
+            c == '_' || c == '.' || c == '~') {
+            url += static_cast<char>(c);
+        } else {
+            url += '%';
+            url += hex[c >> 4];
+            url += hex[c & 15];
+        }
+    }
+    return url;
+}
+
 SString SFileSystem::getFullPath(const SString& path)
 {
     if (path.isEmpty())

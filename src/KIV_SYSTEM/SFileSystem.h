@@ -21,6 +21,8 @@ public:
     // need not exist. "" for an empty path.
     static SString getFullPath(const SString& path);
     static SString getCurrentDirectory();
+    // "file://" and the path, with the bytes an address cannot carry escaped.
+    static SString getFileUrl(const SString& path);
 
     // The program's private temporary folder (made on first use with mode 0700, removed with
     // everything in it when the process exits), ending with "/"; "" when it cannot be made.

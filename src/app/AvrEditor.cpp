@@ -10,6 +10,7 @@
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SFileFind.h"
 #include "KIV_SYSTEM/SFileSystem.h"
+#include "gui/SFileDialog.h"
 
 AvrEditor::AvrEditor() = default;
 
@@ -106,10 +107,18 @@ int AvrEditor::openFile(const SString& path)
         isNew = 1;
         chosen = path.endsWith("c") ? "unbenannt.cc" : path.endsWith("bas") ? "unbenannt.bas" : "unbenannt.s";
     }
+    // A cancelled dialog leaves the document as it was.
+    if (path.isEmpty() || path == "<dialog>") {
+        SFileDialog dialog;
+        dialog.filter = "Quellcodedateien (*.c,*.cc,*.cpp,*.s,*.asm,*.bas)|*.c;*.cc;*.cpp;*.s;*.asm;*.bas|Hexfiles|*.hex|"
+                        "Alle Dateien|*.*";
+        if (!dialog.open(this, "Quellcodedatei öffnen"))
+            return 0;
+        chosen = dialog.path;
+    }
     fileOpen = 0;
     setWindowText("");
-    // The open dialog is not part of this control yet: a request for it reads as cancelled.
-    int success = !(path.isEmpty() || path == "<dialog>");
+    int success = 1;
     SFileFind find;
     readOnly = !isNew && success && find.findFirst(chosen) && (find.getAttributes() & 1) ? 1 : 0;
     SString text;
@@ -161,21 +170,49 @@ int AvrEditor::save(int saveAs, int askFirst)
         if (answer != IDYES)
             write = 0;
     }
-    // The save dialog is not part of this control yet: a document without a file reads as cancelled.
-    if (result && write && !fileOpen)
-        result = 0;
+    if (result && write && !fileOpen) {
+        result = askSaveName();
+        if (result)
+            updateTitle();
+    }
     if (result && write) {
         // An emptied text is written too: the file then becomes empty. The file layer says in
-        // its own box why a write failed; text and flag stay.
+        // its own box why a write failed; text and flag stay. Only a written file becomes the
+        // document's file.
         SString errorText;
-        if (SFile::writeFile(filePath, text, &errorText))
+        if (SFile::writeFile(filePath, text, &errorText)) {
             modified = 0;
-        else
+            fileOpen = 1;
+            readOnly = 0;
+        } else {
             result = 0;
+        }
     }
     if (result)
         loadLanguageScheme();
     return result;
+}
+
+int AvrEditor::askSaveName()
+{
+    SFileDialog dialog;
+    dialog.initialName = filePath;
+    SString extension = SFileSystem::getExtension(filePath);
+    if (extension.startsWith("c")) {
+        dialog.defaultExtension = "cc";
+        dialog.filter = "C-Quellcodedateien (*.cpp,*.cc,*.c)|*.cc;*.cpp;*.c|Assemblerdateien (*.s,*.asm)|*.s;*.asm|"
+                        "Bascomdateien (*.bas)|*.bas|Alle Dateien|*.*";
+    } else if (extension == "bas") {
+        dialog.defaultExtension = "bas";
+        dialog.filter = "Bascomdateien (*.bas)|*.bas|alle Dateien|*.*";
+    } else {
+        dialog.defaultExtension = "s";
+        dialog.filter = "Assemblerdateien (*.s,*.asm)|*.s;*.asm|alle Dateien|*.*";
+    }
+    if (!dialog.save(this, "Quellcodedatei speichern unter"))
+        return 0;
+    filePath = dialog.path;
+    return 1;
 }
 
 void AvrEditor::goToLine(const char* link)

@@ -39,6 +39,9 @@ private:
     void installLanguage(SceLanguage* plugin);
     // One empty line.
     int isEmptyDocument();
+    // The save dialog with the filter and default extension of the current path's kind; 1 when a
+    // name was chosen, which becomes the file path.
+    int askSaveName();
     // The body of an include or declaration section that the plug-in finds missing, inserted
     // where it says; the number of lines inserted.
     int insertChecked(SFileIni& ini, const char* section, const SString& name, const char* debugName, int chain);

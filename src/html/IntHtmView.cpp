@@ -16,22 +16,10 @@ namespace {
 const char tagPattern[] = "/<!!kiv_([^=]*)=\"([^\"]*)\"\\s*(type=\"([^\"]*)\"){0,1}.*?(>)/";
 constexpr int loadTimeoutMs = 10000;
 
-// A file URL of the folder, ending in "/", with the bytes a URL cannot carry escaped.
+// A file URL of the folder, ending in "/".
 SString folderUrl(const SString& folder)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    SString url = "file://";
-    for (int i = 0; i < folder.getLength(); ++i) {
-        auto c = static_cast<unsigned char>(folder.getBuffer()[i]);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-            c == '_' || c == '.' || c == '~') {
-            url += static_cast<char>(c);
-        } else {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 15];
-        }
-    }
+    SString url = SFileSystem::getFileUrl(folder);
     if (!url.endsWith("/"))
         url += '/';
     return url;

@@ -10,6 +10,7 @@
 
 #include "platform/GtkHolders.h"
 #include "platform/MainContext.h"
+#include "platform/MessageBox.h"
 #include "platform/WindowInternal.h"
 
 namespace {
@@ -51,7 +52,13 @@ void addFilters(GtkFileChooser* chooser, const char* filters, DWORD index)
     }
 }
 
-// Where the chooser starts: a folder, or a file in its folder.
+// The folder of the file last chosen in an open or save dialog.
+std::string lastFolder;
+
+// Where the chooser starts: a folder, or a file in its folder. Without either it starts where a
+// file was last chosen, else in the current folder, as the common dialogs do: left alone, the
+// chooser would start in its list of recent files, whose Ctrl+L gives the focus to a location
+// field it has not shown yet.
 void startAt(GtkFileChooser* chooser, GtkFileChooserAction action, const char* given, const char* initialDir)
 {
     std::string path = given ? given : "";
@@ -59,28 +66,34 @@ void startAt(GtkFileChooser* chooser, GtkFileChooserAction action, const char* g
         gtk_file_chooser_set_current_folder(chooser, path.c_str());
         return;
     }
-    if (initialDir && *initialDir)
-        gtk_file_chooser_set_current_folder(chooser, initialDir);
-    if (path.empty())
-        return;
     if (action == GTK_FILE_CHOOSER_ACTION_OPEN && g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) {
         gtk_file_chooser_set_filename(chooser, path.c_str());
         return;
     }
+    std::string folder = initialDir && *initialDir ? initialDir : "";
     size_t slash = path.rfind('/');
     if (slash != std::string::npos) {
-        std::string folder = slash ? path.substr(0, slash) : "/";
-        if (g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
-            gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+        std::string parent = slash ? path.substr(0, slash) : "/";
+        if (g_file_test(parent.c_str(), G_FILE_TEST_IS_DIR))
+            folder = parent;
         path = path.substr(slash + 1);
     }
-    if (action == GTK_FILE_CHOOSER_ACTION_SAVE)
+    if (folder.empty() || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR))
+        folder = lastFolder;
+    if (folder.empty() || !g_file_test(folder.c_str(), G_FILE_TEST_IS_DIR)) {
+        platform::GCharPtr current{g_get_current_dir()};
+        folder = current.get();
+    }
+    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
+    if (action == GTK_FILE_CHOOSER_ACTION_SAVE && !path.empty())
         gtk_file_chooser_set_current_name(chooser, path.c_str());
 }
 
 // Runs the chooser modally over its owner while messages go on; the chosen path, "" when cancelled.
+// accepts, when given, may refuse a chosen path: the chooser then stays open.
 std::string runChooser(HWND owner, const char* title, GtkFileChooserAction action,
-                       const std::function<void(GtkFileChooser*)>& prepare, int* filterIndex)
+                       const std::function<void(GtkFileChooser*)>& prepare, int* filterIndex,
+                       const std::function<bool(const std::string&)>& accepts = {})
 {
     const char* accept = action == GTK_FILE_CHOOSER_ACTION_SAVE ? "_Speichern" : "_Öffnen";
     // Our own reference keeps the dialog alive when GTK destroys it by itself.
@@ -92,17 +105,27 @@ std::string runChooser(HWND owner, const char* title, GtkFileChooserAction actio
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
     prepare(chooser);
-    int answer = 0;
-    g_signal_connect(dialog, "response",
-                     G_CALLBACK(+[](GtkDialog*, int response, gpointer given) { *static_cast<int*>(given) = response; }),
+    struct Answer {
+        int response = 0;
+        const std::function<bool(const std::string&)>& accepts;
+    } answer{0, accepts};
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* shown, int response, gpointer given) {
+                         auto* state = static_cast<Answer*>(given);
+                         if (response == GTK_RESPONSE_ACCEPT && state->accepts) {
+                             platform::GCharPtr file{gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(shown))};
+                             if (file && !state->accepts(file.get()))
+                                 return;
+                         }
+                         state->response = response;
+                     }),
                      &answer);
     // Escape and the window manager close it through a delete event: it answers, and stays
     // until we have read it.
     g_signal_connect(dialog, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
     gtk_window_present(GTK_WINDOW(dialog));
-    platform::pumpMessagesUntil([&] { return answer != 0; }, -1);
+    platform::pumpMessagesUntil([&] { return answer.response != 0; }, -1);
     std::string chosen;
-    if (answer == GTK_RESPONSE_ACCEPT) {
+    if (answer.response == GTK_RESPONSE_ACCEPT) {
         platform::GCharPtr file{gtk_file_chooser_get_filename(chooser)};
         if (file)
             chosen = file.get();
@@ -123,30 +146,52 @@ std::string runChooser(HWND owner, const char* title, GtkFileChooserAction actio
     return chosen;
 }
 
+// The start of the chosen name's extension, npos without one.
+size_t extensionDot(const std::string& path)
+{
+    size_t nameStart = path.rfind('/') + 1;
+    return path.find('.', nameStart) == std::string::npos ? std::string::npos : path.rfind('.');
+}
+
 BOOL fileDialog(OPENFILENAMEA* ofn, GtkFileChooserAction action)
 {
     if (!ofn)
         return FALSE;
+    std::string defaultExtension =
+        action == GTK_FILE_CHOOSER_ACTION_SAVE && ofn->lpstrDefExt && *ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
+    auto completed = [&](const std::string& path) {
+        return defaultExtension.empty() || extensionDot(path) != std::string::npos ? path : path + "." + defaultExtension;
+    };
+    // The chooser asks before it replaces the name as typed; a name that gets the default
+    // extension is asked about here, or an existing file would be replaced without a word.
+    auto mayReplace = [&](const std::string& path) {
+        std::string file = completed(path);
+        if (file == path || !g_file_test(file.c_str(), G_FILE_TEST_EXISTS))
+            return true;
+        std::string text = "Die Datei \"" + file.substr(file.rfind('/') + 1) +
+                           "\" ist bereits vorhanden.\nSoll sie ersetzt werden?";
+        return MessageBox(ofn->hwndOwner, text.c_str(), ofn->lpstrTitle ? ofn->lpstrTitle : "",
+                          MB_YESNO | MB_ICONWARNING) == IDYES;
+    };
+    bool askBeforeReplacing = (ofn->Flags & OFN_OVERWRITEPROMPT) != 0;
     int filterIndex = static_cast<int>(ofn->nFilterIndex);
     std::string chosen = runChooser(
         ofn->hwndOwner, ofn->lpstrTitle, action,
         [&](GtkFileChooser* chooser) {
             addFilters(chooser, ofn->lpstrFilter, ofn->nFilterIndex);
             startAt(chooser, action, ofn->lpstrFile, ofn->lpstrInitialDir);
-            gtk_file_chooser_set_do_overwrite_confirmation(chooser, (ofn->Flags & OFN_OVERWRITEPROMPT) != 0);
+            gtk_file_chooser_set_do_overwrite_confirmation(chooser, askBeforeReplacing);
         },
-        &filterIndex);
+        &filterIndex, askBeforeReplacing && !defaultExtension.empty() ? mayReplace : std::function<bool(const std::string&)>());
     if (chosen.empty())
         return FALSE;
+    chosen = completed(chosen);
     size_t nameStart = chosen.rfind('/') + 1;
-    size_t dot = chosen.find('.', nameStart) == std::string::npos ? std::string::npos : chosen.rfind('.');
-    if (dot == std::string::npos && action == GTK_FILE_CHOOSER_ACTION_SAVE && ofn->lpstrDefExt && *ofn->lpstrDefExt) {
-        dot = chosen.size();
-        chosen += std::string(".") + ofn->lpstrDefExt;
-    }
+    size_t dot = extensionDot(chosen);
     if (!ofn->lpstrFile || chosen.size() + 1 > ofn->nMaxFile || chosen.size() > 0xFFFF)
         return FALSE;
     std::memcpy(ofn->lpstrFile, chosen.c_str(), chosen.size() + 1);
+    lastFolder = chosen.substr(0, nameStart > 1 ? nameStart - 1 : 1);
     ofn->nFileOffset = static_cast<WORD>(nameStart);
     // Without an extension it points at the closing NUL, as on Windows.
     ofn->nFileExtension = static_cast<WORD>(dot == std::string::npos ? chosen.size() : dot + 1);

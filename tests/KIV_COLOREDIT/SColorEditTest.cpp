@@ -765,25 +765,37 @@ namespace {
 
 TEST_F(SColorEditTest, TheMouseOverAWordAsksForItsTipAndOnlyOncePerCharacter)
 {
-    ASSERT_EQ(editor.loadSchema((resources + "avr_asm.syn").c_str()), 1);
-    editor.setText("        mov r16, r17");
-    ASSERT_TRUE(xinput::pumpUntil([&] {
-        std::lock_guard<std::recursive_mutex> guard(editor.document.lines.getMutex());
-        return editor.document.lines.getAt(0).rules.getRulAt(8) != nullptr;
-    }));
-    SPoint at = editor.cursor.positionToPoint(0, 9, 'm', 'm');
-    xinput::moveTo(editor.handle, at.x, at.y);
-    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.document.hoverCell == SPoint(9, 0); }));
-    EXPECT_EQ(editor.document.overText, 1);
-    std::string tip = editor.getToolTipText();
-    EXPECT_EQ(tip.rfind("Register kopieren", 0), 0u) << tip;
-    EXPECT_EQ(tip.find("Strg+Klick"), std::string::npos) << "no help file, no help line";
+    // The shipped schema's instructions have a help file; the copy without it gives no help line.
+    TempFolder folder;
+    std::string schema = readBytes(resources + "avr_asm.syn");
+    size_t helpFile = schema.find("helpfile=");
+    ASSERT_NE(helpFile, std::string::npos);
+    writeBytes(folder.path + "/ohne_hilfe.syn", schema.erase(helpFile, schema.find('\n', helpFile) + 1 - helpFile));
+    struct Case {
+        std::string schema;
+        const char* tip;
+    };
+    for (const Case& c : {Case{resources + "avr_asm.syn", "Register kopieren\r\nRd = Rr\r\n\r\n(Strg+Klick für Hilfe)"},
+                          Case{folder.path + "/ohne_hilfe.syn", "Register kopieren\r\nRd = Rr"}}) {
+        ASSERT_EQ(editor.loadSchema(c.schema.c_str()), 1);
+        editor.setText("        mov r16, r17");
+        ASSERT_TRUE(xinput::pumpUntil([&] {
+            std::lock_guard<std::recursive_mutex> guard(editor.document.lines.getMutex());
+            return editor.document.lines.getAt(0).rules.getRulAt(8) != nullptr;
+        }));
+        // Over the blanks before the word there is no tip: the last answer stays.
+        std::string before = editor.getToolTipText();
+        SPoint blank = editor.cursor.positionToPoint(0, 2, 'm', 'm');
+        xinput::moveTo(editor.handle, blank.x, blank.y);
+        ASSERT_TRUE(xinput::pumpUntil([&] { return editor.document.hoverCell == SPoint(2, 0); }));
+        EXPECT_EQ(std::string(editor.getToolTipText()), before);
 
-    // Over the blanks before the word there is no tip: the last answer stays.
-    SPoint blank = editor.cursor.positionToPoint(0, 2, 'm', 'm');
-    xinput::moveTo(editor.handle, blank.x, blank.y);
-    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.document.hoverCell == SPoint(2, 0); }));
-    EXPECT_EQ(std::string(editor.getToolTipText()), tip);
+        SPoint at = editor.cursor.positionToPoint(0, 9, 'm', 'm');
+        xinput::moveTo(editor.handle, at.x, at.y);
+        ASSERT_TRUE(xinput::pumpUntil([&] { return editor.document.hoverCell == SPoint(9, 0); }));
+        EXPECT_EQ(editor.document.overText, 1);
+        EXPECT_EQ(std::string(editor.getToolTipText()), c.tip) << c.schema;
+    }
 }
 
 }  // namespace

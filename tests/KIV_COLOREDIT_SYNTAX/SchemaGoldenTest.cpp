@@ -8,6 +8,7 @@
 #include "ColouringHelpers.h"
 #include "KIV_SYSTEM/SFileIni.h"
 #include "KIV_COLOREDIT_SYNTAX/SceTip.h"
+#include "KIV_COLOREDIT_SYNTAX/SceTipList.h"
 #include "KIV_SYSTEM/TempFolder.h"
 
 namespace {
@@ -93,4 +94,12 @@ TEST(SchemaGolden, InstructionTipsComeWithTheAssemblerSchema)
     EXPECT_STREQ(tip.title, "LDI Rd, K");
     EXPECT_STREQ(tip.text, "Konstante laden (Rd = r16..r31)");
     EXPECT_NE(std::string(instructions->findTip("adc").text).find("\r\n"), std::string::npos);
+    // Every tip's help topic is an anchor of the help page.
+    std::string page = readBytes(resources + "/" + std::string(instructions->helpFile));
+    ASSERT_FALSE(page.empty()) << instructions->helpFile;
+    for (int i = 0; i < instructions->tips->getCount(); ++i) {
+        const SceTip& each = instructions->tips->getAt(i);
+        EXPECT_FALSE(each.help.isEmpty()) << each.word;
+        EXPECT_NE(page.find("id=\"" + std::string(each.help) + "\""), std::string::npos) << each.word;
+    }
 }

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 // gtest before Xlib, whose macros clash with its names
 #include "platform/Gdi.h"
-#include "gui/XInput.h"
+#include "gui/DialogKeys.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -43,6 +44,29 @@ std::string str(const SString& s)
     return std::string(s.getBuffer(), static_cast<size_t>(s.getLength()));
 }
 
+const std::string sourceFolder = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/"));
+
+// GLib reads the desktop's folders once: they are made private before anything runs. The file
+// chooser keeps its settings in memory and its recent files here; the browser for web pages and
+// file addresses is a script that writes down each address it is given.
+TempFolder desktop;
+const std::string browserLog = desktop.path + "/browser.log";
+const bool desktopIsPrivate = [] {
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    setenv("XDG_DATA_HOME", (desktop.path + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (desktop.path + "/config").c_str(), 1);
+    std::filesystem::create_directories(desktop.path + "/data/applications");
+    std::filesystem::create_directories(desktop.path + "/config");
+    writeAll(desktop.path + "/browser", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + browserLog + "'\n");
+    chmod((desktop.path + "/browser").c_str(), 0755);
+    writeAll(desktop.path + "/data/applications/testbrowser.desktop",
+             "[Desktop Entry]\nType=Application\nName=Testbrowser\nExec=" + desktop.path +
+                 "/browser %u\nMimeType=text/html;x-scheme-handler/file;\n");
+    writeAll(desktop.path + "/config/mimeapps.list",
+             "[Default Applications]\ntext/html=testbrowser.desktop\nx-scheme-handler/file=testbrowser.desktop\n");
+    return true;
+}();
+
 class Frame : public SWindow {
 public:
     const char* className() const override { return "AvrEditorFrame"; }
@@ -57,7 +81,7 @@ protected:
         static bool ready = false;
         if (!ready) {
             // The schemas are served from the source tree's resources.
-            std::string source = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/"));
+            const std::string& source = sourceFolder;
             std::filesystem::create_directories(programFolder.path + "/KIV-Resourcen");
             writeAll(programFolder.path + "/KIV-Resourcen/resource.ini",
                      "[StandardResourcePath]\r\nquelle=" + source + "/resources\r\n");
@@ -211,6 +235,15 @@ TEST_F(AvrEditorTest, AReadOnlyFileAsksBeforeSavingAndIsNotWrittenInPlace)
     answer = IDNO;
     EXPECT_EQ(editor.save(0, 1), 1) << "No saves nothing and goes on";
     EXPECT_EQ(readAll(path("fest.s")), "nop\n");
+    // Yes asks for a new name; the copy is then the document's writable file.
+    answer = IDYES;
+    DialogKeys keys;
+    keys.answer("Quellcodedatei speichern unter", {{XK_a, XK_Control_L}}, path("kopie"));
+    EXPECT_EQ(editor.save(0, 1), 1);
+    EXPECT_EQ(str(editor.getFilePath()), path("kopie.s"));
+    EXPECT_EQ(readAll(path("kopie.s")), "nop\n");
+    EXPECT_EQ(editor.isReadOnly(), 0);
+    EXPECT_EQ(readAll(path("fest.s")), "nop\n");
 
     // A writable file holding NUL bytes is no text: it is kept as it is like a read-only one.
     const char bytes[] = "\x7f" "ELF\x01\x01\x01\0\0\0main\0\x0c\x94\r\nret\n";
@@ -230,6 +263,119 @@ TEST_F(AvrEditorTest, AReadOnlyFileAsksBeforeSavingAndIsNotWrittenInPlace)
     boxes.clear();
     EXPECT_EQ(editor.save(0, 1), 1);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(AvrEditorTest, TheOpenDialogOpensTheChosenFile)
+{
+    writeAll(path("gewaehlt.c"), "int z;\n");
+    DialogKeys keys;
+    keys.answer("Quellcodedatei öffnen", {{XK_l, XK_Control_L}}, path("gewaehlt.c"));
+    ASSERT_EQ(editor.openFile("<dialog>"), 1);
+    EXPECT_EQ(str(editor.getFilePath()), path("gewaehlt.c"));
+    EXPECT_EQ(str(editor.getLanguage()), "c");
+    EXPECT_EQ(str(editor.document.lines.join("\n")), "int z;\n");
+    EXPECT_EQ(str(frame.getWindowText()), "Telbo Pendrix - " + path("gewaehlt.c"));
+}
+
+TEST_F(AvrEditorTest, SaveAsAddsTheDefaultExtensionOfTheDocumentsKind)
+{
+    struct Case {
+        const char* start;
+        const char* typed;
+        const char* saved;
+        const char* language;
+    };
+    for (Case c : {Case{"<new>", "prog", "prog.s", "s"}, Case{"<new>c", "haupt", "haupt.cc", "c"},
+                   Case{"<new>bas", "lauf", "lauf.bas", "bas"}, Case{"<new>", "umstieg.c", "umstieg.c", "c"}}) {
+        ASSERT_EQ(editor.openFile(c.start), 1);
+        editor.insertText("nop", 0);
+        DialogKeys keys;
+        keys.answer("Quellcodedatei speichern unter", {{XK_a, XK_Control_L}}, path(c.typed));
+        ASSERT_EQ(editor.save(1, 0), 1) << c.typed;
+        EXPECT_EQ(str(editor.getFilePath()), path(c.saved));
+        EXPECT_EQ(readAll(path(c.saved)), "nop");
+        EXPECT_EQ(editor.modified, 0);
+        EXPECT_EQ(str(editor.getLanguage()), c.language) << c.saved;
+        EXPECT_EQ(str(frame.getWindowText()), "Telbo Pendrix - " + path(c.saved));
+        // The document now has its file: the next save writes without asking.
+        editor.cursor.setPosition(0, 0);
+        editor.insertText("x", 0);
+        ASSERT_EQ(editor.save(0, 0), 1);
+        EXPECT_EQ(readAll(path(c.saved)), "xnop");
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+TEST_F(AvrEditorTest, SaveAsAsksBeforeReplacingTheFileTheDefaultExtensionNames)
+{
+    struct Case {
+        int answer;
+        int result;
+        const char* content;
+    };
+    for (Case c : {Case{IDNO, 0, "alt"}, Case{IDYES, 1, "neu"}}) {
+        writeAll(path("da.s"), "alt");
+        ASSERT_EQ(editor.openFile("<new>"), 1);
+        editor.insertText("neu", 0);
+        boxes.clear();
+        answer = c.answer;
+        DialogKeys keys;
+        // Refused, the dialog stays open until Escape.
+        keys.answer("Quellcodedatei speichern unter", {{XK_a, XK_Control_L}}, path("da"), false);
+        keys.pressReturnUntil([this] { return !boxes.empty(); });
+        keys.answer("Quellcodedatei speichern unter", {{XK_Escape, 0}}, "", false);
+        EXPECT_EQ(editor.save(1, 0), c.result);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], "Die Datei \"da.s\" ist bereits vorhanden.\nSoll sie ersetzt werden?");
+        EXPECT_EQ(readAll(path("da.s")), c.content);
+    }
+}
+
+TEST_F(AvrEditorTest, CancelledDialogsLeaveDocumentAndFileAsTheyWere)
+{
+    writeAll(path("bleibt.s"), "nop\n");
+    ASSERT_EQ(editor.openFile(path("bleibt.s").c_str()), 1);
+    editor.insertText("x", 0);
+    DialogKeys keys;
+    keys.answer("Quellcodedatei öffnen", {{XK_Escape, 0}}, "", false);
+    EXPECT_EQ(editor.openFile(""), 0);
+    keys.answer("Quellcodedatei speichern unter", {{XK_Escape, 0}}, "", false);
+    EXPECT_EQ(editor.save(1, 0), 0);
+    // Save As gave the file up: the next save asks for a name again.
+    keys.answer("Quellcodedatei speichern unter", {{XK_Escape, 0}}, "", false);
+    EXPECT_EQ(editor.save(0, 0), 0);
+    EXPECT_TRUE(keys.done());
+    EXPECT_EQ(str(editor.getFilePath()), path("bleibt.s"));
+    EXPECT_EQ(str(editor.document.lines.join("\n")), "xnop\n");
+    EXPECT_EQ(editor.modified, 1);
+    EXPECT_EQ(readAll(path("bleibt.s")), "nop\n");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+TEST_F(AvrEditorTest, CtrlClickOnAnInstructionOpensItsHelpTopicInTheBrowser)
+{
+    ASSERT_EQ(editor.openFile("<new>"), 1);
+    editor.insertText("\tsei\r\tldi r16, 1", 0);
+    auto at = [&](int row, int column) { return editor.cursor.positionToPoint(row, column, 'm', 'm'); };
+    ASSERT_TRUE(xinput::pumpUntil([&] {
+        std::lock_guard<std::recursive_mutex> guard(editor.document.lines.getMutex());
+        return editor.document.lines.getAt(0).rules.getRulAt(2) && editor.document.lines.getAt(1).rules.getRulAt(7);
+    }));
+    SPoint sei = at(0, 2), r16 = at(1, 7);
+
+    xinput::moveTo(editor.handle, sei.x, sei.y);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.document.hoverCell.y == 0 && editor.document.hoverCell.x == 2; }));
+    EXPECT_STREQ(editor.getToolTipText(), "Interrupts global freigeben\r\n\r\n(Strg+Klick für Hilfe)");
+
+    // A plain click, and a Ctrl+click on a word without a help topic, start nothing.
+    xinput::click(editor.handle, sei.x, sei.y);
+    xinput::key(XK_Control_L, true);
+    xinput::click(editor.handle, r16.x, r16.y);
+    xinput::click(editor.handle, sei.x, sei.y);
+    xinput::key(XK_Control_L, false);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return !readAll(browserLog).empty(); }, 20000));
+    EXPECT_EQ(readAll(browserLog), "file://" + sourceFolder + "/resources/avr_asm_hilfe.html#sei\n");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 TEST_F(AvrEditorTest, ALinkOfTheOutputPaneMarksItsLineInThisFileOnly)

@@ -7,72 +7,16 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "gui/SApplicationBasic.h"
 #include "gui/SFileDialog.h"
 #include "gui/SFolderDialog.h"
 #include "gui/SWindow.h"
 #include "platform/UiThread.h"
-#include "XInput.h"
+#include "DialogKeys.h"
 
 namespace {
-
-// Steps run one per timer tick while a dialog's loop runs; a step returns false to be tried again.
-std::vector<std::function<bool()>> steps;
-size_t nextStep = 0;
-void runStep(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (nextStep < steps.size() && steps[nextStep]())
-        ++nextStep;
-}
-
-KeySym symbolOf(char c)
-{
-    switch (c) {
-    case '/': return XK_slash;
-    case '.': return XK_period;
-    case '-': return XK_minus;
-    default: return XStringToKeysym(std::string(1, c).c_str());
-    }
-}
-
-// Once the dialog titled title has the focus: the keys, then the text typed, then Return.
-void answer(const std::string& title, std::initializer_list<std::pair<KeySym, KeySym>> keys, const std::string& text,
-            bool enter = true)
-{
-    steps.push_back([title] { return xinput::shownWindowTitled(title, true); });
-    for (auto [key, modifier] : keys)
-        steps.push_back([key, modifier] {
-            if (modifier)
-                xinput::key(modifier, true);
-            xinput::key(key, true);
-            xinput::key(key, false);
-            if (modifier)
-                xinput::key(modifier, false);
-            return true;
-        });
-    for (char c : text) {
-        steps.push_back([c] {
-            xinput::key(symbolOf(c), true);
-            xinput::key(symbolOf(c), false);
-            return true;
-        });
-    }
-    // The chooser may still be reading the folder typed into it: Return again until it has closed.
-    if (enter)
-        steps.push_back([title, tick = 0]() mutable {
-            if (!xinput::shownWindowTitled(title, false))
-                return true;
-            if (tick++ % 25 == 0) {
-                xinput::key(XK_Return, true);
-                xinput::key(XK_Return, false);
-            }
-            return false;
-        });
-}
 
 class SFileDialogTest : public testing::Test {
 protected:
@@ -99,13 +43,9 @@ protected:
         owner.designedRect.set(0, 0, 300, 200, 0);
         owner.style = WS_POPUP | WS_VISIBLE;
         ASSERT_TRUE(owner.create(nullptr));
-        steps.clear();
-        nextStep = 0;
-        timer = SetTimer(nullptr, 0, 20, runStep);
     }
     void TearDown() override
     {
-        KillTimer(nullptr, timer);
         for (const char* name : {"alpha.txt", "beta.c", "neu.txt"})
             unlink((folder + "/" + name).c_str());
         rmdir(folder.c_str());
@@ -113,7 +53,7 @@ protected:
 
     std::string folder;
     SWindow owner;
-    UINT_PTR timer = 0;
+    DialogKeys keys;
 };
 
 TEST_F(SFileDialogTest, OpenGivesPathNameAndExtensionAndRemembersTheFolder)
@@ -123,7 +63,7 @@ TEST_F(SFileDialogTest, OpenGivesPathNameAndExtensionAndRemembersTheFolder)
     first.filter = "Textdateien|*.txt|Alle Dateien|*.*";
     first.filterIndex = 2;
     first.initialName = (folder + "/beta.c").c_str();
-    answer("Datei öffnen", {}, "");
+    keys.answer("Datei öffnen", {}, "");
     ASSERT_EQ(first.open(&owner, "Datei öffnen"), 1);
     EXPECT_EQ(std::string(first.path), folder + "/beta.c");
     EXPECT_STREQ(first.fileName, "beta.c");
@@ -133,11 +73,27 @@ TEST_F(SFileDialogTest, OpenGivesPathNameAndExtensionAndRemembersTheFolder)
     // The next open starts in the remembered folder: Return takes its first file.
     SFileDialog second;
     second.dialogId = "quelle";
-    answer("Noch einmal", {}, "");
+    keys.answer("Noch einmal", {}, "");
     ASSERT_EQ(second.open(&owner, "Noch einmal"), 1);
     EXPECT_EQ(std::string(second.initialName), folder);
     EXPECT_EQ(std::string(second.path), folder + "/alpha.txt");
     EXPECT_STREQ(second.extension, "txt");
+}
+
+TEST_F(SFileDialogTest, OpenTakesAPathTypedIntoTheLocationField)
+{
+    SFileDialog dialog;
+    keys.answer("Datei eingeben", {{XK_l, XK_Control_L}}, folder + "/alpha.txt");
+    ASSERT_EQ(dialog.open(&owner, "Datei eingeben"), 1);
+    EXPECT_EQ(std::string(dialog.path), folder + "/alpha.txt");
+
+    // A dialog without a folder of its own starts where the last file was chosen.
+    SFileDialog next;
+    next.defaultExtension = "txt";
+    next.initialName = "neu";
+    keys.answer("Neue Datei", {}, "");
+    ASSERT_EQ(next.save(&owner, "Neue Datei"), 1);
+    EXPECT_EQ(std::string(next.path), folder + "/neu.txt");
 }
 
 TEST_F(SFileDialogTest, SaveAppendsTheDefaultExtensionAndEscapeCancels)
@@ -145,7 +101,7 @@ TEST_F(SFileDialogTest, SaveAppendsTheDefaultExtensionAndEscapeCancels)
     SFileDialog dialog;
     dialog.defaultExtension = "txt";
     dialog.initialName = (folder + "/").c_str();
-    answer("Speichern unter", {{XK_a, XK_Control_L}}, folder + "/neu");
+    keys.answer("Speichern unter", {{XK_a, XK_Control_L}}, folder + "/neu");
     ASSERT_EQ(dialog.save(&owner, "Speichern unter"), 1);
     EXPECT_EQ(std::string(dialog.path), folder + "/neu.txt");
     EXPECT_STREQ(dialog.fileName, "neu.txt");
@@ -153,7 +109,7 @@ TEST_F(SFileDialogTest, SaveAppendsTheDefaultExtensionAndEscapeCancels)
 
     SFileDialog cancelled;
     cancelled.dialogId = "abbruch";
-    answer("Abbrechen", {{XK_Escape, 0}}, "", false);
+    keys.answer("Abbrechen", {{XK_Escape, 0}}, "", false);
     EXPECT_EQ(cancelled.open(&owner, "Abbrechen"), 0);
     EXPECT_STREQ(cancelled.path, "");
     EXPECT_STREQ(applicationBasic.userConfig.getValue("SFileDialog", "abbruch_lastFolder", "-"), "-");
@@ -162,7 +118,7 @@ TEST_F(SFileDialogTest, SaveAppendsTheDefaultExtensionAndEscapeCancels)
 TEST_F(SFileDialogTest, CancelledFolderBrowserGivesNothing)
 {
     SFolderDialog cancelled;
-    answer("Kein Ordner", {{XK_Escape, 0}}, "", false);
+    keys.answer("Kein Ordner", {{XK_Escape, 0}}, "", false);
     EXPECT_EQ(cancelled.browse(&owner, "Kein Ordner"), 0);
     EXPECT_STREQ(cancelled.path, "");
 }

@@ -1,0 +1,99 @@
+// Answers modal dialogs with real keys while their own loop runs: queued steps run one per timer
+// tick, each tried again until it holds.
+#pragma once
+
+// Xlib's macros clash with gtest's names: include this after gtest.
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "XInput.h"
+
+class DialogKeys {
+public:
+    DialogKeys()
+    {
+        current = this;
+        timer = SetTimer(nullptr, 0, 20, tick);
+    }
+    ~DialogKeys()
+    {
+        KillTimer(nullptr, timer);
+        current = nullptr;
+    }
+    DialogKeys(const DialogKeys&) = delete;
+    DialogKeys& operator=(const DialogKeys&) = delete;
+
+    // Once the dialog titled title has the focus: the keys (each with its modifier or 0), the
+    // text typed, then Return until the dialog has gone.
+    void answer(const std::string& title, std::initializer_list<std::pair<KeySym, KeySym>> keys,
+                const std::string& text, bool enter = true)
+    {
+        steps.push_back([title] { return xinput::shownWindowTitled(title, true); });
+        for (auto [key, modifier] : keys)
+            steps.push_back([key, modifier] {
+                if (modifier)
+                    xinput::key(modifier, true);
+                xinput::key(key, true);
+                xinput::key(key, false);
+                if (modifier)
+                    xinput::key(modifier, false);
+                return true;
+            });
+        for (char c : text)
+            steps.push_back([c] {
+                bool upper = c >= 'A' && c <= 'Z';
+                if (upper)
+                    xinput::key(XK_Shift_L, true);
+                xinput::key(symbolOf(c), true);
+                xinput::key(symbolOf(c), false);
+                if (upper)
+                    xinput::key(XK_Shift_L, false);
+                return true;
+            });
+        if (enter)
+            pressReturnUntil([title] { return !xinput::shownWindowTitled(title, false); });
+    }
+
+    // A file chooser may still be reading the folder typed into it: Return now and then until
+    // done() holds.
+    void pressReturnUntil(std::function<bool()> done)
+    {
+        steps.push_back([done, tick = 0]() mutable {
+            if (done())
+                return true;
+            if (tick++ % 25 == 0) {
+                xinput::key(XK_Return, true);
+                xinput::key(XK_Return, false);
+            }
+            return false;
+        });
+    }
+
+    // Every queued step has run.
+    bool done() const { return next == steps.size(); }
+
+private:
+    static KeySym symbolOf(char c)
+    {
+        switch (c) {
+        case '/': return XK_slash;
+        case '.': return XK_period;
+        case '-': return XK_minus;
+        default: return XStringToKeysym(std::string(1, c).c_str());
+        }
+    }
+
+    static void tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        if (current && current->next < current->steps.size() && current->steps[current->next]())
+            ++current->next;
+    }
+
+    static inline DialogKeys* current = nullptr;
+    std::vector<std::function<bool()>> steps;
+    size_t next = 0;
+    UINT_PTR timer = 0;
+};
