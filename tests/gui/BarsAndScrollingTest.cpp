@@ -21,6 +21,7 @@
 #include "gui/SScrollBar.h"
 #include "gui/SStatic.h"
 #include "gui/SStatusBar.h"
+#include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "XInput.h"
 
@@ -186,6 +187,29 @@ TEST_F(BarsAndScrollingTest, AClampedPositionTakesTheViewAndTheChildrenAlong)
 
     view.sendMessage(WM_VSCROLL, SB_TOP, 0);
     EXPECT_EQ(moving.getWindowRect(0).y, 100);
+}
+
+TEST_F(BarsAndScrollingTest, ABarOfAWindowNotYetCreatedIsRefusedWithABox)
+{
+    std::vector<MessageBoxRequest> boxes;
+    setMessageBoxPresenter([&](const MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return IDOK;
+    });
+    Scrolled view;
+    EXPECT_EQ(view.scroll.showBarHor(1), 0);
+    EXPECT_EQ(view.scroll.showBarVer(1), 0);
+    setMessageBoxPresenter(nullptr);
+    EXPECT_EQ(view.scroll.horizontalShown + view.scroll.verticalShown, 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const char* axis : {"Hor", "Ver"}) {
+        const MessageBoxRequest& box = boxes[axis[0] == 'H' ? 0 : 1];
+        EXPECT_EQ(box.text, std::string("SWindow.scroll.showBar") + axis +
+                                "(...) kann nur auf ein existierendes Fenster angewendet werden.\r\n"
+                                "Bitte führen Sie zuerst create(...) aus.");
+        EXPECT_EQ(box.caption, "Fehler !");
+        EXPECT_TRUE(box.type & MB_ICONERROR);
+    }
 }
 
 // Sideways by requests, and along both axes by dragging the thumbs with the real pointer: the
