@@ -98,6 +98,7 @@ void SScroll::updatePageSizes()
             info.fMask = SIF_PAGE;
             info.nPage = static_cast<UINT>(page);
             setScrollInfo(bar, &info, 1);
+            followPos(bar);
         }
     }
 }
@@ -181,19 +182,47 @@ void SScroll::setRange(int bar, int min, int max, int redraw)
     info.nMin = min;
     info.nMax = max;
     setScrollInfo(bar, &info, redraw);
+    followPos(bar);
+}
+
+void SScroll::followPos(int bar)
+{
     if (!owner)
         return;
     int pos = getPos(bar);
-    if (pos == deviceOffset(bar))
+    int old = deviceOffset(bar);
+    if (pos == old)
         return;
-    setDeviceOffset(bar, pos);
+    moveView(bar, old, pos);
     owner->invalidate();
-    // The owner's scroll hook runs after the clamp moved the view.
-    owner->sendMessage(bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, 0, 0);
+    // SB_ENDSCROLL moves nothing more: only the owner's scroll hook runs.
+    owner->sendMessage(bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, SB_ENDSCROLL, 0);
 }
 
 void SScroll::setRangeVer(int min, int max, int redraw) { setRange(SB_VERT, min, max, redraw); }
 void SScroll::setRangeHor(int min, int max, int redraw) { setRange(SB_HORZ, min, max, redraw); }
+
+int SScroll::moveView(int bar, int old, int pos)
+{
+    SDevice& device = owner->device;
+    int delta = bar == SB_VERT ? device.logicalToDeviceY(old) - device.logicalToDeviceY(pos)
+                               : device.logicalToDeviceX(old) - device.logicalToDeviceX(pos);
+    if (bar == SB_VERT && device.getGraphicsMode() == GM_ADVANCED)
+        delta = -delta;
+    setDeviceOffset(bar, pos);
+    int fixedBit = bar == SB_VERT ? 2 : 1;
+    for (HWND child = GetWindow(owner->handle, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        SWindow* window = application.getWindow(child);
+        if (!window || (window->scrollFixedFlags & fixedBit))
+            continue;
+        SRect rect = window->getWindowRect(0);
+        if (bar == SB_VERT)
+            window->setWindowRect(rect.x, rect.y + delta, rect.width, rect.height, 0);
+        else
+            window->setWindowRect(rect.x + delta, rect.y, rect.width, rect.height, 0);
+    }
+    return delta;
+}
 
 void SScroll::onVScroll(unsigned wParam) { scroll(SB_VERT, wParam); }
 void SScroll::onHScroll(unsigned wParam) { scroll(SB_HORZ, wParam); }
@@ -239,23 +268,7 @@ void SScroll::scroll(int bar, unsigned wParam)
     pos = getPos(bar);
     if (pos == old || !owner)
         return;
-    SDevice& device = owner->device;
-    int delta = bar == SB_VERT ? device.logicalToDeviceY(old) - device.logicalToDeviceY(pos)
-                               : device.logicalToDeviceX(old) - device.logicalToDeviceX(pos);
-    if (bar == SB_VERT && device.getGraphicsMode() == GM_ADVANCED)
-        delta = -delta;
-    setDeviceOffset(bar, pos);
-    int fixedBit = bar == SB_VERT ? 2 : 1;
-    for (HWND child = GetWindow(owner->handle, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        SWindow* window = application.getWindow(child);
-        if (!window || (window->scrollFixedFlags & fixedBit))
-            continue;
-        SRect rect = window->getWindowRect(0);
-        if (bar == SB_VERT)
-            window->setWindowRect(rect.x, rect.y + delta, rect.width, rect.height, 0);
-        else
-            window->setWindowRect(rect.x + delta, rect.y, rect.width, rect.height, 0);
-    }
+    int delta = moveView(bar, old, pos);
     RECT clip;
     SRect inner = owner->getInnerClientRect();
     clip = RECT{inner.x, inner.y, inner.x + inner.width, inner.y + inner.height};

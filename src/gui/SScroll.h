@@ -65,6 +65,11 @@ private:
     SRange getRange(int bar);
     void setRange(int bar, int min, int max, int redraw);
     void scroll(int bar, unsigned wParam);
+    // Moves the device origin from old to pos and the children that scroll along; the distance in
+    // device units.
+    int moveView(int bar, int old, int pos);
+    // The view follows a position the system clamped after a change of range or page.
+    void followPos(int bar);
     int deviceOffset(int bar);
     void setDeviceOffset(int bar, int offset);
 };

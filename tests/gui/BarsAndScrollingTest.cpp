@@ -21,6 +21,7 @@
 #include "gui/SScrollBar.h"
 #include "gui/SStatic.h"
 #include "gui/SStatusBar.h"
+#include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "XInput.h"
 
@@ -151,6 +152,64 @@ TEST_F(BarsAndScrollingTest, AWindowScrollsItsContentAndItsChildrenButNotTheFixe
     xinput::click(view.handle, client.width + 8, client.height - 5);
     EXPECT_TRUE(xinput::pumpUntil([&] { return view.scroll.getPosVer() > 0; })) << "the click scrolled";
     EXPECT_EQ(view.device.getOffsetY(), view.scroll.getPosVer());
+}
+
+// At the end of the content, a smaller content and a larger window each clamp the position: the
+// view and the children follow it exactly, and the owner's hook runs.
+TEST_F(BarsAndScrollingTest, AClampedPositionTakesTheViewAndTheChildrenAlong)
+{
+    Scrolled view;
+    ASSERT_TRUE(view.create(&host));
+    SStatic moving;
+    moving.createCtrl(&view, "mit", 10, 100, 80, 20, 0);
+    view.scroll.setSizeVer(2000);
+    ASSERT_TRUE(view.scroll.showBarVer(1));
+    auto followsPosition = [&] {
+        int pos = view.scroll.getPosVer();
+        return view.device.getOffsetY() == pos && moving.getWindowRect(0).y == 100 - pos;
+    };
+    view.sendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+    ASSERT_TRUE(followsPosition());
+
+    int hooks = view.hooks;
+    view.scroll.setSizeVer(1000);
+    EXPECT_EQ(view.scroll.getPosVer(), 1000 - view.getClientSize().height + 1) << "no step beyond the clamp";
+    EXPECT_TRUE(followsPosition());
+    EXPECT_GT(view.hooks, hooks);
+
+    hooks = view.hooks;
+    SRect rect = view.getWindowRect(0);
+    view.setWindowRect(rect.x, rect.y, rect.width, rect.height + 100, 1);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return view.getClientSize().height == rect.height + 100; }));
+    EXPECT_EQ(view.scroll.getPosVer(), 1000 - view.getClientSize().height + 1);
+    EXPECT_TRUE(followsPosition());
+    EXPECT_GT(view.hooks, hooks);
+
+    view.sendMessage(WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(moving.getWindowRect(0).y, 100);
+}
+
+TEST_F(BarsAndScrollingTest, ABarOfAWindowNotYetCreatedIsRefusedWithABox)
+{
+    std::vector<MessageBoxRequest> boxes;
+    setMessageBoxPresenter([&](const MessageBoxRequest& request) {
+        boxes.push_back(request);
+        return IDOK;
+    });
+    Scrolled view;
+    EXPECT_EQ(view.scroll.showBarHor(1), 0);
+    EXPECT_EQ(view.scroll.showBarVer(1), 0);
+    setMessageBoxPresenter(nullptr);
+    EXPECT_EQ(view.scroll.horizontalShown + view.scroll.verticalShown, 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const char* axis : {"Hor", "Ver"}) {
+        const MessageBoxRequest& box = boxes[axis[0] == 'H' ? 0 : 1];
+        EXPECT_EQ(box.text, std::string("SWindow.scroll.showBar") + axis +
+                                "(...) kann nur auf ein existierendes Fenster angewendet werden.\r\n"
+                                "Bitte führen Sie zuerst create(...) aus.");
+        EXPECT_EQ(box.caption, "Fehler !");
+        EXPECT_TRUE(box.type & MB_ICONERROR);
+    }
 }
 
 // Sideways by requests, and along both axes by dragging the thumbs with the real pointer: the

@@ -151,6 +151,8 @@ protected:
             boxes.push_back(request);
             return IDOK;
         });
+        // Earlier tests leave the pointer where this bar comes: it starts off the bar.
+        xinput::moveTo(900, 700);
         ASSERT_TRUE(frame.create(nullptr));
         ASSERT_EQ(frame.createToolbar(0), 1);
         xinput::focusFollowsPointer();
