@@ -107,4 +107,16 @@ TEST_F(SClipboardTest, NoTextGivesEmpty)
     EXPECT_STREQ(SClipboard::getText(), "");
 }
 
+TEST_F(SClipboardTest, AFormatTheClipboardDoesNotKnowIsNotPlaced)
+{
+    ASSERT_TRUE(SClipboard::empty());
+    ASSERT_TRUE(SClipboard::setText("bleibt"));
+    for (int format : {0, 0xBEEF}) {
+        EXPECT_EQ(SClipboard::setData(format, "neu", 3), 0) << format;
+        EXPECT_FALSE(SClipboard::isFormatAvailable(format)) << format;
+    }
+    EXPECT_STREQ(SClipboard::getText(), "bleibt");
+    SClipboard::empty();
+}
+
 }  // namespace
