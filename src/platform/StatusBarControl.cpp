@@ -34,6 +34,10 @@ GtkWidget* makeLabel(const std::string& text)
     return label;
 }
 
+int barHeight(HWND window);
+
+// The parts before the last lie at fixed places, each ending at its right edge with a separator
+// however long its text; the last part takes the rest of the bar.
 void rebuildParts(HWND window)
 {
     auto& data = controlData<StatusData>(window);
@@ -41,24 +45,30 @@ void rebuildParts(HWND window)
     for (GList* child = children; child; child = child->next)
         gtk_widget_destroy(GTK_WIDGET(child->data));
     g_list_free(children);
+    GtkWidget* fixed = gtk_fixed_new();
+    gtk_box_pack_start(GTK_BOX(data.parts), fixed, FALSE, FALSE, 0);
+    int height = barHeight(window);
     int left = 0;
     for (size_t i = 0; i < data.edges.size(); ++i) {
         GtkWidget* label = makeLabel(data.texts[i]);
-        int edge = data.edges[i];
-        bool last = edge < 0 || i + 1 == data.edges.size();
-        if (last) {
-            gtk_widget_set_hexpand(label, TRUE);
-        } else {
-            gtk_widget_set_size_request(label, std::max(edge - left - 8, 0), -1);
-            left = edge;
-        }
         if (!data.tips[i].empty() && (window->style & SBARS_TOOLTIPS))
             gtk_widget_set_tooltip_text(label, data.tips[i].c_str());
-        gtk_box_pack_start(GTK_BOX(data.parts), label, last, last, 0);
-        if (!last)
-            gtk_box_pack_start(GTK_BOX(data.parts), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 0);
-        if (last)
+        int edge = data.edges[i];
+        if (edge < 0 || i + 1 == data.edges.size()) {
+            gtk_widget_set_hexpand(label, TRUE);
+            gtk_box_pack_start(GTK_BOX(data.parts), label, TRUE, TRUE, 0);
             break;
+        }
+        edge = std::max(edge, left);
+        GtkWidget* separator = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
+        int separatorWidth = 0;
+        gtk_widget_get_preferred_width(separator, &separatorWidth, nullptr);
+        int margins = gtk_widget_get_margin_start(label) + gtk_widget_get_margin_end(label);
+        gtk_widget_set_size_request(label, std::max(edge - left - margins - separatorWidth, 0), height);
+        gtk_widget_set_size_request(separator, -1, height);
+        gtk_fixed_put(GTK_FIXED(fixed), label, left, 0);
+        gtk_fixed_put(GTK_FIXED(fixed), separator, std::max(edge - separatorWidth, left), 0);
+        left = edge;
     }
     gtk_widget_show_all(data.parts);
 }
@@ -139,7 +149,7 @@ LRESULT statusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_CREATE) {
         auto& data = controlData<StatusData>(window);
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-        data.parts = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+        data.parts = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
         data.simpleLabel = makeLabel("");
         gtk_widget_set_hexpand(data.simpleLabel, TRUE);
         gtk_box_pack_start(GTK_BOX(box), data.parts, TRUE, TRUE, 0);

@@ -274,6 +274,48 @@ TEST_F(ControlClassesTest, AStatusBarSitsAtTheBottomAndNamesThePartClicked)
     EXPECT_EQ(bar.right - bar.left, 500) << "the parent's new size";
 }
 
+// Each part ends at its right edge, however long the texts before it are.
+TEST_F(ControlClassesTest, AStatusBarsPartsEndAtTheirEdges)
+{
+    HWND status = control("msctls_statusbar32", "", 0, 0, 0, 10, 10, 52);
+    ASSERT_TRUE(status);
+    int edges[] = {100, 200, -1};
+    ASSERT_TRUE(SendMessage(status, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges)));
+    const std::string texts[] = {std::string(60, 'W'), "Mitte", "Rest"};
+    for (int part = 0; part < 3; ++part)
+        SendMessage(status, SB_SETTEXT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(texts[part].c_str()));
+    // Where each part's label lies in the bar.
+    auto place = [&](const std::string& text) {
+        GtkAllocation found{-1, -1, 0, 0};
+        GList* windows = gtk_window_list_toplevels();
+        std::function<void(GtkWidget*)> walk = [&](GtkWidget* widget) {
+            if (GTK_IS_LABEL(widget) && text == gtk_label_get_text(GTK_LABEL(widget)) &&
+                gtk_widget_get_mapped(widget)) {
+                GtkWidget* bar = gtk_widget_get_parent(gtk_widget_get_parent(widget));
+                gtk_widget_get_allocation(widget, &found);
+                gtk_widget_translate_coordinates(widget, bar, 0, 0, &found.x, &found.y);
+            }
+            if (GTK_IS_CONTAINER(widget))
+                gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
+                    (*static_cast<std::function<void(GtkWidget*)>*>(data))(child);
+                }, &walk);
+        };
+        for (GList* item = windows; item; item = item->next)
+            walk(GTK_WIDGET(item->data));
+        g_list_free(windows);
+        return found;
+    };
+    ASSERT_EQ(platform::pumpMessagesUntil([&] { return place("Rest").width > 1; }, 5000), 1);
+    int left = 0;
+    for (int part = 0; part < 2; ++part) {
+        GtkAllocation at = place(texts[part]);
+        EXPECT_GE(at.x, left) << part;
+        EXPECT_LE(at.x + at.width, edges[part]) << part;
+        left = edges[part];
+    }
+    EXPECT_GE(place("Rest").x, 200);
+}
+
 TEST_F(ControlClassesTest, AScrollBarControlTellsItsParentWithItsHandle)
 {
     HWND bar = control("SCROLLBAR", "", SBS_VERT, 360, 10, 17, 200, 61);
