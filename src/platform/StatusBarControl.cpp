@@ -34,10 +34,8 @@ GtkWidget* makeLabel(const std::string& text)
     return label;
 }
 
-int barHeight(HWND window);
-
-// The parts before the last lie at fixed places, each ending at its right edge with a separator
-// however long its text; the last part takes the rest of the bar.
+// Each part before the last ends with its separator at its right edge, however long its text
+// (the label wants no more than its share); the last part takes the rest of the bar.
 void rebuildParts(HWND window)
 {
     auto& data = controlData<StatusData>(window);
@@ -45,9 +43,6 @@ void rebuildParts(HWND window)
     for (GList* child = children; child; child = child->next)
         gtk_widget_destroy(GTK_WIDGET(child->data));
     g_list_free(children);
-    GtkWidget* fixed = gtk_fixed_new();
-    gtk_box_pack_start(GTK_BOX(data.parts), fixed, FALSE, FALSE, 0);
-    int height = barHeight(window);
     int left = 0;
     for (size_t i = 0; i < data.edges.size(); ++i) {
         GtkWidget* label = makeLabel(data.texts[i]);
@@ -64,10 +59,10 @@ void rebuildParts(HWND window)
         int separatorWidth = 0;
         gtk_widget_get_preferred_width(separator, &separatorWidth, nullptr);
         int margins = gtk_widget_get_margin_start(label) + gtk_widget_get_margin_end(label);
-        gtk_widget_set_size_request(label, std::max(edge - left - margins - separatorWidth, 0), height);
-        gtk_widget_set_size_request(separator, -1, height);
-        gtk_fixed_put(GTK_FIXED(fixed), label, left, 0);
-        gtk_fixed_put(GTK_FIXED(fixed), separator, std::max(edge - separatorWidth, left), 0);
+        gtk_widget_set_size_request(label, std::max(edge - left - margins - separatorWidth, 0), -1);
+        gtk_label_set_max_width_chars(GTK_LABEL(label), 0);
+        gtk_box_pack_start(GTK_BOX(data.parts), label, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(data.parts), separator, FALSE, FALSE, 0);
         left = edge;
     }
     gtk_widget_show_all(data.parts);
