@@ -111,9 +111,17 @@ bool fill(HWND tip, const Tool& tool, const TipView& view)
         gtk_image_set_from_icon_name(GTK_IMAGE(view.icon), iconName, GTK_ICON_SIZE_LARGE_TOOLBAR);
     gtk_widget_set_visible(view.icon, iconName != nullptr);
     gtk_label_set_markup(GTK_LABEL(label), markup.c_str());
-    // The width limit is in pixels; the label counts characters of about 7 pixels.
-    gtk_label_set_line_wrap(GTK_LABEL(label), data.maxWidth > 0);
-    gtk_label_set_max_width_chars(GTK_LABEL(label), data.maxWidth > 0 ? std::max(data.maxWidth / 7, 1) : -1);
+    // The width limit is in pixels; the label counts characters of its font's average width.
+    int chars = -1;
+    if (data.maxWidth > 0) {
+        PangoFontMetrics* metrics = pango_context_get_metrics(gtk_widget_get_pango_context(label), nullptr, nullptr);
+        int charWidth = std::max(pango_font_metrics_get_approximate_char_width(metrics),
+                                 pango_font_metrics_get_approximate_digit_width(metrics));
+        pango_font_metrics_unref(metrics);
+        chars = std::max(data.maxWidth * PANGO_SCALE / std::max(charWidth, 1), 1);
+    }
+    gtk_label_set_line_wrap(GTK_LABEL(label), chars > 0);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), chars);
     return true;
 }
 

@@ -404,4 +404,37 @@ TEST_F(ControlClassesTest, ATooltipShowsItsTitlesIcon)
     SendMessage(tip, TTM_POP, 0, 0);
 }
 
+// A long text wraps within the tip's maximum width in pixels.
+TEST_F(ControlClassesTest, ATooltipWrapsWithinItsMaximumWidth)
+{
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, "tooltips_class32", "", WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, top,
+                              nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    TOOLINFO tool{sizeof tool, TTF_SUBCLASS, top, 0, RECT{0, 0, 400, 300}, nullptr, LPSTR_TEXTCALLBACK, 0};
+    ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool)));
+    SendMessage(tip, TTM_SETMAXTIPWIDTH, 0, 150);
+    std::string saved = tipText;
+    tipText = "Diese Anwendung wurde mit einer Bibliothek erstellt, deren Fenster sich selbst erklären.";
+    ASSERT_TRUE(realinput::focusTopLevel(top));
+    POINT point{200, 150};
+    ClientToScreen(top, &point);
+    realinput::moveTo(point.x - 5, point.y);
+    realinput::moveTo(point.x, point.y);
+    bool shown =
+        platform::pumpMessagesUntil([&] { return heardFrom(tip, WM_NOTIFY, static_cast<int>(TTN_SHOW)); }, 8000) == 1;
+    tipText = saved;
+    ASSERT_TRUE(shown);
+    int width = 0, lines = 0;
+    inShownTips([&](GtkWidget* widget) {
+        if (GTK_IS_LABEL(widget)) {
+            width = gtk_widget_get_allocated_width(widget);
+            lines = pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(widget)));
+        }
+    });
+    EXPECT_LE(width, 150);
+    EXPECT_GT(width, 100) << "and uses it";
+    EXPECT_GT(lines, 2);
+    SendMessage(tip, TTM_POP, 0, 0);
+}
+
 }  // namespace
