@@ -39,9 +39,12 @@ int SClipboard::setData(int format, const char* data, int length)
     }
     std::memcpy(GlobalLock(block), data, static_cast<size_t>(length));
     GlobalUnlock(block);
-    SetClipboardData(static_cast<UINT>(format), block);
+    // A refused format leaves the block with us.
+    bool placed = SetClipboardData(static_cast<UINT>(format), block) != nullptr;
+    if (!placed)
+        GlobalFree(block);
     CloseClipboard();
-    return 1;
+    return placed ? 1 : 0;
 }
 
 int SClipboard::setText(const SString& text)

@@ -34,6 +34,8 @@ GtkWidget* makeLabel(const std::string& text)
     return label;
 }
 
+// Each part before the last ends with its separator at its right edge, however long its text
+// (the label wants no more than its share); the last part takes the rest of the bar.
 void rebuildParts(HWND window)
 {
     auto& data = controlData<StatusData>(window);
@@ -44,21 +46,24 @@ void rebuildParts(HWND window)
     int left = 0;
     for (size_t i = 0; i < data.edges.size(); ++i) {
         GtkWidget* label = makeLabel(data.texts[i]);
-        int edge = data.edges[i];
-        bool last = edge < 0 || i + 1 == data.edges.size();
-        if (last) {
-            gtk_widget_set_hexpand(label, TRUE);
-        } else {
-            gtk_widget_set_size_request(label, std::max(edge - left - 8, 0), -1);
-            left = edge;
-        }
         if (!data.tips[i].empty() && (window->style & SBARS_TOOLTIPS))
             gtk_widget_set_tooltip_text(label, data.tips[i].c_str());
-        gtk_box_pack_start(GTK_BOX(data.parts), label, last, last, 0);
-        if (!last)
-            gtk_box_pack_start(GTK_BOX(data.parts), gtk_separator_new(GTK_ORIENTATION_VERTICAL), FALSE, FALSE, 0);
-        if (last)
+        int edge = data.edges[i];
+        if (edge < 0 || i + 1 == data.edges.size()) {
+            gtk_widget_set_hexpand(label, TRUE);
+            gtk_box_pack_start(GTK_BOX(data.parts), label, TRUE, TRUE, 0);
             break;
+        }
+        edge = std::max(edge, left);
+        GtkWidget* separator = gtk_separator_new(GTK_ORIENTATION_VERTICAL);
+        int separatorWidth = 0;
+        gtk_widget_get_preferred_width(separator, &separatorWidth, nullptr);
+        int margins = gtk_widget_get_margin_start(label) + gtk_widget_get_margin_end(label);
+        gtk_widget_set_size_request(label, std::max(edge - left - margins - separatorWidth, 0), -1);
+        gtk_label_set_max_width_chars(GTK_LABEL(label), 0);
+        gtk_box_pack_start(GTK_BOX(data.parts), label, FALSE, FALSE, 0);
+        gtk_box_pack_start(GTK_BOX(data.parts), separator, FALSE, FALSE, 0);
+        left = edge;
     }
     gtk_widget_show_all(data.parts);
 }
@@ -139,7 +144,7 @@ LRESULT statusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_CREATE) {
         auto& data = controlData<StatusData>(window);
         GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-        data.parts = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 2);
+        data.parts = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
         data.simpleLabel = makeLabel("");
         gtk_widget_set_hexpand(data.simpleLabel, TRUE);
         gtk_box_pack_start(GTK_BOX(box), data.parts, TRUE, TRUE, 0);

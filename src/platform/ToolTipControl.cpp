@@ -21,14 +21,22 @@ struct Tool {
     std::string text;
 };
 
+// What a tip shows: the title's icon beside the title and text.
+struct TipView {
+    GtkWidget* box = nullptr;
+    GtkWidget* icon = nullptr;
+    GtkWidget* label = nullptr;
+};
+
 struct ToolTipData : platform::ControlData {
     std::vector<Tool> tools;
-    GtkWidget* label = nullptr;  // what GTK's tip shows; held here and by GTK while it shows
-    GtkWidget* popup = nullptr;  // the tracking tip: a tooltip-styled popup holding trackLabel
-    GtkWidget* trackLabel = nullptr;
+    TipView view;                // what GTK's tip shows; its box held here and by GTK while it shows
+    GtkWidget* popup = nullptr;  // the tracking tip: a tooltip-styled popup holding trackView
+    TipView trackView;
     bool popped = false;         // TTM_POP: no tip until the pointer moves on
     POINT popPoint{0, 0};
     std::string title;
+    int titleIcon = 0;
     int maxWidth = -1;
     int autoPop = -1;
     bool active = true;
@@ -38,8 +46,8 @@ struct ToolTipData : platform::ControlData {
     {
         if (popup)
             gtk_widget_destroy(popup);
-        if (label)
-            g_object_unref(label);
+        if (view.box)
+            g_object_unref(view.box);
     }
 };
 
@@ -76,23 +84,44 @@ std::string textOf(HWND tip, const Tool& tool)
     return info.szText;
 }
 
-// Fills the tip's label; false when there is nothing to show.
-bool fill(HWND tip, const Tool& tool, GtkWidget* label)
+// The icons of a title: 1 information, 2 warning, 3 error.
+const char* titleIconName(int icon)
 {
+    static const char* const names[] = {"dialog-information-symbolic", "dialog-warning-symbolic",
+                                        "dialog-error-symbolic"};
+    return icon >= 1 && icon <= 3 ? names[icon - 1] : nullptr;
+}
+
+// Fills the tip's view; false when there is nothing to show.
+bool fill(HWND tip, const Tool& tool, const TipView& view)
+{
+    GtkWidget* label = view.label;
     ToolTipData& data = dataOf(tip);
     std::string text = textOf(tip, tool);
     if (text.empty() || !IsWindow(tip))
         return false;
     platform::GCharPtr body(g_markup_escape_text(text.c_str(), -1));
     std::string markup = body.get();
+    const char* iconName = data.title.empty() ? nullptr : titleIconName(data.titleIcon);
     if (!data.title.empty()) {
         platform::GCharPtr title(g_markup_escape_text(data.title.c_str(), -1));
         markup = "<b>" + std::string(title.get()) + "</b>\n" + markup;
     }
+    if (iconName)
+        gtk_image_set_from_icon_name(GTK_IMAGE(view.icon), iconName, GTK_ICON_SIZE_LARGE_TOOLBAR);
+    gtk_widget_set_visible(view.icon, iconName != nullptr);
     gtk_label_set_markup(GTK_LABEL(label), markup.c_str());
-    // The width limit is in pixels; the label counts characters of about 7 pixels.
-    gtk_label_set_line_wrap(GTK_LABEL(label), data.maxWidth > 0);
-    gtk_label_set_max_width_chars(GTK_LABEL(label), data.maxWidth > 0 ? std::max(data.maxWidth / 7, 1) : -1);
+    // The width limit is in pixels; the label counts characters of its font's average width.
+    int chars = -1;
+    if (data.maxWidth > 0) {
+        PangoFontMetrics* metrics = pango_context_get_metrics(gtk_widget_get_pango_context(label), nullptr, nullptr);
+        int charWidth = std::max(pango_font_metrics_get_approximate_char_width(metrics),
+                                 pango_font_metrics_get_approximate_digit_width(metrics));
+        pango_font_metrics_unref(metrics);
+        chars = std::max(data.maxWidth * PANGO_SCALE / std::max(charWidth, 1), 1);
+    }
+    gtk_label_set_line_wrap(GTK_LABEL(label), chars > 0);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), chars);
     return true;
 }
 
@@ -120,9 +149,9 @@ gboolean onQueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkToolti
             continue;
         const RECT& r = tool.rect;
         bool inside = keyboard || (tool.flags & TTF_IDISHWND) || (x >= r.left && x < r.right && y >= r.top && y < r.bottom);
-        if (inside && IsWindow(tool.window) && tool.window->client && fill(tip, tool, tipData.label)) {
+        if (inside && IsWindow(tool.window) && tool.window->client && fill(tip, tool, tipData.view)) {
             tipData.showing = static_cast<int>(&tool - tipData.tools.data());
-            gtk_tooltip_set_custom(tooltip, tipData.label);
+            gtk_tooltip_set_custom(tooltip, tipData.view.box);
             return TRUE;
         }
     }
@@ -166,8 +195,8 @@ void pop(HWND tip)
     gtk_widget_hide(data.popup);
     data.popped = true;
     // GTK's tip window goes when it is hidden; it asks again, and hears no, at the next move.
-    if (gtk_widget_get_mapped(data.label))
-        gtk_widget_hide(gtk_widget_get_toplevel(data.label));
+    if (gtk_widget_get_mapped(data.view.box))
+        gtk_widget_hide(gtk_widget_get_toplevel(data.view.box));
 }
 
 void removeTool(HWND tip, const TOOLINFO* info)
@@ -187,7 +216,7 @@ void track(HWND tip, const TOOLINFO* info, bool on)
     Tool* tool = findTool(data, info);
     if (!tool || !(tool->flags & TTF_TRACK))
         return;
-    if (!on || !fill(tip, *tool, data.trackLabel)) {
+    if (!on || !fill(tip, *tool, data.trackView)) {
         gtk_widget_hide(data.popup);
         return;
     }
@@ -204,24 +233,29 @@ LRESULT toolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CREATE) {
         ToolTipData& data = dataOf(tip);
-        auto makeLabel = [] {
-            GtkWidget* label = gtk_label_new("");
-            gtk_widget_show(label);
-            return label;
+        auto makeView = [] {
+            TipView view{gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6), gtk_image_new(), gtk_label_new("")};
+            gtk_widget_set_valign(view.icon, GTK_ALIGN_START);
+            gtk_box_pack_start(GTK_BOX(view.box), view.icon, FALSE, FALSE, 0);
+            gtk_box_pack_start(GTK_BOX(view.box), view.label, TRUE, TRUE, 0);
+            gtk_widget_show(view.box);
+            gtk_widget_show(view.label);
+            return view;
         };
-        data.label = GTK_WIDGET(g_object_ref_sink(makeLabel()));
-        g_signal_connect(data.label, "map", G_CALLBACK(onTipMap), tip);
-        g_signal_connect(data.label, "unmap", G_CALLBACK(onTipUnmap), tip);
+        data.view = makeView();
+        g_object_ref_sink(data.view.box);
+        g_signal_connect(data.view.box, "map", G_CALLBACK(onTipMap), tip);
+        g_signal_connect(data.view.box, "unmap", G_CALLBACK(onTipUnmap), tip);
         data.popup = gtk_window_new(GTK_WINDOW_POPUP);
         gtk_window_set_type_hint(GTK_WINDOW(data.popup), GDK_WINDOW_TYPE_HINT_TOOLTIP);
         gtk_style_context_add_class(gtk_widget_get_style_context(data.popup), "tooltip");
         gtk_style_context_add_class(gtk_widget_get_style_context(data.popup), "background");
-        data.trackLabel = makeLabel();
-        gtk_widget_set_margin_start(data.trackLabel, 6);
-        gtk_widget_set_margin_end(data.trackLabel, 6);
-        gtk_widget_set_margin_top(data.trackLabel, 4);
-        gtk_widget_set_margin_bottom(data.trackLabel, 4);
-        gtk_container_add(GTK_CONTAINER(data.popup), data.trackLabel);
+        data.trackView = makeView();
+        gtk_widget_set_margin_start(data.trackView.box, 6);
+        gtk_widget_set_margin_end(data.trackView.box, 6);
+        gtk_widget_set_margin_top(data.trackView.box, 4);
+        gtk_widget_set_margin_bottom(data.trackView.box, 4);
+        gtk_container_add(GTK_CONTAINER(data.popup), data.trackView.box);
         g_signal_connect(data.popup, "map", G_CALLBACK(onTipMap), tip);
         g_signal_connect(data.popup, "unmap", G_CALLBACK(onTipUnmap), tip);
         return 0;
@@ -232,7 +266,7 @@ LRESULT toolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam)
     auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
     switch (message) {
     case WM_DESTROY:
-        g_signal_handlers_disconnect_matched(data.label, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, tip);
+        g_signal_handlers_disconnect_matched(data.view.box, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, tip);
         g_signal_handlers_disconnect_matched(data.popup, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, tip);
         for (const Tool& tool : data.tools)
             attach(tip, tool, false);
@@ -258,11 +292,12 @@ LRESULT toolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam)
         if (Tool* tool = findTool(data, info)) {
             storeText(*tool, info->lpszText);
             if (data.showing == static_cast<int>(tool - data.tools.data()))
-                fill(tip, *tool, gtk_widget_get_visible(data.popup) ? data.trackLabel : data.label);
+                fill(tip, *tool, gtk_widget_get_visible(data.popup) ? data.trackView : data.view);
         }
         return 0;
     case TTM_SETTITLE:
         data.title = lParam ? reinterpret_cast<const char*>(lParam) : "";
+        data.titleIcon = static_cast<int>(wParam);
         return TRUE;
     case TTM_ACTIVATE:
         data.active = wParam != 0;

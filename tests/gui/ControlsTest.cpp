@@ -352,4 +352,32 @@ TEST_F(ControlsTest, TheSkinnedButtonPaintsItsStatesWithoutBoxesForAShortSkin)
     EXPECT_EQ(misuseLog(), logBefore) << "painting logged nothing";
 }
 
+// One default button per window; one marked before its creation tells no sibling; a hidden or
+// disabled default button answers no Enter, and a disabled one shows the disabled colours.
+TEST_F(ControlsTest, TheDefaultButtonOfAWindow)
+{
+    SButton first, second, early;
+    first.createCtrl(&host, "Eins", 10, 10, 100, 30, 0);
+    second.createCtrl(&host, "Zwei", 10, 50, 100, 30, 0);
+    first.setDefault();
+    second.setDefault();
+    EXPECT_EQ(first.defaultButton, 0) << "the new default clears the old one";
+    EXPECT_EQ(second.defaultButton, 1);
+    early.setDefault();
+    early.createCtrl(&host, "Drei", 10, 90, 100, 30, 0);
+    EXPECT_EQ(early.defaultButton, 1);
+    EXPECT_EQ(second.defaultButton, 1) << "marked before creation, it told nobody";
+
+    host.commands.clear();
+    second.hide();
+    early.disable(1);
+    host.sendToChildren(KIVM_DEFAULT_KEY, 0, 0);
+    EXPECT_TRUE(host.commands.empty());
+    xinput::moveTo(early.handle, 50, 15);
+    COLORREF disabledInner = static_cast<COLORREF>(early.disabledColors.getAt(2));
+    for (int x : {1, 2})  // the inner outline and the default button's second one
+        EXPECT_TRUE(xinput::pumpUntil([&] { return xinput::pixel(early.handle, x, 15) == disabledInner; }))
+            << x << ": " << std::hex << xinput::pixel(early.handle, x, 15);
+}
+
 }  // namespace

@@ -91,7 +91,7 @@ TEST_F(SClipboardTest, HtmlOffsetsCountTheBytesOfTheDocument)
         EXPECT_EQ(offset("EndHTML:"), int(end == std::string::npos ? document.size() : end)) << "up to the NUL";
         EXPECT_EQ(xclip({"-o", "-t", "UTF8_STRING"}), c.fragment) << "text and HTML stand side by side";
     }
-    // The Part's figures for the editor's head and tail.
+    // The editor's head and tail, with their known offsets.
     SClipboard::setHtml("12345", "<HTML><HEAD><TITLE></TITLE></HEAD><BODY>\r\n", "</BODY></HTML>");
     std::string document = xclip({"-o", "-t", "HTML Format"});
     EXPECT_NE(document.find("StartFragment:00000208"), std::string::npos);
@@ -105,6 +105,18 @@ TEST_F(SClipboardTest, NoTextGivesEmpty)
 {
     SClipboard::empty();
     EXPECT_STREQ(SClipboard::getText(), "");
+}
+
+TEST_F(SClipboardTest, AFormatTheClipboardDoesNotKnowIsNotPlaced)
+{
+    ASSERT_TRUE(SClipboard::empty());
+    ASSERT_TRUE(SClipboard::setText("bleibt"));
+    for (int format : {0, 0xBEEF}) {
+        EXPECT_EQ(SClipboard::setData(format, "neu", 3), 0) << format;
+        EXPECT_FALSE(SClipboard::isFormatAvailable(format)) << format;
+    }
+    EXPECT_STREQ(SClipboard::getText(), "bleibt");
+    SClipboard::empty();
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 // gtest before Xlib, whose macros clash with its names
 #include <X11/keysym.h>
+#include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +52,26 @@ LRESULT parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return DefWindowProc(window, message, wParam, lParam);
     }
+}
+
+// Calls look for every widget inside the shown tooltip windows.
+void inShownTips(const std::function<void(GtkWidget*)>& look)
+{
+    std::function<void(GtkWidget*)> walk = [&](GtkWidget* widget) {
+        look(widget);
+        if (GTK_IS_CONTAINER(widget))
+            gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
+                (*static_cast<std::function<void(GtkWidget*)>*>(data))(child);
+            }, &walk);
+    };
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWindow* window = GTK_WINDOW(item->data);
+        if (gtk_widget_get_mapped(GTK_WIDGET(window)) &&
+            gtk_window_get_type_hint(window) == GDK_WINDOW_TYPE_HINT_TOOLTIP)
+            walk(GTK_WIDGET(window));
+    }
+    g_list_free(windows);
 }
 
 bool heardFrom(HWND from, UINT message, int code)
@@ -252,6 +274,48 @@ TEST_F(ControlClassesTest, AStatusBarSitsAtTheBottomAndNamesThePartClicked)
     EXPECT_EQ(bar.right - bar.left, 500) << "the parent's new size";
 }
 
+// Each part ends at its right edge, however long the texts before it are.
+TEST_F(ControlClassesTest, AStatusBarsPartsEndAtTheirEdges)
+{
+    HWND status = control("msctls_statusbar32", "", 0, 0, 0, 10, 10, 52);
+    ASSERT_TRUE(status);
+    int edges[] = {100, 200, -1};
+    ASSERT_TRUE(SendMessage(status, SB_SETPARTS, 3, reinterpret_cast<LPARAM>(edges)));
+    const std::string texts[] = {std::string(60, 'W'), "Mitte", "Rest"};
+    for (int part = 0; part < 3; ++part)
+        SendMessage(status, SB_SETTEXT, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(texts[part].c_str()));
+    // Where each part's label lies in the bar.
+    auto place = [&](const std::string& text) {
+        GtkAllocation found{-1, -1, 0, 0};
+        GList* windows = gtk_window_list_toplevels();
+        std::function<void(GtkWidget*)> walk = [&](GtkWidget* widget) {
+            if (GTK_IS_LABEL(widget) && text == gtk_label_get_text(GTK_LABEL(widget)) &&
+                gtk_widget_get_mapped(widget)) {
+                GtkWidget* bar = gtk_widget_get_parent(gtk_widget_get_parent(widget));
+                gtk_widget_get_allocation(widget, &found);
+                gtk_widget_translate_coordinates(widget, bar, 0, 0, &found.x, &found.y);
+            }
+            if (GTK_IS_CONTAINER(widget))
+                gtk_container_forall(GTK_CONTAINER(widget), [](GtkWidget* child, gpointer data) {
+                    (*static_cast<std::function<void(GtkWidget*)>*>(data))(child);
+                }, &walk);
+        };
+        for (GList* item = windows; item; item = item->next)
+            walk(GTK_WIDGET(item->data));
+        g_list_free(windows);
+        return found;
+    };
+    ASSERT_EQ(platform::pumpMessagesUntil([&] { return place("Rest").width > 1; }, 5000), 1);
+    int left = 0;
+    for (int part = 0; part < 2; ++part) {
+        GtkAllocation at = place(texts[part]);
+        EXPECT_GE(at.x, left) << part;
+        EXPECT_LE(at.x + at.width, edges[part]) << part;
+        left = edges[part];
+    }
+    EXPECT_GE(place("Rest").x, 200);
+}
+
 TEST_F(ControlClassesTest, AScrollBarControlTellsItsParentWithItsHandle)
 {
     HWND bar = control("SCROLLBAR", "", SBS_VERT, 360, 10, 17, 200, 61);
@@ -289,6 +353,88 @@ TEST_F(ControlClassesTest, ATooltipAsksItsToolsWindowForTheTextAndTellsItShows)
     SendMessage(tip, TTM_POP, 0, 0);
     EXPECT_EQ(platform::pumpMessagesUntil([&] { return heardFrom(tip, WM_NOTIFY, static_cast<int>(TTN_POP)); }, 5000),
               1);
+}
+
+// The title's icon shows beside the title; without a title there is none.
+TEST_F(ControlClassesTest, ATooltipShowsItsTitlesIcon)
+{
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, "tooltips_class32", "", WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, top,
+                              nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    TOOLINFO tool{sizeof tool, TTF_SUBCLASS, top, 0, RECT{0, 0, 400, 300}, nullptr, LPSTR_TEXTCALLBACK, 0};
+    ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool)));
+    ASSERT_TRUE(realinput::focusTopLevel(top));
+    struct Case {
+        int icon;
+        const char* title;
+        const char* iconName;  // nullptr: no icon
+    } cases[] = {
+        {1, "Hinweis", "dialog-information-symbolic"},
+        {2, "Achtung", "dialog-warning-symbolic"},
+        {3, "Fehler", "dialog-error-symbolic"},
+        {0, "Ohne", nullptr},
+        {1, "", nullptr},
+    };
+    int x = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        SendMessage(tip, TTM_SETTITLE, static_cast<WPARAM>(c.icon), reinterpret_cast<LPARAM>(c.title));
+        SendMessage(tip, TTM_POP, 0, 0);
+        heard.clear();
+        POINT point{x += 40, 150};
+        ClientToScreen(top, &point);
+        realinput::moveTo(point.x - 5, point.y);
+        realinput::moveTo(point.x, point.y);
+        ASSERT_EQ(platform::pumpMessagesUntil([&] { return heardFrom(tip, WM_NOTIFY, static_cast<int>(TTN_SHOW)); },
+                                              8000),
+                  1);
+        std::string shownIcon, shownText;
+        inShownTips([&](GtkWidget* widget) {
+            if (GTK_IS_IMAGE(widget) && gtk_widget_get_visible(widget)) {
+                const gchar* name = nullptr;
+                gtk_image_get_icon_name(GTK_IMAGE(widget), &name, nullptr);
+                shownIcon = name ? name : "?";
+            }
+            if (GTK_IS_LABEL(widget))
+                shownText += gtk_label_get_text(GTK_LABEL(widget));
+        });
+        EXPECT_EQ(shownIcon, c.iconName ? c.iconName : "");
+        EXPECT_EQ(shownText, std::string(c.title) + (*c.title ? "\n" : "") + tipText);
+    }
+    SendMessage(tip, TTM_POP, 0, 0);
+}
+
+// A long text wraps within the tip's maximum width in pixels.
+TEST_F(ControlClassesTest, ATooltipWrapsWithinItsMaximumWidth)
+{
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, "tooltips_class32", "", WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, top,
+                              nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    TOOLINFO tool{sizeof tool, TTF_SUBCLASS, top, 0, RECT{0, 0, 400, 300}, nullptr, LPSTR_TEXTCALLBACK, 0};
+    ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool)));
+    SendMessage(tip, TTM_SETMAXTIPWIDTH, 0, 150);
+    std::string saved = tipText;
+    tipText = "Diese Anwendung wurde mit einer Bibliothek erstellt, deren Fenster sich selbst erklären.";
+    ASSERT_TRUE(realinput::focusTopLevel(top));
+    POINT point{200, 150};
+    ClientToScreen(top, &point);
+    realinput::moveTo(point.x - 5, point.y);
+    realinput::moveTo(point.x, point.y);
+    bool shown =
+        platform::pumpMessagesUntil([&] { return heardFrom(tip, WM_NOTIFY, static_cast<int>(TTN_SHOW)); }, 8000) == 1;
+    tipText = saved;
+    ASSERT_TRUE(shown);
+    int width = 0, lines = 0;
+    inShownTips([&](GtkWidget* widget) {
+        if (GTK_IS_LABEL(widget)) {
+            width = gtk_widget_get_allocated_width(widget);
+            lines = pango_layout_get_line_count(gtk_label_get_layout(GTK_LABEL(widget)));
+        }
+    });
+    EXPECT_LE(width, 150);
+    EXPECT_GT(width, 100) << "and uses it";
+    EXPECT_GT(lines, 2);
+    SendMessage(tip, TTM_POP, 0, 0);
 }
 
 }  // namespace
