@@ -2,6 +2,7 @@
 #include "platform/UiThread.h"
 
 #include "platform/Controls.h"
+#include "platform/WindowInternal.h"
 
 #include <gtk/gtk.h>
 
@@ -25,8 +26,10 @@ bool initUiThread()
     // GTK takes the user's locale; numbers in files and protocols keep the decimal point.
     setlocale(LC_NUMERIC, "C");
     started = true;
-    if (display)
+    if (display) {
         registerControlClasses();
+        blockInputOfDisabledWindows();
+    }
     return display;
 }
 

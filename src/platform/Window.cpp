@@ -167,8 +167,11 @@ void connect(GtkWidget* widget, const char* signal, GCallback handler, HWND wind
     g_signal_connect(widget, signal, handler, window);
 }
 
+constexpr const char* windowKey = "pendrix-window";
+
 void connectSignals(HWND window)
 {
+    g_object_set_data(G_OBJECT(window->top), windowKey, window);
     connect(window->client, "draw", G_CALLBACK(onDraw), window);
     platform::connectInputSignals(window);
     if (isTopLevel(window)) {
@@ -272,6 +275,16 @@ namespace platform {
 bool isChildWindow(HWND window)
 {
     return (window->style & WS_CHILD) && window->parent;
+}
+
+HWND windowOfWidget(GtkWidget* widget)
+{
+    for (; widget; widget = gtk_widget_get_parent(widget)) {
+        auto window = static_cast<HWND>(g_object_get_data(G_OBJECT(widget), windowKey));
+        if (window)
+            return IsWindow(window) ? window : nullptr;
+    }
+    return nullptr;
 }
 
 HWND focusedWindow()
@@ -912,7 +925,10 @@ BOOL EnableWindow(HWND window, BOOL enable)
     if (static_cast<bool>(enable) == !wasDisabled)
         return wasDisabled;
     window->style = enable ? (window->style & ~WS_DISABLED) : (window->style | WS_DISABLED);
-    gtk_widget_set_sensitive(window->client, enable);
+    // A control shows that it is disabled; the controls inside a disabled window keep their look
+    // and only lose their input.
+    if (window->hosted)
+        gtk_widget_set_sensitive(window->client, enable);
     if (!enable && (focusWindow == window || IsChild(window, focusWindow)))
         SetFocus(nullptr);
     SendMessage(window, WM_ENABLE, enable ? 1 : 0, 0);

@@ -454,9 +454,54 @@ bool redeliver(HWND window, UINT message)
     return true;
 }
 
+bool isUserInput(GdkEventType type)
+{
+    switch (type) {
+    case GDK_MOTION_NOTIFY:
+    case GDK_BUTTON_PRESS:
+    case GDK_2BUTTON_PRESS:
+    case GDK_3BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE:
+    case GDK_KEY_PRESS:
+    case GDK_KEY_RELEASE:
+    case GDK_ENTER_NOTIFY:
+    case GDK_SCROLL:
+    case GDK_TOUCH_BEGIN:
+    case GDK_TOUCH_UPDATE:
+    case GDK_TOUCH_END:
+    case GDK_TOUCH_CANCEL:
+    case GDK_TOUCHPAD_SWIPE:
+    case GDK_TOUCHPAD_PINCH:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool insideDisabledWindow(GtkWidget* widget)
+{
+    for (HWND window = platform::windowOfWidget(widget); window; window = isChildWindow(window) ? window->parent : nullptr) {
+        if (!IsWindowEnabled(window))
+            return true;
+    }
+    return false;
+}
+
+void dispatchEvent(GdkEvent* event, gpointer)
+{
+    if (isUserInput(event->type) && insideDisabledWindow(gtk_get_event_widget(event)))
+        return;
+    gtk_main_do_event(event);
+}
+
 }  // namespace
 
 namespace platform {
+
+void blockInputOfDisabledWindows()
+{
+    gdk_event_handler_set(dispatchEvent, nullptr, nullptr);
+}
 
 void connectInputSignals(HWND window)
 {

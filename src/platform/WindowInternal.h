@@ -92,6 +92,10 @@ void forgetCaret(HWND window);
 // Moves the input method's cursor to the caret.
 void placeInputMethod(HWND window, const RECT& caret);
 HWND focusedWindow();
+// The window whose widgets hold widget; null for widgets of no window (GTK's own dialogs).
+HWND windowOfWidget(GtkWidget* widget);
+// Keys and pointer input do not reach a disabled window or anything inside it.
+void blockInputOfDisabledWindows();
 // The GTK window of the owner's top level, for dialogs over it; null without one.
 GtkWindow* ownerWindow(HWND owner);
 

@@ -45,6 +45,73 @@ public:
     int clicks = 0;
 };
 
+// A window beside the host that runs modally over it: a posted WM_USER runs during() and ends the run.
+class ModalBeside : public SWindow {
+public:
+    ModalBeside()
+    {
+        style = WS_POPUP | WS_VISIBLE;
+        designedRect.set(500, 60, 200, 120, 0);
+    }
+    const char* className() const override { return "ModalBeside"; }
+    void onLButtonUp(int, int, int) override { ++clicks; }
+    LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result) override
+    {
+        if (window == handle && message == WM_USER) {
+            during();
+            modalState &= ~MODAL_RUNNING;
+        }
+        return SWindow::wndProc(window, message, wParam, lParam, handled, result);
+    }
+    std::function<void()> during;
+    int clicks = 0;
+};
+
+// Every pixel of the window's top-left width x height, as the screen shows them.
+std::vector<unsigned long> pixelsOf(HWND window, int width, int height)
+{
+    POINT corner = xinput::onScreen(window, 0, 0);
+    Display* display = xinput::display();
+    XImage* image = XGetImage(display, DefaultRootWindow(display), corner.x, corner.y, width, height, AllPlanes, ZPixmap);
+    std::vector<unsigned long> pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            pixels.push_back(XGetPixel(image, x, y));
+    }
+    XDestroyImage(image);
+    return pixels;
+}
+
+// A small child that counts its paints: once it has painted again, so has the rest of its window.
+class PaintCounter : public SWindow {
+public:
+    PaintCounter()
+    {
+        style = WS_CHILD | WS_VISIBLE;
+        designedRect.set(300, 200, 20, 20, 0);
+    }
+    const char* className() const override { return "PaintCounter"; }
+    void onPaint(SDevice*) override { ++paints; }
+    bool repainted()
+    {
+        int seen = paints;
+        invalidate();
+        return xinput::pumpUntil([&] { return paints > seen; });
+    }
+    // The pixels once five repaints in a row change them no more: GTK eases a change of state
+    // over several frames, from the next one on.
+    std::vector<unsigned long> settledPixels(HWND window, int width, int height)
+    {
+        std::vector<unsigned long> last, now = pixelsOf(window, width, height);
+        for (int same = 0; same < 5 && repainted(); same = now == last ? same + 1 : 0) {
+            last = now;
+            now = pixelsOf(window, width, height);
+        }
+        return now;
+    }
+    int paints = 0;
+};
+
 class ControlsTest : public testing::Test {
 protected:
     // Resources from a program folder of this suite, whose skin has a short normal colour set.
@@ -290,6 +357,40 @@ TEST_F(ControlsTest, EnterAndEscapeClickTheDefaultAndTheCancelButton)
     defaultButton.disable(1);
     host.sendToChildren(KIVM_DEFAULT_KEY, 0, 0);
     EXPECT_TRUE(host.commands.empty()) << "a disabled default button clicks nothing";
+}
+
+TEST_F(ControlsTest, AModalRunBlocksTheOwnersControlsWithoutGreyingThem)
+{
+    SButtonCtrl button;
+    button.createCtrl(&host, "Knopf", 20, 20, 120, 32, 0);
+    PaintCounter counter;
+    ASSERT_TRUE(counter.create(&host));
+    // The host without the keyboard focus, as under the run: GTK draws a focused window apart.
+    xinput::focusFollowsPointer();
+    xinput::moveTo(900, 700);
+    std::vector<unsigned long> before = counter.settledPixels(button.handle, 120, 32);
+
+    ModalBeside dialog;
+    ASSERT_TRUE(dialog.create(&host));
+    dialog.during = [&] {
+        EXPECT_FALSE(IsWindowEnabled(host.handle));
+        EXPECT_TRUE(counter.settledPixels(button.handle, 120, 32) == before) << "the owner's button keeps its look";
+        xinput::click(button.handle, 60, 16);
+        // The dialog took the keyboard: it goes to the owner under the pointer again.
+        xinput::focusFollowsPointer();
+        xinput::tap(XK_a);
+        // Input is handled in order: when the dialog hears its click, the button's has gone by.
+        xinput::click(dialog.handle, 20, 20);
+        ASSERT_TRUE(xinput::pumpUntil([&] { return dialog.clicks > 0; }));
+        EXPECT_TRUE(host.commands.empty()) << "the button did not click";
+        EXPECT_TRUE(host.keys.empty());
+    };
+    PostMessage(dialog.handle, WM_USER, 0, 0);
+    dialog.showModal(0);
+
+    EXPECT_TRUE(IsWindowEnabled(host.handle));
+    xinput::click(button.handle, 60, 16);
+    EXPECT_TRUE(xinput::pumpUntil([&] { return host.heardCommand(button.id, BN_CLICKED); })) << "after the run it does";
 }
 
 TEST_F(ControlsTest, AComboBoxAnswersThroughItsItems)
