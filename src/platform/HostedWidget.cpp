@@ -29,8 +29,8 @@ std::string cssColour(COLORREF colour)
     return text;
 }
 
-// Asks the parent for the colours at each paint; a changed answer restyles the widget, which
-// then paints again with it.
+// Asks the parent for the colours at each paint; changed colours restyle the widget, which then
+// paints again with them. Parents may answer a new brush of the same colour at each paint.
 gboolean onHostedDraw(GtkWidget* widget, cairo_t*, gpointer data)
 {
     auto window = static_cast<HWND>(data);
@@ -46,9 +46,9 @@ gboolean onHostedDraw(GtkWidget* widget, cairo_t*, gpointer data)
               "; background-image: none; }";
     }
     platform::deleteContext(dc);
-    if (!IsWindow(window) || window->hostedBrush == brush)
+    if (!IsWindow(window) || window->hostedStyle == css)
         return FALSE;
-    window->hostedBrush = brush;
+    window->hostedStyle = css;
     GtkStyleContext* style = gtk_widget_get_style_context(widget);
     if (!window->hostedCss) {
         window->hostedCss.reset(gtk_css_provider_new());

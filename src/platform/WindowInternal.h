@@ -49,7 +49,7 @@ struct HWND__ {
     bool filtering = false;
     ScrollBarState scrollBars[3];  // SB_HORZ, SB_VERT, and SB_CTL of a scroll-bar control
     std::unique_ptr<platform::ControlData> control;
-    HBRUSH hostedBrush = nullptr;  // the WM_CTLCOLOR* answer applied to the hosted widget
+    std::string hostedStyle;  // the colours of the WM_CTLCOLOR* answer applied to the hosted widget
     platform::ObjectPtr<GtkCssProvider> hostedCss;
     // A top-level window moved while the window manager frames it: where its frame must go, and
     // whether the one correction for a manager that places the frame elsewhere was made.

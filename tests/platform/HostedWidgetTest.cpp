@@ -24,7 +24,11 @@ struct Drawn {
 };
 std::vector<Drawn> drawn;
 std::vector<std::pair<UINT, HWND>> colourQuestions;
+// The edit's colours: one brush kept, or a new brush of editBack at each question.
 HBRUSH editBrush = nullptr;
+bool freshBrushes = false;
+COLORREF editBack = 0, editText = 0;
+std::vector<HBRUSH> answeredBrushes;
 
 constexpr COLORREF yellow = 0x00FFFF, red = 0x0000FF, blue = 0xFF0000;
 
@@ -40,9 +44,11 @@ LRESULT parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
         colourQuestions.emplace_back(message, reinterpret_cast<HWND>(lParam));
-        if (message == WM_CTLCOLOREDIT && editBrush) {
-            SetTextColor(reinterpret_cast<HDC>(wParam), blue);
-            return reinterpret_cast<LRESULT>(editBrush);
+        if (message == WM_CTLCOLOREDIT && (editBrush || freshBrushes)) {
+            SetTextColor(reinterpret_cast<HDC>(wParam), editText);
+            if (freshBrushes)
+                answeredBrushes.push_back(CreateSolidBrush(editBack));
+            return reinterpret_cast<LRESULT>(freshBrushes ? answeredBrushes.back() : editBrush);
         }
         return 0;
     }
@@ -71,6 +77,10 @@ protected:
         if (editBrush)
             DeleteObject(editBrush);
         editBrush = nullptr;
+        for (HBRUSH brush : answeredBrushes)
+            DeleteObject(brush);
+        answeredBrushes.clear();
+        freshBrushes = false;
     }
     HWND host(GtkWidget* widget, DWORD style, int id)
     {
@@ -89,6 +99,25 @@ protected:
         platform::ObjectPtr<GdkPixbuf> shot(gdk_pixbuf_get_from_window(root, point.x, point.y, 1, 1));
         const guchar* p = gdk_pixbuf_get_pixels(shot.get());
         return RGB(p[0], p[1], p[2]);
+    }
+    // Whether the colour shows anywhere in the window's top-left width x height.
+    static bool shows(HWND window, COLORREF colour, int width, int height)
+    {
+        gdk_display_sync(gdk_display_get_default());
+        POINT point{0, 0};
+        ClientToScreen(window, &point);
+        platform::ObjectPtr<GdkPixbuf> shot(
+            gdk_pixbuf_get_from_window(gdk_get_default_root_window(), point.x, point.y, width, height));
+        const guchar* pixels = gdk_pixbuf_get_pixels(shot.get());
+        int stride = gdk_pixbuf_get_rowstride(shot.get()), channels = gdk_pixbuf_get_n_channels(shot.get());
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const guchar* p = pixels + y * stride + x * channels;
+                if (RGB(p[0], p[1], p[2]) == colour)
+                    return true;
+            }
+        }
+        return false;
     }
     HWND top = nullptr;
 };
@@ -163,13 +192,38 @@ TEST_F(HostedWidgetTest, AnOwnerDrawnButtonIsDrawnByItsParent)
 TEST_F(HostedWidgetTest, TheParentsColourAnswerColoursTheHostedEntry)
 {
     editBrush = CreateSolidBrush(yellow);
+    editText = blue;
     GtkWidget* entry = gtk_entry_new();
+    // Full blocks: glyphs with pixels wholly in the text colour.
+    gtk_entry_set_text(GTK_ENTRY(entry), "\u2588\u2588\u2588");
     HWND edit = host(entry, 0, 11);
     ASSERT_TRUE(realinput::focusTopLevel(top));
     ASSERT_EQ(platform::pumpMessagesUntil([] { return !colourQuestions.empty(); }, 5000), 1);
     EXPECT_EQ(colourQuestions[0], std::make_pair(WM_CTLCOLOREDIT, edit));
     EXPECT_EQ(platform::pumpMessagesUntil([&] { return pixel(edit, 190, 20) == yellow; }, 5000), 1)
         << "the entry's background is the brush the parent answered";
+    EXPECT_EQ(platform::pumpMessagesUntil([&] { return shows(edit, blue, 200, 40); }, 5000), 1);
+
+    // Another text colour with the same brush shows as well.
+    editText = red;
+    InvalidateRect(edit, nullptr, TRUE);
+    EXPECT_EQ(platform::pumpMessagesUntil([&] { return shows(edit, red, 200, 40); }, 5000), 1);
+
+    // A new brush of the same colour at each paint leaves the style as it is.
+    freshBrushes = true;
+    editBack = yellow;
+    int restyles = 0;
+    g_signal_connect(gtk_widget_get_style_context(entry), "changed",
+                     G_CALLBACK(+[](GtkStyleContext*, gpointer count) { ++*static_cast<int*>(count); }), &restyles);
+    for (int paint = 0; paint < 3; ++paint) {
+        size_t asked = colourQuestions.size();
+        InvalidateRect(edit, nullptr, TRUE);
+        ASSERT_EQ(platform::pumpMessagesUntil([&] { return colourQuestions.size() > asked; }, 5000), 1);
+    }
+    EXPECT_EQ(restyles, 0);
+    EXPECT_TRUE(shows(edit, red, 200, 40));
+    g_signal_handlers_disconnect_matched(gtk_widget_get_style_context(entry), G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
+                                         nullptr, &restyles);
 }
 
 }  // namespace
