@@ -39,15 +39,23 @@ struct ToolTipData : platform::ControlData {
     int titleIcon = 0;
     int maxWidth = -1;
     int autoPop = -1;
+    guint autoPopSource = 0;  // hides GTK's tip autoPop ms after it showed
     bool active = true;
     int showing = -1;  // the index of the tool whose tip shows
     POINT trackPoint{0, 0};
     ~ToolTipData() override
     {
+        stopAutoPop();
         if (popup)
             gtk_widget_destroy(popup);
         if (view.box)
             g_object_unref(view.box);
+    }
+    void stopAutoPop()
+    {
+        if (autoPopSource)
+            g_source_remove(autoPopSource);
+        autoPopSource = 0;
     }
 };
 
@@ -158,10 +166,34 @@ gboolean onQueryTooltip(GtkWidget*, gint x, gint y, gboolean keyboard, GtkToolti
     return FALSE;
 }
 
-void onTipMap(GtkWidget*, gpointer data)
+// Hides the tip until the pointer moves on.
+void pop(HWND tip)
+{
+    ToolTipData& data = dataOf(tip);
+    gtk_widget_hide(data.popup);
+    data.popped = true;
+    // GTK's tip window goes when it is hidden; it asks again, and hears no, at the next move.
+    if (gtk_widget_get_mapped(data.view.box))
+        gtk_widget_hide(gtk_widget_get_toplevel(data.view.box));
+}
+
+gboolean popAfterItsTime(gpointer data)
+{
+    auto tip = static_cast<HWND>(data);
+    dataOf(tip).autoPopSource = 0;
+    pop(tip);
+    return G_SOURCE_REMOVE;
+}
+
+void onTipMap(GtkWidget* widget, gpointer data)
 {
     auto tip = static_cast<HWND>(data);
     ToolTipData& tipData = dataOf(tip);
+    // A tracking tip stays until the program ends it.
+    if (widget != tipData.popup && tipData.autoPop > 0) {
+        tipData.stopAutoPop();
+        tipData.autoPopSource = g_timeout_add(static_cast<guint>(tipData.autoPop), popAfterItsTime, tip);
+    }
     if (tipData.showing >= 0 && tipData.showing < static_cast<int>(tipData.tools.size()))
         notifyTool(tip, tipData.tools[static_cast<size_t>(tipData.showing)], TTN_SHOW);
 }
@@ -170,6 +202,7 @@ void onTipUnmap(GtkWidget*, gpointer data)
 {
     auto tip = static_cast<HWND>(data);
     ToolTipData& tipData = dataOf(tip);
+    tipData.stopAutoPop();
     int showing = tipData.showing;
     tipData.showing = -1;
     if (showing >= 0 && showing < static_cast<int>(tipData.tools.size()))
@@ -186,17 +219,6 @@ void attach(HWND tip, const Tool& tool, bool on)
     if (on)
         g_signal_connect(widget, "query-tooltip", G_CALLBACK(onQueryTooltip), tip);
     gtk_widget_set_has_tooltip(widget, on);
-}
-
-// Hides the tip until the pointer moves on.
-void pop(HWND tip)
-{
-    ToolTipData& data = dataOf(tip);
-    gtk_widget_hide(data.popup);
-    data.popped = true;
-    // GTK's tip window goes when it is hidden; it asks again, and hears no, at the next move.
-    if (gtk_widget_get_mapped(data.view.box))
-        gtk_widget_hide(gtk_widget_get_toplevel(data.view.box));
 }
 
 void removeTool(HWND tip, const TOOLINFO* info)
@@ -266,6 +288,7 @@ LRESULT toolTipProc(HWND tip, UINT message, WPARAM wParam, LPARAM lParam)
     auto* info = reinterpret_cast<const TOOLINFO*>(lParam);
     switch (message) {
     case WM_DESTROY:
+        data.stopAutoPop();
         g_signal_handlers_disconnect_matched(data.view.box, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, tip);
         g_signal_handlers_disconnect_matched(data.popup, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, tip);
         for (const Tool& tool : data.tools)

@@ -23,6 +23,7 @@ struct Heard {
     int id;
     int code;
     uintptr_t item;  // NMMOUSE's part, WM_xSCROLL's request
+    uint64_t at = GetTickCount64();
 };
 std::vector<Heard> heard;
 std::string tipText = "Hilfe zum Feld";
@@ -74,13 +75,18 @@ void inShownTips(const std::function<void(GtkWidget*)>& look)
     g_list_free(windows);
 }
 
-bool heardFrom(HWND from, UINT message, int code)
+const Heard* findHeard(HWND from, UINT message, int code)
 {
     for (const Heard& h : heard) {
         if (h.from == from && h.message == message && h.code == code)
-            return true;
+            return &h;
     }
-    return false;
+    return nullptr;
+}
+
+bool heardFrom(HWND from, UINT message, int code)
+{
+    return findHeard(from, message, code) != nullptr;
 }
 
 class ControlClassesTest : public testing::Test {
@@ -332,23 +338,33 @@ TEST_F(ControlClassesTest, AScrollBarControlTellsItsParentWithItsHandle)
     EXPECT_TRUE(IsWindowVisible(bar)) << "a control bar never hides itself";
 }
 
-TEST_F(ControlClassesTest, ATooltipAsksItsToolsWindowForTheTextAndTellsItShows)
+// A tooltip owned by owner over the whole parent top, whose text top gives; shown by the pointer
+// resting in it.
+HWND showTip(HWND owner, HWND top, int autoPopMs)
 {
-    HWND field = control("STATIC", "Feld", SS_NOTIFY, 20, 20, 200, 60, 71);
-    HWND tip = CreateWindowEx(WS_EX_TOPMOST, "tooltips_class32", "", WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, field,
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, "tooltips_class32", "", WS_POPUP | TTS_NOPREFIX, 0, 0, 0, 0, owner,
                               nullptr, nullptr, nullptr);
-    ASSERT_TRUE(field && tip);
-    // The tool's window is a child of the parent that records: the tool is the parent's client.
+    // The tool's window is the parent that records: the tool is the parent's client.
     TOOLINFO tool{sizeof tool, TTF_SUBCLASS, top, 0, RECT{0, 0, 400, 300}, nullptr, LPSTR_TEXTCALLBACK, 0};
-    EXPECT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool)));
-    ASSERT_TRUE(realinput::focusTopLevel(top));
+    if (!tip || !SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&tool)) || !realinput::focusTopLevel(top))
+        return nullptr;
+    if (autoPopMs)
+        SendMessage(tip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(autoPopMs, 0));
     POINT point{300, 200};
     ClientToScreen(top, &point);
     realinput::moveTo(point.x - 5, point.y);
     realinput::moveTo(point.x, point.y);
-    ASSERT_EQ(platform::pumpMessagesUntil([&] { return heardFrom(tip, WM_NOTIFY, static_cast<int>(TTN_SHOW)); },
-                                          8000),
-              1);
+    bool shown = platform::pumpMessagesUntil([&] { return heardFrom(tip, WM_NOTIFY, static_cast<int>(TTN_SHOW)); },
+                                             8000) == 1;
+    return shown ? tip : nullptr;
+}
+
+TEST_F(ControlClassesTest, ATooltipAsksItsToolsWindowForTheTextAndTellsItShows)
+{
+    HWND field = control("STATIC", "Feld", SS_NOTIFY, 20, 20, 200, 60, 71);
+    ASSERT_TRUE(field);
+    HWND tip = showTip(field, top, 0);
+    ASSERT_TRUE(tip);
     EXPECT_TRUE(heardFrom(tip, WM_NOTIFY, static_cast<int>(TTN_GETDISPINFO)));
     SendMessage(tip, TTM_POP, 0, 0);
     EXPECT_EQ(platform::pumpMessagesUntil([&] { return heardFrom(tip, WM_NOTIFY, static_cast<int>(TTN_POP)); }, 5000),
@@ -435,6 +451,18 @@ TEST_F(ControlClassesTest, ATooltipWrapsWithinItsMaximumWidth)
     EXPECT_GT(width, 100) << "and uses it";
     EXPECT_GT(lines, 2);
     SendMessage(tip, TTM_POP, 0, 0);
+}
+
+TEST_F(ControlClassesTest, AShownTipHidesItselfAfterItsAutoPopTime)
+{
+    HWND tip = showTip(top, top, 800);
+    ASSERT_TRUE(tip);
+    EXPECT_EQ(SendMessage(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0), 800);
+    ASSERT_EQ(platform::pumpMessagesUntil([&] { return heardFrom(tip, WM_NOTIFY, static_cast<int>(TTN_POP)); }, 10000),
+              1)
+        << "the pointer rests, yet the tip goes";
+    uint64_t shown = findHeard(tip, WM_NOTIFY, static_cast<int>(TTN_SHOW))->at;
+    EXPECT_GE(findHeard(tip, WM_NOTIFY, static_cast<int>(TTN_POP))->at - shown, 400u) << "not before its time";
 }
 
 }  // namespace
