@@ -72,6 +72,9 @@ public:
         });
     }
 
+    // A step of its own, tried at each tick until it holds.
+    void then(std::function<bool()> step) { steps.push_back(std::move(step)); }
+
     // Every queued step has run.
     bool done() const { return next == steps.size(); }
 

@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char* name : {"alpha.txt", "beta.c", "neu.txt"})
+        for (const char* name : {"alpha.txt", "beta.c", "neu.txt", "a.asm"})
             unlink((folder + "/" + name).c_str());
         rmdir(folder.c_str());
     }
@@ -113,6 +113,35 @@ TEST_F(SFileDialogTest, SaveAppendsTheDefaultExtensionAndEscapeCancels)
     EXPECT_EQ(cancelled.open(&owner, "Abbrechen"), 0);
     EXPECT_STREQ(cancelled.path, "");
     EXPECT_STREQ(applicationBasic.userConfig.getValue("SFileDialog", "abbruch_lastFolder", "-"), "-");
+}
+
+TEST_F(SFileDialogTest, SaveAsksBeforeReplacingTheFileTheDefaultExtensionNames)
+{
+    std::ofstream(folder + "/a.asm") << "alt";
+    SFileDialog dialog;
+    dialog.defaultExtension = "asm";
+    dialog.initialName = (folder + "/a").c_str();
+    // The question bears the dialog's title: while it shows, two windows do. Escape says no and
+    // leaves the dialog open; Return says yes. One Return each: a second would answer unseen.
+    int asked = 0;
+    for (KeySym answer : {XK_Escape, XK_Return}) {
+        keys.then([] { return xinput::windowsTitled("Sichern", true) == 1; });
+        keys.then([] {
+            xinput::key(XK_Return, true);
+            xinput::key(XK_Return, false);
+            return true;
+        });
+        keys.then([&asked] { return xinput::windowsTitled("Sichern", true) == 2 && ++asked; });
+        keys.then([answer] {
+            xinput::key(answer, true);
+            xinput::key(answer, false);
+            return true;
+        });
+        keys.then([] { return xinput::windowsTitled("Sichern", false) < 2; });
+    }
+    ASSERT_EQ(dialog.save(&owner, "Sichern"), 1);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(std::string(dialog.path), folder + "/a.asm");
 }
 
 TEST_F(SFileDialogTest, CancelledFolderBrowserGivesNothing)

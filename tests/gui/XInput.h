@@ -132,17 +132,20 @@ inline COLORREF pixel(HWND window, int x, int y)
     return RGB((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
 
-// Whether a top-level X window titled title is viewable; with focus set it gets the keyboard focus.
-inline bool shownWindowTitled(const std::string& title, bool focus)
+// How many top-level X windows titled title are viewable; with focus set the topmost of them gets
+// the keyboard focus.
+inline int windowsTitled(const std::string& title, bool focus)
 {
     Display* display = xinput::display();
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return false;
-    bool found = false;
+        return 0;
+    int found = 0;
+    Window topmost = 0;
     Atom netName = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
-    for (unsigned i = 0; i < count && !found; ++i) {
+    // Bottom to top.
+    for (unsigned i = 0; i < count; ++i) {
         Atom type = 0;
         int format = 0;
         unsigned long items = 0, after = 0;
@@ -150,17 +153,26 @@ inline bool shownWindowTitled(const std::string& title, bool focus)
         XWindowAttributes attributes;
         if (XGetWindowProperty(display, children[i], netName, 0, 1024, False, utf8, &type, &format, &items, &after,
                                &name) == Success && name) {
-            found = title == reinterpret_cast<char*>(name) && XGetWindowAttributes(display, children[i], &attributes) &&
-                    attributes.map_state == IsViewable;
+            if (title == reinterpret_cast<char*>(name) && XGetWindowAttributes(display, children[i], &attributes) &&
+                attributes.map_state == IsViewable) {
+                ++found;
+                topmost = children[i];
+            }
             XFree(name);
-            if (found && focus)
-                XSetInputFocus(display, children[i], RevertToParent, CurrentTime);
         }
     }
+    if (topmost && focus)
+        XSetInputFocus(display, topmost, RevertToParent, CurrentTime);
     if (children)
         XFree(children);
     XSync(display, False);
     return found;
+}
+
+// Whether a top-level X window titled title is viewable; with focus set it gets the keyboard focus.
+inline bool shownWindowTitled(const std::string& title, bool focus)
+{
+    return windowsTitled(title, focus) > 0;
 }
 
 }  // namespace xinput
