@@ -29,16 +29,6 @@ void runStep(HWND, UINT, UINT_PTR, DWORD)
         ++nextStep;
 }
 
-KeySym symbolOf(char c)
-{
-    switch (c) {
-    case '/': return XK_slash;
-    case '.': return XK_period;
-    case '-': return XK_minus;
-    default: return XStringToKeysym(std::string(1, c).c_str());
-    }
-}
-
 // Once the dialog titled title has the focus: the keys, then the text typed, then Return.
 void answer(const std::string& title, std::initializer_list<std::pair<KeySym, KeySym>> keys, const std::string& text,
             bool enter = true)
@@ -56,8 +46,8 @@ void answer(const std::string& title, std::initializer_list<std::pair<KeySym, Ke
         });
     for (char c : text) {
         steps.push_back([c] {
-            xinput::key(symbolOf(c), true);
-            xinput::key(symbolOf(c), false);
+            xinput::key(xinput::symbolOf(c), true);
+            xinput::key(xinput::symbolOf(c), false);
             return true;
         });
     }

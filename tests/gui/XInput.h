@@ -100,6 +100,17 @@ inline void tap(KeySym sym, std::initializer_list<KeySym> modifiers = {})
     settle();
 }
 
+// The unshifted key of a character typed into a path or a number.
+inline KeySym symbolOf(char c)
+{
+    switch (c) {
+    case '/': return XK_slash;
+    case '.': return XK_period;
+    case '-': return XK_minus;
+    default: return XStringToKeysym(std::string(1, c).c_str());
+    }
+}
+
 // Keys go to the top-level window under the pointer.
 inline void focusFollowsPointer()
 {
