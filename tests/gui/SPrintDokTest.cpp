@@ -479,6 +479,8 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
     } cases[] = {
         {"", 1, false, false, {1, 2}, {1, 2}},
         {"2", 1, false, false, {2}, {2}},
+        {"", 2, true, false, {1, 2}, {1, 2, 1, 2}},
+        {"", 2, false, true, {1, 2}, {2, 2, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("range '" + c.range + "', copies " + std::to_string(c.copies));
