@@ -477,10 +477,11 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
         std::vector<int> printed;
         std::vector<int> sheets;
     } cases[] = {
-        {"", 1, false, false, {1, 2}, {1, 2}},
+        {"", 1, false, false, {1, 2, 3}, {1, 2, 3}},
         {"2", 1, false, false, {2}, {2}},
-        {"", 2, true, false, {1, 2}, {1, 2, 1, 2}},
-        {"", 2, false, true, {1, 2}, {2, 2, 1, 1}},
+        {"1,3", 1, false, false, {1, 2, 3}, {1, 3}},
+        {"2-3", 2, true, false, {2, 3}, {2, 3, 2, 3}},
+        {"", 2, false, true, {1, 2, 3}, {3, 3, 2, 2, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("range '" + c.range + "', copies " + std::to_string(c.copies));
@@ -551,7 +552,7 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
             return true;
         });
         UINT_PTR timer = startSteps();
-        NumberedDok dok(2);
+        NumberedDok dok(3);
         int printed = dok.print(&owner);
         KillTimer(nullptr, timer);
         EXPECT_EQ(nextStep, steps.size());
@@ -560,6 +561,14 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
         EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(pageCount(), static_cast<int>(c.sheets.size()));
         EXPECT_EQ(pagesShown(text()), c.sheets);
+        // The document's page is the paper the dialog chose, in whole printer dots (300 dpi).
+        double width = 0, height = 0;
+        std::string shown = info();
+        size_t at = shown.find("Page size:");
+        ASSERT_NE(at, std::string::npos) << shown;
+        std::sscanf(shown.c_str() + at, "Page size: %lf x %lf", &width, &height);
+        EXPECT_NEAR(dok.pageSize.width, width / 72 * 2540, 9);
+        EXPECT_NEAR(dok.pageSize.height, height / 72 * 2540, 9);
     }
 }
 

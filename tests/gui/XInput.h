@@ -107,6 +107,7 @@ inline KeySym symbolOf(char c)
     case '/': return XK_slash;
     case '.': return XK_period;
     case '-': return XK_minus;
+    case ',': return XK_comma;
     default: return XStringToKeysym(std::string(1, c).c_str());
     }
 }
