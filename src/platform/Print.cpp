@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -76,8 +77,8 @@ WORD clampPage(int page, const PRINTDLGA* dialog)
     return static_cast<WORD>(std::clamp<int>(page, dialog->nMinPage, std::max(dialog->nMinPage, dialog->nMaxPage)));
 }
 
-// The pages the settings choose: the dialog's pages span them, the job keeps the ranges to pick
-// from the pages drawn.
+// The pages the settings choose: the dialog's pages span the ranges within the document, the job
+// keeps those ranges to pick from the pages drawn. Ranges wholly outside give the nearest page.
 void chosenPages(platform::PrintJob& job, PRINTDLGA* dialog)
 {
     dialog->nFromPage = dialog->nMinPage;
@@ -86,13 +87,23 @@ void chosenPages(platform::PrintJob& job, PRINTDLGA* dialog)
     if (gtk_print_settings_get_print_pages(settings) == GTK_PRINT_PAGES_RANGES) {
         int count = 0;
         GtkPageRange* ranges = gtk_print_settings_get_page_ranges(settings, &count);
+        for (int i = 0; i < count; ++i) {
+            // An open range ("2-") ends with the document.
+            int end = ranges[i].end < 0 ? dialog->nMaxPage - 1 : ranges[i].end;
+            GtkPageRange inside{std::max<int>(ranges[i].start, dialog->nMinPage - 1),
+                                std::min<int>(end, dialog->nMaxPage - 1)};
+            if (inside.start <= inside.end)
+                job.ranges.push_back(inside);
+        }
+        // The span of the ranges within the document, else of all of them.
+        const GtkPageRange* spanned = job.ranges.empty() ? ranges : job.ranges.data();
+        int spannedCount = job.ranges.empty() ? count : static_cast<int>(job.ranges.size());
+        int first = INT_MAX, last = INT_MIN;
+        for (int i = 0; i < spannedCount; ++i) {
+            first = std::min(first, spanned[i].start);
+            last = std::max(last, spanned[i].end);
+        }
         if (count > 0) {
-            job.ranges.assign(ranges, ranges + count);
-            int first = ranges[0].start, last = ranges[0].end;
-            for (const GtkPageRange& range : job.ranges) {
-                first = std::min(first, range.start);
-                last = std::max(last, range.end);
-            }
             dialog->nFromPage = clampPage(first + 1, dialog);
             dialog->nToPage = clampPage(last + 1, dialog);
         }
@@ -110,10 +121,8 @@ std::vector<size_t> sheetOrder(const platform::PrintJob& job)
     std::vector<size_t> chosen;
     for (size_t i = 0; i < job.pages.size(); ++i) {
         int page = job.firstPage + static_cast<int>(i) - 1;
-        bool inRange = job.ranges.empty() || std::any_of(job.ranges.begin(), job.ranges.end(), [&](const GtkPageRange& r) {
-                           return page >= r.start && page <= r.end;
-                       });
-        if (inRange)
+        auto holds = [&](const GtkPageRange& range) { return page >= range.start && page <= range.end; };
+        if (job.ranges.empty() || std::any_of(job.ranges.begin(), job.ranges.end(), holds))
             chosen.push_back(i);
     }
     std::vector<size_t> sheets;
@@ -193,7 +202,8 @@ BOOL PrintDlgA(PRINTDLGA* dialog)
     gtk_print_unix_dialog_set_current_page(printDialog, -1);
     gtk_print_unix_dialog_set_manual_capabilities(
         printDialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_COPIES |
-                                                       GTK_PRINT_CAPABILITY_COLLATE | GTK_PRINT_CAPABILITY_REVERSE));
+                                                       GTK_PRINT_CAPABILITY_COLLATE |
+                                                       GTK_PRINT_CAPABILITY_REVERSE));
     gtk_window_set_modal(GTK_WINDOW(widget), TRUE);
     int answer = 0;
     g_signal_connect(widget, "response",
@@ -213,7 +223,7 @@ BOOL PrintDlgA(PRINTDLGA* dialog)
     job->widthPoints = gtk_page_setup_get_paper_width(job->pageSetup.get(), GTK_UNIT_POINTS);
     job->heightPoints = gtk_page_setup_get_paper_height(job->pageSetup.get(), GTK_UNIT_POINTS);
     chosenPages(*job, dialog);
-    dialog->nCopies = static_cast<WORD>(std::max(1, gtk_print_settings_get_n_copies(job->settings.get())));
+    dialog->nCopies = 1;
     int resolution = gtk_print_settings_get_resolution(job->settings.get());
     dialog->hDC = printerContext(std::move(job), resolution > 0 ? resolution : 300);
     return TRUE;

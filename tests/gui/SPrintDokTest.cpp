@@ -480,6 +480,7 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
         {"", 1, false, false, {1, 2, 3}, {1, 2, 3}},
         {"2", 1, false, false, {2}, {2}},
         {"1,3", 1, false, false, {1, 2, 3}, {1, 3}},
+        {"2-,7", 1, false, false, {2, 3}, {2, 3}},
         {"2-3", 2, true, false, {2, 3}, {2, 3, 2, 3}},
         {"", 2, false, true, {1, 2, 3}, {3, 3, 2, 2, 1, 1}},
     };
