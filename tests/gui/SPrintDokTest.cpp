@@ -234,10 +234,12 @@ GtkWidget* shownWindow(GType type)
 
 void runStep(HWND, UINT, UINT_PTR, DWORD)
 {
-    if (nextStep < steps.size() && std::chrono::steady_clock::now() > stepsDeadline) {
-        // A step that never comes true fails the test instead of leaving the dialogs open.
+    bool open = nextStep < steps.size() || shownWindow(GTK_TYPE_PRINT_UNIX_DIALOG);
+    if (open && std::chrono::steady_clock::now() > stepsDeadline) {
+        // Steps that never come true fail the test instead of leaving the dialogs open.
         ADD_FAILURE() << "step " << nextStep << " of " << steps.size() << " did not come true";
         nextStep = steps.size();
+        stepsDeadline = std::chrono::steady_clock::time_point::max();
         for (GType type : {GTK_TYPE_FILE_CHOOSER_DIALOG, GTK_TYPE_PRINT_UNIX_DIALOG})
             if (GtkWidget* dialog = shownWindow(type))
                 gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
@@ -250,7 +252,7 @@ void runStep(HWND, UINT, UINT_PTR, DWORD)
 UINT_PTR startSteps()
 {
     nextStep = 0;
-    stepsDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    stepsDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     return SetTimer(nullptr, 0, 20, runStep);
 }
 
@@ -451,6 +453,22 @@ GtkWidget* copiesCheck(int row)
     return spin ? rowStart(spin, row) : nullptr;
 }
 
+// The label of the dialog's tab number index.
+GtkWidget* tab(int index)
+{
+    GtkWidget* tabs = findWidget(printDialog(), [](GtkWidget* w) { return GTK_IS_NOTEBOOK(w); });
+    return tabs ? gtk_notebook_get_tab_label(GTK_NOTEBOOK(tabs), gtk_notebook_get_nth_page(GTK_NOTEBOOK(tabs), index))
+                : nullptr;
+}
+
+GtkWidget* pageSetCombo()
+{
+    return findWidget(printDialog(), [](GtkWidget* w) {
+        return GTK_IS_COMBO_BOX(w) && !printerOption(w) &&
+               gtk_tree_model_iter_n_children(gtk_combo_box_get_model(GTK_COMBO_BOX(w)), nullptr) == 3;
+    });
+}
+
 bool active(GtkWidget* widget)
 {
     return widget && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget));
@@ -474,15 +492,18 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
         int copies;
         bool collate;
         bool reverse;
+        GtkPageSet pageSet;
         std::vector<int> printed;
         std::vector<int> sheets;
     } cases[] = {
-        {"", 1, false, false, {1, 2, 3}, {1, 2, 3}},
-        {"2", 1, false, false, {2}, {2}},
-        {"1,3", 1, false, false, {1, 2, 3}, {1, 3}},
-        {"2-,7", 1, false, false, {2, 3}, {2, 3}},
-        {"2-3", 2, true, false, {2, 3}, {2, 3, 2, 3}},
-        {"", 2, false, true, {1, 2, 3}, {3, 3, 2, 2, 1, 1}},
+        {"", 1, false, false, GTK_PAGE_SET_ALL, {1, 2, 3}, {1, 2, 3}},
+        {"2", 1, false, false, GTK_PAGE_SET_ALL, {2}, {2}},
+        {"1,3", 1, false, false, GTK_PAGE_SET_ALL, {1, 2, 3}, {1, 3}},
+        {"2-,7", 1, false, false, GTK_PAGE_SET_ALL, {2, 3}, {2, 3}},
+        {"2-3", 2, true, false, GTK_PAGE_SET_ALL, {2, 3}, {2, 3, 2, 3}},
+        {"", 2, false, true, GTK_PAGE_SET_ALL, {1, 2, 3}, {3, 3, 2, 2, 1, 1}},
+        {"", 1, false, false, GTK_PAGE_SET_EVEN, {1, 2, 3}, {2}},
+        {"", 2, true, true, GTK_PAGE_SET_ODD, {1, 2, 3}, {3, 1, 3, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("range '" + c.range + "', copies " + std::to_string(c.copies));
@@ -544,6 +565,29 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
                 return true;
             });
             waitStep([row, wanted] { return active(copiesCheck(row)) == wanted; });
+        }
+        if (c.pageSet != GTK_PAGE_SET_ALL) {
+            // Even or odd sheets are chosen on the second tab, in the combo box of three.
+            clickStep([] { return tab(1); });
+            clickStep(pageSetCombo);
+            waitStep([] {
+                gboolean shown = FALSE;
+                if (GtkWidget* combo = pageSetCombo())
+                    g_object_get(combo, "popup-shown", &shown, nullptr);
+                return shown == TRUE;
+            });
+            for (int down = 0; down < c.pageSet; ++down)
+                steps.push_back([] {
+                    press(XK_Down);
+                    return true;
+                });
+            steps.push_back([] {
+                press(XK_Return);
+                return true;
+            });
+            waitStep([c] { return gtk_combo_box_get_active(GTK_COMBO_BOX(pageSetCombo())) == c.pageSet; });
+            // Back on the first tab, where the Print button's mnemonic is the only one of its letter.
+            clickStep([] { return tab(0); });
         }
         // The dialog reaches below a small screen: its Print button is pressed by its mnemonic.
         steps.push_back([] {
