@@ -1,5 +1,6 @@
 // Print jobs written for real into PDF files and read back with poppler's tools: pages, paper,
-// what each page shows and where; cancelled, stopped and failing jobs; the GTK printer dialog.
+// what each page shows and where; cancelled, stopped and failing jobs; GTK's printer dialog answered
+// with the pointer and keys.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -215,7 +216,7 @@ TEST_F(SPrintDokTest, OutputThatCannotBeWrittenIsReportedAndNotPrinted)
     }
 }
 
-// The GTK printer dialog shows over its owner while messages go on; Escape cancels the job.
+// Steps run one a tick while the printer dialog's loop goes on; a step returns false to be tried again.
 std::vector<std::function<bool()>> steps;
 size_t nextStep = 0;
 std::chrono::steady_clock::time_point stepsDeadline;
@@ -256,6 +257,7 @@ UINT_PTR startSteps()
     return SetTimer(nullptr, 0, 20, runStep);
 }
 
+// The GTK printer dialog shows over its owner while messages go on; Escape cancels the job.
 TEST_F(SPrintDokTest, EscapeInThePrinterDialogCancels)
 {
     owner.designedRect.set(0, 0, 300, 200, 0);
@@ -406,18 +408,20 @@ void waitStep(std::function<bool()> done)
     steps.push_back(std::move(done));
 }
 
+void keyStep(KeySym key, KeySym modifier = 0)
+{
+    steps.push_back([key, modifier] {
+        press(key, modifier);
+        return true;
+    });
+}
+
 // Select all in the focused entry, then the text, one key a tick.
 void typeSteps(const std::string& text)
 {
-    steps.push_back([] {
-        press(XK_a, XK_Control_L);
-        return true;
-    });
+    keyStep(XK_a, XK_Control_L);
     for (char c : text)
-        steps.push_back([c] {
-            press(xinput::symbolOf(c));
-            return true;
-        });
+        keyStep(xinput::symbolOf(c));
 }
 
 GtkWidget* fileButton()
@@ -506,7 +510,7 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
         {"", 2, true, true, GTK_PAGE_SET_ODD, {1, 2, 3}, {3, 1, 3, 1}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("range '" + c.range + "', copies " + std::to_string(c.copies));
+        SCOPED_TRACE("case " + std::to_string(&c - cases));
         unlink(pdf.c_str());
         steps.clear();
         waitStep([] {
@@ -577,14 +581,8 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
                 return shown == TRUE;
             });
             for (int down = 0; down < c.pageSet; ++down)
-                steps.push_back([] {
-                    press(XK_Down);
-                    return true;
-                });
-            steps.push_back([] {
-                press(XK_Return);
-                return true;
-            });
+                keyStep(XK_Down);
+            keyStep(XK_Return);
             waitStep([c] { return gtk_combo_box_get_active(GTK_COMBO_BOX(pageSetCombo())) == c.pageSet; });
             // Back on the first tab, where the Print button's mnemonic is the only one of its letter.
             clickStep([] { return tab(0); });
