@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <memory>
+#include <vector>
 
 #include "platform/DeviceContext.h"
 #include "platform/GtkHolders.h"
@@ -20,7 +22,8 @@
 namespace platform {
 
 // A printer context's job: the printer chosen (none: the PDF file at path), the paper in points,
-// and while a document runs its surface.
+// and while a document runs its surface and the pages recorded so far. The sheets are laid out
+// from the recorded pages when the document ends: the pages chosen, their order and the copies.
 struct PrintJob {
     ObjectPtr<GtkPrinter> printer;
     ObjectPtr<GtkPrintSettings> settings;
@@ -30,6 +33,13 @@ struct PrintJob {
     double heightPoints = 0;
     ObjectPtr<GtkPrintJob> job;
     SurfacePtr surface;
+    std::vector<SurfacePtr> pages;
+    int firstPage = 1;                  // the number of the first page recorded
+    std::vector<GtkPageRange> ranges;   // 0-based page numbers; empty: every page
+    GtkPageSet pageSet = GTK_PAGE_SET_ALL;
+    int copies = 1;
+    bool collate = false;
+    bool reverse = false;
     int file = -1;
     int writeError = 0;  // errno of the first failed write into the file
     ABORTPROC abort = nullptr;
@@ -67,27 +77,66 @@ WORD clampPage(int page, const PRINTDLGA* dialog)
     return static_cast<WORD>(std::clamp<int>(page, dialog->nMinPage, std::max(dialog->nMinPage, dialog->nMaxPage)));
 }
 
-// The pages the settings choose, as one range from the first chosen to the last.
-void chosenPages(GtkPrintSettings* settings, PRINTDLGA* dialog)
+// The pages the settings choose: the dialog's pages span the ranges within the document, the job
+// keeps those ranges to pick from the pages drawn. Ranges wholly outside give the nearest page.
+void chosenPages(platform::PrintJob& job, PRINTDLGA* dialog)
 {
     dialog->nFromPage = dialog->nMinPage;
     dialog->nToPage = dialog->nMaxPage;
-    if (gtk_print_settings_get_print_pages(settings) != GTK_PRINT_PAGES_RANGES)
-        return;
-    int count = 0;
-    GtkPageRange* ranges = gtk_print_settings_get_page_ranges(settings, &count);
-    if (count > 0) {
-        int first = ranges[0].start, last = ranges[0].end;
-        for (int i = 1; i < count; ++i) {
-            first = std::min(first, ranges[i].start);
-            last = std::max(last, ranges[i].end);
+    GtkPrintSettings* settings = job.settings.get();
+    if (gtk_print_settings_get_print_pages(settings) == GTK_PRINT_PAGES_RANGES) {
+        int count = 0;
+        GtkPageRange* ranges = gtk_print_settings_get_page_ranges(settings, &count);
+        for (int i = 0; i < count; ++i) {
+            // An open range ("2-") ends with the document.
+            int end = ranges[i].end < 0 ? dialog->nMaxPage - 1 : ranges[i].end;
+            GtkPageRange inside{std::max<int>(ranges[i].start, dialog->nMinPage - 1),
+                                std::min<int>(end, dialog->nMaxPage - 1)};
+            if (inside.start <= inside.end)
+                job.ranges.push_back(inside);
         }
-        dialog->nFromPage = clampPage(first + 1, dialog);
-        dialog->nToPage = clampPage(last + 1, dialog);
+        // The span of the ranges within the document, else of all of them.
+        const GtkPageRange* spanned = job.ranges.empty() ? ranges : job.ranges.data();
+        int spannedCount = job.ranges.empty() ? count : static_cast<int>(job.ranges.size());
+        int first = INT_MAX, last = INT_MIN;
+        for (int i = 0; i < spannedCount; ++i) {
+            first = std::min(first, spanned[i].start);
+            last = std::max(last, spanned[i].end);
+        }
+        if (count > 0) {
+            dialog->nFromPage = clampPage(first + 1, dialog);
+            dialog->nToPage = clampPage(last + 1, dialog);
+        }
+        g_free(ranges);
     }
-    g_free(ranges);
-    // The job gets exactly the pages drawn: the printer must not pick from them again.
+    job.firstPage = dialog->nFromPage;
+    // The job gets exactly the sheets laid out: the printer must not pick from them again.
     gtk_print_settings_set_print_pages(settings, GTK_PRINT_PAGES_ALL);
+}
+
+// The recorded pages as sheets: those in the ranges and the page set, reversed when asked, then
+// the copies, collated or each page repeated.
+std::vector<size_t> sheetOrder(const platform::PrintJob& job)
+{
+    std::vector<size_t> chosen;
+    for (size_t i = 0; i < job.pages.size(); ++i) {
+        int page = job.firstPage + static_cast<int>(i) - 1;
+        auto holds = [&](const GtkPageRange& range) { return page >= range.start && page <= range.end; };
+        if (job.ranges.empty() || std::any_of(job.ranges.begin(), job.ranges.end(), holds))
+            chosen.push_back(i);
+    }
+    std::vector<size_t> sheets;
+    for (size_t i = 0; i < chosen.size(); ++i)
+        if (job.pageSet == GTK_PAGE_SET_ALL || (i % 2 == 0) == (job.pageSet == GTK_PAGE_SET_ODD))
+            sheets.push_back(chosen[i]);
+    if (job.reverse)
+        std::reverse(sheets.begin(), sheets.end());
+    std::vector<size_t> copies;
+    int outer = job.collate ? job.copies : 1, inner = job.collate ? 1 : job.copies;
+    for (int round = 0; round < outer; ++round)
+        for (size_t sheet : sheets)
+            copies.insert(copies.end(), inner, sheet);
+    return copies;
 }
 
 BOOL presetDialog(PRINTDLGA* dialog)
@@ -152,7 +201,9 @@ BOOL PrintDlgA(PRINTDLGA* dialog)
     GtkPrintUnixDialog* printDialog = GTK_PRINT_UNIX_DIALOG(widget);
     gtk_print_unix_dialog_set_current_page(printDialog, -1);
     gtk_print_unix_dialog_set_manual_capabilities(
-        printDialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_COPIES));
+        printDialog, static_cast<GtkPrintCapabilities>(GTK_PRINT_CAPABILITY_PAGE_SET | GTK_PRINT_CAPABILITY_COPIES |
+                                                       GTK_PRINT_CAPABILITY_COLLATE |
+                                                       GTK_PRINT_CAPABILITY_REVERSE));
     gtk_window_set_modal(GTK_WINDOW(widget), TRUE);
     int answer = 0;
     g_signal_connect(widget, "response",
@@ -171,8 +222,8 @@ BOOL PrintDlgA(PRINTDLGA* dialog)
     job->pageSetup.reset(GTK_PAGE_SETUP(g_object_ref(gtk_print_unix_dialog_get_page_setup(printDialog))));
     job->widthPoints = gtk_page_setup_get_paper_width(job->pageSetup.get(), GTK_UNIT_POINTS);
     job->heightPoints = gtk_page_setup_get_paper_height(job->pageSetup.get(), GTK_UNIT_POINTS);
-    chosenPages(job->settings.get(), dialog);
-    dialog->nCopies = static_cast<WORD>(std::max(1, gtk_print_settings_get_n_copies(job->settings.get())));
+    chosenPages(*job, dialog);
+    dialog->nCopies = 1;
     int resolution = gtk_print_settings_get_resolution(job->settings.get());
     dialog->hDC = printerContext(std::move(job), resolution > 0 ? resolution : 300);
     return TRUE;
@@ -197,6 +248,12 @@ int StartDocA(HDC dc, const DOCINFOA* info)
             return SP_ERROR;
         }
         job.surface.reset(cairo_surface_reference(surface));
+        // What the printer leaves to the program.
+        GtkPrintJob* sent = job.job.get();
+        job.pageSet = gtk_print_job_get_page_set(sent);
+        job.copies = std::max(1, gtk_print_job_get_num_copies(sent));
+        job.collate = gtk_print_job_get_collate(sent);
+        job.reverse = gtk_print_job_get_reverse(sent);
     } else {
         job.file = open(job.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
         if (job.file < 0)
@@ -213,12 +270,7 @@ int StartDocA(HDC dc, const DOCINFOA* info)
         errno = EIO;
         return SP_ERROR;
     }
-    // Device units are the printer's dots.
-    dc->cairo.reset(cairo_create(job.surface.get()));
-    cairo_scale(dc->cairo.get(), 72 / dc->resolution.dotsPerInchX, 72 / dc->resolution.dotsPerInchY);
-    cairo_get_matrix(dc->cairo.get(), &dc->base);
-    dc->clip.known = false;
-    dc->lastFill.valid = false;
+    job.pages.clear();
     job.running = true;
     return ++lastJobId;
 }
@@ -229,6 +281,14 @@ int StartPage(HDC dc)
         errno = EINVAL;
         return SP_ERROR;
     }
+    // The page is recorded in points; device units are the printer's dots.
+    platform::PrintJob& job = *dc->printJob;
+    cairo_rectangle_t paper{0, 0, job.widthPoints, job.heightPoints};
+    job.pages.emplace_back(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &paper));
+    dc->cairo.reset(cairo_create(job.pages.back().get()));
+    cairo_scale(dc->cairo.get(), 72 / dc->resolution.dotsPerInchX, 72 / dc->resolution.dotsPerInchY);
+    cairo_get_matrix(dc->cairo.get(), &dc->base);
+    dc->clip.known = false;
     dc->lastFill.valid = false;
     return 1;
 }
@@ -239,13 +299,13 @@ int EndPage(HDC dc)
         errno = EINVAL;
         return SP_ERROR;
     }
-    cairo_show_page(dc->cairo.get());
-    if (cairo_status(dc->cairo.get()) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_status(dc->printJob->surface.get()) != CAIRO_STATUS_SUCCESS) {
-        errno = dc->printJob->writeError ? dc->printJob->writeError : EIO;
+    bool recorded = dc->cairo && cairo_status(dc->cairo.get()) == CAIRO_STATUS_SUCCESS;
+    dc->cairo.reset();
+    dc->lastFill.valid = false;
+    if (!recorded) {
+        errno = EIO;
         return SP_ERROR;
     }
-    dc->lastFill.valid = false;
     if (dc->printJob->abort && !dc->printJob->abort(dc, 0))
         return SP_APPABORT;
     return 1;
@@ -260,6 +320,14 @@ int EndDoc(HDC dc)
     platform::PrintJob& job = *dc->printJob;
     job.running = false;
     dc->cairo.reset();
+    platform::CairoPtr sheet(cairo_create(job.surface.get()));
+    for (size_t page : sheetOrder(job)) {
+        cairo_set_source_surface(sheet.get(), job.pages[page].get(), 0, 0);
+        cairo_paint(sheet.get());
+        cairo_show_page(sheet.get());
+    }
+    sheet.reset();
+    job.pages.clear();
     cairo_surface_finish(job.surface.get());
     bool written = cairo_surface_status(job.surface.get()) == CAIRO_STATUS_SUCCESS;
     job.surface.reset();

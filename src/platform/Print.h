@@ -23,7 +23,7 @@ struct PRINTDLGA {
     WORD nToPage;
     WORD nMinPage;
     WORD nMaxPage;
-    WORD nCopies;
+    WORD nCopies;  // out: 1, the job makes the copies chosen
 };
 
 struct DOCINFOA {
@@ -42,9 +42,10 @@ BOOL PrintDlgA(PRINTDLGA* dialog);
 // The job's id (above 0), SP_ERROR when the output cannot be opened (errno tells why).
 int StartDocA(HDC dc, const DOCINFOA* info);
 int StartPage(HDC dc);
-// Above 0; SP_ERROR when the page cannot be written, SP_APPABORT when the abort procedure stopped it.
+// Above 0; SP_ERROR when the page cannot be recorded, SP_APPABORT when the abort procedure stopped it.
 int EndPage(HDC dc);
-// Writes out or sends the job and waits for it while messages go on.
+// Lays the recorded pages out as the sheets the dialog chose (pages, order, copies), writes out or
+// sends the job and waits for it while messages go on.
 int EndDoc(HDC dc);
 int SetAbortProc(HDC dc, ABORTPROC procedure);
 

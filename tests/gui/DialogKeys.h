@@ -47,8 +47,8 @@ public:
                 bool upper = c >= 'A' && c <= 'Z';
                 if (upper)
                     xinput::key(XK_Shift_L, true);
-                xinput::key(symbolOf(c), true);
-                xinput::key(symbolOf(c), false);
+                xinput::key(xinput::symbolOf(c), true);
+                xinput::key(xinput::symbolOf(c), false);
                 if (upper)
                     xinput::key(XK_Shift_L, false);
                 return true;
@@ -79,16 +79,6 @@ public:
     bool done() const { return next == steps.size(); }
 
 private:
-    static KeySym symbolOf(char c)
-    {
-        switch (c) {
-        case '/': return XK_slash;
-        case '.': return XK_period;
-        case '-': return XK_minus;
-        default: return XStringToKeysym(std::string(1, c).c_str());
-        }
-    }
-
     static void tick(HWND, UINT, UINT_PTR, DWORD)
     {
         if (current && current->next < current->steps.size() && current->steps[current->next]())

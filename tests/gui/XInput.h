@@ -115,6 +115,18 @@ inline void typeSymbol(KeySym sym)
         key(XK_Shift_L, false);
 }
 
+// The unshifted key of a character typed into a path or a number.
+inline KeySym symbolOf(char c)
+{
+    switch (c) {
+    case '/': return XK_slash;
+    case '.': return XK_period;
+    case '-': return XK_minus;
+    case ',': return XK_comma;
+    default: return XStringToKeysym(std::string(1, c).c_str());
+    }
+}
+
 // Keys go to the top-level window under the pointer.
 inline void focusFollowsPointer()
 {
