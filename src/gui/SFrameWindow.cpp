@@ -105,7 +105,8 @@ LRESULT SFrameWindow::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         info->ptMinTrackSize = POINT{minTrackSize.width, minTrackSize.height};
     } else if (message == WM_MOVE) {
         saveWindowPosition();
-    } else if (message == WM_SIZE) {
+    } else if (message == WM_SIZE ||
+               (message == WM_WINDOWPOSCHANGED && lParam && !(reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_NOSIZE))) {
         resized();
     }
     return SWindow::wndProc(window, message, wParam, lParam, handled, result);

@@ -147,6 +147,21 @@ TEST_F(SFrameWindowTest, LayouterMovesAControlAndStoresItInControlpos)
     EXPECT_FALSE(IsWindow(overlay));
 }
 
+TEST_F(SFrameWindowTest, PositionChangedRunsTheResizeStepsOnlyForANewSize)
+{
+    Hauptfenster frame;
+    frame.savePosition = 1;
+    ASSERT_TRUE(frame.create(nullptr));
+    for (UINT flags : {UINT(SWP_NOSIZE | SWP_NOZORDER), UINT(SWP_NOMOVE | SWP_NOZORDER)}) {
+        applicationBasic.userConfig.setValue("Hauptfenster", "winpos", "");
+        WINDOWPOS position{frame.handle, nullptr, 40, 30, 500, 360, flags};
+        SendMessage(frame.handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
+        EXPECT_EQ(applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "").isEmpty(),
+                  (flags & SWP_NOSIZE) != 0)
+            << flags;
+    }
+}
+
 class Einstellungen : public SDialog {
 public:
     const char* className() const override { return "Einstellungen"; }
