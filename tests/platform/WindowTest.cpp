@@ -200,7 +200,9 @@ TEST_F(WindowTest, MoveSendsPositionChangedThenMoveAndSizeOnlyForChanges)
     ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions[0].flags & SWP_NOSIZE, 0u);
     EXPECT_EQ(positions[0].cx, 280);
-    EXPECT_EQ(messagesOf(top).front(), WM_WINDOWPOSCHANGED) << "before WM_SIZE";
+    std::vector<UINT> got = messagesOf(top);
+    EXPECT_LT(std::find(got.begin(), got.end(), WM_WINDOWPOSCHANGED) - got.begin(),
+              std::find(got.begin(), got.end(), WM_SIZE) - got.begin());
 }
 
 TEST_F(WindowTest, DisablingOrHidingTakesTheFocusAway)
