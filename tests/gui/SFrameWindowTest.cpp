@@ -162,6 +162,40 @@ TEST_F(SFrameWindowTest, PositionChangedRunsTheResizeStepsOnlyForANewSize)
     }
 }
 
+// Scroll Lock pressed on the keyboard: the virtual key and scan code the frame saw.
+class Tastenfenster : public Hauptfenster {
+public:
+    int onKeyDown(int character, int scanCode, int virtualKey, int firstPress) override
+    {
+        keys.emplace_back(virtualKey, scanCode);
+        return Hauptfenster::onKeyDown(character, scanCode, virtualKey, firstPress);
+    }
+    std::vector<std::pair<int, int>> keys;
+};
+
+TEST_F(SFrameWindowTest, ScrollLockSwitchesPositioningOnlyWhileTheLayouterIsAllowed)
+{
+    Tastenfenster frame;
+    frame.title = "Rollen";
+    ASSERT_TRUE(frame.create(nullptr));
+    ASSERT_TRUE(xinput::pumpUntil([] { return xinput::shownWindowTitled("Rollen", true); }));
+    int allowedBefore = globalResources.layouterAllowed;
+    struct Case {
+        int allowed;
+        int activeAfter;
+    };
+    // Four presses leave the lock as it was.
+    for (Case c : {Case{1, 1}, Case{1, 0}, Case{0, 0}, Case{0, 0}}) {
+        globalResources.layouterAllowed = c.allowed;
+        frame.keys.clear();
+        xinput::tap(XK_Scroll_Lock);
+        ASSERT_TRUE(xinput::pumpUntil([&] { return !frame.keys.empty(); })) << "no key reached the frame";
+        EXPECT_EQ(frame.keys.front(), std::make_pair(VK_SCROLL, 70)) << "virtual key and scan code";
+        EXPECT_EQ(frame.positioningActive, c.activeAfter) << "allowed " << c.allowed;
+    }
+    globalResources.layouterAllowed = allowedBefore;
+}
+
 class Einstellungen : public SDialog {
 public:
     const char* className() const override { return "Einstellungen"; }
