@@ -196,6 +196,98 @@ TEST_F(SFrameWindowTest, ScrollLockSwitchesPositioningOnlyWhileTheLayouterIsAllo
     globalResources.layouterAllowed = allowedBefore;
 }
 
+// A frame with the badge in its bottom-left corner.
+class Abzeichenfenster : public Hauptfenster {
+public:
+    Abzeichenfenster()
+    {
+        showBadge = 1;
+        title = "Abzeichen";
+    }
+};
+
+TEST_F(SFrameWindowTest, BadgeShowsItsPictureAndTellsWhetherTheLayouterIsAllowed)
+{
+    copySourceImages();
+    Hauptfenster without;
+    ASSERT_TRUE(without.create(nullptr));
+    EXPECT_FALSE(without.badge.handle) << "a window that clears the flag has no badge";
+    int allowedBefore = globalResources.layouterAllowed;
+    const SString credit = "Diese Anwendung wurde mit der \r\nKIV-Bibliothek erstellt.";
+    for (int allowed : {1, 0}) {
+        globalResources.layouterAllowed = allowed;
+        Abzeichenfenster frame;
+        ASSERT_TRUE(frame.create(nullptr));
+        ASSERT_TRUE(frame.badge.handle);
+        SSize client = frame.getClientSize();
+        EXPECT_EQ(frame.badge.getWindowRect(0).toString(","), SRect(0, client.height - 35, 70, 35, 0).toString(","));
+        ASSERT_TRUE(frame.badge.tooltip);
+        EXPECT_STREQ(frame.badge.tooltip->text,
+                     allowed ? SString("Klicken Sie hier für den Laufzeit-Layouter.\r\n\r\n") + credit : credit);
+        if (!allowed)
+            continue;
+        // The picture's blue, a letter's white, and the frame showing through its corner.
+        ASSERT_TRUE(xinput::pumpUntil([&] { return xinput::pixel(frame.badge.handle, 4, 17) == RGB(0x1F, 0x4E, 0x9A); }))
+            << std::hex << xinput::pixel(frame.badge.handle, 4, 17);
+        EXPECT_EQ(xinput::pixel(frame.badge.handle, 9, 10), RGB(255, 255, 255));
+        EXPECT_EQ(xinput::pixel(frame.badge.handle, 0, 0), xinput::pixel(frame.handle, 200, 100));
+    }
+    globalResources.layouterAllowed = allowedBefore;
+}
+
+// Presses on the badge at x and, once its menu shows, types the keys and releases.
+void chooseFromBadgeMenu(SFrameWindow& frame, int x, std::initializer_list<KeySym> keys)
+{
+    POINT at = xinput::onScreen(frame.badge.handle, x, 17);
+    steps.push_back([at] { return xinput::pixel(nullptr, at.x + 3, at.y + 3) == COLORREF(0xEBB9B9); });
+    for (KeySym key : keys)
+        steps.push_back([key] {
+            xinput::key(key, true);
+            xinput::key(key, false);
+            return true;
+        });
+    steps.push_back([] {
+        XTestFakeButtonEvent(xinput::display(), 1, False, CurrentTime);
+        XFlush(xinput::display());
+        return true;
+    });
+    xinput::moveTo(at.x, at.y);
+    xinput::button(1, true);
+}
+
+TEST_F(SFrameWindowTest, BadgeMenuStartsPositioningAndShowsTheInfoBox)
+{
+    copySourceImages();
+    Abzeichenfenster frame;
+    ASSERT_TRUE(frame.create(nullptr));
+    ASSERT_TRUE(xinput::pumpUntil([] { return xinput::shownWindowTitled("Abzeichen", true); }));
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, runStep);
+
+    chooseFromBadgeMenu(frame, 20, {XK_Down, XK_Return});
+    EXPECT_TRUE(xinput::pumpUntil([&] { return frame.positioningActive == 1 && nextStep == steps.size(); }))
+        << "Positionierung";
+    frame.endPositioning();
+
+    steps.clear();
+    nextStep = 0;
+    MessageBoxRequest shown{};
+    setMessageBoxPresenter([&](const MessageBoxRequest& request) {
+        shown = request;
+        return IDOK;
+    });
+    // Elsewhere on the badge: a second press on the same spot would be a double click.
+    chooseFromBadgeMenu(frame, 50, {XK_Down, XK_Down, XK_Return});
+    EXPECT_TRUE(xinput::pumpUntil([&] { return !shown.text.empty() && nextStep == steps.size(); }));
+    setMessageBoxPresenter(nullptr);
+    EXPECT_EQ(shown.caption, "Info");
+    EXPECT_EQ(shown.type & MB_ICONINFORMATION, UINT(MB_ICONINFORMATION));
+    EXPECT_EQ(shown.text, "Bevor Sie Ihre Anwendung weitergeben, sollten Sie die \r\nbenutzten Ressourcen und Einstellungen in "
+                     "das fertige Programm binden.\r\nWählen Sie dazu 'Ressourcen einbinden' im Menü des "
+                     "Entwicklungswerkzeugs.");
+    EXPECT_EQ(frame.positioningActive, 0);
+    KillTimer(nullptr, timer);
+}
+
 class Einstellungen : public SDialog {
 public:
     const char* className() const override { return "Einstellungen"; }
