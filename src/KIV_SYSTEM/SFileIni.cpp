@@ -171,8 +171,10 @@ SFileIni::~SFileIni()
 
 int SFileIni::open(const SString& newPath, int create, int newNoSave)
 {
-    if (dirty && !save())
+    // Changes to a file that may not be saved are dropped with it.
+    if (dirty && !noSave && !save())
         return 0;
+    dirty = 0;
     noSave = newNoSave;
     errorText = "";
     fileFailed = 0;

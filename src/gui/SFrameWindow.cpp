@@ -4,6 +4,7 @@
 #include "gui/PrivateMessages.h"
 #include "gui/SApplication.h"
 #include "gui/SApplicationBasic.h"
+#include "gui/SPopupMenu.h"
 #include "gui/SResources.h"
 #include "platform/ImageList.h"
 #include "platform/OwnerDraw.h"
@@ -105,7 +106,8 @@ LRESULT SFrameWindow::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
         info->ptMinTrackSize = POINT{minTrackSize.width, minTrackSize.height};
     } else if (message == WM_MOVE) {
         saveWindowPosition();
-    } else if (message == WM_SIZE) {
+    } else if (message == WM_SIZE ||
+               (message == WM_WINDOWPOSCHANGED && lParam && !(reinterpret_cast<WINDOWPOS*>(lParam)->flags & SWP_NOSIZE))) {
         resized();
     }
     return SWindow::wndProc(window, message, wParam, lParam, handled, result);
@@ -122,6 +124,52 @@ void SFrameWindow::resized()
     }
     layoutBars();
     saveWindowPosition();
+    if (showBadge && !badge.handle)
+        createBadge();
+}
+
+void SFrameWindow::createBadge()
+{
+    badge.createCtrl(this, "", 0, -35, 70, 35, 1);
+    badge.loadImage("kiv.bmp");
+    badge.setTransparentColor(-2);
+    badge.clickable = 1;
+    badge.layouterAllowed = 0;
+    SString text = globalResources.layouterAllowed ? "Klicken Sie hier für den Laufzeit-Layouter.\r\n\r\n" : "";
+    text += "Diese Anwendung wurde mit der \r\nKIV-Bibliothek erstellt.";
+    badge.addToolTip(text, "", 1, 200, 1);
+    messageMap.add(new SMessageMapEntry{WM_COMMAND, badge.id, 0, this,
+                                        static_cast<void (SWindow::*)()>(&SFrameWindow::onBadgeClick)});
+}
+
+// No web address belongs to the library: without the layouter a click does nothing.
+void SFrameWindow::onBadgeClick()
+{
+    if (!globalResources.layouterAllowed)
+        return;
+    SPopupMenu menu;
+    // The choice is handled here, not sent as a command the frame might take for one of its own.
+    menu.sendCommand = 0;
+    menu.addItem("Positionierung", positioningActive ? 112 : 80, positioningActive ? MFS_CHECKED : 0);
+    menu.addItem("Info...", 63, 0);
+    POINT click{badge.clickPoint.x, badge.clickPoint.y};
+    ClientToScreen(badge.handle, &click);
+    switch (menu.track(handle, SPoint(click.x, click.y))) {
+    case 63:
+        messageBox("Bevor Sie Ihre Anwendung weitergeben, sollten Sie die \r\n"
+                   "benutzten Ressourcen und Einstellungen in das fertige Programm binden.\r\n"
+                   "Wählen Sie dazu 'Ressourcen einbinden' im Menü des Entwicklungswerkzeugs.",
+                   "Info", MB_ICONINFORMATION);
+        break;
+    case 80:
+        startPositioning();
+        break;
+    case 112:
+        endPositioning();
+        break;
+    default:
+        break;
+    }
 }
 
 void SFrameWindow::saveWindowPosition()

@@ -1,9 +1,10 @@
 // The top-level window of the framework: status bar and scroll bars around the client area, the
 // stored position, message maps, reflection of colour and owner-draw messages to the controls,
-// dragging by the client area and the entry to the run-time layouter.
+// dragging by the client area and the entry to the run-time layouter, also through the badge.
 #pragma once
 
 #include "gui/SCoolbar.h"
+#include "gui/SImageControl.h"
 #include "gui/SMenubar.h"
 #include "gui/SScrollBar.h"
 #include "gui/SStatusBar.h"
@@ -33,6 +34,8 @@ public:
     void layoutBars();
     void startPositioning();
     void endPositioning();
+    // The badge's command: its menu while the layouter is allowed.
+    void onBadgeClick();
     // Calls every message-map entry matching the message.
     void callMessageMap(UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -40,6 +43,7 @@ public:
     SString smallIconName = "app_smal.ico";
     int savePosition = 0;
     int frameFlags = 0;
+    SImageControl badge;
     int showBadge = 1;
     HICON smallIcon = nullptr;
     HICON bigIcon = nullptr;
@@ -54,5 +58,6 @@ private:
     void createCoolbar();
     void saveWindowPosition();
     void resized();
+    void createBadge();
     HICON loadIcon(const SString& name, HICON previous);
 };

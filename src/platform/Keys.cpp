@@ -97,6 +97,7 @@ int virtualKeyOf(unsigned keyval)
     case GDK_KEY_Menu: return VK_APPS;
     case GDK_KEY_Pause: return VK_PAUSE;
     case GDK_KEY_Caps_Lock: return VK_CAPITAL;
+    case GDK_KEY_Scroll_Lock: return VK_SCROLL;
     case GDK_KEY_Escape: return VK_ESCAPE;
     case GDK_KEY_space:
     case GDK_KEY_KP_Space: return VK_SPACE;

@@ -103,8 +103,12 @@ void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
     auto window = static_cast<HWND>(data);
     if (allocation->width == width(window->rect) && allocation->height == height(window->rect))
         return;
+    RECT old = window->rect;
     window->rect.right = window->rect.left + allocation->width;
     window->rect.bottom = window->rect.top + allocation->height;
+    platform::sendPositionChanged(window, old);
+    if (!IsWindow(window))
+        return;
     WPARAM kind = (window->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
     SendMessage(window, WM_SIZE, kind, MAKELPARAM(allocation->width, allocation->height));
 }
@@ -134,9 +138,11 @@ gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data)
         window->placeCorrections = -1;
     }
     if (frame.x != window->rect.left || frame.y != window->rect.top) {
-        int w = width(window->rect), h = height(window->rect);
-        window->rect = RECT{frame.x, frame.y, frame.x + w, frame.y + h};
-        SendMessage(window, WM_MOVE, 0, MAKELPARAM(frame.x, frame.y));
+        RECT old = window->rect;
+        window->rect = RECT{frame.x, frame.y, frame.x + width(old), frame.y + height(old)};
+        platform::sendPositionChanged(window, old);
+        if (IsWindow(window))
+            SendMessage(window, WM_MOVE, 0, MAKELPARAM(frame.x, frame.y));
     }
     return FALSE;
 }
@@ -297,6 +303,20 @@ GtkWindow* ownerWindow(HWND owner)
     while (IsWindow(owner) && owner->parent)
         owner = owner->parent;
     return IsWindow(owner) && GTK_IS_WINDOW(owner->top) ? GTK_WINDOW(owner->top) : nullptr;
+}
+
+void sendPositionChanged(HWND window, const RECT& old)
+{
+    const RECT& rect = window->rect;
+    UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    if (old.left == rect.left && old.top == rect.top)
+        flags |= SWP_NOMOVE;
+    if (width(old) == width(rect) && height(old) == height(rect))
+        flags |= SWP_NOSIZE;
+    if ((flags & SWP_NOMOVE) && (flags & SWP_NOSIZE))
+        return;
+    WINDOWPOS position{window, nullptr, rect.left, rect.top, width(rect), height(rect), flags};
+    SendMessage(window, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
 }
 
 void clientResized(HWND window)
@@ -632,7 +652,8 @@ BOOL MoveWindow(HWND window, int x, int y, int w, int h, BOOL repaint)
     RECT old = window->rect;
     window->rect = RECT{x, y, x + w, y + h};
     applyGeometry(window);
-    if (old.left != x || old.top != y)
+    platform::sendPositionChanged(window, old);
+    if (IsWindow(window) && (old.left != x || old.top != y))
         SendMessage(window, WM_MOVE, 0, MAKELPARAM(x, y));
     if (IsWindow(window) && (width(old) != w || height(old) != h)) {
         SIZE client = platform::clientSizeOf(window);

@@ -46,10 +46,13 @@ void onFirstShown(GtkWidget*, gpointer data)
     platform::limitSize(window, &width, &height);
     if (IsWindow(window) &&
         (width != window->rect.right - window->rect.left || height != window->rect.bottom - window->rect.top)) {
+        RECT old = window->rect;
         window->rect.right = window->rect.left + width;
         window->rect.bottom = window->rect.top + height;
         gtk_window_resize(GTK_WINDOW(window->top), width, height);
-        SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+        platform::sendPositionChanged(window, old);
+        if (IsWindow(window))
+            SendMessage(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
     }
 }
 

@@ -86,9 +86,11 @@ void trackModifiers(const GdkEventKey* event, bool press)
 }
 
 // lParam of a key message: repeat count 1, scan code, Alt (bit 29), previous state, transition.
+// X servers number the keys by their kernel (PC scan) code plus 8.
 LPARAM keyLParam(const GdkEventKey* event, bool wasDown, bool alt, bool press)
 {
-    uint32_t bits = 1 | ((event->hardware_keycode & 0xFF) << 16);
+    uint32_t scanCode = event->hardware_keycode >= 8 ? event->hardware_keycode - 8u : 0u;
+    uint32_t bits = 1 | ((scanCode & 0xFF) << 16);
     if (alt) bits |= 1u << 29;
     if (wasDown) bits |= 1u << 30;
     if (!press) bits |= 1u << 31;

@@ -82,6 +82,8 @@ SIZE clientSizeOf(HWND window);
 void createScrollBars(HWND window);
 // The GtkScrollbar of a scroll-bar control, its SB_CTL bar; the caller hosts it.
 GtkWidget* createControlBar(HWND window, bool vertical);
+// WM_WINDOWPOSCHANGED after the window's place or size changed from old; nothing when neither did.
+void sendPositionChanged(HWND window, const RECT& old);
 // After the client size changed: refits the hosted widget and sends WM_SIZE.
 void clientResized(HWND window);
 // The default procedure's input messages: context menu, help, re-delivery to a hosted widget.

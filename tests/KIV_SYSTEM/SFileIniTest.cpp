@@ -449,6 +449,18 @@ TEST_F(SFileIniTest, TheDestructorSavesOnlyWhatMayBeSaved)
     }
     EXPECT_EQ(readBytes(folder / "kept.ini"), "");
     {
+        // Opening the next file drops the changes that could not be saved, and opens it.
+        SFileIni ini;
+        ASSERT_EQ(ini.open((folder / "kept.ini").c_str(), 0, 1), 1);
+        ini.setValue("a", "k", "v");
+        writeBytes(folder / "next.ini", "[b]\r\nk=w\r\n");
+        ASSERT_EQ(ini.open((folder / "next.ini").c_str(), 0, 0), 1);
+        EXPECT_STREQ(ini.getValue("b", "k", ""), "w");
+        EXPECT_STREQ(ini.getValue("a", "k", "-"), "-");
+    }
+    EXPECT_EQ(readBytes(folder / "kept.ini"), "");
+    EXPECT_EQ(readBytes(folder / "next.ini"), "[b]\r\nk=w\r\n") << "nothing was changed in it";
+    {
         SFileIni ini;
         ASSERT_EQ(ini.open((folder / "saved.ini").c_str(), 1, 0), 1);
         ini.setValue("a", "k", "v");

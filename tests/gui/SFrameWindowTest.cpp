@@ -147,6 +147,147 @@ TEST_F(SFrameWindowTest, LayouterMovesAControlAndStoresItInControlpos)
     EXPECT_FALSE(IsWindow(overlay));
 }
 
+TEST_F(SFrameWindowTest, PositionChangedRunsTheResizeStepsOnlyForANewSize)
+{
+    Hauptfenster frame;
+    frame.savePosition = 1;
+    ASSERT_TRUE(frame.create(nullptr));
+    for (UINT flags : {UINT(SWP_NOSIZE | SWP_NOZORDER), UINT(SWP_NOMOVE | SWP_NOZORDER)}) {
+        applicationBasic.userConfig.setValue("Hauptfenster", "winpos", "");
+        WINDOWPOS position{frame.handle, nullptr, 40, 30, 500, 360, flags};
+        SendMessage(frame.handle, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
+        EXPECT_EQ(applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "").isEmpty(),
+                  (flags & SWP_NOSIZE) != 0)
+            << flags;
+    }
+}
+
+// Scroll Lock pressed on the keyboard: the virtual key and scan code the frame saw.
+class Tastenfenster : public Hauptfenster {
+public:
+    int onKeyDown(int character, int scanCode, int virtualKey, int firstPress) override
+    {
+        keys.emplace_back(virtualKey, scanCode);
+        return Hauptfenster::onKeyDown(character, scanCode, virtualKey, firstPress);
+    }
+    std::vector<std::pair<int, int>> keys;
+};
+
+TEST_F(SFrameWindowTest, ScrollLockSwitchesPositioningOnlyWhileTheLayouterIsAllowed)
+{
+    Tastenfenster frame;
+    frame.title = "Rollen";
+    ASSERT_TRUE(frame.create(nullptr));
+    ASSERT_TRUE(xinput::pumpUntil([] { return xinput::shownWindowTitled("Rollen", true); }));
+    int allowedBefore = globalResources.layouterAllowed;
+    struct Case {
+        int allowed;
+        int activeAfter;
+    };
+    // Four presses leave the lock as it was.
+    for (Case c : {Case{1, 1}, Case{1, 0}, Case{0, 0}, Case{0, 0}}) {
+        globalResources.layouterAllowed = c.allowed;
+        frame.keys.clear();
+        xinput::tap(XK_Scroll_Lock);
+        ASSERT_TRUE(xinput::pumpUntil([&] { return !frame.keys.empty(); })) << "no key reached the frame";
+        EXPECT_EQ(frame.keys.front(), std::make_pair(VK_SCROLL, 70)) << "virtual key and scan code";
+        EXPECT_EQ(frame.positioningActive, c.activeAfter) << "allowed " << c.allowed;
+    }
+    globalResources.layouterAllowed = allowedBefore;
+}
+
+// A frame with the badge in its bottom-left corner.
+class Abzeichenfenster : public Hauptfenster {
+public:
+    Abzeichenfenster()
+    {
+        showBadge = 1;
+        title = "Abzeichen";
+    }
+};
+
+TEST_F(SFrameWindowTest, BadgeShowsItsPictureAndTellsWhetherTheLayouterIsAllowed)
+{
+    copySourceImages();
+    Hauptfenster without;
+    ASSERT_TRUE(without.create(nullptr));
+    EXPECT_FALSE(without.badge.handle) << "a window that clears the flag has no badge";
+    int allowedBefore = globalResources.layouterAllowed;
+    const SString credit = "Diese Anwendung wurde mit der \r\nKIV-Bibliothek erstellt.";
+    for (int allowed : {1, 0}) {
+        globalResources.layouterAllowed = allowed;
+        Abzeichenfenster frame;
+        ASSERT_TRUE(frame.create(nullptr));
+        ASSERT_TRUE(frame.badge.handle);
+        SSize client = frame.getClientSize();
+        EXPECT_EQ(frame.badge.getWindowRect(0).toString(","), SRect(0, client.height - 35, 70, 35, 0).toString(","));
+        ASSERT_TRUE(frame.badge.tooltip);
+        EXPECT_STREQ(frame.badge.tooltip->text,
+                     allowed ? SString("Klicken Sie hier für den Laufzeit-Layouter.\r\n\r\n") + credit : credit);
+        if (!allowed)
+            continue;
+        // The picture's blue, a letter's white, and the frame showing through its corner.
+        ASSERT_TRUE(xinput::pumpUntil([&] { return xinput::pixel(frame.badge.handle, 4, 17) == RGB(0x1F, 0x4E, 0x9A); }))
+            << std::hex << xinput::pixel(frame.badge.handle, 4, 17);
+        EXPECT_EQ(xinput::pixel(frame.badge.handle, 9, 10), RGB(255, 255, 255));
+        EXPECT_EQ(xinput::pixel(frame.badge.handle, 0, 0), xinput::pixel(frame.handle, 200, 100));
+    }
+    globalResources.layouterAllowed = allowedBefore;
+}
+
+// Presses on the badge at x and, once its menu shows, types the keys and releases.
+void chooseFromBadgeMenu(SFrameWindow& frame, int x, std::initializer_list<KeySym> keys)
+{
+    POINT at = xinput::onScreen(frame.badge.handle, x, 17);
+    steps.push_back([at] { return xinput::pixel(nullptr, at.x + 3, at.y + 3) == COLORREF(0xEBB9B9); });
+    for (KeySym key : keys)
+        steps.push_back([key] {
+            xinput::key(key, true);
+            xinput::key(key, false);
+            return true;
+        });
+    steps.push_back([] {
+        XTestFakeButtonEvent(xinput::display(), 1, False, CurrentTime);
+        XFlush(xinput::display());
+        return true;
+    });
+    xinput::moveTo(at.x, at.y);
+    xinput::button(1, true);
+}
+
+TEST_F(SFrameWindowTest, BadgeMenuStartsPositioningAndShowsTheInfoBox)
+{
+    copySourceImages();
+    Abzeichenfenster frame;
+    ASSERT_TRUE(frame.create(nullptr));
+    ASSERT_TRUE(xinput::pumpUntil([] { return xinput::shownWindowTitled("Abzeichen", true); }));
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, runStep);
+
+    chooseFromBadgeMenu(frame, 20, {XK_Down, XK_Return});
+    EXPECT_TRUE(xinput::pumpUntil([&] { return frame.positioningActive == 1 && nextStep == steps.size(); }))
+        << "Positionierung";
+    frame.endPositioning();
+
+    steps.clear();
+    nextStep = 0;
+    MessageBoxRequest shown{};
+    setMessageBoxPresenter([&](const MessageBoxRequest& request) {
+        shown = request;
+        return IDOK;
+    });
+    // Elsewhere on the badge: a second press on the same spot would be a double click.
+    chooseFromBadgeMenu(frame, 50, {XK_Down, XK_Down, XK_Return});
+    EXPECT_TRUE(xinput::pumpUntil([&] { return !shown.text.empty() && nextStep == steps.size(); }));
+    setMessageBoxPresenter(nullptr);
+    EXPECT_EQ(shown.caption, "Info");
+    EXPECT_EQ(shown.type & MB_ICONINFORMATION, UINT(MB_ICONINFORMATION));
+    EXPECT_EQ(shown.text, "Bevor Sie Ihre Anwendung weitergeben, sollten Sie die \r\nbenutzten Ressourcen und Einstellungen in "
+                     "das fertige Programm binden.\r\nWählen Sie dazu 'Ressourcen einbinden' im Menü des "
+                     "Entwicklungswerkzeugs.");
+    EXPECT_EQ(frame.positioningActive, 0);
+    KillTimer(nullptr, timer);
+}
+
 class Einstellungen : public SDialog {
 public:
     const char* className() const override { return "Einstellungen"; }

@@ -23,10 +23,13 @@ struct Seen {
     LPARAM lParam;
 };
 std::vector<Seen> seen;
+std::vector<WINDOWPOS> positions;  // what WM_WINDOWPOSCHANGED carried
 
 LRESULT recordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     seen.push_back(Seen{window, message, wParam, lParam});
+    if (message == WM_WINDOWPOSCHANGED)
+        positions.push_back(*reinterpret_cast<WINDOWPOS*>(lParam));
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
@@ -67,7 +70,11 @@ protected:
         windowClass.lpszClassName = "TEST_WINDOW";
         RegisterClassEx(&windowClass);
     }
-    void SetUp() override { seen.clear(); }
+    void SetUp() override
+    {
+        seen.clear();
+        positions.clear();
+    }
     void TearDown() override
     {
         if (IsWindow(top))
@@ -152,16 +159,50 @@ TEST_F(WindowTest, ChildrenFormATreeInCreationOrder)
     EXPECT_FALSE(IsWindow(top));
 }
 
-TEST_F(WindowTest, MoveSendsMoveAndSizeOnlyForChanges)
+TEST_F(WindowTest, MoveSendsPositionChangedThenMoveAndSizeOnlyForChanges)
 {
+    struct Case {
+        RECT to;
+        std::vector<UINT> messages;
+        UINT unchanged;  // SWP_NOMOVE, SWP_NOSIZE
+    };
+    const UINT unchangedBits = SWP_NOMOVE | SWP_NOSIZE;
     ASSERT_TRUE(createTop());
-    seen.clear();
-    MoveWindow(top, 10, 20, 320, 200, FALSE);
-    EXPECT_EQ(messagesOf(top), std::vector<UINT>{WM_SIZE});
+    for (const Case& c : {Case{{10, 20, 330, 220}, {WM_WINDOWPOSCHANGED, WM_SIZE}, SWP_NOMOVE},
+                          Case{{40, 50, 360, 250}, {WM_WINDOWPOSCHANGED, WM_MOVE}, SWP_NOSIZE},
+                          Case{{0, 0, 300, 200}, {WM_WINDOWPOSCHANGED, WM_MOVE, WM_SIZE}, 0},
+                          Case{{0, 0, 300, 200}, {}, 0}}) {
+        seen.clear();
+        positions.clear();
+        MoveWindow(top, c.to.left, c.to.top, c.to.right - c.to.left, c.to.bottom - c.to.top, FALSE);
+        EXPECT_EQ(messagesOf(top), c.messages) << c.to.left << "," << c.to.right;
+        if (c.messages.empty())
+            continue;
+        ASSERT_EQ(positions.size(), 1u);
+        EXPECT_EQ(positions[0].hwnd, top);
+        EXPECT_EQ(positions[0].flags & unchangedBits, c.unchanged);
+        EXPECT_EQ(positions[0].x, c.to.left);
+        EXPECT_EQ(positions[0].cx, c.to.right - c.to.left);
+        EXPECT_EQ(positions[0].cy, c.to.bottom - c.to.top);
+    }
     RECT client;
     GetClientRect(top, &client);
-    EXPECT_EQ(client.right, 320);
+    EXPECT_EQ(client.right, 300);
     EXPECT_EQ(client.bottom, 200);
+
+    // A size from GTK's side, as after the user resized the frame.
+    ShowWindow(top, SW_SHOW);
+    ASSERT_TRUE(platformtest::eventually([&] { return gtk_widget_get_mapped(top->top); }));
+    seen.clear();
+    positions.clear();
+    gtk_window_resize(GTK_WINDOW(top->top), 280, 190);
+    ASSERT_TRUE(platformtest::eventually([&] { return sawMessage(top, WM_SIZE); }));
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions[0].flags & SWP_NOSIZE, 0u);
+    EXPECT_EQ(positions[0].cx, 280);
+    std::vector<UINT> got = messagesOf(top);
+    EXPECT_LT(std::find(got.begin(), got.end(), WM_WINDOWPOSCHANGED) - got.begin(),
+              std::find(got.begin(), got.end(), WM_SIZE) - got.begin());
 }
 
 TEST_F(WindowTest, DisablingOrHidingTakesTheFocusAway)
