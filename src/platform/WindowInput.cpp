@@ -267,6 +267,15 @@ bool isSecondPress(HWND window, const GdkEventButton* event)
     return second;
 }
 
+// Hears every press on any widget: one on anything but the client of the last press (a hosted
+// button, another window, a menu) starts the double click afresh.
+gboolean onAnyPress(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
+{
+    if (count > 0 && lastPress.window && g_value_get_object(&values[0]) != lastPress.window->client)
+        lastPress = LastPress{};
+    return TRUE;  // stays for all later presses
+}
+
 bool wantsDoubleClicks(HWND window)
 {
     WNDCLASSEX windowClass{};
@@ -465,6 +474,9 @@ void connectInputSignals(HWND window)
                                       GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
                                       GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK);
     gtk_widget_set_can_focus(client, TRUE);
+    static const gulong pressHook = g_signal_add_emission_hook(g_signal_lookup("button-press-event", GTK_TYPE_WIDGET),
+                                                               0, onAnyPress, nullptr, nullptr);
+    (void)pressHook;
     window->inputMethod.reset(gtk_im_multicontext_new());
     g_signal_connect(window->inputMethod.get(), "commit", G_CALLBACK(onCommit), window);
     connect(client, "realize", G_CALLBACK(onRealize), window);
