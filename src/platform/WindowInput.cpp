@@ -351,6 +351,15 @@ gboolean onMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data)
     return TRUE;
 }
 
+// GDK holds a pointer move back until the next event when it comes with crossings between
+// windows of one top level (from one child window into another); a flush lets it through now.
+gboolean onEnter(GtkWidget*, GdkEventCrossing* event, gpointer)
+{
+    if (GdkFrameClock* clock = gdk_window_get_frame_clock(event->window))
+        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS);
+    return FALSE;
+}
+
 gboolean onLeave(GtkWidget*, GdkEventCrossing* event, gpointer data)
 {
     auto window = static_cast<HWND>(data);
@@ -484,6 +493,7 @@ void connectInputSignals(HWND window)
     connect(client, "button-press-event", G_CALLBACK(onButton), window);
     connect(client, "button-release-event", G_CALLBACK(onButton), window);
     connect(client, "motion-notify-event", G_CALLBACK(onMotion), window);
+    connect(client, "enter-notify-event", G_CALLBACK(onEnter), window);
     connect(client, "leave-notify-event", G_CALLBACK(onLeave), window);
     connect(client, "scroll-event", G_CALLBACK(onScroll), window);
     connect(client, "key-press-event", G_CALLBACK(onKey), window);
@@ -502,8 +512,9 @@ void connectHostedInput(HWND window, GtkWidget* widget)
 
 void connectHostedPointer(HWND window, GtkWidget* widget)
 {
-    gtk_widget_add_events(widget, GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
+    gtk_widget_add_events(widget, GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
     connect(widget, "motion-notify-event", G_CALLBACK(onMotion), window);
+    connect(widget, "enter-notify-event", G_CALLBACK(onEnter), window);
     connect(widget, "leave-notify-event", G_CALLBACK(onLeave), window);
 }
 

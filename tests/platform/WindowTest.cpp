@@ -326,13 +326,16 @@ TEST_F(WindowTest, APressElsewhereStartsTheDoubleClickAfresh)
     const Case cases[] = {{"nothing", nullptr, WM_LBUTTONDBLCLK},
                           {"another window", b, WM_LBUTTONDOWN},
                           {"a hosted button", host, WM_LBUTTONDOWN}};
+    auto heardOnA = [&](UINT message) {
+        return std::count_if(seen.begin(), seen.end(),
+                             [&](const Seen& s) { return s.window == a && s.message == message; });
+    };
     int x = 20;
     for (const Case& c : cases) {
         x += 30;  // each case at its own spot, too far from the last to pair with it
         POINT spot = {x, 60};
         ClientToScreen(a, &spot);
         seen.clear();
-        // Back to back, without waiting between the clicks.
         realinput::click(1, spot.x, spot.y);
         std::vector<UINT> messages{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
         if (c.elsewhere) {
@@ -341,15 +344,14 @@ TEST_F(WindowTest, APressElsewhereStartsTheDoubleClickAfresh)
             realinput::click(1, middle.x, middle.y);
             realinput::moveTo(spot.x, spot.y);
             messages.push_back(WM_MOUSEMOVE);
+            // The move alone reaches A, with no later event to push it through.
+            ASSERT_EQ(platform::pumpMessagesUntil([&] { return heardOnA(WM_MOUSEMOVE) == 2; }, 10000), 1)
+                << c.between;
         }
         realinput::button(1, true);
         realinput::button(1, false);
         messages.insert(messages.end(), {c.secondPress, WM_LBUTTONUP});
-        auto releasesOnA = [&] {
-            return std::count_if(seen.begin(), seen.end(),
-                                 [&](const Seen& s) { return s.window == a && s.message == WM_LBUTTONUP; });
-        };
-        ASSERT_EQ(platform::pumpMessagesUntil([&] { return releasesOnA() == 2; }, 10000), 1) << c.between;
+        ASSERT_EQ(platform::pumpMessagesUntil([&] { return heardOnA(WM_LBUTTONUP) == 2; }, 10000), 1) << c.between;
         std::vector<std::pair<UINT, LPARAM>> expected;
         for (UINT message : messages)
             expected.emplace_back(message, MAKELPARAM(x, 60));
