@@ -269,6 +269,15 @@ bool isSecondPress(HWND window, const GdkEventButton* event)
     return second;
 }
 
+// Hears every press on any widget: one on anything but the client of the last press (a hosted
+// button, another window, a menu) starts the double click afresh.
+gboolean onAnyPress(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
+{
+    if (count > 0 && lastPress.window && g_value_get_object(&values[0]) != lastPress.window->client)
+        lastPress = LastPress{};
+    return TRUE;  // stays for all later presses
+}
+
 bool wantsDoubleClicks(HWND window)
 {
     WNDCLASSEX windowClass{};
@@ -342,6 +351,15 @@ gboolean onMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data)
     SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
     postPointer(window, WM_MOUSEMOVE, mouseKeys(event->state), pointLParam(x, y));
     return TRUE;
+}
+
+// GDK holds a pointer move back until the next event when it comes with crossings between
+// windows of one top level (from one child window into another); a flush lets it through now.
+gboolean onEnter(GtkWidget*, GdkEventCrossing* event, gpointer)
+{
+    if (GdkFrameClock* clock = gdk_window_get_frame_clock(event->window))
+        gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS);
+    return FALSE;
 }
 
 gboolean onLeave(GtkWidget*, GdkEventCrossing* event, gpointer data)
@@ -512,6 +530,9 @@ void connectInputSignals(HWND window)
                                       GDK_SCROLL_MASK | GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK |
                                       GDK_LEAVE_NOTIFY_MASK | GDK_ENTER_NOTIFY_MASK | GDK_FOCUS_CHANGE_MASK);
     gtk_widget_set_can_focus(client, TRUE);
+    static const gulong pressHook = g_signal_add_emission_hook(g_signal_lookup("button-press-event", GTK_TYPE_WIDGET),
+                                                               0, onAnyPress, nullptr, nullptr);
+    (void)pressHook;
     window->inputMethod.reset(gtk_im_multicontext_new());
     g_signal_connect(window->inputMethod.get(), "commit", G_CALLBACK(onCommit), window);
     connect(client, "realize", G_CALLBACK(onRealize), window);
@@ -519,6 +540,7 @@ void connectInputSignals(HWND window)
     connect(client, "button-press-event", G_CALLBACK(onButton), window);
     connect(client, "button-release-event", G_CALLBACK(onButton), window);
     connect(client, "motion-notify-event", G_CALLBACK(onMotion), window);
+    connect(client, "enter-notify-event", G_CALLBACK(onEnter), window);
     connect(client, "leave-notify-event", G_CALLBACK(onLeave), window);
     connect(client, "scroll-event", G_CALLBACK(onScroll), window);
     connect(client, "key-press-event", G_CALLBACK(onKey), window);
@@ -537,8 +559,9 @@ void connectHostedInput(HWND window, GtkWidget* widget)
 
 void connectHostedPointer(HWND window, GtkWidget* widget)
 {
-    gtk_widget_add_events(widget, GDK_POINTER_MOTION_MASK | GDK_LEAVE_NOTIFY_MASK);
+    gtk_widget_add_events(widget, GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK);
     connect(widget, "motion-notify-event", G_CALLBACK(onMotion), window);
+    connect(widget, "enter-notify-event", G_CALLBACK(onEnter), window);
     connect(widget, "leave-notify-event", G_CALLBACK(onLeave), window);
 }
 

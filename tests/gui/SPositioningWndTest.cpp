@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "gui/PrivateMessages.h"
+#include "gui/SButton.h"
 #include "gui/SPositioningWnd.h"
 #include "gui/SResources.h"
 #include "platform/UiThread.h"
+#include "ResourceFolder.h"
 #include "XInput.h"
 
 namespace {
@@ -23,7 +25,13 @@ public:
 
 class SPositioningWndTest : public testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)"; }
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
+        program = new ResourceFolder;  // buttons take their style from it
+    }
+    static void TearDownTestSuite() { delete program; }
+    static inline ResourceFolder* program = nullptr;
     void SetUp() override
     {
         parent.designedRect.set(0, 0, 400, 300, 0);
@@ -110,6 +118,22 @@ TEST_F(SPositioningWndTest, PointerMovesAndResizesTheControlOnTheGrid)
     // The pointer left: the handles turn blue again.
     EXPECT_TRUE(xinput::pumpUntil(
         [&] { return overlay.mouseOver == 0 && xinput::pixel(overlay.handle, 2, 2) == RGB(0, 0, 255); }));
+}
+
+TEST_F(SPositioningWndTest, AfterAClickOnAnotherControlTheOverlayHearsTheFirstMoveAndPress)
+{
+    SButton other;
+    other.createCtrl(&parent, "Anderer", 200, 200, 80, 30, 1);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return IsWindowVisible(other.handle); }));
+    xinput::click(overlay.handle, 40, 15);
+    xinput::click(other.handle, 40, 15);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return overlay.mouseOver == 0; }));
+    // A single move, with nothing after it: the handles light up.
+    xinput::moveTo(overlay.handle, 40, 15);
+    EXPECT_TRUE(xinput::pumpUntil([&] { return overlay.mouseOver == 1; }));
+    // Pressed again where the first click was: a new drag, not the second half of a double click.
+    xinput::dragBy(overlay.handle, 40, 15, 27, 3);
+    EXPECT_EQ(targetRect().toString(","), SString("60,40,80,30"));
 }
 
 TEST_F(SPositioningWndTest, LeftShiftPlacesFreely)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PlatformTestSupport.h"
+#include "RealInput.h"
 #include "platform/Keys.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
@@ -318,6 +319,84 @@ TEST_F(WindowTest, ADoubleClickReplacesTheSecondPress)
         }
         EXPECT_EQ(mouse, (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP, c.secondPress, WM_LBUTTONUP})) << c.className;
         DestroyWindow(top);
+    }
+}
+
+// The pointer messages a window got: which, and where.
+std::vector<std::pair<UINT, LPARAM>> pointerMessagesOf(HWND window)
+{
+    std::vector<std::pair<UINT, LPARAM>> pointer;
+    for (const Seen& s : seen) {
+        if (s.window == window && s.message >= WM_MOUSEMOVE && s.message <= WM_MBUTTONUP)
+            pointer.emplace_back(s.message, s.lParam);
+    }
+    return pointer;
+}
+
+TEST_F(WindowTest, APressElsewhereStartsTheDoubleClickAfresh)
+{
+    // A long double-click time: only the press in between may keep the second press plain.
+    struct LongDoubleClickTime {
+        GtkSettings* settings = gtk_settings_get_default();
+        gint before = 0;
+        LongDoubleClickTime()
+        {
+            g_object_get(settings, "gtk-double-click-time", &before, nullptr);
+            g_object_set(settings, "gtk-double-click-time", 60000, nullptr);
+        }
+        ~LongDoubleClickTime() { g_object_set(settings, "gtk-double-click-time", before, nullptr); }
+    } longTime;
+    registerClass("PLAIN_CLICKS", recordingProc);
+    ASSERT_TRUE(createTop(WS_POPUP | WS_VISIBLE));
+    auto child = [&](const char* className, int x, int y, int w, int h) {
+        return CreateWindowEx(0, className, "", WS_CHILD | WS_VISIBLE, x, y, w, h, top, nullptr, nullptr, nullptr);
+    };
+    HWND a = child("TEST_WINDOW", 10, 10, 120, 120);
+    HWND b = child("TEST_WINDOW", 150, 10, 100, 50);
+    HWND host = child("PLAIN_CLICKS", 150, 100, 100, 40);
+    platform::hostWidget(host, gtk_button_new_with_label("Knopf"));
+    ASSERT_TRUE(realinput::focusTopLevel(top));
+    ASSERT_TRUE(platformtest::eventually(
+        [&] { return gtk_widget_get_mapped(host->hosted) && gtk_widget_get_mapped(a->client); }));
+
+    struct Case {
+        const char* between;
+        HWND elsewhere;
+        UINT secondPress;
+    };
+    const Case cases[] = {{"nothing", nullptr, WM_LBUTTONDBLCLK},
+                          {"another window", b, WM_LBUTTONDOWN},
+                          {"a hosted button", host, WM_LBUTTONDOWN}};
+    auto heardOnA = [&](UINT message) {
+        return std::count_if(seen.begin(), seen.end(),
+                             [&](const Seen& s) { return s.window == a && s.message == message; });
+    };
+    int x = 20;
+    for (const Case& c : cases) {
+        x += 30;  // each case at its own spot, too far from the last to pair with it
+        POINT spot = {x, 60};
+        ClientToScreen(a, &spot);
+        seen.clear();
+        realinput::click(1, spot.x, spot.y);
+        std::vector<UINT> messages{WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP};
+        if (c.elsewhere) {
+            POINT middle{50, 20};
+            ClientToScreen(c.elsewhere, &middle);
+            realinput::click(1, middle.x, middle.y);
+            realinput::moveTo(spot.x, spot.y);
+            messages.push_back(WM_MOUSEMOVE);
+            // The move alone reaches A, with no later event to push it through.
+            ASSERT_EQ(platform::pumpMessagesUntil([&] { return heardOnA(WM_MOUSEMOVE) == 2; }, 10000), 1)
+                << c.between;
+        }
+        realinput::button(1, true);
+        realinput::button(1, false);
+        messages.insert(messages.end(), {c.secondPress, WM_LBUTTONUP});
+        ASSERT_EQ(platform::pumpMessagesUntil([&] { return heardOnA(WM_LBUTTONUP) == 2; }, 10000), 1) << c.between;
+        std::vector<std::pair<UINT, LPARAM>> expected;
+        for (UINT message : messages)
+            expected.emplace_back(message, MAKELPARAM(x, 60));
+        EXPECT_EQ(pointerMessagesOf(a), expected) << c.between;
     }
 }
 
