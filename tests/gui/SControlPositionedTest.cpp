@@ -44,6 +44,8 @@ protected:
 TEST_F(SControlPositionedTest, DraggedControlIsStoredReanchoredAndFoundAgain)
 {
     SFileIni& positions = globalResources.controlPositions;
+    // A repeated run starts from the designed places, not from the last run's drag.
+    positions.writeSection("Anordnung", "");
     SRect dragged;
     {
         Anordnung frame;
