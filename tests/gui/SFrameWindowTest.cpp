@@ -452,4 +452,32 @@ TEST_F(SFrameWindowManagerTest, FrameWithBarsReopensAtItsStoredPlace)
     })) << placed.toString(",").getBuffer();
 }
 
+TEST_F(SFrameWindowManagerTest, FrameMovedBySetWindowRectReopensThere)
+{
+    const SString place("120,90,520,380");
+    {
+        Hauptfenster frame;
+        frame.savePosition = 1;
+        frame.title = "Verschoben";
+        ASSERT_TRUE(frame.create(nullptr));
+        ASSERT_TRUE(xinput::pumpUntil([&] { return framed("Verschoben"); })) << "the window manager never framed it";
+        frame.setWindowRect(120, 90, 520, 380, 1);
+        EXPECT_TRUE(xinput::pumpUntil([&] {
+            return applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "") == place &&
+                   frame.getWindowRect(1).toString(",") == place;
+        })) << applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "").getBuffer();
+        frame.close();
+    }
+    Hauptfenster again;
+    again.savePosition = 1;
+    again.title = "Verschoben";
+    ASSERT_TRUE(again.create(nullptr));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return framed("Verschoben"); }));
+    SRect placed;
+    EXPECT_TRUE(xinput::pumpUntil([&] {
+        placed = again.getWindowRect(1);
+        return placed.toString(",") == place;
+    })) << placed.toString(",").getBuffer();
+}
+
 }  // namespace
