@@ -40,7 +40,9 @@ gboolean onHostedDraw(GtkWidget* widget, cairo_t*, gpointer data)
     auto brush = reinterpret_cast<HBRUSH>(SendMessage(window->parent, colourMessageOf(widget),
                                                       reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(window)));
     std::string css;
-    if (brush) {
+    // Themed scroll bars keep the theme's colours, as they do on Windows; in the parent's colour a
+    // bar with nothing to scroll would vanish into it.
+    if (brush && !GTK_IS_SCROLLBAR(widget)) {
         std::string back = brush->hollow ? "transparent" : cssColour(brush->brushColour);
         css = "* { color: " + cssColour(dc->state.textColour) + "; background-color: " + back +
               "; background-image: none; }";

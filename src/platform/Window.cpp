@@ -126,6 +126,17 @@ gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data)
 {
     auto window = static_cast<HWND>(data);
     POINT frame = framePosition(window);
+    // Where the frame is, the window is, also on the way to a place asked for: once it lands
+    // there it has moved again and says so.
+    if (frame.x != window->rect.left || frame.y != window->rect.top) {
+        RECT old = window->rect;
+        window->rect = RECT{frame.x, frame.y, frame.x + width(old), frame.y + height(old)};
+        platform::sendPositionChanged(window, old);
+        if (IsWindow(window))
+            SendMessage(window, WM_MOVE, 0, MAKELPARAM(frame.x, frame.y));
+        if (!IsWindow(window))
+            return FALSE;
+    }
     if (window->placeCorrections >= 0) {
         // Some window managers (twm) put the frame off the point a move asked for: asked once
         // more, corrected by the error, the frame lands where the program placed it.
@@ -136,13 +147,6 @@ gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data)
             return FALSE;
         }
         window->placeCorrections = -1;
-    }
-    if (frame.x != window->rect.left || frame.y != window->rect.top) {
-        RECT old = window->rect;
-        window->rect = RECT{frame.x, frame.y, frame.x + width(old), frame.y + height(old)};
-        platform::sendPositionChanged(window, old);
-        if (IsWindow(window))
-            SendMessage(window, WM_MOVE, 0, MAKELPARAM(frame.x, frame.y));
     }
     return FALSE;
 }

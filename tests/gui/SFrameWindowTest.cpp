@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -91,6 +92,25 @@ TEST_F(SFrameWindowTest, BarsTakeTheirPlaceAroundTheClientArea)
     EXPECT_EQ(vertical.getRight(), client.width);
     EXPECT_EQ(vertical.getBottom(), horizontal.y);
     EXPECT_EQ(horizontal.getRight(), vertical.x);
+
+    // Both bars show on screen though they have nothing to scroll: each stands out plainly from
+    // the frame's background.
+    auto background = static_cast<COLORREF>(frame.device.getBackgroundColor());
+    auto stands = [&](HWND bar, int x, int y) {
+        COLORREF shown = xinput::pixel(bar, x, y);
+        int apart = 0;
+        for (int shift : {0, 8, 16}) {
+            apart += std::abs(static_cast<int>((shown >> shift) & 0xFF) -
+                              static_cast<int>((background >> shift) & 0xFF));
+        }
+        return apart > 96;
+    };
+    ASSERT_TRUE(xinput::pumpUntil(
+        [&] { return xinput::pixel(frame.handle, client.width / 2, client.height / 2) == background; }));
+    int across = horizontal.height / 2;
+    EXPECT_TRUE(xinput::pumpUntil([&] { return stands(frame.hScrollBar.handle, across, across); }));
+    across = vertical.width / 2;
+    EXPECT_TRUE(xinput::pumpUntil([&] { return stands(frame.vScrollBar.handle, across, across); }));
 }
 
 TEST_F(SFrameWindowTest, PositionIsStoredAndUsedUnlessItLiesOnNoScreen)
@@ -429,6 +449,34 @@ TEST_F(SFrameWindowManagerTest, FrameWithBarsReopensAtItsStoredPlace)
     EXPECT_TRUE(xinput::pumpUntil([&] {
         placed = again.getWindowRect(1);
         return placed.toString(",") == SString("40,30,500,360");
+    })) << placed.toString(",").getBuffer();
+}
+
+TEST_F(SFrameWindowManagerTest, FrameMovedBySetWindowRectReopensThere)
+{
+    const SString place("120,90,520,380");
+    {
+        Hauptfenster frame;
+        frame.savePosition = 1;
+        frame.title = "Verschoben";
+        ASSERT_TRUE(frame.create(nullptr));
+        ASSERT_TRUE(xinput::pumpUntil([&] { return framed("Verschoben"); })) << "the window manager never framed it";
+        frame.setWindowRect(120, 90, 520, 380, 1);
+        EXPECT_TRUE(xinput::pumpUntil([&] {
+            return applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "") == place &&
+                   frame.getWindowRect(1).toString(",") == place;
+        })) << applicationBasic.userConfig.getValue("Hauptfenster", "winpos", "").getBuffer();
+        frame.close();
+    }
+    Hauptfenster again;
+    again.savePosition = 1;
+    again.title = "Verschoben";
+    ASSERT_TRUE(again.create(nullptr));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return framed("Verschoben"); }));
+    SRect placed;
+    EXPECT_TRUE(xinput::pumpUntil([&] {
+        placed = again.getWindowRect(1);
+        return placed.toString(",") == place;
     })) << placed.toString(",").getBuffer();
 }
 
