@@ -401,16 +401,23 @@ TEST_F(SWindowTest, QuitDuringAModalRunStillEndsTheProgram)
 
 TEST_F(SWindowTest, DestroyingTheMainWindowShowsTheLogAndQuits)
 {
-    PaintedWindow main;
-    ASSERT_TRUE(main.create(nullptr));
-    application.mainWindow = &main;
-    error.log("ein Missbrauch", 0);
-    DestroyWindow(main.handle);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().text.find("ein Missbrauch"), std::string::npos);
-    MSG msg;
-    EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));
-    EXPECT_EQ(msg.wParam, 0u);
+    {
+        PaintedWindow main;
+        ASSERT_TRUE(main.create(nullptr));
+        application.mainWindow = &main;
+        error.log("ein Missbrauch", 0);
+        DestroyWindow(main.handle);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().text.find("ein Missbrauch"), std::string::npos);
+        MSG msg;
+        EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));
+        EXPECT_EQ(msg.wParam, 0u);
+    }
+    // A window destroyed after the main window object is gone finds no main window.
+    EXPECT_EQ(application.mainWindow, nullptr);
+    PaintedWindow later;
+    ASSERT_TRUE(later.create(nullptr));
+    DestroyWindow(later.handle);
 }
 
 TEST_F(SWindowTest, StartWithoutMainWindowShowsTheMessageAndRefuses)
