@@ -271,6 +271,10 @@ SString SResources::ownResourceDirectory() const
 
 void SResources::init()
 {
+    // A second start serves the new program folder alone: nothing found for an earlier one stays.
+    removeExtracted();
+    resourcePaths.removeAll();
+    styles.removeAll();
     initialised = 1;
     archiveInUse = readArchive();
     layouterAllowed = 1 - archiveInUse;

@@ -43,6 +43,9 @@ SWindow::~SWindow()
     for (int i = application.windows.find(this); i >= 0; i = application.windows.find(this))
         application.windows.removeAt(i);
     application.unregisterWindow(this);
+    // Windows destroyed later must not ask a main window that is gone for its handle.
+    if (application.mainWindow == this)
+        application.mainWindow = nullptr;
     for (int i = 0; i < messageMap.getCount(); ++i)
         delete static_cast<SMessageMapEntry*>(messageMap.getAt(i));
     messageMap.removeAll();

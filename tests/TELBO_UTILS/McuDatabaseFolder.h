@@ -18,15 +18,14 @@ inline std::string generatedMcuDatabase()
 inline const std::string& resourceFolder()
 {
     static TempFolder program;
-    static std::string folder = [] {
-        resourceArchiveMarker[10] = '0';
-        globalResources.setProgramDirectory(program.path.c_str());
-        globalResources.init();
-        resourceArchiveMarker[10] = '1';
-        // The folder is gone before the global object saves its records at exit.
-        globalResources.resourceIni.open((program.path + "/KIV-Resourcen/resource.ini").c_str(), 0, 1);
-        return program.path + "/KIV-Resourcen/";
-    }();
+    static const std::string folder = program.path + "/KIV-Resourcen/";
+    // Read again on every call: a suite in between may have pointed the resources elsewhere.
+    resourceArchiveMarker[10] = '0';
+    globalResources.setProgramDirectory(program.path.c_str());
+    globalResources.init();
+    resourceArchiveMarker[10] = '1';
+    // The folder is gone before the global object saves its records at exit.
+    globalResources.resourceIni.open((folder + "resource.ini").c_str(), 0, 1);
     return folder;
 }
 

@@ -2,8 +2,6 @@
 // progress and image controls, on real windows under Xvfb with the XTest pointer.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
@@ -12,7 +10,7 @@
 #include <vector>
 
 #include "ControlHost.h"
-#include "KIV_SYSTEM/TempFolder.h"
+#include "ResourceFolder.h"
 #include "gui/GuiFixture.h"
 #include "gui/SAnchor.h"
 #include "gui/SImageControl.h"
@@ -344,8 +342,7 @@ TEST_F(BarsAndScrollingTest, TheProgressBarPaintsItsShare)
 
 TEST_F(BarsAndScrollingTest, AnImageControlAlignsItsBitmapAndReportsClicksWhenClickable)
 {
-    TempFolder program;
-    mkdir((program.path + "/KIV-Resourcen").c_str(), 0700);
+    ResourceFolder program;
     HBITMAP bitmap = CreateCompatibleBitmap(nullptr, 40, 30);
     HDC dc = CreateCompatibleDC(nullptr);
     SelectObject(dc, bitmap);
@@ -354,12 +351,8 @@ TEST_F(BarsAndScrollingTest, AnImageControlAlignsItsBitmapAndReportsClicksWhenCl
     FillRect(dc, &all, red);
     DeleteObject(red);
     DeleteDC(dc);
-    ASSERT_TRUE(platform::saveBitmapPng(bitmap, (program.path + "/KIV-Resourcen/rot.png").c_str()));
+    ASSERT_TRUE(platform::saveBitmapPng(bitmap, (program.path() + "/KIV-Resourcen/rot.png").c_str()));
     DeleteObject(bitmap);
-    resourceArchiveMarker[10] = '0';
-    globalResources.setProgramDirectory(program.path.c_str());
-    globalResources.init();
-    resourceArchiveMarker[10] = '1';
 
     SImageControl image;
     image.createCtrl(&host, "", 50, 50, 100, 50, 0);
@@ -384,10 +377,6 @@ TEST_F(BarsAndScrollingTest, AnImageControlAlignsItsBitmapAndReportsClicksWhenCl
     EXPECT_EQ(host.commands.back().from, image.handle);
     EXPECT_EQ(image.clickPoint.x, 42);
     EXPECT_EQ(image.clickPoint.y, 34);
-
-    std::string folder = program.path + "/KIV-Resourcen/";
-    globalResources.controlPositions.open((folder + "controlpos.ini").c_str(), 0, 1);
-    globalResources.resourceIni.open((folder + "resource.ini").c_str(), 0, 1);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ std::string xclip(std::vector<std::string> arguments)
 class SClipboardTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)"; }
+    // Nothing a test offered is still held when the process ends.
+    void TearDown() override { SClipboard::empty(); }
 };
 
 TEST_F(SClipboardTest, PlainTextTravelsBothWays)

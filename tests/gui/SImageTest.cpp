@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/BoxRecorder.h"
 #include "KIV_UTIL/SError.h"
+#include "ResourceFolder.h"
 #include "gui/GuiFixture.h"
 #include "gui/SImage.h"
 #include "gui/SImageList.h"
@@ -49,48 +49,41 @@ COLORREF pixel(HBITMAP bitmap, int x, int y)
     return colour;
 }
 
-// Resources come from the "KIV-Resourcen" folder of a program directory made for this run.
-std::string resourceFolder()
+void saveResource(HBITMAP bitmap, const std::string& folder, const char* name)
 {
-    static TempFolder program;
-    static std::string folder = [] {
-        resourceArchiveMarker[10] = '0';
-        globalResources.setProgramDirectory(program.path.c_str());
-        globalResources.init();
-        resourceArchiveMarker[10] = '1';
-        // The folder is gone before the global object saves its records at exit.
-        globalResources.resourceIni.open((program.path + "/KIV-Resourcen/resource.ini").c_str(), 0, 1);
-        return program.path + "/KIV-Resourcen/";
-    }();
-    return folder;
-}
-
-void saveResource(HBITMAP bitmap, const char* name)
-{
-    ASSERT_TRUE(platform::saveBitmapPng(bitmap, (resourceFolder() + name).c_str()));
+    ASSERT_TRUE(platform::saveBitmapPng(bitmap, (folder + "/KIV-Resourcen/" + name).c_str()));
     DeleteObject(bitmap);
 }
 
 class SImageTest : public testing::Test {
 protected:
+    // Resources come from a program folder of this suite.
     static void SetUpTestSuite()
     {
+        program = new ResourceFolder;
+        const std::string& folder = program->path();
         // 200 x 100: red left half, blue right half, magenta at (0, 0) and (150, 50).
         HBITMAP wide = makeBitmap(200, 100, red);
         fill(wide, RECT{100, 0, 200, 100}, blue);
         fill(wide, RECT{0, 0, 1, 1}, magenta);
         fill(wide, RECT{150, 50, 151, 51}, magenta);
-        saveResource(wide, "breit.png");
+        saveResource(wide, folder, "breit.png");
         // 40 x 10 on magenta: a red square in the first image, a blue one in the second.
         HBITMAP strip = makeBitmap(40, 10, magenta);
         fill(strip, RECT{5, 2, 15, 8}, red);
         fill(strip, RECT{25, 2, 35, 8}, blue);
-        saveResource(strip, "leiste.png");
+        saveResource(strip, folder, "leiste.png");
         // Black (shown) only over the first image's square.
         HBITMAP mask = makeBitmap(40, 10, white);
         fill(mask, RECT{5, 2, 15, 8}, black);
-        saveResource(mask, "maske.png");
+        saveResource(mask, folder, "maske.png");
     }
+    static void TearDownTestSuite()
+    {
+        delete program;
+        program = nullptr;
+    }
+    static inline ResourceFolder* program = nullptr;
     void TearDown() override { DeleteObject(target); }
 
     // Draws the image into a new target of the given size and colour.

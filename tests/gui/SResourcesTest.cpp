@@ -322,6 +322,29 @@ TEST_F(SResourcesTest, StylesTakeTheDefaultsAndTheLinesOfControlposIni)
     EXPECT_EQ(boxes.take(), "");
 }
 
+TEST_F(SResourcesTest, ASecondInitServesTheNewProgramFolderAlone)
+{
+    mkdir((folder / "prog/KIV-Resourcen").c_str(), 0700);
+    writeBytes(own("controlpos.ini"), "[Control-Styles]\r\nSButton-normal=#ff0000,#00ff00\r\nalt=1\r\n");
+    writeBytes(own("nur-alt.bmp"), "A");
+    writeBytes(own("beide.bmp"), "A");
+    SResources resources;
+    initFromDirectories(resources);
+    ASSERT_STREQ(resources.getStyle("alt"), "1");
+
+    TempFolder second;
+    mkdir((second / "KIV-Resourcen").c_str(), 0700);
+    writeBytes(second / "KIV-Resourcen/beide.bmp", "B");
+    resources.setProgramDirectory(second.path.c_str());
+    resources.init();
+    EXPECT_STREQ(resources.getFile("beide.bmp"), (second / "KIV-Resourcen/beide.bmp").c_str());
+    EXPECT_STREQ(resources.getFile("nur-alt.bmp"), "");
+    EXPECT_STREQ(resources.getFile("controlpos.ini"), (second / "KIV-Resourcen/controlpos.ini").c_str());
+    EXPECT_STREQ(resources.getStyle("alt"), "");
+    EXPECT_STREQ(resources.getStyle("SButton-normal"), "#8c8ca0,#464650,#ffffff,#ffffff");
+    EXPECT_EQ(boxes.take(), "");
+}
+
 TEST_F(SResourcesTest, UseBeforeInitIsReported)
 {
     SResources resources;

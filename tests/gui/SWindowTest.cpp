@@ -335,6 +335,12 @@ TEST_F(SWindowTest, KeyDownCarriesTheCharacterTheKeyTypes)
         {VK_ADD, false, false, '+'}, {VK_ADD, false, true, 0},     {VK_RETURN, false, false, '\r'},
         {VK_F5, false, false, 0},
     };
+    // Taking a message that carries no input state makes keys read as set here, not as an earlier
+    // test's last input left them.
+    PostMessage(window.handle, WM_NULL, 0, 0);
+    MSG taken{};
+    while (PeekMessage(&taken, nullptr, 0, 0, PM_REMOVE) && !(taken.hwnd == window.handle && taken.message == WM_NULL))
+        DispatchMessage(&taken);
     for (const Case& c : cases) {
         platform::setKeyState(VK_SHIFT, c.shift);
         platform::setKeyState(VK_CONTROL, c.control);
@@ -401,16 +407,23 @@ TEST_F(SWindowTest, QuitDuringAModalRunStillEndsTheProgram)
 
 TEST_F(SWindowTest, DestroyingTheMainWindowShowsTheLogAndQuits)
 {
-    PaintedWindow main;
-    ASSERT_TRUE(main.create(nullptr));
-    application.mainWindow = &main;
-    error.log("ein Missbrauch", 0);
-    DestroyWindow(main.handle);
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_NE(boxes.back().text.find("ein Missbrauch"), std::string::npos);
-    MSG msg;
-    EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));
-    EXPECT_EQ(msg.wParam, 0u);
+    {
+        PaintedWindow main;
+        ASSERT_TRUE(main.create(nullptr));
+        application.mainWindow = &main;
+        error.log("ein Missbrauch", 0);
+        DestroyWindow(main.handle);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes.back().text.find("ein Missbrauch"), std::string::npos);
+        MSG msg;
+        EXPECT_FALSE(GetMessage(&msg, nullptr, 0, 0));
+        EXPECT_EQ(msg.wParam, 0u);
+    }
+    // A window destroyed after the main window object is gone finds no main window.
+    EXPECT_EQ(application.mainWindow, nullptr);
+    PaintedWindow later;
+    ASSERT_TRUE(later.create(nullptr));
+    DestroyWindow(later.handle);
 }
 
 TEST_F(SWindowTest, StartWithoutMainWindowShowsTheMessageAndRefuses)
