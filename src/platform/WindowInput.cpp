@@ -332,14 +332,26 @@ void restartHover(HWND window)
     window->hoverSource = (window->trackFlags & TME_HOVER) ? g_timeout_add(hoverDelayMs, postHover, window) : 0;
 }
 
-gboolean onMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data)
+// Where the pointer came in: an enter and the motion of the same moment and point are one move.
+struct EnteredAt {
+    HWND window = nullptr;
+    int x = 0, y = 0;
+    guint32 time = 0;
+};
+EnteredAt enteredAt;
+
+void pointerMoved(GtkWidget* widget, HWND window, double eventX, double eventY, guint state, guint32 time, bool entering)
 {
-    auto window = static_cast<HWND>(data);
     pointerWindow = window;
-    int x = static_cast<int>(event->x), y = static_cast<int>(event->y);
+    int x = static_cast<int>(eventX), y = static_cast<int>(eventY);
     // A part of a hosted widget (a tool button) reports in its own coordinates, not the window's.
     if (widget != window->client && window->hosted)
         gtk_widget_translate_coordinates(widget, window->hosted, x, y, &x, &y);
+    bool sameAsEnter =
+        !entering && enteredAt.window == window && enteredAt.x == x && enteredAt.y == y && enteredAt.time == time;
+    enteredAt = entering ? EnteredAt{window, x, y, time} : EnteredAt{};
+    if (sameAsEnter)
+        return;
     if (leftWhileCaptured == window && x >= 0 && y >= 0) {
         SIZE size = platform::clientSizeOf(window);
         if (x < size.cx && y < size.cy)
@@ -349,16 +361,26 @@ gboolean onMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data)
     // The window under the pointer (or the capture) chooses the cursor before it hears the move.
     HWND target = captureWindow ? captureWindow : window;
     SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    postPointer(window, WM_MOUSEMOVE, mouseKeys(event->state), pointLParam(x, y));
+    postPointer(window, WM_MOUSEMOVE, mouseKeys(state), pointLParam(x, y));
+}
+
+gboolean onMotion(GtkWidget* widget, GdkEventMotion* event, gpointer data)
+{
+    pointerMoved(widget, static_cast<HWND>(data), event->x, event->y, event->state, event->time, false);
     return TRUE;
 }
 
+// The pointer comes into the window, also when the window appears under a still pointer: that
+// is a move to the window. The pointer only passing through to a child window is none.
 // GDK holds a pointer move back until the next event when it comes with crossings between
 // windows of one top level (from one child window into another); a flush lets it through now.
-gboolean onEnter(GtkWidget*, GdkEventCrossing* event, gpointer)
+gboolean onEnter(GtkWidget* widget, GdkEventCrossing* event, gpointer data)
 {
     if (GdkFrameClock* clock = gdk_window_get_frame_clock(event->window))
         gdk_frame_clock_request_phase(clock, GDK_FRAME_CLOCK_PHASE_FLUSH_EVENTS);
+    if (event->mode == GDK_CROSSING_NORMAL && event->detail != GDK_NOTIFY_VIRTUAL &&
+        event->detail != GDK_NOTIFY_NONLINEAR_VIRTUAL)
+        pointerMoved(widget, static_cast<HWND>(data), event->x, event->y, event->state, event->time, true);
     return FALSE;
 }
 
@@ -584,6 +606,7 @@ void forgetInputWindow(HWND window)
     if (pointerWindow == window) pointerWindow = nullptr;
     if (leftWhileCaptured == window) leftWhileCaptured = nullptr;
     if (lastPress.window == window) lastPress = LastPress{};
+    if (enteredAt.window == window) enteredAt = EnteredAt{};
 }
 
 void placeInputMethod(HWND window, const RECT& caret)

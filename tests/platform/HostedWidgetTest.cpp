@@ -191,6 +191,7 @@ TEST_F(HostedWidgetTest, AnOwnerDrawnButtonIsDrawnByItsParent)
 
 TEST_F(HostedWidgetTest, TheParentsColourAnswerColoursTheHostedEntry)
 {
+    realinput::moveTo(0, 0);  // off the entry: one opening under the pointer hears a move
     editBrush = CreateSolidBrush(yellow);
     editText = blue;
     GtkWidget* entry = gtk_entry_new();

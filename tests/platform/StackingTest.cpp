@@ -159,14 +159,17 @@ TEST_F(StackingTest, ThePointerAsksEachWindowForItsCursorAndTheParentFirst)
     realinput::moveTo(inSecond.x, inSecond.y);
     realinput::settle();
     realinput::moveTo(inSecond.x + 5, inSecond.y + 5);
-    ASSERT_EQ(platform::pumpMessagesUntil([] { return GetCursor() == LoadCursor(nullptr, IDC_IBEAM); }, 5000), 1)
-        << "the class cursor of the window under the pointer";
     std::vector<HWND> asked;
-    for (const Seen& s : seen) {
-        if (s.message == WM_SETCURSOR && reinterpret_cast<HWND>(s.wParam) == second)
-            asked.push_back(s.window);
-    }
-    ASSERT_GE(asked.size(), 2u);
+    auto askedForSecond = [&] {
+        asked.clear();
+        for (const Seen& s : seen) {
+            if (s.message == WM_SETCURSOR && reinterpret_cast<HWND>(s.wParam) == second)
+                asked.push_back(s.window);
+        }
+        return asked.size() >= 4;  // at the way in and at the move within
+    };
+    ASSERT_EQ(platform::pumpMessagesUntil(askedForSecond, 5000), 1);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_IBEAM)) << "the class cursor of the window under the pointer";
     EXPECT_EQ(asked[0], second);
     EXPECT_EQ(asked[1], top) << "the default procedure asks the parent";
     EXPECT_NE(gdk_window_get_cursor(gtk_widget_get_window(second->client)), nullptr);

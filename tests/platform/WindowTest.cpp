@@ -347,6 +347,7 @@ TEST_F(WindowTest, APressElsewhereStartsTheDoubleClickAfresh)
         ~LongDoubleClickTime() { g_object_set(settings, "gtk-double-click-time", before, nullptr); }
     } longTime;
     registerClass("PLAIN_CLICKS", recordingProc);
+    realinput::moveTo(0, 0);  // off the windows: one opening under the pointer hears a move
     ASSERT_TRUE(createTop(WS_POPUP | WS_VISIBLE));
     auto child = [&](const char* className, int x, int y, int w, int h) {
         return CreateWindowEx(0, className, "", WS_CHILD | WS_VISIBLE, x, y, w, h, top, nullptr, nullptr, nullptr);
@@ -397,6 +398,36 @@ TEST_F(WindowTest, APressElsewhereStartsTheDoubleClickAfresh)
         for (UINT message : messages)
             expected.emplace_back(message, MAKELPARAM(x, 60));
         EXPECT_EQ(pointerMessagesOf(a), expected) << c.between;
+    }
+}
+
+TEST_F(WindowTest, AWindowOpenedUnderAStillPointerHearsItAndItsLaterMoves)
+{
+    struct Case {
+        const char* under;
+        bool child;
+    };
+    for (const Case& c : {Case{"the top level", false}, Case{"a child window", true}}) {
+        // The pointer waits where the window will appear: (50, 40) of its client.
+        POINT still = c.child ? POINT{10 + 30 + 50, 20 + 30 + 40} : POINT{10 + 50, 20 + 40};
+        realinput::moveTo(still.x, still.y);
+        realinput::settle();
+        seen.clear();
+        ASSERT_TRUE(createTop(WS_POPUP | WS_VISIBLE));
+        HWND target = c.child ? CreateWindowEx(0, "TEST_WINDOW", "", WS_CHILD | WS_VISIBLE, 30, 30, 120, 120, top,
+                                               nullptr, nullptr, nullptr)
+                              : top;
+        auto heard = [&](int x, int y) {
+            return [=] {
+                std::vector<std::pair<UINT, LPARAM>> pointer = pointerMessagesOf(target);
+                return std::count(pointer.begin(), pointer.end(), std::make_pair(UINT(WM_MOUSEMOVE), MAKELPARAM(x, y))) == 1;
+            };
+        };
+        // As the pointer had moved there, and then on as it moves.
+        EXPECT_EQ(platform::pumpMessagesUntil(heard(50, 40), 10000), 1) << c.under;
+        realinput::moveTo(still.x + 5, still.y + 5);
+        EXPECT_EQ(platform::pumpMessagesUntil(heard(55, 45), 10000), 1) << c.under;
+        DestroyWindow(top);
     }
 }
 
