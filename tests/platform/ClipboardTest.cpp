@@ -92,6 +92,14 @@ std::string read(UINT format)
 class ClipboardTest : public testing::Test {
 protected:
     static void SetUpTestSuite() { ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)"; }
+    // Nothing stays on offer for the tests after it.
+    void TearDown() override
+    {
+        if (OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
+    }
     UINT html = RegisterClipboardFormat("HTML Format");
 };
 
