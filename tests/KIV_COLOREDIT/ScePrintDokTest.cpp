@@ -24,24 +24,12 @@
 #include "platform/MessageBox.h"
 #include "platform/Print.h"
 #include "platform/UiThread.h"
+#include "support/CommandOutput.h"
 #include "EmptyResources.h"
 
 namespace {
 
 const std::string resources = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/resources/";
-
-std::string run(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        pclose(pipe);
-    }
-    return output;
-}
 
 // What stands before the printed row "Zeile line": its row number, -1 for no number, -2 without that row.
 int numberBefore(const std::string& printed, int line)
@@ -147,8 +135,8 @@ protected:
     // The text of one page, laid out as printed.
     std::string pageText(int number)
     {
-        return run("pdftotext -layout -f " + std::to_string(number) + " -l " + std::to_string(number) + " '" + pdf +
-                   "' - 2>&1");
+        std::string which = std::to_string(number);
+        return commandOutput("pdftotext -layout -f " + which + " -l " + which + " '" + pdf + "' - 2>&1");
     }
 
     Frame frame;
@@ -199,7 +187,7 @@ TEST_F(ScePrintDokTest, TwoPagesPrintWithNumbersHeaderAndFooterAndLongRowsCut)
     page.header = "Quelltext";
     page.footer = "Seite %a/%s";
     printToPdf();
-    std::string info = run("pdfinfo '" + pdf + "' 2>&1");
+    std::string info = commandOutput("pdfinfo '" + pdf + "' 2>&1");
     size_t pages = info.find("Pages:");
     ASSERT_NE(pages, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 2);

@@ -21,6 +21,7 @@
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
+#include "support/CommandOutput.h"
 
 namespace {
 
@@ -74,14 +75,9 @@ std::vector<Entry> readIndex()
 // Runs a shell command in folder; its output, and whether it exited with 0.
 bool run(const std::string& folder, const std::string& command, std::string& output)
 {
-    FILE* pipe = popen(("cd '" + folder + "' && " + command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return false;
-    char buffer[512];
-    output.clear();
-    while (size_t count = fread(buffer, 1, sizeof buffer, pipe))
-        output.append(buffer, count);
-    return pclose(pipe) == 0;
+    int status;
+    output = commandOutput("cd '" + folder + "' && " + command + " 2>&1", &status);
+    return status == 0;
 }
 
 std::string lower(std::string text)

@@ -34,23 +34,12 @@ public:
         steps.push_back([title] { return xinput::shownWindowTitled(title, true); });
         for (auto [key, modifier] : keys)
             steps.push_back([key, modifier] {
-                if (modifier)
-                    xinput::key(modifier, true);
-                xinput::key(key, true);
-                xinput::key(key, false);
-                if (modifier)
-                    xinput::key(modifier, false);
+                xinput::press(key, modifier);
                 return true;
             });
         for (char c : text)
             steps.push_back([c] {
-                bool upper = c >= 'A' && c <= 'Z';
-                if (upper)
-                    xinput::key(XK_Shift_L, true);
-                xinput::key(xinput::symbolOf(c), true);
-                xinput::key(xinput::symbolOf(c), false);
-                if (upper)
-                    xinput::key(XK_Shift_L, false);
+                xinput::press(xinput::symbolOf(c), c >= 'A' && c <= 'Z' ? XK_Shift_L : 0);
                 return true;
             });
         if (enter)
@@ -65,8 +54,7 @@ public:
             if (done())
                 return true;
             if (tick++ % 25 == 0) {
-                xinput::key(XK_Return, true);
-                xinput::key(XK_Return, false);
+                xinput::press(XK_Return);
             }
             return false;
         });

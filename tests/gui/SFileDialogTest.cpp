@@ -127,14 +127,12 @@ TEST_F(SFileDialogTest, SaveAsksBeforeReplacingTheFileTheDefaultExtensionNames)
     for (KeySym answer : {XK_Escape, XK_Return}) {
         keys.then([] { return xinput::windowsTitled("Sichern", true) == 1; });
         keys.then([] {
-            xinput::key(XK_Return, true);
-            xinput::key(XK_Return, false);
+            xinput::press(XK_Return);
             return true;
         });
         keys.then([&asked] { return xinput::windowsTitled("Sichern", true) == 2 && ++asked; });
         keys.then([answer] {
-            xinput::key(answer, true);
-            xinput::key(answer, false);
+            xinput::press(answer);
             return true;
         });
         keys.then([] { return xinput::windowsTitled("Sichern", false) < 2; });

@@ -262,8 +262,7 @@ void chooseFromBadgeMenu(SFrameWindow& frame, int x, std::initializer_list<KeySy
     steps.push_back([at] { return xinput::pixel(nullptr, at.x + 3, at.y + 3) == COLORREF(0xEBB9B9); });
     for (KeySym key : keys)
         steps.push_back([key] {
-            xinput::key(key, true);
-            xinput::key(key, false);
+            xinput::press(key);
             return true;
         });
     steps.push_back([] {
@@ -324,12 +323,10 @@ void typeIntoDialog(const std::string& title, const std::vector<std::pair<KeySym
                 return false;
             if (key == XK_ISO_Left_Tab) {
                 xinput::key(XK_Shift_L, true);
-                xinput::key(XK_Tab, true);
-                xinput::key(XK_Tab, false);
+                xinput::press(XK_Tab);
                 xinput::key(XK_Shift_L, false);
             } else {
-                xinput::key(key, true);
-                xinput::key(key, false);
+                xinput::press(key);
             }
             return true;
         });

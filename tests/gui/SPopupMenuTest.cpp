@@ -53,8 +53,7 @@ protected:
         steps.push_back([at] { return xinput::pixel(nullptr, at.x + 3, at.y + 3) == COLORREF(0xEBB9B9); });
         for (KeySym key : keys)
             steps.push_back([key] {
-                xinput::key(key, true);
-                xinput::key(key, false);
+                xinput::press(key);
                 return true;
             });
     }

@@ -20,6 +20,7 @@
 #include "gui/SWindow.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
+#include "support/CommandOutput.h"
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
@@ -27,20 +28,6 @@
 #include "XInput.h"
 
 namespace {
-
-std::string run(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return output;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, got);
-    pclose(pipe);
-    return output;
-}
 
 // A document of count pages: page n shows "Seite n" and a black square 20 mm wide whose top-left
 // corner lies n x 20 mm right of and 20 mm below the page's corner.
@@ -100,7 +87,7 @@ protected:
         file.toPage = to;
         platform::setPrintToFile(file);
     }
-    std::string info() { return run("pdfinfo '" + pdf + "' 2>&1"); }
+    std::string info() { return commandOutput("pdfinfo '" + pdf + "' 2>&1"); }
     // The page count pdfinfo reads; -1 without one.
     int pageCount()
     {
@@ -108,12 +95,13 @@ protected:
         size_t at = shown.find("Pages:");
         return at == std::string::npos ? -1 : std::atoi(shown.c_str() + at + 6);
     }
-    std::string text() { return run("pdftotext -layout '" + pdf + "' - 2>&1"); }
+    std::string text() { return commandOutput("pdftotext -layout '" + pdf + "' - 2>&1"); }
     // Page page rendered at one pixel per millimetre, grey values row by row.
     std::vector<unsigned char> render(int page, int& width, int& height)
     {
         std::string base = folder + "/page";
-        run("pdftoppm -gray -r 25.4 -singlefile -f " + std::to_string(page) + " '" + pdf + "' '" + base + "' 2>&1");
+        commandOutput("pdftoppm -gray -r 25.4 -singlefile -f " + std::to_string(page) + " '" + pdf + "' '" + base +
+                      "' 2>&1");
         std::ifstream in(base + ".pgm", std::ios::binary);
         std::string magic;
         int depth = 0;
@@ -265,8 +253,7 @@ TEST_F(SPrintDokTest, EscapeInThePrinterDialogCancels)
     ASSERT_TRUE(owner.create(nullptr));
     steps = {[] { return xinput::shownWindowTitled("Drucken", true); },
              [] {
-                 xinput::key(XK_Escape, true);
-                 xinput::key(XK_Escape, false);
+                 xinput::press(XK_Escape);
                  return true;
              }};
     UINT_PTR timer = startSteps();
@@ -343,16 +330,6 @@ void focus(GtkWidget* window)
     XFlush(xinput::display());
 }
 
-void press(KeySym key, KeySym modifier = 0)
-{
-    if (modifier)
-        xinput::key(modifier, true);
-    xinput::key(key, true);
-    xinput::key(key, false);
-    if (modifier)
-        xinput::key(modifier, false);
-}
-
 // Clicks the file printer's row once the list shows it.
 bool clickFilePrinter()
 {
@@ -411,7 +388,7 @@ void waitStep(std::function<bool()> done)
 void keyStep(KeySym key, KeySym modifier = 0)
 {
     steps.push_back([key, modifier] {
-        press(key, modifier);
+        xinput::press(key, modifier);
         return true;
     });
 }
@@ -533,7 +510,7 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
             if (!shownWindow(GTK_TYPE_FILE_CHOOSER_DIALOG))
                 return true;
             if (tick++ % 25 == 0)
-                press(XK_Return);
+                xinput::press(XK_Return);
             return false;
         });
         waitStep([this] {
@@ -591,7 +568,7 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
         steps.push_back([] {
             GtkWidget* print = gtk_dialog_get_widget_for_response(GTK_DIALOG(printDialog()), GTK_RESPONSE_OK);
             GtkWidget* label = findWidget(print, [](GtkWidget* w) { return GTK_IS_LABEL(w); });
-            press(gdk_keyval_to_lower(gtk_label_get_mnemonic_keyval(GTK_LABEL(label))), XK_Alt_L);
+            xinput::press(gdk_keyval_to_lower(gtk_label_get_mnemonic_keyval(GTK_LABEL(label))), XK_Alt_L);
             return true;
         });
         UINT_PTR timer = startSteps();

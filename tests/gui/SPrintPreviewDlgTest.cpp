@@ -19,6 +19,7 @@
 #include "gui/SWindow.h"
 #include "platform/Print.h"
 #include "platform/UiThread.h"
+#include "support/CommandOutput.h"
 #include "ResourceFolder.h"
 #include "XInput.h"
 
@@ -97,16 +98,6 @@ void runStep(HWND, UINT, UINT_PTR, DWORD)
     busy = false;
 }
 
-void press(KeySym key, KeySym modifier = 0)
-{
-    if (modifier)
-        xinput::key(modifier, true);
-    xinput::key(key, true);
-    xinput::key(key, false);
-    if (modifier)
-        xinput::key(modifier, false);
-}
-
 class SPrintPreviewDlgTest : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -142,7 +133,7 @@ std::function<bool()> keyShowing(Vorschau& dialog, KeySym key, const char* expec
 {
     return [&dialog, key, expected, pressed = false]() mutable {
         if (!pressed) {
-            press(key);
+            xinput::press(key);
             pressed = true;
         }
         return dialog.text(dialog.pageButton) == SString(expected);
@@ -199,25 +190,25 @@ TEST_F(SPrintPreviewDlgTest, TheWholePageIsShownOnTheBackgroundAndZoomStepsFollo
                  return page == RGB(255, 255, 255);
              },
              [] {
-                 press(XK_space);
+                 xinput::press(XK_space);
                  return true;
              },
              [this] { return dialog.text(dialog.zoomButton) == SString("100%"); },
              // At real size the page is larger than the view: the arrow keys scroll it.
              [] {
-                 press(XK_Down);
-                 press(XK_Right);
+                 xinput::press(XK_Down);
+                 xinput::press(XK_Right);
                  return true;
              },
              [this] { return dialog.view.scroll.getPosVer() > 0 && dialog.view.scroll.getPosHor() > 0; },
              [] {
-                 press(XK_KP_Add);
+                 xinput::press(XK_KP_Add);
                  return true;
              },
              [this] { return dialog.text(dialog.zoomButton) == SString("110%"); },
              [] {
-                 press(XK_KP_Subtract);
-                 press(XK_KP_Subtract);
+                 xinput::press(XK_KP_Subtract);
+                 xinput::press(XK_KP_Subtract);
                  return true;
              },
              [this] { return dialog.text(dialog.zoomButton) == SString("90%"); },
@@ -226,7 +217,7 @@ TEST_F(SPrintPreviewDlgTest, TheWholePageIsShownOnTheBackgroundAndZoomStepsFollo
              [this] { return dialog.click(dialog.buttonTipped("Die ganzen Breite")); },
              [this] { return dialog.view.zoomMode == -1.0f && dialog.text(dialog.zoomButton) != SString("100%"); },
              [] {
-                 press(XK_Escape);
+                 xinput::press(XK_Escape);
                  return true;
              }};
     UINT_PTR timer = SetTimer(nullptr, 0, 20, runStep);
@@ -251,7 +242,7 @@ TEST_F(SPrintPreviewDlgTest, PlusAndMinusOfTheMainKeyboardZoom)
                  {XK_minus, "90%"}, {XK_KP_Add, "100%"}};
     steps = {[this] { return xinput::shownWindowTitled("Druckvorschau", true); },
              [] {
-                 press(XK_space);
+                 xinput::press(XK_space);
                  return true;
              },
              [this] { return dialog.text(dialog.zoomButton) == SString("100%"); }};
@@ -263,7 +254,7 @@ TEST_F(SPrintPreviewDlgTest, PlusAndMinusOfTheMainKeyboardZoom)
         steps.push_back([this, c] { return dialog.text(dialog.zoomButton) == SString(c.zoom); });
     }
     steps.push_back([] {
-        press(XK_Escape);
+        xinput::press(XK_Escape);
         return true;
     });
     UINT_PTR timer = SetTimer(nullptr, 0, 20, runStep);
@@ -370,12 +361,12 @@ TEST_F(SPrintPreviewDlgTest, CtrlPPrintsTheDocumentFromThePreview)
     platform::setPrintToFile(file);
     steps = {[this] { return xinput::shownWindowTitled("Druckvorschau", true); },
              [] {
-                 press(XK_p, XK_Control_L);
+                 xinput::press(XK_p, XK_Control_L);
                  return true;
              },
              [&pdf] { return access(pdf.c_str(), F_OK) == 0; },
              [] {
-                 press(XK_Escape);
+                 xinput::press(XK_Escape);
                  return true;
              }};
     UINT_PTR timer = SetTimer(nullptr, 0, 20, runStep);
@@ -384,14 +375,7 @@ TEST_F(SPrintPreviewDlgTest, CtrlPPrintsTheDocumentFromThePreview)
     KillTimer(nullptr, timer);
     platform::setPrintToFile({});
     EXPECT_EQ(nextStep, steps.size());
-    std::string info;
-    if (FILE* pipe = popen(("pdfinfo '" + pdf + "'").c_str(), "r")) {
-        char buffer[4096];
-        size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            info.append(buffer, got);
-        pclose(pipe);
-    }
+    std::string info = commandOutput("pdfinfo '" + pdf + "'");
     unlink(pdf.c_str());
     size_t at = info.find("Pages:");
     ASSERT_NE(at, std::string::npos) << info;

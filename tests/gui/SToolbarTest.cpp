@@ -532,8 +532,7 @@ protected:
         });
         for (KeySym key : keys)
             steps.push_back([key] {
-                xinput::key(key, true);
-                xinput::key(key, false);
+                xinput::press(key);
                 return true;
             });
     }

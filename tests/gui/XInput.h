@@ -90,6 +90,17 @@ inline void key(KeySym sym, bool press)
     XFlush(display());
 }
 
+// One stroke of key, with modifier held when given; nothing is pumped, so it can run inside a step.
+inline void press(KeySym sym, KeySym modifier = 0)
+{
+    if (modifier)
+        key(modifier, true);
+    key(sym, true);
+    key(sym, false);
+    if (modifier)
+        key(modifier, false);
+}
+
 inline void tap(KeySym sym, std::initializer_list<KeySym> modifiers = {})
 {
     for (KeySym modifier : modifiers)
@@ -106,13 +117,7 @@ inline void tap(KeySym sym, std::initializer_list<KeySym> modifiers = {})
 inline void typeSymbol(KeySym sym)
 {
     KeyCode code = XKeysymToKeycode(display(), sym);
-    bool shifted = XkbKeycodeToKeysym(display(), code, 0, 0) != sym;
-    if (shifted)
-        key(XK_Shift_L, true);
-    key(sym, true);
-    key(sym, false);
-    if (shifted)
-        key(XK_Shift_L, false);
+    press(sym, XkbKeycodeToKeysym(display(), code, 0, 0) != sym ? XK_Shift_L : 0);
 }
 
 // The unshifted key of a character typed into a path or a number.
