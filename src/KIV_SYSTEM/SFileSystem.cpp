@@ -138,6 +138,41 @@ SString execArgument(const SString& argument)
 
 }
 
+namespace {
+
+bool isExecutableFile(const SString& path)
+{
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, X_OK) == 0;
+}
+
+}  // namespace
+
+SString SFileSystem::findOnPath(const SString& name, const SString& searchPath)
+{
+    if (name.isEmpty() || name.find('/') >= 0)
+        return "";
+    SString rest = searchPath;
+    while (!rest.isEmpty()) {
+        SString folder = rest.cutToken(":");
+        while (folder.getLength() > 1 && folder.endsWith("/"))
+            folder = folder.left(folder.getLength() - 1);
+        if (folder.startsWith("/") && isExecutableFile(folder + "/" + name))
+            return folder;
+    }
+    return "";
+}
+
+SString SFileSystem::findTool(const SString& name, const SString& preferredFolder)
+{
+    if (name.isEmpty() || name.find('/') >= 0)
+        return "";
+    if (preferredFolder.startsWith("/") && isExecutableFile(preferredFolder + "/" + name))
+        return preferredFolder + "/" + name;
+    SString folder = findOnPath(name, SSystem::getEnvironmentVariable("PATH"));
+    return folder.isEmpty() ? SString() : folder + "/" + name;
+}
+
 SString SFileSystem::getDirectory(const SString& path)
 {
     int slash = path.findReverse('/');

@@ -45,6 +45,14 @@ public:
     // one argument without quotes); a backslash escapes a quote as a Windows program reads it.
     static std::vector<std::string> commandArguments(const SString& parameters);
 
+    // The one tool locator: the executable file `name` in preferredFolder when it is there,
+    // else the first on PATH. Relative entries of PATH (the current folder among them) are
+    // never searched. The tool's full path; "" when there is none.
+    static SString findTool(const SString& name, const SString& preferredFolder);
+    // The first absolute folder of searchPath (":"-separated) that holds an executable file
+    // `name`, without a trailing "/"; "" when none does.
+    static SString findOnPath(const SString& name, const SString& searchPath);
+
     // Opens a document or web address with the desktop's default handler, or starts a program
     // without waiting: a bare name from PATH only; a path when it is a binary or a "#!" script.
     // Any other file is a document and is never run, whatever its executable bit.

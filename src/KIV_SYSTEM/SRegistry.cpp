@@ -86,24 +86,7 @@ std::string searchPath()
 // The folder on the search path that holds an executable file of that name, "" when none.
 std::string findTool(const char* tool)
 {
-    std::string path = searchPath();
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find(':', start);
-        if (end == std::string::npos)
-            end = path.size();
-        std::string dir = path.substr(start, end - start);
-        start = end + 1;
-        while (dir.size() > 1 && dir.back() == '/')
-            dir.pop_back();
-        if (dir.empty())
-            continue;
-        std::string file = dir + "/" + tool;
-        std::error_code ec;
-        if (fs::is_regular_file(file, ec) && access(file.c_str(), X_OK) == 0)
-            return dir;
-    }
-    return std::string();
+    return SFileSystem::findOnPath(tool, searchPath().c_str()).getBuffer();
 }
 
 // The tool chain's root: the parent of the folder that holds the tool ("/usr" for /usr/bin).

@@ -7,6 +7,7 @@
 
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SFileFind.h"
+#include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "KIV_SYSTEM/SRegistry.h"
 #include "KIV_SYSTEM/SSystem.h"
@@ -58,16 +59,10 @@ SString normalSettings(const SString& settings)
     return portOf(settings) + rest.toUpper();
 }
 
-// The folder of the avrdude found on PATH; "" when there is none.
-SString avrdudeOnPath()
+// The folder of the avrdude the tool locator finds; "" when there is none.
+SString avrdudeFolder(const SString& toolChainBin)
 {
-    SString path = SSystem::getEnvironmentVariable("PATH");
-    while (!path.isEmpty()) {
-        SString folder = path.cutToken(":");
-        if (!folder.isEmpty() && SFileFind::exists(folder + "/avrdude"))
-            return folder;
-    }
-    return "";
+    return SFileSystem::getDirectory(SFileSystem::findTool("avrdude", toolChainBin));
 }
 
 void errorBox(const SString& text)
@@ -171,7 +166,7 @@ int SAvrBoard::initProg(const SString& port, const SString& mcu, const SString& 
             progType = ProgDude;
     }
     // avrdude is the one on PATH, never a copy of our own.
-    boardData.avrdudeFolder = dudePath.isEmpty() ? avrdudeOnPath() : dudePath;
+    boardData.avrdudeFolder = dudePath.isEmpty() ? avrdudeFolder("") : dudePath;
     if (!ok)
         debug.print("######## FEHLER SAvrBoard::initProg(..) " + errorText);
     return ok;
@@ -715,17 +710,9 @@ int SAvrBoard::searchAndConnect(const SString& onlyPort, const SString& onlyProg
     if (kind != "kelvousb") {
         applicationBasic.openUserConfigFile();
         folder = applicationBasic.userConfig.getValue("setup", "winavrPath", "");
-        debug.print("dude search 1: " + folder + "/bin/avrdude");
-        if (!folder.isEmpty() && SFileFind::exists(folder + "/bin/avrdude")) {
-            folder += "/bin";
-        } else {
-            const SString onPath = avrdudeOnPath();
-            debug.print("dude search 2: " + onPath + "/avrdude");
-            if (!onPath.isEmpty())
-                folder = onPath;
-            else
-                errorText += "³³errorAvrDudeNotFound³³Fehler: avrdude nicht gefunden.\r\n";
-        }
+        folder = avrdudeFolder(folder.isEmpty() ? SString() : folder + "/bin");
+        if (folder.isEmpty())
+            errorText += "³³errorAvrDudeNotFound³³Fehler: avrdude nicht gefunden.\r\n";
         debug.print("dudePath=" + folder);
     }
 

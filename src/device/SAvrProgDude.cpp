@@ -276,8 +276,10 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
         return 0;
     }
 
-    SString folder = boardData->avrdudeFolder.isEmpty() ? SString("/usr/bin") : boardData->avrdudeFolder;
-    SString program = folder + "/avrdude";
+    // The record names the folder its board connection found; without one the locator looks.
+    const SString& given = boardData->avrdudeFolder;
+    SString program = given.isEmpty() ? SFileSystem::findTool("avrdude", "") : given + "/avrdude";
+    SString folder = SFileSystem::getDirectory(program);
     SStringList arguments;
     int result = 1;
 

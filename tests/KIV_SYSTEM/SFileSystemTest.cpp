@@ -395,6 +395,44 @@ TEST(SFileSystem, ProgramStartsTakeBareNamesFromPathOnlyAndNeverRunADocument)
               "GEOEFFNET " + document + "\n");
 }
 
+TEST(SFileSystem, ToolLocatorPrefersTheToolChainFolderThenPathAndNeverTheCurrentFolder)
+{
+    TempFolder folder;
+    for (const char* dir : {"kette", "pfad", "arbeit"})
+        ASSERT_EQ(mkdir((folder / dir).c_str(), 0700), 0);
+    writeScript(folder / "kette/avr-werkzeug", "");
+    writeScript(folder / "pfad/avr-werkzeug", "");
+    writeScript(folder / "pfad/nur-pfad", "");
+    writeScript(folder / "arbeit/nur-hier", "");
+    writeBytes(folder / "kette/kein-programm", "x");
+    writeScript(folder / "pfad/kein-programm", "");
+    EnvGuard searchPath("PATH", (":.:arbeit:" + folder / "pfad/").c_str());
+
+    folder.runInside([&] {
+        ASSERT_EQ(chdir("arbeit"), 0);
+        struct Case {
+            const char* name;
+            std::string preferred;
+            std::string found;
+        } cases[] = {
+            {"avr-werkzeug", folder / "kette", folder / "kette/avr-werkzeug"},
+            {"avr-werkzeug", "", folder / "pfad/avr-werkzeug"},
+            {"avr-werkzeug", folder / "fehlt", folder / "pfad/avr-werkzeug"},
+            {"avr-werkzeug", "kette", folder / "pfad/avr-werkzeug"},
+            {"nur-pfad", folder / "kette", folder / "pfad/nur-pfad"},
+            // A file without the executable bit is no tool.
+            {"kein-programm", folder / "kette", folder / "pfad/kein-programm"},
+            {"nur-hier", "", ""},
+            {"../pfad/nur-pfad", folder / "arbeit", ""},
+            {"", folder / "kette", ""},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in " + c.preferred);
+            EXPECT_EQ(std::string(SFileSystem::findTool(c.name, c.preferred.c_str()).getBuffer()), c.found);
+        }
+    });
+}
+
 TEST(SFileSystem, FileVersionIsEmptyAndExplainsOnlyAMissingFile)
 {
     BoxRecorder boxes;
