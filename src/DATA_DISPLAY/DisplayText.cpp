@@ -1,0 +1,141 @@
+// The text view: bytes as Windows-1252 characters on the character grid, line breaks, tabs and highlighted runs.
+#include "DATA_DISPLAY/DisplayText.h"
+
+#include <algorithm>
+#include <string>
+
+#include "KIV_UTIL/Utf8.h"
+
+namespace {
+
+constexpr const char* middleDot = "\xC2\xB7";
+
+// The glyph of each byte: control bytes, DEL and the unused Windows-1252 codes as a middle dot.
+struct Glyphs {
+    Glyphs()
+    {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            text[b] = utf8::fromWindows1252(&byte, 1);
+            unsigned int codePoint = 0;
+            utf8::decode(text[b].data(), static_cast<int>(text[b].size()), &codePoint);
+            if (codePoint < 32 || (codePoint >= 127 && codePoint < 160))
+                text[b] = middleDot;
+        }
+    }
+    std::string text[256];
+};
+
+const Glyphs& glyphs()
+{
+    static const Glyphs shared;
+    return shared;
+}
+
+// The highlight text as the Windows-1252 bytes that show it; -1 for a character none shows.
+std::basic_string<int> searchedBytes(const SString& text)
+{
+    static const auto codePoints = [] {
+        std::basic_string<unsigned int> table(256, 0);
+        for (int b = 0; b < 256; ++b) {
+            const char byte = static_cast<char>(b);
+            const std::string encoded = utf8::fromWindows1252(&byte, 1);
+            utf8::decode(encoded.data(), static_cast<int>(encoded.size()), &table[static_cast<size_t>(b)]);
+        }
+        return table;
+    }();
+    std::basic_string<int> bytes;
+    const char* s = text.getBuffer();
+    for (int at = 0; at < text.getLength();) {
+        unsigned int codePoint = 0;
+        at += utf8::decode(s + at, text.getLength() - at, &codePoint);
+        const size_t found = codePoints.find(codePoint);
+        bytes += found == std::basic_string<unsigned int>::npos ? -1 : static_cast<int>(found);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+void DisplayText::updateHighlights()
+{
+    values.clearMark(-1);
+    const std::basic_string<int> searched = searchedBytes(settings.highlightText);
+    const int length = static_cast<int>(searched.size());
+    if (length == 0)
+        return;
+    const int count = values.getCount();
+    for (int at = 0; at + length <= count;) {
+        int matched = 0;
+        // The text holds no zero: a zero byte matches nothing.
+        while (matched < length && values.getAt(at + matched).value == searched[static_cast<size_t>(matched)])
+            ++matched;
+        if (matched < length) {
+            ++at;
+            continue;
+        }
+        for (int i = 0; i < length; ++i)
+            values.setMark(at + i);
+        at += length;
+    }
+}
+
+int DisplayText::layout(const std::function<void(int index, int line, int column)>& place)
+{
+    int line = 1, column = 0;
+    auto newLine = [&] {
+        ++line;
+        column = 0;
+    };
+    const int count = values.getCount();
+    for (int i = 0; i < count; ++i) {
+        const int byte = values.getAt(i).value & 0xFF;
+        const int newlineCode = settings.isNewlineCode(byte);
+        if (newlineCode && settings.newlineMode == 2) {
+            contentWidth = std::max(contentWidth, column);
+            newLine();
+            continue;
+        }
+        // The newline code in the other modes is a character like any other, even a tab.
+        if (byte == '\t' && !newlineCode) {
+            column = (column / 8 + 1) * 8;
+            if (charsPerLine > 0 && column >= charsPerLine)
+                newLine();
+            continue;
+        }
+        place(i, line, column);
+        if (++column == charsPerLine)
+            newLine();
+    }
+    return line;
+}
+
+void DisplayText::onPaint(SDevice* paintDevice)
+{
+    if (!(getStyle() & WS_VISIBLE))
+        return;
+    SDevice& dc = *paintDevice;
+    updateMetrics(dc);
+    const int cw = charSize.width, ch = charSize.height;
+    if (cw <= 0 || ch <= 0)
+        return;
+    if (scrollToEnd)
+        scroll.setPosVer((lineCount + 1) * ch, 1);
+
+    // Characters are drawn when their corner lies inside the repainted area widened by a cell.
+    const SRect& area = dc.getPaintRect();
+    const int left = area.x - cw, right = area.getRight() + cw;
+    const int top = std::max(area.y, area.getBottom()) + ch, bottom = std::min(area.y, area.getBottom()) - ch;
+    lineCount = layout([&](int index, int line, int column) {
+        const int x = column * cw, y = (1 - line) * ch;
+        if (x <= left || x >= right || y >= top || y <= bottom)
+            return;
+        const Value& value = values.getAt(index);
+        if (value.mark)
+            dc.setTextColor(settings.markedTextColor, settings.markedBackground);
+        else
+            dc.setTextColor(settings.textColor, settings.textBackground);
+        const std::string& glyph = glyphs().text[value.value & 0xFF];
+        dc.textOut(x, y, glyph.data(), static_cast<int>(glyph.size()));
+    });
+}

@@ -1,0 +1,34 @@
+// A data view's values, oldest first, in a ring, so that dropping the oldest costs what is dropped.
+#pragma once
+
+#include <vector>
+
+#include "DATA_DISPLAY/Value.h"
+
+// getAt tests no range: callers keep to 0 .. getCount() - 1.
+class ValueList {
+public:
+    ValueList();
+    ValueList(const ValueList&) = delete;
+    ValueList& operator=(const ValueList&) = delete;
+    virtual const char* getClassName() const { return className(); }
+    virtual const char* className() const { return "ValueList"; }
+    virtual ~ValueList() = default;
+
+    int getCount() const { return count; }
+    Value& getAt(int index) { return ring[(head + index) % ring.size()]; }
+
+    void addByte(unsigned char byte, int mark);
+    // Drops the oldest values until n are left; a negative n keeps all.
+    void keepLast(int n);
+    void removeAll();
+    // An index outside the list clears every mark.
+    void clearMark(int index);
+    // An index outside the list changes nothing.
+    void setMark(int index);
+
+private:
+    std::vector<Value> ring;
+    int head = 0;
+    int count = 0;
+};

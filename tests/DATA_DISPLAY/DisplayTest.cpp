@@ -1,0 +1,350 @@
+// The data views: the value ring, the poll of the receive buffer, the layouts and highlight rules of the text,
+// number and time-plot views, and the views polling and painting in a real window under Xvfb.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DATA_DISPLAY/DisplayDigit.h"
+#include "DATA_DISPLAY/DisplayOszi.h"
+#include "DATA_DISPLAY/DisplayText.h"
+#include "DATA_DISPLAY/InputBuffer.h"
+#include "gui/ResourceFolder.h"
+#include "gui/SFrameWindow.h"
+#include "platform/UiThread.h"
+#include "rig/TestCentreBoardCodes.h"
+// Last: Xlib's macros clash with names above.
+#include "DATA_DISPLAY/ViewInput.h"
+
+namespace {
+
+void feed(InputBuffer& buffer, const std::string& bytes)
+{
+    SMem block(1);
+    for (char c : bytes) {
+        block.setAt(0, c);
+        buffer.onData(block, 1, 0, 0);
+    }
+}
+
+std::string valuesOf(ValueList& values)
+{
+    std::string text;
+    for (int i = 0; i < values.getCount(); ++i)
+        text += static_cast<char>(values.getAt(i).value);
+    return text;
+}
+
+// The marked values as their indexes, "1,2".
+std::string marksOf(ValueList& values)
+{
+    std::string text;
+    for (int i = 0; i < values.getCount(); ++i)
+        if (values.getAt(i).mark)
+            text += (text.empty() ? "" : ",") + std::to_string(i);
+    return text;
+}
+
+void fill(Display& view, const std::string& bytes)
+{
+    view.values.removeAll();
+    for (char c : bytes)
+        view.values.addByte(static_cast<unsigned char>(c), 0);
+}
+
+// "index:line.column" of every placed value, and the line count.
+template <typename View>
+std::string placed(View& view)
+{
+    std::string text;
+    const int lines = view.layout([&](int index, int line, int column) {
+        text += std::to_string(index) + ":" + std::to_string(line) + "." + std::to_string(column) + " ";
+    });
+    return text + "/" + std::to_string(lines);
+}
+
+}  // namespace
+
+TEST(ValueListTest, KeepsTheNewestValuesInOrderAcrossGrowthAndTrimming)
+{
+    ValueList values;
+    for (int i = 0; i < 25; ++i)
+        values.addByte(static_cast<unsigned char>('a' + i), 0);
+    values.keepLast(5);
+    EXPECT_EQ(valuesOf(values), "uvwxy");
+    for (int i = 0; i < 16; ++i)
+        values.addByte(static_cast<unsigned char>('A' + i), 0);
+    EXPECT_EQ(valuesOf(values), "uvwxyABCDEFGHIJKLMNOP") << "wrapped and grown";
+    values.keepLast(-1);
+    values.keepLast(21);
+    EXPECT_EQ(values.getCount(), 21) << "a negative number or one not below the count removes nothing";
+
+    values.setMark(3);
+    values.setMark(5);
+    values.setMark(21);
+    EXPECT_EQ(marksOf(values), "3,5") << "a mark outside the list is ignored";
+    values.clearMark(3);
+    EXPECT_EQ(marksOf(values), "5");
+    values.setMark(0);
+    values.clearMark(-1);
+    EXPECT_EQ(marksOf(values), "") << "clearing outside the list clears all";
+    values.removeAll();
+    values.addByte('z', 1);
+    EXPECT_EQ(valuesOf(values) + marksOf(values), "z0");
+}
+
+// The poll, without a window: what the ring dropped is skipped, a view holds at most one value
+// more than the ring holds bytes (or its limit), and only a poll that brought bytes touches the marks.
+TEST(DisplayPollTest, SkipsDroppedBytesAndKeepsWithinTheBounds)
+{
+    InputBuffer buffer;
+    buffer.setBufferSize(100);
+    DisplayDigit view;
+    view.inputBuffer = &buffer;
+    std::string bytes;
+    for (int i = 0; i < 250; ++i)
+        bytes += static_cast<char>(i);
+    feed(buffer, bytes);
+    view.onTimer(0, 0, 0, 0);
+    EXPECT_EQ(valuesOf(view.values), bytes.substr(150)) << "the first new value is the oldest byte held";
+    EXPECT_EQ(view.readIndex, 250);
+    feed(buffer, "x");
+    view.onTimer(0, 0, 0, 0);
+    EXPECT_EQ(view.values.getCount(), 101);
+    EXPECT_EQ(valuesOf(view.values), bytes.substr(150) + "x");
+
+    DisplayOszi plot;
+    plot.inputBuffer = &buffer;
+    plot.valueLimit = 20;
+    plot.onTimer(0, 0, 0, 0);
+    EXPECT_EQ(valuesOf(plot.values), bytes.substr(231) + "x");
+
+    DisplayText unattached;
+    unattached.onTimer(0, 0, 0, 0);
+    EXPECT_EQ(unattached.values.getCount(), 0) << "no receive buffer, nothing fetched";
+}
+
+TEST(DisplayPollTest, ClearShowsLaterBytesResetFetchesAllAgainAndAnEmptyPollKeepsTheMarks)
+{
+    InputBuffer buffer;
+    buffer.setBufferSize(100);
+    DisplayDigit view;
+    view.inputBuffer = &buffer;
+    view.settings.highlightText = "66";
+    feed(buffer, "AB");
+    view.onTimer(0, 0, 0, 0);
+    EXPECT_EQ(marksOf(view.values), "1");
+
+    view.values.setMark(0);
+    view.onTimer(0, 0, 0, 0);
+    EXPECT_EQ(marksOf(view.values), "0,1") << "a poll without new bytes recomputes nothing";
+
+    view.clear();
+    feed(buffer, "CB");
+    view.onTimer(0, 0, 0, 0);
+    EXPECT_EQ(valuesOf(view.values), "CB");
+    EXPECT_EQ(marksOf(view.values), "1");
+
+    view.reset();
+    view.onTimer(0, 0, 0, 0);
+    EXPECT_EQ(valuesOf(view.values), "ABCB");
+}
+
+TEST(DisplayLayoutTest, TextViewBreaksWrapsAndExpandsTabs)
+{
+    struct Case {
+        const char* what;
+        int mode, width, newlineChar, charsPerLine;
+        std::string bytes;
+        std::string expected;
+    };
+    const std::string forty(40, 'x');
+    const Case cases[] = {
+        {"window edge of 40", 0, 0, 10, 40, forty + "y", "40:2.0 /2"},
+        {"newline code 10", 2, 0, 10, 0, "A\nB", "0:1.0 2:2.0 /2"},
+        {"LF and CR drawn in mode 0", 0, 0, 10, 40, "A\n\rB", "0:1.0 1:1.1 2:1.2 3:1.3 /1"},
+        {"tabs from 5 and from 8", 0, 0, 10, 40, "abcde\tf\tg", "0:1.0 1:1.1 2:1.2 3:1.3 4:1.4 6:1.8 8:1.16 /1"},
+        {"a tab reaching the edge", 1, 10, 10, 10, "abcdefghi\tj", "0:1.0 1:1.1 2:1.2 3:1.3 4:1.4 5:1.5 6:1.6 7:1.7 8:1.8 10:2.0 /2"},
+        {"a tab as the newline code in mode 0", 0, 0, 9, 40, "a\tb", "0:1.0 1:1.1 2:1.2 /1"},
+        {"code -1 ends at 255", 2, 0, -1, 0, "a\xFF" "b", "0:1.0 2:2.0 /2"},
+        {"code 200 edited by hand", 2, 0, 200, 0, "a\xC8" "b", "0:1.0 2:2.0 /2"},
+        {"fixed width 3", 1, 3, 10, 3, "abcdefg", "0:1.0 1:1.1 2:1.2 3:2.0 4:2.1 5:2.2 6:3.0 /3"},
+    };
+    for (const Case& c : cases) {
+        DisplayText view;
+        view.settings.newlineMode = c.mode;
+        view.settings.maxLineSize = c.width;
+        view.settings.newlineChar = c.newlineChar;
+        view.charsPerLine = c.charsPerLine;
+        fill(view, c.bytes);
+        std::string all = placed(view);
+        // Only the placed values that decide the case are listed for the long runs.
+        if (c.bytes.size() > 20)
+            all = all.substr(all.find("40:"));
+        EXPECT_EQ(all, c.expected) << c.what;
+    }
+    DisplayText view;
+    view.settings.newlineMode = 2;
+    view.settings.newlineChar = 10;
+    fill(view, "abc\nabcdef\nab");
+    placed(view);
+    EXPECT_EQ(view.contentWidth, 6) << "the widest line ended by the code";
+}
+
+TEST(DisplayLayoutTest, NumberViewWrapsWholeNumbersAndBreaksAtAnyCode)
+{
+    struct Case {
+        const char* what;
+        int mode, hex, newlineChar, charsPerLine;
+        std::string bytes;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"decimal, width 12", 1, 0, 10, 12, "abcd", "0:1.0 1:1.4 2:1.8 3:2.0 /2"},
+        {"hexadecimal, width 7", 1, 1, 10, 7, "abc", "0:1.0 1:1.3 2:2.0 /2"},
+        {"newline value 10", 2, 1, 10, 0, "a\nbc", "0:1.0 2:2.0 3:2.3 /2"},
+        {"newline value 200 stored as -56", 2, 1, -56, 0, "a\xC8" "b", "0:1.0 2:2.0 /2"},
+        {"newline value in mode 0", 0, 1, 10, 30, "a\n", "0:1.0 1:1.3 /1"},
+    };
+    for (const Case& c : cases) {
+        DisplayDigit view;
+        view.settings.newlineMode = c.mode;
+        view.settings.hexFormat = c.hex;
+        view.settings.newlineChar = c.newlineChar;
+        view.charsPerLine = c.charsPerLine;
+        fill(view, c.bytes);
+        EXPECT_EQ(placed(view), c.expected) << c.what;
+    }
+}
+
+TEST(DisplayHighlightTest, EachViewReadsItsHighlightText)
+{
+    struct Case {
+        const char* what;
+        int view;  // 0 text, 1 number, 2 time plot
+        const char* highlight;
+        std::string bytes;
+        std::string marked;
+    };
+    const Case cases[] = {
+        {"a zero byte matches nothing", 0, "AB", std::string("\0AB", 3), "1,2"},
+        {"pairs, case-sensitive", 0, "ab", "abxABab", "0,1,5,6"},
+        {"no overlap", 0, "aa", "aaa", "0,1"},
+        {"an umlaut is its Windows-1252 byte", 0, "ä", "a\xE4", "1"},
+        {"empty", 0, "", "abc", ""},
+        {"decimal and hexadecimal", 1, "1 0x10", std::string("\x01\x10\x00\x02", 4), "0,1"},
+        {"two blanks count a 0", 1, "1  16", std::string("\x01\x10\x00", 3), "0,1,2"},
+        {"semicolons and binary", 1, "0b11;255", "\x03\xFF\x04", "0,1"},
+        {"above 200", 2, ">200", "\xC8\xC9\xFF\x05", "1,2"},
+        {"below 3", 2, "<3", std::string("\x00\x01\x02\x03", 4), "0,1,2"},
+        {"above nothing", 2, ">", std::string("\x00\x01\x80", 3), "1,2"},
+        {"a list", 2, "5 7", "\x05\x06\x07", "0,2"},
+    };
+    for (const Case& c : cases) {
+        DisplayText text;
+        DisplayDigit number;
+        DisplayOszi plot;
+        Display* views[] = {&text, &number, &plot};
+        Display& view = *views[c.view];
+        fill(view, c.bytes);
+        view.settings.highlightText = c.highlight;
+        view.values.setMark(0);
+        view.updateHighlights();
+        EXPECT_EQ(marksOf(view.values), c.marked) << c.what;
+    }
+}
+
+namespace {
+
+class Rahmen : public SFrameWindow {
+public:
+    Rahmen()
+    {
+        showBadge = 0;
+        designedRect.set(30, 30, 780, 330, 0);
+        style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+    }
+    const char* className() const override { return "AnzeigeRahmen"; }
+};
+
+// Three views side by side in a frame, reading one receive buffer.
+class DisplayWindowTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
+        program = new ResourceFolder;
+    }
+    static void TearDownTestSuite() { delete program; }
+    static inline ResourceFolder* program = nullptr;
+
+    void SetUp() override
+    {
+        xinput::moveTo(0, 0);
+        buffer.setBufferSize(102400);
+        ASSERT_TRUE(frame.create(nullptr));
+        for (Display* view : {static_cast<Display*>(&text), static_cast<Display*>(&number),
+                              static_cast<Display*>(&plot)})
+            view->inputBuffer = &buffer;
+        plot.valueLimit = 256;
+        plot.settings.fontSize = 8;
+        text.createCtrl(&frame, "", 0, 0, 250, 300, 0);
+        number.createCtrl(&frame, "", 260, 0, 250, 300, 0);
+        plot.createCtrl(&frame, "", 520, 0, 250, 300, 0);
+        xinput::settle();
+    }
+
+    bool polled(Display& view, int count)
+    {
+        return xinput::pumpUntil([&] { return view.values.getCount() == count; });
+    }
+
+    // The screen colour in the middle of the character cell at line and column of the view.
+    COLORREF cellColour(Display& view, int line, int column)
+    {
+        const int cw = view.charSize.width, ch = view.charSize.height;
+        SPoint corner = view.device.logicalToDevice(SPoint(column * cw + cw / 2, (1 - line) * ch - ch / 8));
+        return xinput::pixel(view.handle, corner.x, corner.y);
+    }
+
+    InputBuffer buffer;
+    Rahmen frame;
+    DisplayText text;
+    DisplayDigit number;
+    DisplayOszi plot;
+};
+
+}  // namespace
+
+TEST_F(DisplayWindowTest, ViewsPollPaintAndFollowTheirSettings)
+{
+    std::string bytes = "Hallo Welt\r\n";
+    for (int i = 0; i < 64; ++i)
+        bytes += static_cast<char>(tcWave[i]);
+    feed(buffer, bytes);
+    text.settings.highlightText = "Welt";
+    number.settings.highlightText = "0x48";
+    plot.settings.highlightText = ">200";
+    ASSERT_TRUE(polled(text, int(bytes.size())) && polled(number, int(bytes.size())) && polled(plot, int(bytes.size())));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return text.lineCount > 1 && number.lineCount > 1; }));
+
+    const COLORREF navy = RGB(0, 0, 128), pale = RGB(240, 240, 255);
+    EXPECT_EQ(cellColour(text, 1, 6), navy) << "W of Welt on the marked background";
+    EXPECT_EQ(cellColour(text, 1, 4), pale) << "o of Hallo unmarked";
+    EXPECT_EQ(cellColour(number, 1, 0), navy) << "48 marked";
+    EXPECT_EQ(cellColour(number, 1, 3), pale);
+    xinput::settle();
+    EXPECT_TRUE(xinput::screenshot(frame.handle, "views"));
+    EXPECT_EQ(text.charsPerLine, std::abs(text.device.deviceToLogical(text.getClientRect()).width) / text.charSize.width);
+
+    // A hidden view stops polling and keeps its values; shown again it catches up at once.
+    text.hide();
+    EXPECT_EQ(text.pollTimer, -1);
+    feed(buffer, "neu");
+    ASSERT_TRUE(polled(number, int(bytes.size()) + 3));
+    EXPECT_EQ(text.values.getCount(), int(bytes.size()));
+    text.show(SW_SHOW);
+    ASSERT_TRUE(polled(text, int(bytes.size()) + 3));
+    EXPECT_EQ(plot.values.getCount(), int(bytes.size()) + 3) << "below its limit of 256";
+}
