@@ -1,6 +1,8 @@
 // The data view base: polling, value limit, the shared layout step and the view's device set-up.
 #include "DATA_DISPLAY/Display.h"
 
+#include <algorithm>
+
 #include "DATA_DISPLAY/InputBuffer.h"
 
 Display::Display()
@@ -117,4 +119,39 @@ void Display::updateMetrics(SDevice& paintDevice)
     }
     scroll.setSizeVer(charSize.height * lineCount);
     scroll.setSizeHor(charSize.width * contentWidth);
+}
+
+int Display::beginGridPaint(SDevice& paintDevice)
+{
+    if (!(getStyle() & WS_VISIBLE))
+        return 0;
+    updateMetrics(paintDevice);
+    if (charSize.width <= 0 || charSize.height <= 0)
+        return 0;
+    // The line count is the one of the previous paint. A move of the view makes this paint's
+    // area stale: the paint of the moved view follows.
+    if (scrollToEnd) {
+        const int before = scroll.getPosVer();
+        scroll.setPosVer((lineCount + 1) * charSize.height, 1);
+        if (scroll.getPosVer() != before) {
+            invalidate();
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void Display::paintedRows(SDevice& paintDevice, int& top, int& bottom)
+{
+    const SRect& area = paintDevice.getPaintRect();
+    top = std::max(area.y, area.getBottom()) + charSize.height;
+    bottom = std::min(area.y, area.getBottom()) - charSize.height;
+}
+
+void Display::endGridPaint(int lines)
+{
+    const int scrolledTo = lineCount;
+    lineCount = lines;
+    if (scrollToEnd && lines != scrolledTo)
+        invalidate();
 }

@@ -47,8 +47,17 @@ public:
     int pollTimer = -1;
     int charsPerLine = 0;   // 0: lines do not wrap
     int readIndex = 0;      // number of the next byte to fetch
+    int scrollToEnd = 0;    // text and number views: each paint scrolls to the last line
 
 protected:
+    // The common start of the text and number paints: nothing while hidden or before the font
+    // is measured; the layout step; the scroll to the end when asked.
+    int beginGridPaint(SDevice& paintDevice);
+    // The repainted lines widened by a cell: a character whose top lies strictly between is drawn.
+    void paintedRows(SDevice& paintDevice, int& top, int& bottom);
+    // The lines this paint laid out. Scrolled to the end of fewer lines, the view paints again,
+    // so that lines that came with this paint do not wait below the end for the next bytes.
+    void endGridPaint(int lines);
     // The font applied once and the cell measured, during a paint.
     void applyFont(SDevice& paintDevice);
     void startPolling();

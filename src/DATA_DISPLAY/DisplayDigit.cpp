@@ -57,20 +57,14 @@ int DisplayDigit::layout(const std::function<void(int index, int line, int colum
 
 void DisplayDigit::onPaint(SDevice* paintDevice)
 {
-    if (!(getStyle() & WS_VISIBLE))
-        return;
     SDevice& dc = *paintDevice;
-    updateMetrics(dc);
-    const int cw = charSize.width, ch = charSize.height;
-    if (cw <= 0 || ch <= 0)
+    if (!beginGridPaint(dc))
         return;
-    if (scrollToEnd)
-        scroll.setPosVer((lineCount + 1) * ch, 1);
-
+    const int cw = charSize.width, ch = charSize.height;
     // Every value is laid out, but only the lines being repainted are drawn.
-    const SRect& area = dc.getPaintRect();
-    const int top = std::max(area.y, area.getBottom()) + ch, bottom = std::min(area.y, area.getBottom()) - ch;
-    lineCount = layout([&](int index, int line, int column) {
+    int top, bottom;
+    paintedRows(dc, top, bottom);
+    endGridPaint(layout([&](int index, int line, int column) {
         const int y = (1 - line) * ch;
         if (y >= top || y <= bottom)
             return;
@@ -82,5 +76,5 @@ void DisplayDigit::onPaint(SDevice* paintDevice)
         else
             dc.setTextColor(settings.textColor, settings.textBackground);
         dc.textOut(column * cw, y, text, length);
-    });
+    }));
 }

@@ -35,22 +35,12 @@ const Glyphs& glyphs()
 // The highlight text as the Windows-1252 bytes that show it; -1 for a character none shows.
 std::basic_string<int> searchedBytes(const SString& text)
 {
-    static const auto codePoints = [] {
-        std::basic_string<unsigned int> table(256, 0);
-        for (int b = 0; b < 256; ++b) {
-            const char byte = static_cast<char>(b);
-            const std::string encoded = utf8::fromWindows1252(&byte, 1);
-            utf8::decode(encoded.data(), static_cast<int>(encoded.size()), &table[static_cast<size_t>(b)]);
-        }
-        return table;
-    }();
     std::basic_string<int> bytes;
     const char* s = text.getBuffer();
     for (int at = 0; at < text.getLength();) {
         unsigned int codePoint = 0;
         at += utf8::decode(s + at, text.getLength() - at, &codePoint);
-        const size_t found = codePoints.find(codePoint);
-        bytes += found == std::basic_string<unsigned int>::npos ? -1 : static_cast<int>(found);
+        bytes += utf8::windows1252Byte(codePoint);
     }
     return bytes;
 }
@@ -112,21 +102,16 @@ int DisplayText::layout(const std::function<void(int index, int line, int column
 
 void DisplayText::onPaint(SDevice* paintDevice)
 {
-    if (!(getStyle() & WS_VISIBLE))
-        return;
     SDevice& dc = *paintDevice;
-    updateMetrics(dc);
-    const int cw = charSize.width, ch = charSize.height;
-    if (cw <= 0 || ch <= 0)
+    if (!beginGridPaint(dc))
         return;
-    if (scrollToEnd)
-        scroll.setPosVer((lineCount + 1) * ch, 1);
-
+    const int cw = charSize.width, ch = charSize.height;
     // Characters are drawn when their corner lies inside the repainted area widened by a cell.
     const SRect& area = dc.getPaintRect();
     const int left = area.x - cw, right = area.getRight() + cw;
-    const int top = std::max(area.y, area.getBottom()) + ch, bottom = std::min(area.y, area.getBottom()) - ch;
-    lineCount = layout([&](int index, int line, int column) {
+    int top, bottom;
+    paintedRows(dc, top, bottom);
+    endGridPaint(layout([&](int index, int line, int column) {
         const int x = column * cw, y = (1 - line) * ch;
         if (x <= left || x >= right || y >= top || y <= bottom)
             return;
@@ -137,5 +122,5 @@ void DisplayText::onPaint(SDevice* paintDevice)
             dc.setTextColor(settings.textColor, settings.textBackground);
         const std::string& glyph = glyphs().text[value.value & 0xFF];
         dc.textOut(x, y, glyph.data(), static_cast<int>(glyph.size()));
-    });
+    }));
 }

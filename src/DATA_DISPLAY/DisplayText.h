@@ -17,6 +17,4 @@ public:
     // column) for each value that is drawn (not for a tab or a line-ending newline code).
     // Returns the number of lines; widens contentWidth to the longest line ended by the code.
     int layout(const std::function<void(int index, int line, int column)>& place);
-
-    int scrollToEnd = 0;
 };

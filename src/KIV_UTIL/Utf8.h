@@ -43,6 +43,20 @@ inline std::string fromWindows1252(const char* text, int length)
     return converted;
 }
 
+// The Windows-1252 byte that shows the code point, or -1 when none does.
+inline int windows1252Byte(unsigned int codePoint)
+{
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        unsigned int shown = 0;
+        const std::string encoded = fromWindows1252(&byte, 1);
+        decode(encoded.data(), static_cast<int>(encoded.size()), &shown);
+        if (shown == codePoint)
+            return b;
+    }
+    return -1;
+}
+
 // The text with its well-formed sequences kept and every other byte read as Windows-1252, so
 // that a mixture of UTF-8 and single-byte text becomes valid UTF-8 without double encoding.
 inline std::string repaired(const char* text, int length)

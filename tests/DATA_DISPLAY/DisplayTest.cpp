@@ -15,7 +15,7 @@
 #include "platform/UiThread.h"
 #include "rig/TestCentreBoardCodes.h"
 // Last: Xlib's macros clash with names above.
-#include "DATA_DISPLAY/ViewInput.h"
+#include "support/ViewInput.h"
 
 namespace {
 

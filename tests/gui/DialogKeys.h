@@ -1,5 +1,6 @@
 // Answers modal dialogs with real keys while their own loop runs: queued steps run one per timer
-// tick, each tried again until it holds.
+// tick, each tried again until it holds. A step may pump messages (a click waits for the
+// server): a tick that comes meanwhile waits for the next.
 #pragma once
 
 // Xlib's macros clash with gtest's names: include this after gtest.
@@ -69,12 +70,18 @@ public:
 private:
     static void tick(HWND, UINT, UINT_PTR, DWORD)
     {
-        if (current && current->next < current->steps.size() && current->steps[current->next]())
-            ++current->next;
+        if (!current || current->running || current->next >= current->steps.size())
+            return;
+        DialogKeys* keys = current;
+        keys->running = true;
+        if (keys->steps[keys->next]())
+            ++keys->next;
+        keys->running = false;
     }
 
     static inline DialogKeys* current = nullptr;
     std::vector<std::function<bool()>> steps;
     size_t next = 0;
+    bool running = false;
     UINT_PTR timer = 0;
 };

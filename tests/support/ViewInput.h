@@ -1,0 +1,117 @@
+// Real input (XTest) for the suites of the test centre: keys, clicks on controls, typed text, modal steps, windows found by type.
+#pragma once
+
+// Included after every other header: Xlib's macros (None, Status, ...) clash with their names,
+// and Xlib calls its display type Display, the name of the data views' base class.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "gui/SApplication.h"
+#include "gui/SDialog.h"
+#include "gui/SWindow.h"
+#include "platform/Gdi.h"
+#define Display XlibDisplay
+#include "gui/XInput.h"
+#undef Display
+#include "gui/DialogKeys.h"
+
+namespace viewinput {
+
+// The key of a character typed into a field, shifted where the layout puts it.
+inline void typeCharacter(char c)
+{
+    KeySym sym;
+    switch (c) {
+    case ' ': sym = XK_space; break;
+    case '\\': sym = XK_backslash; break;
+    case ';': sym = XK_semicolon; break;
+    case '<': sym = XK_less; break;
+    case '>': sym = XK_greater; break;
+    case '#': sym = XK_numbersign; break;
+    case '!': sym = XK_exclam; break;
+    case '_': sym = XK_underscore; break;
+    default: sym = xinput::symbolOf(c); break;
+    }
+    xinput::typeSymbol(sym);
+}
+
+inline void typeText(const std::string& text)
+{
+    for (char c : text)
+        typeCharacter(c);
+}
+
+// A left click in the middle of the control.
+inline void click(SWindow& control)
+{
+    SSize size = control.getClientSize();
+    xinput::click(control.handle, size.width / 2, size.height / 2);
+}
+
+// Clicks into the field, selects all its text and types text in its place.
+inline void replaceText(SWindow& field, const std::string& text)
+{
+    click(field);
+    xinput::press(XK_a, XK_Control_L);
+    if (text.empty())
+        xinput::press(XK_Delete);
+    typeText(text);
+    xinput::settle();
+}
+
+// The shown window of type T, or null: a dialog that a page makes on its stack.
+template <typename T>
+T* shownWindow()
+{
+    for (int i = 0; i < application.windows.getCount(); ++i) {
+        auto* window = dynamic_cast<T*>(static_cast<SWindow*>(application.windows.getAt(i)));
+        if (window && window->handle && IsWindowVisible(window->handle))
+            return window;
+    }
+    return nullptr;
+}
+
+// Ends a dialog that a failed step left open, so that its modal loop cannot hold the test.
+inline void endStrandedDialog(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    KillTimer(nullptr, timer);
+    if (SDialog* dialog = shownWindow<SDialog>())
+        dialog->endDialog(2);
+}
+
+// Whether a dialog titled title is shown; found by its object, as a window manager may have
+// put its X window into a frame of its own.
+inline bool dialogShown(const std::string& title)
+{
+    for (int i = 0; i < application.windows.getCount(); ++i) {
+        auto* dialog = dynamic_cast<SDialog*>(static_cast<SWindow*>(application.windows.getAt(i)));
+        if (dialog && dialog->handle && IsWindowVisible(dialog->handle) && title == dialog->title.getBuffer())
+            return true;
+    }
+    return false;
+}
+
+// Clicks the control that opens a modal dialog and, while the dialog runs, the steps; true when
+// every step ran and the dialog titled title has ended within 20 seconds. Keys reach the window
+// under the pointer: a step clicks into the dialog before it types.
+inline bool runDialog(SWindow& opener, const std::string& title, const std::vector<std::function<bool()>>& steps)
+{
+    DialogKeys keys;
+    keys.then([title] {
+        if (!dialogShown(title))
+            return false;
+        // Keys go to the window under the pointer, with a window manager or without.
+        xinput::focusFollowsPointer();
+        return true;
+    });
+    for (const auto& step : steps)
+        keys.then(step);
+    UINT_PTR watchdog = SetTimer(nullptr, 0, 20000, endStrandedDialog);
+    click(opener);
+    const bool ended = xinput::pumpUntil([&] { return keys.done() && !dialogShown(title); }, 20000);
+    KillTimer(nullptr, watchdog);
+    return ended;
+}
+
+}  // namespace viewinput
