@@ -183,29 +183,35 @@ int SComPort::_setState()
     }
     int result = line.configure(settings.baudRate, settings.parity, settings.dataBits, settings.stopBits);
     if (result != 0) {
-        SString reason;
-        switch (result) {
-        case platform::SerialLine::DataBits:
-            reason.format("³³lineDataBits³³Die Leitung kann keine %d Datenbits übertragen.", settings.dataBits);
-            break;
-        case platform::SerialLine::ParityMode:
-            reason = "³³lineParity³³Die Leitung kann diese Parität nicht übertragen.";
-            break;
-        case platform::SerialLine::StopBitsMode:
-            reason = "³³lineStopBits³³1,5 Stoppbits gibt es nur mit 5 Datenbits.";
-            break;
-        case platform::SerialLine::BaudRate:
-            reason.format("³³lineBaud³³Die Baudrate %d wird nicht unterstützt.", settings.baudRate);
-            break;
-        default:
-            reason = SSystem::getErrorText(result);
-        }
+        const SString reason = refusalText(result, settings);
         errorText = SString("³³port³³Der Port ") + settings.port + " " +
                     SString("³³notConfig³³konnte nicht konfiguriert werden.") + "(" + reason + ")";
         return 0;
     }
     pause(60);
     return 1;
+}
+
+SString SComPort::refusalText(int refusal, const SComPortSettings& lineSettings)
+{
+    SString reason;
+    switch (refusal) {
+    case platform::SerialLine::DataBits:
+        reason.format("³³lineDataBits³³Die Leitung kann keine %d Datenbits übertragen.", lineSettings.dataBits);
+        break;
+    case platform::SerialLine::ParityMode:
+        reason = "³³lineParity³³Die Leitung kann diese Parität nicht übertragen.";
+        break;
+    case platform::SerialLine::StopBitsMode:
+        reason = "³³lineStopBits³³1,5 Stoppbits gibt es nur mit 5 Datenbits.";
+        break;
+    case platform::SerialLine::BaudRate:
+        reason.format("³³lineBaud³³Die Baudrate %d wird nicht unterstützt.", lineSettings.baudRate);
+        break;
+    default:
+        reason = SSystem::getErrorText(refusal);
+    }
+    return reason;
 }
 
 void SComPort::purge()

@@ -65,6 +65,9 @@ public:
     void saveState();
     int restore();
 
+    // The German reason of a line's Refusal (platform::SerialLine) for these settings.
+    static SString refusalText(int refusal, const SComPortSettings& settings);
+
     SString errorText;
     SRingBuffer receiveBuffer;
     SComPortSettings settings;

@@ -1,5 +1,6 @@
 // The combo-box class: a GtkComboBoxText, with an entry unless the style is a drop-down list;
 // its items carry the program's data, and choosing one tells the parent CBN_SELCHANGE.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -119,11 +120,18 @@ LRESULT comboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         bool list = (window->style & 0x3) == CBS_DROPDOWNLIST;
         GtkWidget* combo = list ? gtk_combo_box_text_new() : gtk_combo_box_text_new_with_entry();
         styleControl(combo);
-        // The window's height includes the dropped list; the window itself is as high as the box.
+        hostWidget(window, combo);
+        // The window's height includes the dropped list; the window itself is as high as the box,
+        // measured once the widget sits in the window (outside it has no font and measures 0) and
+        // before any size is asked of it. The window was placed at the full height before this
+        // message: it shrinks now, or its empty rest would take the clicks meant for what lies below.
+        gtk_widget_set_size_request(combo, -1, -1);
         int minimum = 0, natural = 0;
         gtk_widget_get_preferred_height(combo, &minimum, &natural);
         window->rect.bottom = window->rect.top + natural;
-        hostWidget(window, combo);
+        const int width = std::max<int>(window->rect.right - window->rect.left, 1);
+        gtk_widget_set_size_request(window->top, width, std::max(natural, 0));
+        gtk_widget_set_size_request(combo, width, std::max(natural, 1));
         g_signal_connect(combo, "changed", G_CALLBACK(onComboChanged), window);
         if (GtkEntry* entry = entryOf(window)) {
             gtk_entry_set_text(entry, window->title.c_str());

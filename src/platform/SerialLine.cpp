@@ -90,10 +90,8 @@ void SerialLine::close(bool keepSettings)
     savedValid = false;
 }
 
-int SerialLine::configure(int baudRate, int parity, int dataBits, int stopBits)
+int SerialLine::checkRequest(int baudRate, int parity, int dataBits, int stopBits)
 {
-    if (fd < 0)
-        return EBADF;
     if (dataBits < 5 || dataBits > 8)
         return DataBits;
     if (parity < None || parity > Space)
@@ -102,6 +100,15 @@ int SerialLine::configure(int baudRate, int parity, int dataBits, int stopBits)
         return StopBitsMode;
     if (baudRate <= 0)
         return BaudRate;
+    return Accepted;
+}
+
+int SerialLine::configure(int baudRate, int parity, int dataBits, int stopBits)
+{
+    if (fd < 0)
+        return EBADF;
+    if (int refused = checkRequest(baudRate, parity, dataBits, stopBits))
+        return refused;
     termios2 t;
     if (ioctl(fd, TCGETS2, &t) < 0)
         return errno;

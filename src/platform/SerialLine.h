@@ -35,6 +35,8 @@ public:
     // Raw 8-bit line without flow control at the rate; rates without a Bnnn constant go
     // through BOTHER. 0, an errno value, or a Refusal when the line cannot do the request.
     int configure(int baudRate, int parity, int dataBits, int stopBits);
+    // The Refusal of a request that no line can do, before any line is asked; Accepted else.
+    static int checkRequest(int baudRate, int parity, int dataBits, int stopBits);
     // The output rate the driver reports now; -1 on error.
     int getBaudRate() const;
     // Sets DTR and RTS; 0 or errno (a pseudo-terminal has no modem lines: ENOTTY or EINVAL).
