@@ -183,32 +183,46 @@ inline bool screenshot(HWND window, const char* name)
 }
 
 // How many top-level X windows titled title are viewable; with focus set the topmost of them gets
-// the keyboard focus.
+// the keyboard focus. Under a reparenting window manager the titled window is a child of its frame.
 inline int windowsTitled(const std::string& title, bool focus)
 {
     Display* display = xinput::display();
+    Atom netName = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
+    auto titled = [&](Window window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* name = nullptr;
+        bool same = false;
+        if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &items, &after,
+                               &name) == Success && name) {
+            same = title == reinterpret_cast<char*>(name);
+            XFree(name);
+        }
+        XWindowAttributes attributes;
+        return same && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+    };
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
         return 0;
     int found = 0;
     Window topmost = 0;
-    Atom netName = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
     // Bottom to top.
     for (unsigned i = 0; i < count; ++i) {
-        Atom type = 0;
-        int format = 0;
-        unsigned long items = 0, after = 0;
-        unsigned char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XGetWindowProperty(display, children[i], netName, 0, 1024, False, utf8, &type, &format, &items, &after,
-                               &name) == Success && name) {
-            if (title == reinterpret_cast<char*>(name) && XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable) {
-                ++found;
-                topmost = children[i];
-            }
-            XFree(name);
+        Window match = titled(children[i]) ? children[i] : 0;
+        Window* inner = nullptr;
+        unsigned innerCount = 0;
+        if (!match && XQueryTree(display, children[i], &root, &parent, &inner, &innerCount)) {
+            for (unsigned j = 0; j < innerCount && !match; ++j)
+                if (titled(inner[j]))
+                    match = inner[j];
+            if (inner)
+                XFree(inner);
+        }
+        if (match) {
+            ++found;
+            topmost = match;
         }
     }
     if (topmost && focus)

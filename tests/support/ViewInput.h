@@ -42,17 +42,29 @@ inline void typeText(const std::string& text)
         typeCharacter(c);
 }
 
-// A left click in the middle of the control.
-inline void click(SWindow& control)
+// A left click in the middle of the control, or at y when given (a combo box's field).
+inline void click(SWindow& control, int y = -1)
 {
     SSize size = control.getClientSize();
-    xinput::click(control.handle, size.width / 2, size.height / 2);
+    xinput::click(control.handle, size.width / 2, y < 0 ? size.height / 2 : y);
 }
 
-// Clicks into the field, selects all its text and types text in its place.
-inline void replaceText(SWindow& field, const std::string& text)
+// The same click, sent without waiting for it: a step that opens a nested modal loop with it
+// returns at once, so that the next steps can answer that loop.
+inline void clickLater(SWindow& control)
 {
-    click(field);
+    SSize size = control.getClientSize();
+    POINT point = xinput::onScreen(control.handle, size.width / 2, size.height / 2);
+    XTestFakeMotionEvent(xinput::display(), -1, point.x, point.y, CurrentTime);
+    XTestFakeButtonEvent(xinput::display(), 1, True, CurrentTime);
+    XTestFakeButtonEvent(xinput::display(), 1, False, CurrentTime);
+    XFlush(xinput::display());
+}
+
+// Clicks into the field (at y when given), selects all its text and types text in its place.
+inline void replaceText(SWindow& field, const std::string& text, int y = -1)
+{
+    click(field, y);
     xinput::press(XK_a, XK_Control_L);
     if (text.empty())
         xinput::press(XK_Delete);
@@ -92,10 +104,11 @@ inline bool dialogShown(const std::string& title)
     return false;
 }
 
-// Clicks the control that opens a modal dialog and, while the dialog runs, the steps; true when
-// every step ran and the dialog titled title has ended within 20 seconds. Keys reach the window
-// under the pointer: a step clicks into the dialog before it types.
-inline bool runDialog(SWindow& opener, const std::string& title, const std::vector<std::function<bool()>>& steps)
+// Opens a modal dialog with open and, while the dialog runs, the steps; true when every step
+// ran and the dialog titled title has ended within 20 seconds. Keys reach the window under the
+// pointer: a step clicks into the dialog before it types.
+inline bool runDialog(const std::function<void()>& open, const std::string& title,
+                      const std::vector<std::function<bool()>>& steps)
 {
     DialogKeys keys;
     keys.then([title] {
@@ -108,7 +121,7 @@ inline bool runDialog(SWindow& opener, const std::string& title, const std::vect
     for (const auto& step : steps)
         keys.then(step);
     UINT_PTR watchdog = SetTimer(nullptr, 0, 20000, endStrandedDialog);
-    click(opener);
+    open();
     const bool ended = xinput::pumpUntil([&] { return keys.done() && !dialogShown(title); }, 20000);
     KillTimer(nullptr, watchdog);
     return ended;

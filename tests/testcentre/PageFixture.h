@@ -106,7 +106,7 @@ protected:
     // step ran and the dialog has ended.
     bool inDialog(ViewPanel& page, const std::string& title, const std::vector<std::function<bool()>>& steps)
     {
-        return viewinput::runDialog(page.settingsButton, title, steps);
+        return viewinput::runDialog([&] { viewinput::click(page.settingsButton); }, title, steps);
     }
 
     void feed(const std::string& bytes)
