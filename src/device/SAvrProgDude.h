@@ -8,10 +8,8 @@ class SConsolenAgent;
 class SMem;
 
 // Runs on the user-interface thread and keeps the message loop turning while avrdude runs.
-// avrdude gets an argument vector: every value of the record and the job map is checked first
-// (processor against the MCU database, programmer against the ids of avrdude.conf, port a
-// serial device or pseudo-terminal, memory from a fixed set, nothing that starts with "-"),
-// and a refused value is a German line in the error text; avrdude is then not started.
+// avrdude gets an argument vector whose values DudeCommand has checked; a refused value is a
+// German line in the error text, and avrdude is then not started.
 class SAvrProgDude : public SAvrProg {
 public:
     explicit SAvrProgDude(SAvrBoardData* record);
@@ -34,12 +32,6 @@ public:
     SString configPath = "/etc/avrdude.conf";
 
 private:
-    // avrdude's "-P" value, or "" after the reason went to the error text.
-    SString checkedPort();
-    int checkedValue(const SString& value, const char* what);
-    // The whole run: 1 when avrdude ended in time with exit code 0.
-    int run(SConsolenAgent& runner, const SString& program, SStringList& arguments, const SString& folder);
-
     // Per prepared job, in job order: its temporary file, or "" for a file of the caller's.
     SStringList tempFiles;
 };
