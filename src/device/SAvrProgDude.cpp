@@ -14,10 +14,12 @@
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "KIV_UTIL/SRegExp.h"
+#include "KIV_UTIL/STime.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "TELBO_UTILS/AvrdudeConf.h"
 #include "device/SAvrBoardData.h"
 #include "device/SComPort.h"
+#include "device/SHexFile.h"
 #include "timer/STimerEvent.h"
 
 namespace {
@@ -81,18 +83,44 @@ SString quoteArguments(SStringList& arguments)
     return line;
 }
 
-// Ends the runner's child when the time is up.
+// Ends the runner's child when the time is up or when it has written nothing for too long.
 class Watchdog : public STimerEvent {
 public:
-    explicit Watchdog(SConsolenAgent& runner) : runner(runner) {}
+    Watchdog(SConsolenAgent& runner, int limitMs, int silenceMs)
+        : runner(runner), limitMs(limitMs), silenceMs(silenceMs), start(STime::getMilliseconds())
+    {
+    }
     void onTimer(int, int, int, int) override
     {
-        expired = true;
-        runner.terminate();
+        const int64_t now = STime::getMilliseconds();
+        if (expired || silent)
+            return;
+        expired = now - start >= limitMs;
+        silent = !expired && now - runner.getLastOutputTime() >= silenceMs;
+        if (expired || silent)
+            runner.terminate();
     }
     SConsolenAgent& runner;
+    const int limitMs, silenceMs;
+    const int64_t start;
     bool expired = false;
+    bool silent = false;
 };
+
+// The baud rate of a port settings text ("ttyUSB0,115200"); 0 when it names none.
+int baudOf(const SString& settings)
+{
+    const int comma = settings.find(',');
+    if (comma < 0)
+        return 0;
+    SString field = settings.mid(comma + 1);
+    const int next = field.find(',');
+    if (next >= 0)
+        field = field.left(next);
+    field.trim();
+    const int baud = field.toInt();
+    return baud > 0 ? baud : 0;
+}
 
 }  // namespace
 
@@ -242,26 +270,75 @@ int SAvrProgDude::analyseJob(const SString& key, SMem& value, int index)
     return ok;
 }
 
+int SAvrProgDude::checkedImage(const SString& key, const SMem& value, int& bytes)
+{
+    SString op, memory, rest;
+    splitJobKey(key, op, memory, rest);
+    if (memory != "flash" && memory != "eeprom")
+        return 1;
+    AvrMcuXml& database = boardData->mcuDatabase ? *boardData->mcuDatabase : avrMcuXml;
+    const int capacity =
+        memory == "flash" ? database.getFlashSize(boardData->mcuName) : database.getEepromSize(boardData->mcuName);
+    if (op != "write") {
+        bytes += capacity > 0 ? capacity : 0;
+        return 1;
+    }
+    SHexFile hex;
+    SMem image;
+    const SString text = SString::fromBytes(reinterpret_cast<const char*>(value.getBuffer()), value.getSize());
+    if (rest == "file") {
+        // A missing file is reported with its job when the option is prepared.
+        if (!SFileFind::exists(text))
+            return 1;
+        if (!hex.read(text, image)) {
+            errorText += "³³errorHexFile³³Fehler: Die Datei '" + text + "' ist keine gültige Intel-HEX-Datei: " +
+                         hex.getErrorText() + "\r\n";
+            return 0;
+        }
+    } else if (!hex.parse(text, image)) {
+        errorText += "³³errorHexData³³Fehler: Die Daten des Jobs '" + key + "' sind kein gültiges Intel-HEX: " +
+                     hex.getErrorText() + "\r\n";
+        return 0;
+    }
+    const SString tooLarge = imageTooLarge(memory, image.getSize(), capacity);
+    if (!tooLarge.isEmpty()) {
+        errorText += tooLarge;
+        return 0;
+    }
+    if (image.getSize() == 0) {
+        sendText(nothingToBurn(memory), 2);
+        return -1;
+    }
+    bytes += image.getSize();
+    return 1;
+}
+
 int SAvrProgDude::run(SConsolenAgent& runner, const SString& program, SStringList& arguments,
-                      const SString& folder)
+                      const SString& folder, int limitMs)
 {
     SString line = quoteArguments(arguments);
     debug.print(SString("SAvrProgDude::execute(..) ") + program + " " + line);
-    Watchdog watchdog(runner);
-    watchdog.startTimer(timeoutMs, 0, 0, 1);
+    Watchdog watchdog(runner, limitMs, silenceMs);
+    watchdog.startTimer(limitMs < 1000 || silenceMs < 1000 ? 100 : 1000, 0, 0, 0);
     int ran = runner.runAndWait(program, line, folder);
     watchdog.stopAllTimers();
     int exitCode = ran ? runner.getExitCode() : -1;
     if (watchdog.expired) {
         SString text;
         text.format("³³errorDudeTimeout³³Fehler: avrdude hat nach %d s nicht geendet und wurde beendet.\r\n",
-                    timeoutMs / 1000);
+                    limitMs / 1000);
+        errorText += text;
+    } else if (watchdog.silent) {
+        SString text;
+        text.format("³³errorDudeSilent³³Fehler: Zeitüberschreitung: avrdude hat %d s lang nichts gemeldet und wurde "
+                    "beendet.\r\n",
+                    silenceMs / 1000);
         errorText += text;
     } else if (!ran) {
         errorText += SString("³³errorDudeStart³³Fehler: avrdude konnte nicht ausgeführt werden: ") + program + " " +
                      runner.getLastError() + "\r\n";
     }
-    return ran && !watchdog.expired && exitCode == 0;
+    return ran && !watchdog.expired && !watchdog.silent && exitCode == 0;
 }
 
 int SAvrProgDude::execute(SMapStringToMem& jobs)
@@ -304,14 +381,33 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
     SString port = checkedPort();
     if (port.isEmpty())
         result = 0;
+    // A checked serial port is a path, so "/dev/ttyUSB0" is no USB programmer's port.
+    const bool usbPort = port.startsWith("usb", 1);
+    // avrdude's own default rate is not the one the port was set up for (a bootloader at 115200).
+    const int baud = usbPort ? 0 : baudOf(boardData->portSettings);
     if (result) {
         for (const SString& argument : {SString("-p"), mcu, SString("-c"), programmer, SString("-P"), port})
             arguments.add(argument);
+        if (baud) {
+            arguments.add("-b");
+            arguments.add(SString::fromInt(baud));
+        }
         if (isListed(programmer, noChipErase, std::size(noChipErase)))
             arguments.add("-D");
     }
 
+    int bytesMoved = 0;
     for (int i = 0; i < jobs.getCount() && result; ++i) {
+        const int image = checkedImage(jobs.getKeyAt(i), jobs.getValueAt(i), bytesMoved);
+        if (image < 0) {
+            // Nothing to burn: no option, and no temporary file to fetch.
+            tempFiles.add("");
+            continue;
+        }
+        if (!image) {
+            result = 0;
+            break;
+        }
         SString option = prepareJob(jobs.getKeyAt(i), jobs.getValueAt(i));
         if (option.isEmpty()) {
             result = 0;
@@ -322,8 +418,6 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
         }
     }
 
-    // A checked serial port is a path, so "/dev/ttyUSB0" is no USB programmer's port.
-    bool usbPort = port.startsWith("usb", 1);
     if (result) {
         if (usbPort)
             arguments.add("-v");
@@ -342,7 +436,9 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
         bool handedOver = held && held->isOpen() && !usbPort;
         if (handedOver)
             held->close(0);
-        int ran = run(*runner, program, arguments, folder);
+        const int limitMs =
+            timeoutMs > 0 ? timeoutMs : int(120000 + int64_t(bytesMoved) * 100 * 1000 / (baud ? baud : 19200));
+        int ran = run(*runner, program, arguments, folder, limitMs);
         bool reopened = !handedOver || held->open("", nullptr);
         if (!ran) {
             result = 0;
