@@ -314,7 +314,7 @@ TEST_F(SAvrProgDudeTest, UsbPortsAndBootloadersGetTheirOptions)
     record.mcuName = "ATmega2560";
     ASSERT_EQ(dude.execute(none), 1) << errors(dude);
     EXPECT_EQ(arguments(),
-              (std::vector<std::string>{"-p", "ATmega2560", "-c", "wiring", "-P", pty.path, "-b", "115200", "-D"}));
+              (std::vector<std::string>{"-p", "ATmega2560", "-c", "wiring", "-P", pty.path, "-D", "-b", "115200"}));
 
     SAvrProgDude withoutRecord(nullptr);
     EXPECT_EQ(withoutRecord.execute(none), 0);
