@@ -1,0 +1,77 @@
+// The programming orchestrator: owns the output manager, the programming settings and the board catalogue, and burns and searches for every programmer type.
+#pragma once
+
+#include "KIV_EVENT/SEventHandler.h"
+#include "KIV_EVENT/SEventManager.h"
+#include "KIV_UTIL/SString.h"
+#include "TELBO_BRENNIX_PKG/BrennixConfig.h"
+#include "TELBO_BRENNIX_PKG/OutputManager.h"
+#include "TELBO_BRENNIX_PKG/PossibleOptions.h"
+
+class SEvent;
+class SXmlFile;
+
+// The Worker is the first handler on its own event bus, the settings the second: the Worker
+// sees every event first and the settings get what it leaves. Status records (class 10000)
+// stop at the Worker, which queues them in the output manager.
+//
+// User-interface thread only. A job (burn, search) pumps the message queue while it waits,
+// so window messages and timers arrive in the middle of it: a second job, or the close
+// request, that comes meanwhile is refused with a German line (isBusy).
+class Worker : public SEventHandler, public SEventManager {
+public:
+    // Commands and requests of class 20000, status records of class 10000.
+    static constexpr int eventClass = 20000;
+    static constexpr int statusClass = 10000;
+    enum { eventBurn = 20000, eventClose = 20001, eventSearch = 20002, eventProcessorDef = 20003,
+           eventSetup = 20004, eventReadOut = 20005 };
+
+    Worker();
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+    const char* getClassName() const override { return className(); }
+    const char* className() const override { return "Worker"; }
+    ~Worker() override;
+
+    // Builds the catalogue, sets the defaults, loads the stored settings when asked, and
+    // registers the Worker and the settings on the bus.
+    void init(int loadSettings);
+    // Saves the settings unless saving is off.
+    void exit();
+    int onEvent(SEvent* event) override;
+    // 1 while a burn or search runs.
+    int isBusy() const { return busy; }
+
+    // Port selection and the settings line.
+    SString getPortKey(const SString& boardId);
+    // The port for a board, "??" when no setting gives one.
+    SString getPort(const SString& boardId);
+    // "board an port mit controller" of the current settings; "" for a board the catalogue lacks.
+    SString getDisplayString(int html);
+    SString setPort(const SString& boardId, const SString& port);
+    void dumpSettings();
+
+    // Loads the processor's definition file into document; messages are appended to errorText.
+    int loadProcessorDef(SXmlFile* document, const SString& mcu, SString& errorText);
+
+    OutputManager outputManager;
+    BrennixConfig config;
+    PossibleOptions options;
+    // The error out-parameter of the ELF split during a burn.
+    SString errorText;
+    // Set: exit stops the parallel-port driver.
+    int giveioRemoval;
+
+protected:
+    // "winavrPath" + "/bin", where the tool locator looks first; "" without the setting.
+    SString toolFolder();
+    // A German line while a job runs, and 1: the caller must not start another.
+    int refuseWhileBusy();
+
+    int busy = 0;
+
+private:
+    // The port key by board id and programmer type, without the "boardSonst" rule.
+    SString portKeyOf(const SString& boardId);
+    void writeSetup();
+};
