@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "KIV_SYSTEM/SDebug.h"
+#include "KIV_UTIL/Utf8.h"
 #include "platform/MainContext.h"
 #include "platform/WebView.h"
 
@@ -113,8 +114,17 @@ const char* DomRegistry::script()
     return registryScript;
 }
 
-SString DomRegistry::quote(const SString& text)
+SString DomRegistry::pageText(const SString& text)
 {
+    if (utf8::isValid(text.getBuffer(), text.getLength()))
+        return text;
+    std::string repaired = utf8::repaired(text.getBuffer(), text.getLength());
+    return SString::fromBytes(repaired.data(), static_cast<int>(repaired.size()));
+}
+
+SString DomRegistry::quote(const SString& raw)
+{
+    SString text = pageText(raw);
     SString quoted = "\"";
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.getBuffer());
     for (int i = 0; i < text.getLength(); ++i) {

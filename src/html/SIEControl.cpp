@@ -81,7 +81,8 @@ void SIEControl::showHtml(const SString& html, const SString& baseUrl)
     if (!view)
         return;
     loadFailed = false;
-    view->loadHtml(std::string(html.getBuffer(), html.getLength()), std::string(baseUrl.getBuffer(), baseUrl.getLength()));
+    SString shown = DomRegistry::pageText(html);
+    view->loadHtml(std::string(shown.getBuffer(), shown.getLength()), std::string(baseUrl.getBuffer(), baseUrl.getLength()));
 }
 
 bool SIEControl::waitForLoads(int count, int timeoutMs)

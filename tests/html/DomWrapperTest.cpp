@@ -216,6 +216,16 @@ TEST_F(DomWrapperTest, TextsReachThePageUnchangedWhateverTheyHold)
         }
     }
     EXPECT_EQ(str(script(page, "String(window.x)")), "undefined");
+    // bytes that are no UTF-8 arrive as Windows-1252, the sequences around them unchanged
+    EXPECT_TRUE(para.put_innerText("Gr\xF6\xDF" "e \x80 \xE2\x82\xAC"));
+    SString shown;
+    EXPECT_TRUE(para.get_innerText(shown));
+    EXPECT_EQ(str(shown), "Größe € €");
+    int loads = page.getFinishedLoads();
+    page.showHtml("<p id=\"w\">W\xE4rme</p>", fixtureUrl("").c_str());
+    ASSERT_TRUE(page.waitForLoads(loads + 1, loadTimeoutMs));
+    EXPECT_TRUE(SHtmlElement(byId("w")).get_innerText(shown));
+    EXPECT_EQ(str(shown), "Wärme");
     // ids with quotes find nothing and break nothing
     EXPECT_TRUE(byId("x') || true || ('").isNull());
     EXPECT_TRUE(byId("\"]").isNull());
