@@ -244,10 +244,32 @@ std::string element(const std::string& name, const std::string& content)
     return "<" + name + ">" + escape(content) + "</" + name + ">";
 }
 
-void writeFuseByte(std::ostringstream& out, const std::string& name, const FuseByte& fuse)
+// The bits of a fuse or lock byte the chip has: the data bits ('i') of the memory's write
+// instruction, as avrdude finds them; 0xFF when the part has no such instruction. A chip reads
+// the others as 1.
+int usedBits(const AvrdudeConf::Memory* memory)
+{
+    if (!memory)
+        return 0xFF;
+    auto write = memory->values.find("write");
+    if (write == memory->values.end() || write->second.empty())
+        return 0xFF;
+    std::string bits;
+    for (char c : write->second.front())
+        if (c != '.' && c != '-' && c != ' ')
+            bits += c;
+    if (bits.size() < 8)
+        return 0xFF;
+    int mask = 0;
+    for (size_t i = bits.size() - 8; i < bits.size(); ++i)
+        mask = mask << 1 | (bits[i] == 'i' ? 1 : 0);
+    return mask ? mask : 0xFF;
+}
+
+void writeFuseByte(std::ostringstream& out, const std::string& name, const FuseByte& fuse, int mask)
 {
     int count = fuse.bits.empty() ? 0 : fuse.bits.rbegin()->first + 1;
-    out << "<" << name << ">" << element("NMB_FUSE_BITS", std::to_string(count));
+    out << "<" << name << ">" << element("NMB_FUSE_BITS", std::to_string(count)) << element("MASK", hexByte(mask));
     for (int i = 0; i < count; ++i) {
         auto bit = fuse.bits.find(i);
         int defaultBit = fuse.defaultValue < 0 ? 1 : (fuse.defaultValue >> i) & 1;
@@ -277,20 +299,23 @@ bool writePart(std::ostringstream& out, const AvrdudeConf::Part& part, const Hea
 
     // Fuse bytes in avrdude's memories; a single byte is carried under both LOW and FUSE,
     // so that the fuse editor (LOW) and the default lookup (FUSE) find the same data.
-    std::vector<std::pair<std::string, std::string>> bytes;  // element, header byte
+    struct Byte {
+        std::string element, headerByte, memory;
+    };
+    std::vector<Byte> bytes;
     if (single) {
-        bytes = {{"LOW", "FUSE"}, {"FUSE", "FUSE"}};
+        bytes = {{"LOW", "FUSE", "fuse"}, {"FUSE", "FUSE", "fuse"}};
     } else {
-        bytes.push_back({"LOW", "LOW"});
+        bytes.push_back({"LOW", "LOW", "lfuse"});
         if (part.memory("hfuse"))
-            bytes.push_back({"HIGH", "HIGH"});
+            bytes.push_back({"HIGH", "HIGH", "hfuse"});
         if (part.memory("efuse"))
-            bytes.push_back({"EXTENDED", "EXTENDED"});
+            bytes.push_back({"EXTENDED", "EXTENDED", "efuse"});
     }
     std::string list = single ? "[FUSE]" : "[";
     if (!single) {
         for (size_t i = 0; i < bytes.size(); ++i)
-            list += (i ? ":" : "") + bytes[i].first;
+            list += (i ? ":" : "") + bytes[i].element;
         list += "]";
     }
 
@@ -316,18 +341,20 @@ bool writePart(std::ostringstream& out, const AvrdudeConf::Part& part, const Hea
 
     out << "<FUSE>" << element("LIST", list);
     std::ostringstream defaults;
-    for (const auto& [elementName, headerByte] : bytes) {
-        auto fuse = header.fuses.find(headerByte);
+    for (const Byte& byte : bytes) {
+        auto fuse = header.fuses.find(byte.headerByte);
         FuseByte empty;
-        writeFuseByte(out, elementName, fuse == header.fuses.end() ? empty : fuse->second);
+        writeFuseByte(out, byte.element, fuse == header.fuses.end() ? empty : fuse->second,
+                      usedBits(part.memory(byte.memory)));
         if (fuse != header.fuses.end() && fuse->second.defaultValue >= 0)
-            defaults << element(elementName, hexByte(fuse->second.defaultValue));
+            defaults << element(byte.element, hexByte(fuse->second.defaultValue));
     }
     out << "</FUSE>\n";
     if (!defaults.str().empty())
         out << "<FUSEDEFAULT>" << defaults.str() << "</FUSEDEFAULT>\n";
     if (part.memory("lock"))
-        out << "<LOCKBIT>" << element("NMB_LOCK_BITS", std::to_string(header.lockBits)) << "</LOCKBIT>\n";
+        out << "<LOCKBIT>" << element("NMB_LOCK_BITS", std::to_string(header.lockBits))
+            << element("MASK", hexByte(usedBits(part.memory("lock")))) << "</LOCKBIT>\n";
 
     out << "<PROGRAMMING>";
     if (flashPage > 0)

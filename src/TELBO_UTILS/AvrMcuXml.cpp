@@ -190,6 +190,30 @@ SString AvrMcuXml::getFuseDefault(const SString& name, const SString& mcu)
     return byteText(bits);
 }
 
+int AvrMcuXml::getUsedBits(const SString& name, const SString& mcu)
+{
+    if (!init())
+        return 0xFF;
+    SXmlTag* part = partFor(mcu);
+    if (!part)
+        return 0xFF;
+    static const struct {
+        const char* name;
+        const char* group;
+        const char* element;
+    } bytes[] = {{"lfuse", "FUSE", "LOW"},      {"fuse", "FUSE", "FUSE"}, {"hfuse", "FUSE", "HIGH"},
+                 {"efuse", "FUSE", "EXTENDED"}, {"lock", "LOCKBIT", nullptr}};
+    for (const auto& byte : bytes) {
+        if (name != byte.name)
+            continue;
+        SXmlTag* group = part->getChild(byte.group);
+        SXmlTag* mask = (byte.element ? group->getChild(byte.element) : group)->getChild("MASK");
+        const int bits = mask->isValid() ? mask->getContent().toInt() & 0xFF : 0;
+        return bits ? bits : 0xFF;
+    }
+    return 0xFF;
+}
+
 int AvrMcuXml::sizeOf(const SString& mcu, const char* element)
 {
     if (!init())
@@ -206,6 +230,15 @@ int AvrMcuXml::getFlashSize(const SString& mcu)
 int AvrMcuXml::getEepromSize(const SString& mcu)
 {
     return sizeOf(mcu, "EEPROM");
+}
+
+int AvrMcuXml::getFlashPageSize(const SString& mcu)
+{
+    if (!init())
+        return 0;
+    SXmlTag* part = partFor(mcu);
+    const int size = part ? part->getChild("PROGRAMMING")->getChild("FlashPageSize")->getContent().toInt() : 0;
+    return size > 0 ? size : 0;
 }
 
 int AvrMcuXml::getMcuList(SMapStringToString& list)
