@@ -1,6 +1,9 @@
 // The fuse model: building it from the MCU part, the maps exchanged with the workflow, its HTML.
 #include "AVR_Fuses/Fuses.h"
 
+#include <cctype>
+#include <cstdlib>
+
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "xml/SXmlTag.h"
@@ -12,17 +15,6 @@ SMem oneByte(int value)
     SMem block(1);
     block.setAt(0, static_cast<char>(value));
     return block;
-}
-
-int hexDigit(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -106,26 +98,24 @@ int Fuses::getRequestMap(SMapStringToMem& map)
 
 int Fuses::getCurrentData(SMapStringToMem& map)
 {
-    int complete = 1;
-    for (int i = 0; i < fuseList.getCount(); ++i) {
-        FuseByte& byte = fuseList.getAt(i);
-        if (!byte.valueKnown)
-            complete = 0;
-        else if (byte.writeMask != 0)
-            map.set(byte.memoryName, oneByte(byte.value));
-    }
-    return complete;
+    return collectValues(map, false);
 }
 
 int Fuses::getWriteData(SMapStringToMem& map)
 {
+    return collectValues(map, true);
+}
+
+int Fuses::collectValues(SMapStringToMem& map, bool uncoveredBitsSet)
+{
     int complete = 1;
     for (int i = 0; i < fuseList.getCount(); ++i) {
         FuseByte& byte = fuseList.getAt(i);
+        int uncovered = uncoveredBitsSet ? ~(byte.readMask | byte.writeMask | byte.configsMask) : 0;
         if (!byte.valueKnown)
             complete = 0;
         else if (byte.writeMask != 0)
-            map.set(byte.memoryName, oneByte(~(byte.readMask | byte.writeMask | byte.configsMask) | byte.value));
+            map.set(byte.memoryName, oneByte(uncovered | byte.value));
     }
     return complete;
 }
@@ -133,19 +123,14 @@ int Fuses::getWriteData(SMapStringToMem& map)
 int Fuses::parseByte(const SString& hexText)
 {
     int start = hexText.startsWith("0x") ? 2 : 0;
-    int length = hexText.getLength();
-    if (length <= start)
+    if (hexText.getLength() <= start)
         return -1;
-    int value = 0;
-    for (int i = start; i < length; ++i) {
-        int digit = hexDigit(hexText.getAt(i));
-        if (digit < 0)
+    for (int i = start; i < hexText.getLength(); ++i)
+        if (!std::isxdigit(static_cast<unsigned char>(hexText.getAt(i))))
             return -1;
-        value = value * 16 + digit;
-        if (value > 0xFF)
-            return -1;
-    }
-    return value;
+    // Too many digits read as LONG_MAX, which is no byte either.
+    long value = std::strtol(hexText.getBuffer() + start, nullptr, 16);
+    return value <= 0xFF ? int(value) : -1;
 }
 
 void Fuses::setOrgData(const SString& memoryName, const SString& hexText, const SString& checkState)

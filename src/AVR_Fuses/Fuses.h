@@ -60,4 +60,7 @@ public:
     CalibrationList calibration;
     SString errorText;  // written and shown by the fuse page
     FuseList fuseList;
+
+private:
+    int collectValues(SMapStringToMem& map, bool uncoveredBitsSet);
 };

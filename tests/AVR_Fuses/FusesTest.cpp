@@ -119,8 +119,10 @@ TEST(FusesTest, StartValuesThatAreNoByteLeaveTheValueUnknown)
     const struct {
         const char* text;
         int value;  // -1: unknown
-    } cases[] = {{"E1", 0xE1}, {"0xe1", 0xE1}, {"0x00E1", 0xE1}, {"1f", 0x1F}, {"0", 0},     {"", -1},
-                 {"zz", -1},   {"0X1F", -1},   {"0x", -1},       {"1FF", -1}, {"E1 ", -1}, {"-1", -1}};
+    } cases[] = {
+        {"E1", 0xE1}, {"0xe1", 0xE1}, {"0x00E1", 0xE1}, {"1f", 0x1F},        {"0", 0},    {"", -1},   {"zz", -1},
+        {"0X1F", -1}, {"0x", -1},     {"1FF", -1},      {"1000000E1", -1}, {"E1 ", -1}, {"-1", -1}, {"ä1", -1},
+    };
     for (const auto& c : cases) {
         PartFixture f;
         f.fuses.setOrgData("lfuse", c.text, "FALSE");
