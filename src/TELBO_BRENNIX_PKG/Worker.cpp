@@ -59,6 +59,11 @@ int Worker::onEvent(SEvent* event)
     if (event->eventClass != eventClass)
         return 0;
     switch (event->code) {
+    case eventBurn:
+        event->code = 0;
+        if (brenne())
+            event->code = 1;
+        return 1;
     case eventClose:
         // The window's onClose is asked first; while a job runs the window stays.
         if (!refuseWhileBusy() && application.mainWindow)

@@ -197,21 +197,30 @@ int AvrMcuXml::getUsedBits(const SString& name, const SString& mcu)
     SXmlTag* part = partFor(mcu);
     if (!part)
         return 0xFF;
-    static const struct {
-        const char* name;
-        const char* group;
-        const char* element;
-    } bytes[] = {{"lfuse", "FUSE", "LOW"},      {"fuse", "FUSE", "FUSE"}, {"hfuse", "FUSE", "HIGH"},
-                 {"efuse", "FUSE", "EXTENDED"}, {"lock", "LOCKBIT", nullptr}};
-    for (const auto& byte : bytes) {
-        if (name != byte.name)
-            continue;
-        SXmlTag* group = part->getChild(byte.group);
-        SXmlTag* mask = (byte.element ? group->getChild(byte.element) : group)->getChild("MASK");
-        const int bits = mask->isValid() ? mask->getContent().toInt() & 0xFF : 0;
-        return bits ? bits : 0xFF;
+    // The read masks of the ISP interface: the lock byte's, and the fuse bytes' in the order of
+    // the fuse list ("[LOW:HIGH:EXTENDED]"; a single byte is the first).
+    SXmlTag* isp = part->getChild("PROGRAMMING")->getChild("ISPInterface");
+    SString mask;
+    if (name == "lock") {
+        mask = isp->getChild("LockReadMask")->getContent();
+    } else {
+        const char* element = name == "lfuse" || name == "fuse" ? "LOW"
+                              : name == "hfuse"                 ? "HIGH"
+                              : name == "efuse"                 ? "EXTENDED"
+                                                                : nullptr;
+        SString list = part->getChild("FUSE")->getChild("LIST")->getContent();
+        list.replace("[", "");
+        list.replace("]", "");
+        SStringList bytes, masks;
+        bytes.split(list, ":");
+        masks.split(isp->getChild("FuseReadMask")->getContent(), ",");
+        for (int i = 0; element && i < bytes.getCount() && i < masks.getCount(); i++)
+            if (bytes.getAt(i) == element || (i == 0 && bytes.getAt(i) == "FUSE" && SString(element) == "LOW"))
+                mask = masks.getAt(i);
     }
-    return 0xFF;
+    mask.trim();
+    const int bits = mask.isEmpty() ? 0 : mask.toInt() & 0xFF;
+    return bits ? bits : 0xFF;
 }
 
 int AvrMcuXml::sizeOf(const SString& mcu, const char* element)

@@ -33,8 +33,8 @@ public:
     SString getMcuName(const SString& signature);
     // "lfuse", "hfuse", "efuse", "fuse" or "lock" as "0x%02X" (or the stored text); "" for none.
     SString getFuseDefault(const SString& name, const SString& mcu);
-    // The bits a fuse or lock byte ("lfuse", "hfuse", "efuse", "fuse", "lock") has on the chip;
-    // it reads the others as 1. 0xFF when the database does not say.
+    // The bits a fuse or lock byte ("lfuse", "hfuse", "efuse", "fuse", "lock") has on the chip
+    // (its ISP read mask); it reads the others as 1. 0xFF when the database does not say.
     int getUsedBits(const SString& name, const SString& mcu);
     // In bytes; -1 for an unknown controller, 0 for one without the entry.
     int getFlashSize(const SString& mcu);

@@ -67,4 +67,17 @@ struct Drained {
         return joined;
     }
     bool has(const std::string& piece) const { return all().find(piece) != std::string::npos; }
+    // What the pane shows: the entities our texts use read as their characters.
+    std::string shown() const
+    {
+        std::string text = all();
+        const char* const entities[][2] = {{"&#39;", "'"}, {"&quot;", "\""}, {"&lt;", "<"},   {"&gt;", ">"},
+                                           {"&auml;", "ä"}, {"&ouml;", "ö"},  {"&uuml;", "ü"}, {"&Auml;", "Ä"},
+                                           {"&Ouml;", "Ö"}, {"&Uuml;", "Ü"},  {"&szlig;", "ß"}, {"&amp;", "&"}};
+        for (const auto& entity : entities)
+            for (size_t at; (at = text.find(entity[0])) != std::string::npos;)
+                text.replace(at, std::string(entity[0]).size(), entity[1]);
+        return text;
+    }
+    bool says(const std::string& piece) const { return shown().find(piece) != std::string::npos; }
 };
