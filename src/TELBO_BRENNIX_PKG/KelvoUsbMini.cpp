@@ -13,7 +13,7 @@ int KelvoUsbMini::config(SMapStringToString& settings)
 
 int KelvoUsbMini::connect()
 {
-    return openPort(port, portName);
+    return openPort(port);
 }
 
 int KelvoUsbMini::disconnect()

@@ -179,7 +179,7 @@ int KelvoUsbPro::sendCmd(const SString& cmd, SString* reply)
 
 int KelvoUsbPro::connect()
 {
-    if (!openPort(port, portName))
+    if (!openPort(port))
         return 0;
     // Command mode first: a device not yet listening would miss the signature request.
     if (!sendKelvoCmd('m') && !sendKelvoCmd('m')) {
