@@ -63,6 +63,9 @@ int KelvoUsbPro::config(SMapStringToString& settings)
 
 int KelvoUsbPro::sendKelvoCmd(char letter)
 {
+    // A port that is gone has no rate to change.
+    if (!port.isOpen())
+        return 0;
     const int64_t start = STime::getMilliseconds();
     int acknowledged = 0;
     SMem command(0);
