@@ -115,6 +115,9 @@ public:
     void encodeHtml();
     void encodeUrl();
     void decodeUrl();
+    // Escaped copies, for outside text put into a page or a link.
+    SString encodedHtml() const;
+    SString encodedUrl() const;
 
 private:
     void makeEmpty();

@@ -103,10 +103,10 @@ TEST_F(WorkerTest, EveryBoardFindsItsPortKeyAndThePortFallsBack)
         const char* board;
         const char* key;
     } keys[] = {
-        {"telboBoard1", "portLpt"},    {"TELBOBOARD1", "portLpt"},    {"stk500v2", "portStk500"},
-        {"dragon_isp", "portDragon"},  {"jtag2isp", "portJtagice"},   {"AVRISPMKII", "portAvrIspII"},
-        {"kelvoUsb", "portKVU2"},      {"kelvoUsbPro", "portKVU3"},   {"KELVOUSBPRO", "portSonst"},
-        {"kelvoUsbMini", "portKVUL"},  {"kelvoControl", "portBoot"}, {"arduino", "portSonst"},
+        {"telboBoard1", "portLpt"},   {"TELBOBOARD1", "portLpt"},   {"stk500v2", "portStk500"},
+        {"dragon_isp", "portDragon"}, {"jtag2isp", "portJtagice"},  {"AVRISPMKII", "portAvrIspII"},
+        {"kelvoUsb", "portKVU2"},     {"kelvoUsbPro", "portKVU3"},  {"KELVOUSBPRO", "portSonst"},
+        {"kelvoUsbMini", "portKVUL"}, {"kelvoControl", "portBoot"}, {"arduino", "portSonst"},
         {"sonst", "portSonst"},
     };
     for (const auto& k : keys)
