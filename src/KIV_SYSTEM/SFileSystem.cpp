@@ -467,6 +467,34 @@ std::vector<std::string> SFileSystem::commandArguments(const SString& parameters
     }
 }
 
+SString SFileSystem::joinArguments(const std::vector<std::string>& arguments)
+{
+    std::string line;
+    for (const std::string& argument : arguments) {
+        if (!line.empty())
+            line += ' ';
+        if (!argument.empty() && argument.find_first_of(" \t\r\n\"") == std::string::npos) {
+            line += argument;
+            continue;
+        }
+        // Quoted; backslashes count only before a quote, where each one is doubled.
+        line += '"';
+        size_t backslashes = 0;
+        for (char c : argument) {
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+            backslashes = 0;
+            line += c;
+        }
+        line.append(2 * backslashes, '\\');
+        line += '"';
+    }
+    return SString::fromBytes(line.data(), static_cast<int>(line.size()));
+}
+
 int SFileSystem::run(const SString& program, const SString& parameters, const SString& directory,
                      unsigned short, SString* errorOut)
 {

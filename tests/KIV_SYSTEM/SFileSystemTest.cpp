@@ -488,4 +488,15 @@ TEST(SFileSystemArguments, QuotesGroupAndVanishAsAProgramReadsThem)
         EXPECT_EQ(SFileSystem::commandArguments(c.parameters), c.arguments) << c.parameters;
 }
 
+TEST(SFileSystemArguments, JoinedArgumentsSplitBackIntoThemselves)
+{
+    const std::vector<std::string> lists[] = {
+        {},
+        {"-mmcu=atmega8", "-c", "blink.c"},
+        {"", "a b", "\"zitiert\"", "end\\", "mid\\\"q", "C:\\pfad\\", "\\\\server\\x", "tab\there", "Grüße 'x'"},
+    };
+    for (const std::vector<std::string>& arguments : lists)
+        EXPECT_EQ(SFileSystem::commandArguments(SFileSystem::joinArguments(arguments)), arguments);
+}
+
 }  // namespace
