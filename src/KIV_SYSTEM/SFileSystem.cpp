@@ -21,6 +21,7 @@
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_SYSTEM/SSystem.h"
 #include "KIV_UTIL/SError.h"
+#include "KIV_UTIL/SStringList.h"
 #include "platform/ChildProcess.h"
 #include "platform/MainContext.h"
 #include "platform/MessageBox.h"
@@ -467,32 +468,30 @@ std::vector<std::string> SFileSystem::commandArguments(const SString& parameters
     }
 }
 
-SString SFileSystem::joinArguments(const std::vector<std::string>& arguments)
+SString SFileSystem::quoteArguments(SStringList& arguments)
 {
-    std::string line;
-    for (const std::string& argument : arguments) {
-        if (!line.empty())
+    SString line;
+    for (int i = 0; i < arguments.getCount(); ++i) {
+        const SString& argument = arguments.getAt(i);
+        if (i > 0)
             line += ' ';
-        if (!argument.empty() && argument.find_first_of(" \t\r\n\"") == std::string::npos) {
-            line += argument;
-            continue;
-        }
-        // Quoted; backslashes count only before a quote, where each one is doubled.
         line += '"';
-        size_t backslashes = 0;
-        for (char c : argument) {
+        int backslashes = 0;
+        for (int j = 0; j < argument.getLength(); ++j) {
+            char c = argument.getBuffer()[j];
             if (c == '\\') {
                 ++backslashes;
                 continue;
             }
-            line.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+            // Backslashes count double in front of a quote, which itself is escaped.
+            line.appendRepeated("\\", c == '"' ? 2 * backslashes + 1 : backslashes);
             backslashes = 0;
             line += c;
         }
-        line.append(2 * backslashes, '\\');
+        line.appendRepeated("\\", 2 * backslashes);
         line += '"';
     }
-    return SString::fromBytes(line.data(), static_cast<int>(line.size()));
+    return line;
 }
 
 int SFileSystem::run(const SString& program, const SString& parameters, const SString& directory,

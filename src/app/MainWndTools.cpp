@@ -1,7 +1,4 @@
 // The main window's tool chain discovery: language and dialect of the source, tools and templates.
-#include <string>
-#include <vector>
-
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_UTIL/SRegExp.h"
 #include "KIV_UTIL/SStringList.h"
@@ -34,12 +31,18 @@ SString toolOrName(const char* name, const SString& folder)
     return path.isEmpty() ? SString(name) : path;
 }
 
-// " -I <program folder> -I <resource folder>" as template text, each folder one argument.
+// A folder as one argument of a template.
+SString quoted(const SString& folder)
+{
+    SStringList one;
+    one.add(folder);
+    return SFileSystem::quoteArguments(one);
+}
+
+// " -I <program folder> -I <resource folder> " as template text.
 SString includeFolders()
 {
-    std::vector<std::string> folders = {"-I", applicationBasic.programDirectory.getBuffer(), "-I",
-                                        MainWnd::getResourceFolder().getBuffer()};
-    return " " + SFileSystem::joinArguments(folders) + " ";
+    return " -I " + quoted(applicationBasic.programDirectory) + " -I " + quoted(MainWnd::getResourceFolder()) + " ";
 }
 
 }  // namespace

@@ -2,16 +2,8 @@
 #include "app/Options.h"
 
 #include "KIV_EVENT/SEvent.h"
-#include "KIV_EVENT/SEventManager.h"
-#include "gui/SApplicationBasic.h"
-
-namespace {
-
-constexpr int settingsEventClass = 20000;
-constexpr int readSetting = 10000;
-const char storedSection[] = "Data";
-
-}  // namespace
+#include "TELBO_BRENNIX_PKG/BrennixConfig.h"
+#include "TELBO_BRENNIX_PKG/Worker.h"
 
 Options::Options() = default;
 
@@ -19,18 +11,12 @@ Options::~Options() = default;
 
 SString Options::getSetting(const SString& key)
 {
-    if (settingsBus) {
-        SEvent event;
-        event.eventClass = settingsEventClass;
-        event.code = readSetting;
-        event.text = key;
-        settingsBus->sendEvent(&event);
-        return event.text3;
-    }
-    if (key.isEmpty() || !applicationBasic.openUserConfigFile())
+    if (!worker)
         return SString();
-    SString first = key.left(1);
-    first.toUpper();
-    SString value = applicationBasic.userConfig.getValue(storedSection, "priority" + first + key.mid(1), "");
-    return value.isEmpty() ? applicationBasic.userConfig.getValue(storedSection, key, "") : value;
+    SEvent event;
+    event.eventClass = BrennixConfig::eventClass;
+    event.code = BrennixConfig::eventGet;
+    event.text = key;
+    worker->sendEvent(&event);
+    return event.text3;
 }

@@ -3,11 +3,10 @@
 
 #include "KIV_UTIL/SString.h"
 
-class SEventManager;
+class Worker;
 
-// The programming settings belong to the workflow's settings store, reached through the
-// workflow's event bus (class 20000; 10000 reads a key). Without a bus the settings are read
-// where the store keeps them: the user configuration's section "Data".
+// The programming settings belong to the workflow's settings store, reached only through the
+// workflow's event bus (class 20000; 10000 reads a key).
 class Options {
 public:
     Options();
@@ -18,9 +17,10 @@ public:
     virtual ~Options();
 
     // The key's priority value ("priority" + the key with its first letter upper-cased) when
-    // that is not empty, else the key's own value; "" when the key is missing.
+    // that is not empty, else the key's own value; "" when the key is missing or no workflow
+    // answers.
     SString getSetting(const SString& key);
 
-    // The workflow's bus of the programming settings; none yet.
-    SEventManager* settingsBus = nullptr;
+    // The programming workflow, whose bus carries the settings requests; set by the main window.
+    Worker* worker = nullptr;
 };

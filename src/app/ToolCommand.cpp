@@ -2,6 +2,7 @@
 #include "app/ToolCommand.h"
 
 #include "KIV_SYSTEM/SFileSystem.h"
+#include "KIV_UTIL/SStringList.h"
 
 namespace {
 
@@ -56,7 +57,10 @@ int ToolCommand::build(const SString& parameterTemplate, SMapStringToString& par
 
 SString ToolCommand::getParameterLine() const
 {
-    return SFileSystem::joinArguments(arguments);
+    SStringList list;
+    for (const std::string& argument : arguments)
+        list.add(text(argument));
+    return SFileSystem::quoteArguments(list);
 }
 
 SString ToolCommand::getOutputFile() const

@@ -18,6 +18,7 @@
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/BoxRecorder.h"
+#include "KIV_UTIL/SStringList.h"
 #include "platform/MainContext.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
@@ -488,15 +489,16 @@ TEST(SFileSystemArguments, QuotesGroupAndVanishAsAProgramReadsThem)
         EXPECT_EQ(SFileSystem::commandArguments(c.parameters), c.arguments) << c.parameters;
 }
 
-TEST(SFileSystemArguments, JoinedArgumentsSplitBackIntoThemselves)
+// Whatever an argument holds (file names from a user's settings among them), quoting and
+// splitting give it back unchanged, and it never becomes two arguments.
+TEST(SFileSystemArguments, QuotedArgumentsSplitBackUnchanged)
 {
-    const std::vector<std::string> lists[] = {
-        {},
-        {"-mmcu=atmega8", "-c", "blink.c"},
-        {"", "a b", "\"zitiert\"", "end\\", "mid\\\"q", "C:\\pfad\\", "\\\\server\\x", "tab\there", "Grüße 'x'"},
-    };
-    for (const std::vector<std::string>& arguments : lists)
-        EXPECT_EQ(SFileSystem::commandArguments(SFileSystem::joinArguments(arguments)), arguments);
+    const std::vector<std::string> arguments = {
+        "", "-U", "a b", "x\\\\", "er sagte \"ja\"", "\\\"", "\" -O binary \"/etc/x", "C:\\pfad\\", "tab\there"};
+    SStringList list;
+    for (const std::string& argument : arguments)
+        list.add(argument.c_str());
+    EXPECT_EQ(SFileSystem::commandArguments(SFileSystem::quoteArguments(list)), arguments);
 }
 
 }  // namespace

@@ -25,14 +25,14 @@ struct Controller {
     int calibrationBytes;
 };
 
-// Signatures, sizes and calibration bytes as avrdude.conf has them, fuse defaults as avr-libc's
-// io headers give them (the data sheets agree, except the ATmega644P's, which say 0x62).
+// Signatures, sizes and calibration bytes as avrdude.conf has them, fuse defaults as the data sheets
+// give them (avr-libc's io headers agree, except for the ATmega644P's low fuse, where they say 0x42).
 const Controller controllers[] = {
     {"ATmega8", "1E9307", 8192, 512, 64, "0xE1", "0xD9", "", "0x3F", 4},
     {"ATmega16", "1E9403", 16384, 512, 128, "0xE1", "0x99", "", "0x3F", 4},
     {"ATmega32", "1E9502", 32768, 1024, 128, "0xE1", "0x99", "", "0x3F", 4},
     {"ATmega328P", "1E950F", 32768, 1024, 128, "0x62", "0xD9", "0xFF", "0x3F", 1},
-    {"ATmega644P", "1E960A", 65536, 2048, 256, "0x42", "0x99", "0xFF", "0x3F", 1},
+    {"ATmega644P", "1E960A", 65536, 2048, 256, "0x62", "0x99", "0xFF", "0x3F", 1},
     {"ATmega2560", "1E9801", 262144, 4096, 256, "0x62", "0x99", "0xFF", "0x3F", 1},
     {"ATtiny13", "1E9007", 1024, 64, 32, "0x6A", "0xFF", "", "0x03", 2},
     {"ATtiny2313", "1E910A", 2048, 128, 32, "0x64", "0xDF", "0xFF", "0x03", 2},

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KIV_EVENT/SEvent.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "app/MainWnd.h"
@@ -16,6 +17,8 @@
 #include "html/SHtmlWindow2.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
+#include "TELBO_BRENNIX_PKG/BrennixConfig.h"
+#include "TELBO_BRENNIX_PKG/Worker.h"
 #include "SourceResources.h"
 
 inline std::string str(const SString& s)
@@ -40,6 +43,8 @@ protected:
         keptProgramDirectory = applicationBasic.programDirectory;
         applicationBasic.programDirectory = program.path.c_str();
         std::filesystem::create_directory(resources());
+        worker.init(0);
+        mainWnd.options.worker = &worker;
         setSetting("winavrPath", "/usr");
         mainWnd.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
         mainWnd.designedRect.set(0, 0, 800, 560, 0);
@@ -55,18 +60,19 @@ protected:
 
     void TearDown() override
     {
-        setSetting("winavrPath", "");
-        setSetting("atmelasmPath", "");
         application.mainWindow = nullptr;
         applicationBasic.programDirectory = keptProgramDirectory;
         setMessageBoxPresenter(nullptr);
     }
 
-    // A programming setting as the settings store keeps it; "" removes it.
-    static void setSetting(const char* key, const std::string& value)
+    // A programming setting, stored as the settings page stores it: through the workflow's bus.
+    void setSetting(const char* key, const std::string& value)
     {
-        if (applicationBasic.openUserConfigFile())
-            applicationBasic.userConfig.setValue("Data", key, value.c_str());
+        SEvent event;
+        event.eventClass = BrennixConfig::eventClass;
+        event.code = BrennixConfig::eventSet;
+        event.text = (std::string(key) + "=" + value).c_str();
+        ASSERT_EQ(worker.sendEvent(&event), 1);
     }
 
     std::string resources() const { return program.path + "/KIV-Resourcen"; }
@@ -109,6 +115,7 @@ protected:
     TempFolder program;
     TempFolder work;
     SString keptProgramDirectory;
+    Worker worker;
     MainWnd mainWnd;
     std::vector<std::string> boxes;
 };

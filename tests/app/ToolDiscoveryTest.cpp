@@ -92,8 +92,8 @@ TEST_F(ToolDiscoveryTest, EachLanguageGetsItsToolsAndTemplates)
     EXPECT_EQ(str(tools.get("linkerExe")), "/usr/bin/avr-ld");
     EXPECT_EQ(str(tools.get("elf2hexExe")), "/usr/bin/avr-objcopy");
     EXPECT_EQ(str(tools.get("linkerPara")), "-m *SIM* \"*FILETITEL*.o\" *LINKOPTIONS* -o \"*FILETITEL*.elf\"");
-    EXPECT_EQ(str(tools.get("compilerPara")), "-mmcu=*mcu* \"*FILETITEL*.*FILEEXT*\" *COMPOPTIONS* -I " + program.path +
-                                                  " -I " + resources() + " -o \"*FILETITEL*.o\"");
+    EXPECT_EQ(str(tools.get("compilerPara")), "-mmcu=*mcu* \"*FILETITEL*.*FILEEXT*\" *COMPOPTIONS* -I \"" +
+                                                  program.path + "\" -I \"" + resources() + "\" -o \"*FILETITEL*.o\"");
 
     ASSERT_EQ(discover("x.asm", "nop\n.include \"m8def.inc\"\n"), 1);
     EXPECT_EQ(str(tools.get("compilerExe")), "/usr/bin/avra");
