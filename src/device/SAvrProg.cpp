@@ -86,9 +86,8 @@ SString SAvrProg::imageTooLarge(const SString& memory, int size, int capacity)
 {
     SString text;
     if (capacity > 0 && size > capacity)
-        text.format("³³errorImageTooLarge³³Fehler: Das Abbild ist %d Bytes groß, der %s des Prozessors fasst nur "
-                    "%d Bytes.\r\n",
-                    size, memoryTitle(memory), capacity);
+        text.format("³³imageTooLarge³³Das Abbild ist %d Bytes groß, der %s des Prozessors fasst nur %d Bytes.", size,
+                    memoryTitle(memory), capacity);
     return text;
 }
 

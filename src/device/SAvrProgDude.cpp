@@ -151,7 +151,7 @@ int SAvrProgDude::checkedImage(const SString& key, const SMem& value, int& bytes
     }
     const SString tooLarge = imageTooLarge(memory, image.getSize(), capacity);
     if (!tooLarge.isEmpty()) {
-        errorText += tooLarge;
+        errorText += "Fehler: " + tooLarge + "\r\n";
         return 0;
     }
     if (image.getSize() == 0) {

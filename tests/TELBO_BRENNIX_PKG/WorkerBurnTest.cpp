@@ -169,7 +169,7 @@ TEST_F(WorkerBurnTest, FlashEepromFusesAndLockThroughAnStk500v2Programmer)
         EXPECT_EQ(begin(board.flash(), code.size()), code);
         EXPECT_EQ(begin(board.eeprom(), 16), std::string("Pendrix\0\1\2\3\4\5\6\7\x08", 16));
         // Unused bits of the extended fuse and the lock byte read as 1 on a real chip.
-        EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0xE2, 0xD1, 0x05, 0xFC}));
+        EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0xE2, 0xD1, 0xFD, 0xFC}));
         std::string size = std::to_string(code.size());
         EXPECT_EQ(output.records, (std::vector<std::string>{"flash|ok|" + size + "|" + size, "eeprom|ok|16|16",
                                                              "lfuse|ok|0|0", "hfuse|ok|0|0", "efuse|ok|0|0",
