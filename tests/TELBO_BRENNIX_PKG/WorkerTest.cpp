@@ -10,6 +10,8 @@
 #include "KIV_EVENT/SEvent.h"
 #include "KIV_SYSTEM/SKompress.h"
 #include "WorkflowRig.h"
+#include "gui/SApplication.h"
+#include "gui/SWindow.h"
 #include "xml/SXmlFile.h"
 
 namespace {
@@ -71,6 +73,26 @@ TEST_F(WorkerTest, SettingsRequestsPassTheWorkerAndStatusRecordsStopThere)
     EXPECT_EQ(last.seen, 2);
     // The close request without a main window changes nothing and keeps its code.
     EXPECT_EQ(send(20000, 20001).code, 20001);
+}
+
+// A main window that refuses to close and counts how often it was asked.
+struct MainWindow : SWindow {
+    int asked = 0;
+    int onClose() override
+    {
+        ++asked;
+        return 0;
+    }
+    const char* className() const override { return "MainWindow"; }
+};
+
+TEST_F(WorkerTest, TheCloseRequestAsksTheMainWindow)
+{
+    MainWindow window;
+    application.mainWindow = &window;
+    EXPECT_EQ(send(20000, 20001).code, 20001);
+    EXPECT_EQ(window.asked, 1);
+    application.mainWindow = nullptr;
 }
 
 TEST_F(WorkerTest, StartUpTakesTheStoredSectionOnlyWhenAskedAndShutdownSavesUnlessSwitchedOff)
