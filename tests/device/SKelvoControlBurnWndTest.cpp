@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device/PtyPeer.h"
+#include "platform/MainContext.h"
 #include "platform/MessageQueue.h"
 #include "platform/UiThread.h"
 #include "rig/SimBoard.h"
@@ -151,6 +152,7 @@ TEST_F(SKelvoControlBurnWndTest, TheTransferThreadNeverRunsTheUserInterfacesTime
     ASSERT_EQ(burner.start(), 1);
     ASSERT_TRUE(burner.waitFinished());
     KillTimer(nullptr, timer);
+    platform::pumpMessagesUntil([this] { return !burner.isRunning(); }, 10000);
     board.stop();
     EXPECT_EQ(result(), "");
     std::lock_guard<std::mutex> lock(mutex);
