@@ -25,7 +25,7 @@ const char* const openCaption = "Fehler SFile::open(..)";
 
 SString writeError(int code)
 {
-    return SString("Fehler beim Schreiben: ") + SSystem::getErrorText(code);
+    return SString(SFile::writeErrorText) + SSystem::getErrorText(code);
 }
 
 // A name in the folder of target that no other file has; the file is made with O_EXCL so

@@ -60,6 +60,8 @@ public:
     // Windows-1252.
     // Line endings stay as they are. "" on failure.
     static SString readFile(const SString& path, SString* error = nullptr);
+    // How the error text of a failed write begins; the whole-file operations show no box for it.
+    static constexpr const char* writeErrorText = "Fehler beim Schreiben: ";
 
 private:
     static int replaceFile(const SString& path, const char* data, int length, int quiet, SString* error);
