@@ -233,6 +233,11 @@ int AvrEditor::askSaveName(SString& chosen)
     return 1;
 }
 
+void AvrEditor::printPreview()
+{
+    SColorEdit::printPreview("", SFileSystem::getFileName(filePath) + ", Seite %a von %s");
+}
+
 void AvrEditor::goToLine(const char* link)
 {
     SString text = link;

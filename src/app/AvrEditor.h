@@ -28,6 +28,8 @@ public:
     // 0 when the user cancelled or the file could not be written; else 1.
     int save(int saveAs, int askFirst);
     void insertTemplate(const SString& templateFile, const SString& templateName);
+    // The print preview, each page footed with the file name and "Seite n von m".
+    void printPreview();
     static SString languageOfFile(const SString& path);
     void loadLanguageScheme();
     void updateTitle();

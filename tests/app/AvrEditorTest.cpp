@@ -19,9 +19,12 @@
 #include "KIV_COLOREDIT/SceLanguageAsm.h"
 #include "KIV_COLOREDIT/SceLanguageBas.h"
 #include "KIV_COLOREDIT/SceLanguageCPP.h"
+#include "KIV_COLOREDIT/ScePrintDok.h"
+#include "KIV_COLOREDIT/ScePrintPreviewDlg.h"
 #include "KIV_SYSTEM/FileSizeLimit.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "app/AvrEditor.h"
+#include "gui/SApplication.h"
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
@@ -449,6 +452,28 @@ TEST_F(AvrEditorTest, CtrlClickOnAnInstructionOpensItsHelpTopicInTheBrowser)
     ASSERT_TRUE(xinput::pumpUntil([&] { return !readAll(browserLog).empty(); }, 20000));
     EXPECT_EQ(readAll(browserLog), "file://" + sourceFolder + "/resources/avr_asm_hilfe.html#sei\n");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+TEST_F(AvrEditorTest, ThePrintPreviewFootsEachPageWithTheFileNameAndItsNumber)
+{
+    writeAll(path("main.s"), "nop\n");
+    ASSERT_EQ(editor.openFile(path("main.s").c_str()), 1);
+    std::string header = "?", footer;
+    DialogKeys keys;
+    keys.then([&] {
+        for (int i = 0; i < application.windows.getCount(); ++i)
+            if (auto* dialog = dynamic_cast<ScePrintPreviewDlg*>(static_cast<SWindow*>(application.windows.getAt(i))))
+                if (auto* source = dynamic_cast<ScePrintDok*>(dialog->view.document)) {
+                    header = str(source->header);
+                    footer = str(source->footer);
+                    return true;
+                }
+        return false;
+    });
+    keys.answer("Druckvorschau", {{XK_Escape, 0}}, "", false);
+    editor.printPreview();
+    EXPECT_EQ(header, "");
+    EXPECT_EQ(footer, "main.s, Seite %a von %s");
 }
 
 TEST_F(AvrEditorTest, ALinkOfTheOutputPaneMarksItsLineInThisFileOnly)
