@@ -6,6 +6,8 @@
 
 #include "KIV_UTIL/SString.h"
 
+class SStringList;
+
 class SFileSystem {
 public:
     virtual const char* getClassName() const { return className(); }
@@ -47,6 +49,8 @@ public:
     // double quotes, and the quotes themselves are removed ("-U flash:w:\"a b.hex\":i" gives
     // one argument without quotes); a backslash escapes a quote as a Windows program reads it.
     static std::vector<std::string> commandArguments(const SString& parameters);
+    // The parameter text that commandArguments splits back into exactly these arguments.
+    static SString quoteArguments(SStringList& arguments);
 
     // The one tool locator: the executable file `name` in preferredFolder when it is there,
     // else the first on PATH. Relative entries of PATH (the current folder among them) are

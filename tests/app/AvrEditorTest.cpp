@@ -28,6 +28,7 @@
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
+#include "SourceResources.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ std::string str(const SString& s)
     return std::string(s.getBuffer(), static_cast<size_t>(s.getLength()));
 }
 
-const std::string sourceFolder = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/"));
+const std::string& sourceFolder = sourceTree();
 
 // GLib reads the desktop's folders once: they are made private before anything runs. The file
 // chooser keeps its settings in memory and its recent files here; the browser for web pages and
@@ -82,24 +83,8 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        static TempFolder programFolder;
-        static bool ready = false;
-        if (!ready) {
-            // The schemas are served from the source tree's resources.
-            const std::string& source = sourceFolder;
-            std::filesystem::create_directories(programFolder.path + "/KIV-Resourcen");
-            writeAll(programFolder.path + "/KIV-Resourcen/resource.ini",
-                     "[StandardResourcePath]\r\nquelle=" + source + "/resources\r\n");
-            writeAll(programFolder.path + "/KIV-Resourcen/controlpos.ini", "\r\n");
-            resourceArchiveMarker[10] = '0';
-            globalResources.setProgramDirectory(programFolder.path.c_str());
-            globalResources.init();
-            resourceArchiveMarker[10] = '1';
-            // The resources save resource.ini as the program ends, after this folder is gone:
-            // the box that reports it has no one to answer it then.
-            std::atexit([] { setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; }); });
-            ready = true;
-        }
+        // The schemas are served from the source tree's resources.
+        useSourceResources();
     }
 
     void SetUp() override
@@ -494,8 +479,7 @@ TEST_F(AvrEditorTest, ALinkOfTheOutputPaneMarksItsLineInThisFileOnly)
 
 namespace {
 
-const std::string templates =
-    std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/resources/templates-pnx.tml";
+const std::string templates = sourceFolder + "/resources/templates-pnx.tml";
 
 TEST_F(AvrEditorTest, EachSkeletonFillsANewDocumentOfItsLanguageWithTheCaretAtTheMarker)
 {

@@ -1,0 +1,83 @@
+// Test helpers for the programming workflow: resources with a processor.ini, the user configuration in a folder of its own, output drained as lines.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "KIV_SYSTEM/TempFolder.h"
+#include "TELBO_BRENNIX_PKG/OutputManager.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
+#include "TELBO_UTILS/McuDatabaseFolder.h"
+#include "gui/SApplicationBasic.h"
+#include "platform/UiThread.h"
+
+// The processor.ini the program delivers.
+inline std::string deliveredProcessorIni()
+{
+    return std::string(PENDRIX_FIXTURES) + "/../../../resources/processor.ini";
+}
+
+// The resources of this run: the generated MCU database and the given processor.ini ("": none).
+inline void useWorkflowResources(const std::string& processorIni)
+{
+    platform::initUiThread();
+    useMcuDatabase(generatedMcuDatabase());
+    avrMcuXml.init();
+    std::string target = resourceFolder() + "processor.ini";
+    std::remove(target.c_str());
+    if (!processorIni.empty())
+        writeBytes(target, processorIni);
+}
+
+// The user configuration file, in a folder that lives as long as the object.
+struct UserConfig {
+    TempFolder folder;
+    std::string path = folder / "pendrix.cfg";
+
+    explicit UserConfig(const std::string& content = "")
+    {
+        writeBytes(path, content);
+        reopen();
+    }
+    void reopen() { applicationBasic.userConfig.open(path.c_str(), 0, 0); }
+    ~UserConfig() { applicationBasic.userConfig.open("", 0, 1); }
+};
+
+// Every line and raw text the queue holds, in order; the status records apart.
+struct Drained {
+    std::vector<std::string> lines, records;
+
+    explicit Drained(OutputManager& manager)
+    {
+        SString text;
+        while (manager.getNext(text, 0)) {
+            lines.emplace_back(text.getBuffer());
+            text = "";
+        }
+        while (manager.getNextStatus(text))
+            records.emplace_back(text.getBuffer());
+    }
+    std::string all() const
+    {
+        std::string joined;
+        for (const std::string& line : lines)
+            joined += line;
+        return joined;
+    }
+    bool has(const std::string& piece) const { return all().find(piece) != std::string::npos; }
+    // What the pane shows: the entities our texts use read as their characters.
+    std::string shown() const
+    {
+        std::string text = all();
+        const char* const entities[][2] = {{"&#39;", "'"}, {"&quot;", "\""}, {"&lt;", "<"},   {"&gt;", ">"},
+                                           {"&auml;", "ä"}, {"&ouml;", "ö"},  {"&uuml;", "ü"}, {"&Auml;", "Ä"},
+                                           {"&Ouml;", "Ö"}, {"&Uuml;", "Ü"},  {"&szlig;", "ß"}, {"&amp;", "&"}};
+        for (const auto& entity : entities)
+            for (size_t at; (at = text.find(entity[0])) != std::string::npos;)
+                text.replace(at, std::string(entity[0]).size(), entity[1]);
+        return text;
+    }
+    bool says(const std::string& piece) const { return shown().find(piece) != std::string::npos; }
+};
