@@ -2,12 +2,14 @@
 //
 // Usage: mcu_database AVRDUDE.CONF AVR-INCLUDE-FOLDER FUSE-OPTIONS OUTPUT
 // Signatures, memory sizes, page sizes and the calibration bytes come from avrdude.conf; fuse
-// bit names, fuse defaults, lock bits and the SRAM from the io header of the same controller;
+// bit names, fuse defaults, lock bits, the SRAM and the I/O registers with their bits from the io
+// header of the same controller;
 // options, factory values, warnings and calibration labels written from the data sheets from
 // FUSE-OPTIONS. A controller without hand-written options gets one option per named fuse bit.
 // Only classic parts that both know (low or single fuse byte) are listed.
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -33,11 +35,20 @@ struct FuseByte {
     int defaultValue = -1;
 };
 
+// An I/O register of a header: its addresses and its named bits in header order.
+struct Register {
+    std::string name;
+    long ioAddress = -1;  // -1: reached only through data memory
+    long memoryAddress = -1;
+    std::vector<std::pair<std::string, int>> bits;
+};
+
 struct Header {
     std::map<std::string, FuseByte> fuses;  // LOW, HIGH, EXTENDED or FUSE
     int lockBits = 0;
     long ramStart = -1;
     long ramEnd = -1;
+    std::vector<Register> registers;
 };
 
 bool readText(const std::string& path, std::string& text)
@@ -183,7 +194,49 @@ std::string headerText(const std::string& folder, const std::string& file, int d
     return out;
 }
 
-// Fuse bits belong to the byte whose *FUSE_DEFAULT follows them.
+// "_SFR_IO8(0x18)", "_SFR_MEM16(0x84)": the register's addresses; false for any other value.
+bool registerAddresses(const std::string& value, Register& reg)
+{
+    static const char* const forms[] = {"_SFR_IO8(", "_SFR_IO16(", "_SFR_MEM8(", "_SFR_MEM16("};
+    for (const char* form : forms) {
+        std::string head = form;
+        if (value.compare(0, head.size(), head) != 0 || value.back() != ')')
+            continue;
+        long address = std::strtol(value.c_str() + head.size(), nullptr, 0);
+        bool io = head.find("_IO") != std::string::npos;
+        // The I/O space begins at data address 0x20.
+        reg.ioAddress = io ? address : -1;
+        reg.memoryAddress = io ? address + 0x20 : address;
+        return true;
+    }
+    return false;
+}
+
+bool isElementName(const std::string& name)
+{
+    if (name.empty() || !std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    for (char c : name)
+        if (!isNameChar(c))
+            return false;
+    return true;
+}
+
+// A comment line "/* NAME ... */" naming a register defined before: the bits below are its.
+int commentedRegister(const std::string& line, const std::map<std::string, size_t>& registerOf)
+{
+    std::string text = trimmed(line);
+    if (text.compare(0, 2, "/*") != 0)
+        return -1;
+    std::istringstream words(text.substr(2));
+    std::string word;
+    words >> word;
+    auto found = registerOf.find(word);
+    return found == registerOf.end() ? -1 : static_cast<int>(found->second);
+}
+
+// Fuse bits belong to the byte whose *FUSE_DEFAULT follows them. A register's bits ("#define
+// PB7 7") follow its definition or a comment that names it.
 Header readHeader(const std::string& folder, const std::string& file)
 {
     Header header;
@@ -192,9 +245,13 @@ Header readHeader(const std::string& folder, const std::string& file)
         {"LFUSE_DEFAULT", "LOW"}, {"HFUSE_DEFAULT", "HIGH"}, {"EFUSE_DEFAULT", "EXTENDED"}, {"FUSE_DEFAULT", "FUSE"}};
     std::map<int, FuseBit> open;
     std::map<std::string, int> bitOf;
+    std::map<std::string, size_t> registerOf;
+    int current = -1;  // the register whose bits may follow
     std::istringstream lines(text);
     std::string line, word, rest;
     while (std::getline(lines, line)) {
+        if (int named = commentedRegister(line, registerOf); named >= 0)
+            current = named;
         if (!directive(line, word, rest) || word != "define")
             continue;
         size_t end = 0;
@@ -209,6 +266,20 @@ Header readHeader(const std::string& folder, const std::string& file)
             value = value.substr(0, from);
         }
         value = trimmed(value);
+        Register reg;
+        if (registerAddresses(value, reg) && isElementName(name) && !registerOf.count(name)) {
+            reg.name = name;
+            registerOf.emplace(name, header.registers.size());
+            current = static_cast<int>(header.registers.size());
+            header.registers.push_back(reg);
+            continue;
+        }
+        if (value.size() == 1 && value[0] >= '0' && value[0] <= '7') {
+            if (current >= 0 && isElementName(name))
+                header.registers[size_t(current)].bits.emplace_back(name, value[0] - '0');
+            continue;
+        }
+        current = -1;
         int bit = name.rfind("FUSE_", 0) == 0 ? fuseBitNumber(value) : -1;
         if (bit >= 0) {
             bitOf.emplace(name, bit);
@@ -259,6 +330,14 @@ std::string hexByte(int value)
 {
     char text[8];
     std::snprintf(text, sizeof text, "0x%02X", value & 0xFF);
+    return text;
+}
+
+// An address as the database writes it: "$3F".
+std::string dollarNumber(long value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "$%02lX", value);
     return text;
 }
 
@@ -379,6 +458,23 @@ struct ByteOut {
     int index;  // 0 low (or the single byte), 1 high, 2 extended
 };
 
+// The I/O registers: each an element of its name with its addresses and a mask per named bit.
+void writeIoMemory(std::ostringstream& out, const Header& header)
+{
+    bool extended = false;
+    for (const Register& reg : header.registers)
+        extended = extended || reg.ioAddress < 0;
+    out << "<IO_MEMORY>" << element("EXT_IO_START_ADDR", extended ? "$60" : "NA");
+    for (const Register& reg : header.registers) {
+        out << "<" << reg.name << ">" << element("IO_ADDR", reg.ioAddress < 0 ? "NA" : dollarNumber(reg.ioAddress))
+            << element("MEM_ADDR", dollarNumber(reg.memoryAddress));
+        for (const auto& [bit, number] : reg.bits)
+            out << element(bit + "_MASK", hexByte(1 << number));
+        out << "</" << reg.name << ">";
+    }
+    out << "</IO_MEMORY>";
+}
+
 // One AVRPART; false when the part is not one we list (failed set when the data is wrong).
 bool writePart(std::ostringstream& out, const AvrdudeConf::Part& part, const Header& header,
                const FuseOptionFile& data, bool& failed)
@@ -451,6 +547,7 @@ bool writePart(std::ostringstream& out, const AvrdudeConf::Part& part, const Hea
     if (header.ramStart >= 0 && header.ramEnd > header.ramStart)
         out << "<INT_SRAM>" << element("SIZE", std::to_string(header.ramEnd - header.ramStart + 1))
             << element("START_ADDR", hexNumber(header.ramStart)) << "</INT_SRAM>";
+    writeIoMemory(out, header);
     out << "</MEMORY>\n";
 
     // ISP reads and writes the named bits (an unused bit reads as 1); SPIEN cannot be changed

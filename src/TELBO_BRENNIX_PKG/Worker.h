@@ -8,6 +8,8 @@
 #include "TELBO_BRENNIX_PKG/OutputManager.h"
 #include "TELBO_BRENNIX_PKG/PossibleOptions.h"
 
+class DudeCommand;
+class PossibleBoard;
 class SEvent;
 class SXmlFile;
 
@@ -23,8 +25,14 @@ public:
     // Commands and requests of class 20000, status records of class 10000.
     static constexpr int eventClass = 20000;
     static constexpr int statusClass = 10000;
-    enum { eventBurn = 20000, eventClose = 20001, eventSearch = 20002, eventProcessorDef = 20003,
-           eventSetup = 20004, eventReadOut = 20005 };
+    enum {
+        eventBurn = 20000,
+        eventClose = 20001,
+        eventSearch = 20002,
+        eventProcessorDef = 20003,
+        eventSetup = 20004,
+        eventReadOut = 20005
+    };
 
     Worker();
     Worker(const Worker&) = delete;
@@ -41,6 +49,24 @@ public:
     int onEvent(SEvent* event) override;
     // 1 while a burn or search runs.
     int isBusy() const { return busy; }
+
+    // The burn of the current settings' inputs through the board's programmer type: checks,
+    // splits ELF files, asks before fuses change; 1 when the burn succeeded.
+    int brenne();
+    // One avrdude run per memory (flash, EEPROM, each fuse byte); "" means not written.
+    // fuses: "lfuse=0xE1;lock=0x3F". 1 when every run needed ended with exit code 0.
+    int brenneDude(const PossibleBoard& board, const SString& flashFile, const SString& eepromFile,
+                   const SString& fuses);
+    // The roads of the maker's programmers and the bootloader board.
+    int brenneTelbo(const SString& flashFile, const SString& eepromFile, const SString& fuses);
+    int brenneKelvoUsbPro(const SString& flashFile, const SString& eepromFile, const SString& fuses);
+    int brenneKelvoUsbMini(const SString& flashFile, const SString& eepromFile, const SString& fuses);
+    int brenneKelvoControl(const SString& flashFile, const SString& eepromFile, const SString& fuses);
+
+    // Searches through avrdude: USB programmers ("libusb" or "libusb,ID") and the parallel-port
+    // board; 1 when something answered.
+    int sucheLibUsb(const SString& type);
+    int sucheClassic();
 
     // Port selection and the settings line.
     SString getPortKey(const SString& boardId);
@@ -61,6 +87,8 @@ public:
     SString errorText;
     // Set: exit stops the parallel-port driver.
     int giveioRemoval;
+    // An avrdude run still going after this long is ended and fails.
+    int dudeTimeoutMs = 10 * 60 * 1000;
 
 protected:
     // "winavrPath" + "/bin", where the tool locator looks first; "" without the setting.
@@ -71,6 +99,17 @@ protected:
     int busy = 0;
 
 private:
+    // avrdude's path from the tool locator; "" after a German line.
+    SString findAvrdude();
+    // Runs the command; each line of avrdude's goes to the output (escaped) when shown and to
+    // collected when given. 1 when avrdude ended in time with exit code 0.
+    int runDude(DudeCommand& command, const SString& program, int shown, SString* collected);
+    // Shows a command's German reasons, one escaped line each.
+    void showRefusal(DudeCommand& command);
+    // The status record of one memory on the Worker's bus.
+    void sendStatus(const SString& record);
+    // A road of this programmer type that this build does not have: its German line, and 0.
+    int missingRoad(const char* programmer);
     // The port key by board id and programmer type, without the "boardSonst" rule.
     SString portKeyOf(const SString& boardId);
     void writeSetup();

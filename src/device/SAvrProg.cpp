@@ -86,10 +86,14 @@ SString SAvrProg::imageTooLarge(const SString& memory, int size, int capacity)
 {
     SString text;
     if (capacity > 0 && size > capacity)
-        text.format("³³errorImageTooLarge³³Fehler: Das Abbild ist %d Bytes groß, der %s des Prozessors fasst nur "
-                    "%d Bytes.\r\n",
-                    size, memoryTitle(memory), capacity);
+        text.format("³³imageTooLarge³³Das Abbild ist %d Bytes groß, der %s des Prozessors fasst nur %d Bytes.", size,
+                    memoryTitle(memory), capacity);
     return text;
+}
+
+SString SAvrProg::notIntelHex(const SString& file, const SString& reason)
+{
+    return "³³errorHexFile³³Fehler: Die Datei '" + file + "' ist keine gültige Intel-HEX-Datei: " + reason + "\r\n";
 }
 
 SString SAvrProg::nothingToBurn(const SString& memory)

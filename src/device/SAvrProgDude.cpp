@@ -140,8 +140,7 @@ int SAvrProgDude::checkedImage(const SString& key, const SMem& value, int& bytes
         if (!SFileFind::exists(text))
             return 1;
         if (!hex.read(text, image)) {
-            errorText += "³³errorHexFile³³Fehler: Die Datei '" + text + "' ist keine gültige Intel-HEX-Datei: " +
-                         hex.getErrorText() + "\r\n";
+            errorText += notIntelHex(text, hex.getErrorText());
             return 0;
         }
     } else if (!hex.parse(text, image)) {
@@ -151,7 +150,7 @@ int SAvrProgDude::checkedImage(const SString& key, const SMem& value, int& bytes
     }
     const SString tooLarge = imageTooLarge(memory, image.getSize(), capacity);
     if (!tooLarge.isEmpty()) {
-        errorText += tooLarge;
+        errorText += "Fehler: " + tooLarge + "\r\n";
         return 0;
     }
     if (image.getSize() == 0) {

@@ -69,7 +69,25 @@ TEST_F(AvrMcuXmlTest, GeneratedDatabaseKnowsTheControllersAsAvrdudeDoes)
         EXPECT_EQ(part->getChild("MEMORY")->getChild("PROG_FLASH")->getContent().toInt(), c.flash);
         EXPECT_EQ(part->getChild("MEMORY")->getChild("EEPROM")->getContent().toInt(), c.eeprom);
         EXPECT_EQ(part->getChild("PROGRAMMING")->getChild("FlashPageSize")->getContent().toInt(), c.flashPage);
+        EXPECT_EQ(database.getFlashPageSize(c.mcu), c.flashPage);
     }
+}
+
+// The bits a chip has in each fuse and lock byte.
+TEST_F(AvrMcuXmlTest, UsedFuseAndLockBitsAsAvrdudeFindsThem)
+{
+    const struct {
+        const char* mcu;
+        const char* name;
+        int bits;
+    } cases[] = {
+        {"ATmega328P", "lfuse", 0xFF}, {"ATmega328P", "efuse", 0x07}, {"ATmega328P", "lock", 0x3F},
+        {"ATmega2560", "efuse", 0x07}, {"ATmega8", "lock", 0x3F},     {"ATtiny13", "lock", 0x03},
+        {"ATmega8", "efuse", 0xFF},    {"ATmega328P", "other", 0xFF}, {"ATmega9999", "lock", 0xFF},
+    };
+    AvrMcuXml database;
+    for (const auto& c : cases)
+        EXPECT_EQ(database.getUsedBits(c.name, c.mcu), c.bits) << c.mcu << " " << c.name;
 }
 
 TEST_F(AvrMcuXmlTest, GeneratedDatabaseCarriesFuseBitNamesAndSram)
