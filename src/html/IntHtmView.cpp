@@ -147,7 +147,7 @@ SString IntHtmView::expandTag(const SString& command, const SString& value, cons
         if (!path.isEmpty())
             ini.open(path, 0, 0);
         // the section may come from a parameter: the sentence enters the page escaped
-        SString entry = ini.getValue(section, key, escapeHtml("Fehler: Eintrag " + key + " in Sektion " + section +
+        SString entry = ini.getValue(section, key, SString::escapeHtml("Fehler: Eintrag " + key + " in Sektion " + section +
                                                               " nicht gefunden."));
         replacement += trimControl(entry);
         trimControl(replacement);
