@@ -12,21 +12,25 @@
 namespace {
 
 // Holds the page's objects under numbers. Answers are texts: "n" nothing, "s" + text, "b0"/"b1",
-// "d" + number, "h" + number + "," + kinds, "x" + error, "g" when the object is gone. Events of
-// the main document arrive as messages "ev:" + name + ":" + the event's handle, and each frame
-// that finishes loading sends "frame:" + its address. The last context-menu event is kept apart
-// for the view's question whether its menu may open.
+// "d" + number, "h" + number + "," + kinds, "x" + error, "g" when the object is gone. The numbers of
+// a document start at a place of their own, so that a number of an earlier document names nothing
+// here. Messages carry the key that the program gives the document ("key:" + message); until it
+// has come they wait. Events of the document arrive as "ev:" + name + ":" + the event's handle, and
+// each frame of the document that finishes loading sends "frame:" + its address. The last
+// context-menu event is kept apart for the view's question whether its menu may open.
 const char registryScript[] = R"JS((function () {
   if (window.__kiv) return;
   const objects = new Map();
-  let next = 1, current = null, menu = null;
+  let next = 1 + Math.floor(Math.random() * 0x40000000), current = null, menu = null, key = null;
+  const waiting = [];
   function kinds(o) {
     if (o instanceof Element) {
       const t = o.tagName;
       return 'e' + (t === 'INPUT' ? 'i' : t === 'SELECT' ? 's' : t === 'OPTION' ? 'o' : '');
     }
     if (o instanceof CSSStyleDeclaration) return 'y';
-    if (o instanceof HTMLCollection || o instanceof NodeList || Array.isArray(o)) return 'c';
+    if (o instanceof HTMLCollection || o instanceof HTMLAllCollection || o instanceof NodeList || Array.isArray(o))
+      return 'c';
     if (o instanceof Event) return 'v';
     if (o instanceof Document) return 'd';
     if (o === window) return 'w';
@@ -67,7 +71,13 @@ const char registryScript[] = R"JS((function () {
     menu: () => menu,
     write: (d, text, line) => { d.write(text); if (line) d.write('\n'); }
   };
-  window.__kiv = {
+  const handler = window.webkit.messageHandlers.kiv;
+  const send = text => { try { handler.postMessage(key + ':' + text); } catch (e) {} };
+  const post = text => {
+    if (key !== null) send(text);
+    else if (waiting.length < 100) waiting.push(text);
+  };
+  Object.defineProperty(window, '__kiv', { value: Object.freeze({
     c(releases, id, op, args) {
       for (const r of releases) objects.delete(r);
       const o = id === 0 ? document : id === -1 ? window : objects.get(id);
@@ -79,23 +89,27 @@ const char registryScript[] = R"JS((function () {
         return 'x' + e;
       }
     },
-    r(releases) { for (const r of releases) objects.delete(r); }
-  };
-  const post = text => { try { window.webkit.messageHandlers.kiv.postMessage(text); } catch (e) {} };
-  if (window === window.top) {
-    for (const n of ['click', 'dblclick', 'dragstart', 'focusin', 'focusout', 'keydown', 'keypress', 'keyup',
-                     'mousedown', 'mousemove', 'mouseout', 'mouseover', 'mouseup', 'wheel', 'selectstart',
-                     'selectionchange', 'contextmenu']) {
-      window.addEventListener(n, e => {
-        current = e;
-        // the context menu is asked for by the view itself, while the menu waits
-        if (n === 'contextmenu') menu = e;
-        else post('ev:' + n + ':' + out(e));
-      }, true);
-    }
-  } else {
-    window.addEventListener('load', () => post('frame:' + location.href));
+    r(releases) { for (const r of releases) objects.delete(r); },
+    k(given) { key = given; waiting.splice(0).forEach(send); }
+  }) });
+  for (const n of ['click', 'dblclick', 'dragstart', 'focusin', 'focusout', 'keydown', 'keypress', 'keyup',
+                   'mousedown', 'mousemove', 'mouseout', 'mouseover', 'mouseup', 'wheel', 'selectstart',
+                   'selectionchange', 'contextmenu']) {
+    window.addEventListener(n, e => {
+      current = e;
+      // the context menu is asked for by the view itself, while the menu waits
+      if (n === 'contextmenu') menu = e;
+      else post('ev:' + n + ':' + out(e));
+    }, true);
   }
+  // A frame's load event reaches its element in this document, wherever the frame came from.
+  document.addEventListener('load', e => {
+    const f = e.target;
+    if (!(f instanceof HTMLIFrameElement || f instanceof HTMLFrameElement)) return;
+    let address;
+    try { address = f.contentWindow.location.href; } catch (error) { address = f.src; }
+    post('frame:' + address);
+  }, true);
 })();)JS";
 
 constexpr int flushAfter = 256;
@@ -212,6 +226,9 @@ HRESULT DomRegistry::call(const SDispatch& target, const char* op, const SString
     code += arguments;
     code += "]) : \"u\"";
     std::string script(code.getBuffer(), code.getLength()), answer, error;
+    // Objects in the answer belong to the document the call was made on, even when another one
+    // commits while the call waits.
+    unsigned sentTo = generation;
     bool ok = view.evaluate(script, answer, error, timeoutMs);
     if (ok && answer == "u") {
         // a document the user script did not reach (an engine's own blank page)
@@ -223,7 +240,8 @@ HRESULT DomRegistry::call(const SDispatch& target, const char* op, const SString
         return E_FAIL;
     }
     releases.clear();
-    if (answer == "g")
+    // a document committed meanwhile: what the answer names is no object of the page asked
+    if (answer == "g" || generation != sentTo)
         return S_FALSE;
     if (!answer.empty() && answer[0] == 'x') {
         debug.print(SString("DomRegistry::call(..) ") + op + ": " + SString(answer.c_str() + 1));

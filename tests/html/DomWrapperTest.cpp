@@ -49,6 +49,7 @@ TEST_F(DomWrapperTest, ElementMembersReadAndWriteThePage)
     SHtmlElement link(byId("private"));
     page.navigations.clear();
     EXPECT_TRUE(link.click());
+    EXPECT_TRUE(waitUntil([&] { return !page.navigations.empty(); }));
     EXPECT_EQ(page.navigations, std::vector<std::string>{"kiv:cmd:setPort:ttyUSB0"});
 
     SHtmlStyle style;
