@@ -360,3 +360,86 @@ TEST_F(BrowserHostTest, AllViewsOfTheProgramShareOneWebProcess)
     SString text;
     EXPECT_TRUE(SHtmlElement(byId("out")).get_innerText(text)) << "each view answers for its own page";
 }
+
+// A page that writes down the browser events the engine has.
+class EventPage : public RecordingPage<SIEControl> {
+public:
+    void onCommandStateChange(long command, int enable) override { log("command", command, enable); }
+    void onDownloadBegin() override { log("begin"); }
+    void onDownloadComplete() override { log("complete"); }
+    int onFileDownload(int) override
+    {
+        log("download");
+        return 1;
+    }
+    int onNewWindow2(SDispatch*) override
+    {
+        log("newwindow");
+        return 1;
+    }
+    void onProgressChange(long progress, long range) override
+    {
+        if (progress == range)
+            log("progress", progress, range);
+    }
+    void onSetSecureLockIcon(long state) override { log("lock", state); }
+    void onStatusTextChange(const SString& text) override { log("status:" + str(text)); }
+    void onTitleChange(const SString& title) override { log("title:" + str(title)); }
+    int onWindowClosing(int child) override
+    {
+        log("closing", child);
+        return 0;
+    }
+    void onWindowSetLeft(long x) override { log("left", x); }
+    void onWindowSetTop(long y) override { log("top", y); }
+    void onWindowSetWidth(long width) override { log("width", width); }
+    void onWindowSetHeight(long height) override { log("height", height); }
+
+    bool saw(const std::string& entry) const { return std::find(events.begin(), events.end(), entry) != events.end(); }
+    std::vector<std::string> events;
+
+private:
+    void log(const std::string& name, long a = 0, long b = 0) { events.push_back(name + " " + std::to_string(a) + " " + std::to_string(b)); }
+};
+
+using BrowserEventTest = HtmlViewFixture<EventPage>;
+
+TEST_F(BrowserEventTest, TheEventsTheEngineHasReachTheirHandlers)
+{
+    page.events.clear();
+    ASSERT_TRUE(load("events.htm"));
+    ASSERT_TRUE(load("page.htm"));
+    for (const char* entry : {"begin 0 0", "complete 0 0", "progress 100 100", "lock 0 0", "title:Formular 0 0",
+                              "command 2 -1", "command 1 0"})
+        EXPECT_TRUE(waitUntil([&] { return page.saw(entry); })) << entry;
+    page.events.clear();
+    page.goBack();
+    ASSERT_TRUE(waitUntil([&] { return page.saw("title:Ereignisse 0 0") && page.saw("command 1 -1"); }));
+
+    page.events.clear();
+    SString ran = run(page, "document.title = 'neu'; window.moveTo(10, 20); window.resizeTo(300, 200);"
+              " document.getElementById('download').click(); 'fertig'");
+    EXPECT_EQ(str(ran), "fertig");
+    for (const char* entry : {"title:neu 0 0", "left 10 0", "top 20 0", "width 300 0", "height 200 0", "download 0 0"})
+        EXPECT_TRUE(waitUntil([&] { return page.saw(entry); })) << entry;
+
+    XInput input;
+    SPoint other = centreOf(page, "window");
+    input.click(1, other.x, other.y);
+    EXPECT_TRUE(waitUntil([&] { return page.saw("newwindow 0 0"); }));
+    EXPECT_TRUE(page.navigations.empty() || page.navigations.back() != "about:blank#neu") << "no window opened";
+
+    // a script may close only a window with no history behind it: a view that has shown nothing yet
+    EventPage fresh;
+    fresh.designedRect.set(0, 220, 620, 200, 0);
+    ASSERT_TRUE(fresh.create(&top));
+    ASSERT_TRUE(fresh.waitForLoads(1, loadTimeoutMs));
+    run(fresh, "window.close()");
+    EXPECT_TRUE(waitUntil([&] { return fresh.saw("closing 0 0"); }));
+
+    SPoint link = centreOf(page, "download");
+    input.moveTo(link.x, link.y);
+    EXPECT_TRUE(waitUntil([&] { return page.saw("status:data:text/plain,Inhalt 0 0"); }));
+    input.moveTo(link.x, link.y + 200);
+    EXPECT_TRUE(waitUntil([&] { return page.saw("status: 0 0"); }));
+}
