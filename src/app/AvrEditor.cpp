@@ -160,6 +160,9 @@ int AvrEditor::save(int saveAs, int askFirst)
     if (!isCreated())
         return 1;
     SString text = document.lines.join(lineEnd);
+    // An empty untitled document has nothing to keep: no question, no dialog.
+    if (text.isEmpty() && !saveAs && !fileOpen && !readOnly)
+        return 1;
     int result = 1, write = 1;
     if (saveAs)
         fileOpen = 0;
@@ -213,6 +216,11 @@ int AvrEditor::askSaveName()
         return 0;
     filePath = dialog.path;
     return 1;
+}
+
+void AvrEditor::printPreview()
+{
+    SColorEdit::printPreview("", SFileSystem::getFileName(filePath) + ", Seite %a von %s");
 }
 
 void AvrEditor::goToLine(const char* link)

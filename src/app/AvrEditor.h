@@ -26,6 +26,9 @@ public:
     // 0 when the user cancelled or the file could not be written; else 1.
     int save(int saveAs, int askFirst);
     void insertTemplate(const SString& templateFile, const SString& templateName);
+    // The print preview with the file's name and the page counter in the footer.
+    void printPreview();
+    using SColorEdit::printPreview;
     static SString languageOfFile(const SString& path);
     void loadLanguageScheme();
     void updateTitle();
