@@ -116,7 +116,7 @@ void MainWnd::buildMenus()
           {"Alles markieren\tStrg+A", &MainWnd::onMenuSelectAll},
           {nullptr, nullptr},
           {"Erstellen und Brennen\tStrg+F5", &MainWnd::onBuildBurn},
-          {"Testen\tF7", &MainWnd::onButtonTest},
+          {"Testen\tF7", &MainWnd::onMenuTest},
           {nullptr, nullptr},
           {"Lesezeichen umschalten\tStrg+F2", &MainWnd::onMenuBookmarkToggle},
           {"Alle Lesezeichen entfernen\tStrg+Umsch+F2", &MainWnd::onMenuBookmarkClearAll},

@@ -67,6 +67,8 @@ public:
     void onMenuSettings();
     void onMenuFuse();
     void onButtonTest();
+    // The menu's "Testen" switches the test button as F7 does.
+    void onMenuTest();
     void onButtonExit();
 
     // Editor commands and help.

@@ -136,7 +136,8 @@ int MainWnd::onKeyDown(int character, int, int virtualKey, int)
         toolbar.checkButton(testButtonId, -1);
         return 1;
     }
-    if (control && !shift) {
+    // F1 is the help's key: WM_HELP brings it, whatever the modifiers.
+    if (control && !shift && virtualKey != VK_F1) {
         if (virtualKey == 'N')
             onButtonNew();
         else if (virtualKey == 'S')

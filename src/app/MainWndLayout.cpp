@@ -215,6 +215,12 @@ void MainWnd::onMenuFuse()
     toolbar.checkButton(fuseButtonId, 1);
 }
 
+// The button's command reads the check state the button has; the menu entry has none of its own.
+void MainWnd::onMenuTest()
+{
+    toolbar.checkButton(testButtonId, -1);
+}
+
 void MainWnd::onButtonTest()
 {
     leaveWelcomePage();

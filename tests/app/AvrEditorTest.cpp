@@ -18,6 +18,7 @@
 #include "KIV_COLOREDIT/SceLanguageAsm.h"
 #include "KIV_COLOREDIT/SceLanguageBas.h"
 #include "KIV_COLOREDIT/SceLanguageCPP.h"
+#include "AppDesktop.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "app/AvrEditor.h"
 #include "gui/SResources.h"
@@ -26,46 +27,15 @@
 
 namespace {
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeAll(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using appdesktop::browserLog;
+using appdesktop::readAll;
+using appdesktop::sourceFolder;
+using appdesktop::writeAll;
 
 std::string str(const SString& s)
 {
     return std::string(s.getBuffer(), static_cast<size_t>(s.getLength()));
 }
-
-const std::string sourceFolder = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/"));
-
-// GLib reads the desktop's folders once: they are made private before anything runs. The file
-// chooser keeps its settings in memory and its recent files here; the browser for web pages and
-// file addresses is a script that writes down each address it is given.
-TempFolder desktop;
-const std::string browserLog = desktop.path + "/browser.log";
-const bool desktopIsPrivate = [] {
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("XDG_DATA_HOME", (desktop.path + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (desktop.path + "/config").c_str(), 1);
-    std::filesystem::create_directories(desktop.path + "/data/applications");
-    std::filesystem::create_directories(desktop.path + "/config");
-    writeAll(desktop.path + "/browser", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + browserLog + "'\n");
-    chmod((desktop.path + "/browser").c_str(), 0755);
-    writeAll(desktop.path + "/data/applications/testbrowser.desktop",
-             "[Desktop Entry]\nType=Application\nName=Testbrowser\nExec=" + desktop.path +
-                 "/browser %u\nMimeType=text/html;x-scheme-handler/file;\n");
-    writeAll(desktop.path + "/config/mimeapps.list",
-             "[Default Applications]\ntext/html=testbrowser.desktop\nx-scheme-handler/file=testbrowser.desktop\n");
-    return true;
-}();
 
 class Frame : public SWindow {
 public:
@@ -78,23 +48,8 @@ protected:
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
         static TempFolder programFolder;
-        static bool ready = false;
-        if (!ready) {
-            // The schemas are served from the source tree's resources.
-            const std::string& source = sourceFolder;
-            std::filesystem::create_directories(programFolder.path + "/KIV-Resourcen");
-            writeAll(programFolder.path + "/KIV-Resourcen/resource.ini",
-                     "[StandardResourcePath]\r\nquelle=" + source + "/resources\r\n");
-            writeAll(programFolder.path + "/KIV-Resourcen/controlpos.ini", "\r\n");
-            resourceArchiveMarker[10] = '0';
-            globalResources.setProgramDirectory(programFolder.path.c_str());
-            globalResources.init();
-            resourceArchiveMarker[10] = '1';
-            // The resources save resource.ini as the program ends, after this folder is gone:
-            // the box that reports it has no one to answer it then.
-            std::atexit([] { setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; }); });
-            ready = true;
-        }
+        // The schemas are served from the source tree's resources.
+        appdesktop::serveResources(programFolder.path);
     }
 
     void SetUp() override
