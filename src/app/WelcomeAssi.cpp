@@ -99,9 +99,10 @@ LRESULT WelcomeAssi::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
 void WelcomeAssi::reloadContent(const SString& url)
 {
     debug.print("WelcomeAssi::reloadContent(..) " + url);
-    if (url.find("datei_neu.htm") >= 0)
+    // The archive keeps names in lower case, a folder of resources as they were written.
+    if (url.find("datei_neu.htm", 0, 1) >= 0)
         return;
-    if (url.find("templatelist.htm") >= 0) {
+    if (url.find("templatelist.htm", 0, 1) >= 0) {
         showTemplateList();
         return;
     }

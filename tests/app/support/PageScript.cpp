@@ -18,7 +18,7 @@ std::string run(SIEControl& page, const std::string& code)
 SPoint centreOf(SIEControl& page, const std::string& selector)
 {
     std::string box = run(page, "(e => e ? (r => Math.round(r.left + r.width / 2) + ',' + "
-                                "Math.round(r.top + r.height / 2))(e.getBoundingClientRect()) : '')"
+                                "Math.round(r.top + r.height / 2))(e.getClientRects()[0]) : '')"
                                 "(document.querySelector(\"" + selector + "\"))");
     size_t comma = box.find(',');
     if (comma == std::string::npos)

@@ -13,7 +13,8 @@ namespace pagescript {
 
 // The value of a script run in the page, as text.
 std::string run(SIEControl& page, const std::string& code);
-// The screen point in the middle of the first element the selector finds; (-1, -1) for none.
+// The screen point in the middle of the first element the selector finds (of its first line, when
+// it wraps); (-1, -1) for none.
 SPoint centreOf(SIEControl& page, const std::string& selector);
 
 }  // namespace pagescript
