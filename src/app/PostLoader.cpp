@@ -1,11 +1,9 @@
 // The MCU database loader thread.
 #include "app/PostLoader.h"
 
-#include "TELBO_UTILS/AvrMcuXml.h"
-
 int PostLoader::load()
 {
-    if (isRunning() || avrMcuXml.isLoaded())
+    if (isRunning() || database.isLoaded())
         return 0;
     return start();
 }
@@ -13,5 +11,5 @@ int PostLoader::load()
 void PostLoader::onWorkThread()
 {
     setPriority(THREAD_PRIORITY_BELOW_NORMAL);
-    avrMcuXml.init();
+    database.init();
 }
