@@ -9,6 +9,7 @@
 
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_UTIL/SError.h"
+#include "KIV_UTIL/STime.h"
 #include "gui/SApplicationBasic.h"
 #include "platform/ChildProcess.h"
 #include "platform/MainContext.h"
@@ -138,6 +139,7 @@ int SConsolenAgent::start(const SString& program, const SString& arguments, cons
     // The pipes are emptied whenever the child writes; the ticks hand on what was collected.
     child->collectOutput();
     lastErrorCode = 0;
+    lastOutputTime = STime::getMilliseconds();
     state = 1;
     busy = 0;
     endReported = 0;
@@ -317,6 +319,7 @@ int SConsolenAgent::drain(ChildStream stream)
         if (n == 0)
             break;
         available -= n;
+        lastOutputTime = STime::getMilliseconds();
         // Text ends at a NUL byte: a NUL in the output is dropped, the bytes after it are kept.
         for (int from = 0; from < n;) {
             const char* nul = static_cast<const char*>(std::memchr(chunk + from, 0, static_cast<size_t>(n - from)));

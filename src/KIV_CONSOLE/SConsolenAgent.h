@@ -1,6 +1,7 @@
 // Runs one console program as a child process and collects what it writes, polled by a timer.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "KIV_UTIL/SString.h"
@@ -60,6 +61,9 @@ public:
     void addText(const SString& text);
 
     const SString& getLastError() const { return lastError; }
+    // When the child last wrote (STime::getMilliseconds), or when it was started; read by
+    // watchdogs that end a child gone silent.
+    int64_t getLastOutputTime() const { return lastOutputTime; }
 
     // Settings, changed before start.
     int noPipe;
@@ -80,6 +84,7 @@ protected:
     int busy;
     // Set when onFinishedProcess has been called for the current child.
     int endReported;
+    int64_t lastOutputTime = 0;
 
 private:
     void pollTick(int timerId);

@@ -21,6 +21,7 @@
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_SYSTEM/SSystem.h"
 #include "KIV_UTIL/SError.h"
+#include "KIV_UTIL/SStringList.h"
 #include "platform/ChildProcess.h"
 #include "platform/MainContext.h"
 #include "platform/MessageBox.h"
@@ -223,6 +224,18 @@ SString SFileSystem::getFileUrl(const SString& path)
         }
     }
     return url;
+}
+
+SString SFileSystem::getFileStamp(const SString& path)
+{
+    struct stat info;
+    if (path.isEmpty() || stat(path, &info) != 0)
+        return SString();
+    SString stamp;
+    stamp.format("%llu:%llu:%lld:%lld.%09ld", static_cast<unsigned long long>(info.st_dev),
+                 static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size),
+                 static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec);
+    return stamp;
 }
 
 SString SFileSystem::getFullPath(const SString& path)
@@ -465,6 +478,32 @@ std::vector<std::string> SFileSystem::commandArguments(const SString& parameters
         }
         arguments.push_back(argument);
     }
+}
+
+SString SFileSystem::quoteArguments(SStringList& arguments)
+{
+    SString line;
+    for (int i = 0; i < arguments.getCount(); ++i) {
+        const SString& argument = arguments.getAt(i);
+        if (i > 0)
+            line += ' ';
+        line += '"';
+        int backslashes = 0;
+        for (int j = 0; j < argument.getLength(); ++j) {
+            char c = argument.getBuffer()[j];
+            if (c == '\\') {
+                ++backslashes;
+                continue;
+            }
+            // Backslashes count double in front of a quote, which itself is escaped.
+            line.appendRepeated("\\", c == '"' ? 2 * backslashes + 1 : backslashes);
+            backslashes = 0;
+            line += c;
+        }
+        line.appendRepeated("\\", 2 * backslashes);
+        line += '"';
+    }
+    return line;
 }
 
 int SFileSystem::run(const SString& program, const SString& parameters, const SString& directory,

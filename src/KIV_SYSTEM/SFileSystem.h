@@ -6,6 +6,8 @@
 
 #include "KIV_UTIL/SString.h"
 
+class SStringList;
+
 class SFileSystem {
 public:
     virtual const char* getClassName() const { return className(); }
@@ -23,6 +25,9 @@ public:
     static SString getCurrentDirectory();
     // "file://" and the path, with the bytes an address cannot carry escaped.
     static SString getFileUrl(const SString& path);
+    // What tells one state of a file's content from another: device, inode, size and the time
+    // of the last change to the nanosecond, through links; "" when there is no such file.
+    static SString getFileStamp(const SString& path);
 
     // The program's private temporary folder (made on first use with mode 0700, removed with
     // everything in it when the process exits), ending with "/"; "" when it cannot be made.
@@ -44,6 +49,8 @@ public:
     // double quotes, and the quotes themselves are removed ("-U flash:w:\"a b.hex\":i" gives
     // one argument without quotes); a backslash escapes a quote as a Windows program reads it.
     static std::vector<std::string> commandArguments(const SString& parameters);
+    // The parameter text that commandArguments splits back into exactly these arguments.
+    static SString quoteArguments(SStringList& arguments);
 
     // The one tool locator: the executable file `name` in preferredFolder when it is there,
     // else the first on PATH. Relative entries of PATH (the current folder among them) are

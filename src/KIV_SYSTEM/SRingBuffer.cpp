@@ -76,6 +76,16 @@ int SRingBuffer::peek(int offset, unsigned char* out) const
     return 1;
 }
 
+int SRingBuffer::peekNumbered(int number, unsigned char* out) const
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const int offset = number - overwriteCount;
+    if (offset < 0 || offset >= countUnlocked())
+        return 0;
+    *out = getBuffer()[(readPos + offset) % getSize()];
+    return 1;
+}
+
 int SRingBuffer::read(unsigned char* out, int count)
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -23,6 +23,10 @@ public:
     int peek(int offset, unsigned char* out) const;
     int read(unsigned char* out, int count);
     int getOverwriteCount() const;
+    // The byte numbered number among all bytes put since the last clear (dropped ones counted),
+    // for a ring that is only put to and peeked at: 1 while it is held, else 0 and out untouched.
+    // One lock, so a put in between cannot shift the number against the offset.
+    int peekNumbered(int number, unsigned char* out) const;
 
 private:
     int countUnlocked() const;

@@ -7,7 +7,7 @@
 
 int KelvoUsbMini::config(SMapStringToString& settings)
 {
-    takeSettings(settings, portName, mcuName, port.settings);
+    takeSettings(settings, port.settings);
     return 1;
 }
 

@@ -33,7 +33,7 @@ KelvoUsbMiniStk500::~KelvoUsbMiniStk500()
 
 int KelvoUsbMiniStk500::config(SMapStringToString& settings)
 {
-    takeSettings(settings, portName, mcuName, port.settings);
+    takeSettings(settings, port.settings);
     return 1;
 }
 
@@ -85,7 +85,8 @@ int KelvoUsbMiniStk500::writeData(SMapStringToMem& data)
 {
     if (!portIsOpen())
         return 0;
-    queueWriteJobs(data, "verifyFlashRead", className());
+    if (!queueWriteJobs(data, "verifyFlashRead", "verifyEepromSum", className()))
+        return 0;
     return runAndClear();
 }
 
@@ -121,10 +122,7 @@ int KelvoUsbMiniStk500::readFuseLock(SMapStringToMem& fuses)
 
 int KelvoUsbMiniStk500::burnFuseLock(SMapStringToMem& fuses)
 {
-    if (!portIsOpen())
-        return 0;
-    fuseBurnRun(fuses, "KelvoUsbMini::burnFuseLock(..) ok");
-    return 1;
+    return portIsOpen() ? fuseBurnRun(fuses, "KelvoUsbMini::burnFuseLock(..) ok") : 0;
 }
 
 SString KelvoUsbMiniStk500::readVersion()
@@ -152,9 +150,11 @@ int KelvoUsbMiniStk500::runJob(const SString& name, void* data, int argument, in
     if (name == "readVersion") return work_readVersion(text);
     if (name == "writeFlash") return work_writeFlash(mem);
     if (name == "writeEeprom") return work_writeEeprom(mem);
-    if (name == "verifyFlashSum" || name == "verifyEepromSum")
-        return verifySum(mem, name == "verifyFlashSum", className(),
-                         "³³timeOutCheckSum³³Timeout beim Ermittln der Prüfsumme.");
+    if (name == "verifyFlashSum")
+        return verifySum(mem, true, className(), "³³timeOutCheckSum³³Timeout beim Ermittln der Prüfsumme.");
+    // The sum would be taken over a whole read-back: the bytes themselves are compared.
+    if (name == "verifyEepromSum")
+        return verifyBytes(mem, false);
     if (name == "verifyFlashRead") return verifyRead(mem);
     if (name == "readFuseLock") return work_readFuseLock(text);
     if (name == "readCalibration") return work_readCalibration(text);
@@ -253,10 +253,11 @@ int KelvoUsbMiniStk500::work_burnFuseLock(int selector, int value)
     const char fuse[2] = {char(selector), 0};
     unsigned char readBack = 0;
     int ok = selector == 'L' ? cmdProgramLock(value) : cmdProgramFuse(fuse, value);
-    // The byte counts as burnt only when it reads back as written.
+    // The byte counts as burnt only when it reads back as written, in the bits the chip has.
     if (ok)
         ok = selector == 'L' ? cmdReadLock(&readBack) : cmdReadFuse(fuse, &readBack);
-    if (ok && readBack != uint8_t(value)) {
+    const int bits = usedBits(selector);
+    if (ok && (readBack & bits) != (value & bits)) {
         outStatus(SString(name) + "|error");
         outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
                                   readBack));

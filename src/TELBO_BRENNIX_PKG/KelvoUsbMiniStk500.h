@@ -55,7 +55,4 @@ private:
     int writeBlocks(SMem* image, bool flash);
     int readBlocks(SMem* block, int address, int count, bool flash);
     int portIsOpen() { return port.isOpen(); }
-
-    SString portName;
-    SString mcuName;
 };

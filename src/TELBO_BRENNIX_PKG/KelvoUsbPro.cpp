@@ -57,7 +57,7 @@ KelvoUsbPro::~KelvoUsbPro()
 
 int KelvoUsbPro::config(SMapStringToString& settings)
 {
-    takeSettings(settings, portName, mcuName, port.settings);
+    takeSettings(settings, port.settings);
     return 1;
 }
 
@@ -129,20 +129,20 @@ KelvoUsbPro::Line KelvoUsbPro::judgeLine(const SString& text, SString& reply)
 int KelvoUsbPro::readReply(SString& reply, int timeoutMs)
 {
     SMem collected(0);
-    int waited = 0;
+    // A deadline, not a count of quiet steps: a device that keeps sending other lines must
+    // not hold the wait open.
+    const int64_t deadline = STime::getMilliseconds() + timeoutMs;
     while (!isAbortSet()) {
-        SMem part(0);
-        const int complete = port.read(part, replyStepMs, "\n");
-        collected.append(part);
-        if (!complete) {
-            // A closed port returns at once; the count still ends the wait.
-            waited += replyStepMs;
-            if (waited >= timeoutMs) {
-                status = statusTimeout;
-                return 0;
-            }
-            continue;
+        const int64_t left = deadline - STime::getMilliseconds();
+        if (left <= 0 || !port.isOpen()) {
+            status = statusTimeout;
+            return 0;
         }
+        SMem part(0);
+        const int complete = port.read(part, left < replyStepMs ? int(left) : replyStepMs, "\n");
+        collected.append(part);
+        if (!complete)
+            continue;
         switch (judgeLine(textOf(collected), reply)) {
         case Line::ok:
             return 1;
@@ -218,7 +218,8 @@ int KelvoUsbPro::writeData(SMapStringToMem& data)
 {
     if (!port.isOpen())
         return 0;
-    queueWriteJobs(data, "verifyFlashSum", className());
+    if (!queueWriteJobs(data, "verifyFlashSum", "verifyEepromSum", className()))
+        return 0;
     return runAndClear();
 }
 
@@ -232,10 +233,7 @@ int KelvoUsbPro::readData(SMapStringToMem& data)
 
 int KelvoUsbPro::burnFuseLock(SMapStringToMem& fuses)
 {
-    if (!port.isOpen())
-        return 0;
-    fuseBurnRun(fuses, "KelvoUsbPro::burnFuseLock(..) ok");
-    return 1;
+    return port.isOpen() ? fuseBurnRun(fuses, "KelvoUsbPro::burnFuseLock(..) ok") : 0;
 }
 
 int KelvoUsbPro::readFuseLock(SMapStringToMem& fuses)
@@ -403,11 +401,12 @@ int KelvoUsbPro::work_burnFuseLock(char letter, int value)
     const char* name = fuseNameOf(letter);
     SString reply;
     int ok = command(SString().format("burnFuseLock %c 0x%02x", letter, value & 0xFF), reply, 500);
-    // The byte counts as burnt only when it reads back as written.
+    // The byte counts as burnt only when it reads back as written, in the bits the chip has.
     SString back(letter);
     if (ok)
         ok = work_readFuseLock(back);
-    if (ok && (back.toInt() & 0xFF) != (value & 0xFF)) {
+    const int bits = usedBits(letter);
+    if (ok && (back.toInt() & bits) != (value & bits)) {
         outStatus(SString(name) + "|error");
         outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
                                   back.toInt() & 0xFF));

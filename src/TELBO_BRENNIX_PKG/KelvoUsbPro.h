@@ -84,6 +84,4 @@ private:
     int burn(const SMem& image, bool flash);
     int sumChunked(int& sum, int count, bool flash);
 
-    SString portName;
-    SString mcuName;
 };

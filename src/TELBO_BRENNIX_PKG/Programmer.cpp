@@ -1,6 +1,7 @@
 // The drivers' job queue, its worker thread and the operations the drivers leave to the base.
 #include "TELBO_BRENNIX_PKG/Programmer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "KIV_SYSTEM/SDebug.h"
@@ -8,6 +9,7 @@
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_UTIL/SMapStringToString.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
+#include "device/SAvrProg.h"
 #include "device/SComPort.h"
 
 Programmer::~Programmer()
@@ -93,8 +95,7 @@ void Programmer::reportAbort()
     status = statusAborted;
 }
 
-void Programmer::takeSettings(SMapStringToString& settings, SString& portName, SString& mcuName,
-                              SComPortSettings& portSettings)
+void Programmer::takeSettings(SMapStringToString& settings, SComPortSettings& portSettings)
 {
     mcuName = "";
     for (int i = 0; i < settings.getCount(); i++) {
@@ -154,44 +155,114 @@ SString Programmer::record(const char* prefix, int done, int all)
     return text;
 }
 
-void Programmer::queueFuseBurn(const SString& name, int value)
+int Programmer::fuseIndex(int selector)
 {
-    // The byte itself travels in place of the data pointer.
-    if (const int selector = selectorOf(name))
-        addJob("burnFuseLock", reinterpret_cast<void*>(intptr_t(value & 0xFF)), selector);
+    return selector == '1' ? 0 : selector == '2' ? 1 : selector == '3' ? 2 : 3;
 }
 
-void Programmer::queueWriteJobs(SMapStringToMem& data, const char* flashVerify, const char* driver)
+int Programmer::usedBits(int selector) const
 {
-    addJob("enterPM", nullptr, -1);
+    return fuseBits[fuseIndex(selector)];
+}
+
+void Programmer::queueFuseBurn(const SString& name, int value)
+{
+    const int selector = selectorOf(name);
+    if (!selector)
+        return;
+    fuseBits[fuseIndex(selector)] = uint8_t(avrMcuXml.getUsedBits(fuseNameOf(selector), mcuName));
+    // The byte itself travels in place of the data pointer.
+    addJob("burnFuseLock", reinterpret_cast<void*>(intptr_t(value & 0xFF)), selector);
+}
+
+namespace {
+
+// A fuse byte as a fuse text writes it: "0x" and two hexadecimal digits, either case; -1 for
+// anything else, which would otherwise burn as 0x00.
+int fuseByte(const SString& text)
+{
+    if (text.getLength() != 4 || text.getAt(0) != '0' || (text.getAt(1) | 0x20) != 'x')
+        return -1;
+    int value = 0;
+    for (int i = 2; i < 4; i++) {
+        const int c = text.getAt(i) | 0x20;
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+}  // namespace
+
+int Programmer::queueWriteJobs(SMapStringToMem& data, const char* flashVerify, const char* eepromVerify,
+                               const char* driver)
+{
+    // Everything is checked before anything is queued: a burn that cannot be done whole sends nothing.
+    SStringList fuseNames;
+    SNumList fuseValues;
     for (int i = 0; i < data.getCount(); i++) {
         const SString& key = data.getKeyAt(i);
-        SMem& block = data.getValueAt(i);
-        if (block.getSize() == 0)
-            continue;
-        SString text;
-        if (key == "flash") {
-            outText(text.format("³³writeFlash³³schreibe Flash: %d Bytes", block.getSize()));
-            addJob("writeFlash", &block, block.getSize());
-            addJob(flashVerify, &block, block.getSize());
-        } else if (key == "eeprom") {
-            outText(text.format("³³writeEeprom³³schreibe EEPROM: %d Bytes", block.getSize()));
-            addJob("writeEeprom", &block, block.getSize());
-            addJob("verifyEepromSum", &block, block.getSize());
+        const SMem& block = data.getValueAt(i);
+        if (key == "flash" || key == "eeprom") {
+            const SString tooLarge = SAvrProg::imageTooLarge(
+                key, block.getSize(), key == "flash" ? avrMcuXml.getFlashSize(mcuName) : avrMcuXml.getEepromSize(mcuName));
+            if (!tooLarge.isEmpty()) {
+                outError(tooLarge);
+                return 0;
+            }
         } else if (key == "fuses") {
             SString fuses = SString::fromBytes(reinterpret_cast<const char*>(block.getBuffer()), block.getSize());
             debug.print(SString(driver) + "::writeData(..) fuseString=" + fuses);
             while (!fuses.isEmpty()) {
                 SString value = fuses.cutToken(";");
-                const SString name = value.cutToken("=");
-                queueFuseBurn(name, value.toInt());
+                SString name = value.cutToken("=");
+                name.trim();
+                value.trim();
+                if (name.isEmpty() && value.isEmpty())
+                    continue;
+                const int byte = fuseByte(value);
+                if (byte < 0) {
+                    name.encodeHtml();
+                    value.encodeHtml();
+                    outError(SString("³³errorFuseValue³³Ungültiger Wert für ") + name + ": '" + value +
+                             "' (erwartet: 0x und zwei Hexadezimalziffern).");
+                    return 0;
+                }
+                fuseNames.add(name);
+                fuseValues.add(byte);
             }
-        } else {
-            debug.print(SString("Unbekannter Memorytyp '") + key + "'.");
+        }
+    }
+    addJob("enterPM", nullptr, -1);
+    // The flash write erases the chip: it comes first, so that it wipes nothing written before it.
+    for (int pass = 0; pass < 2; pass++) {
+        for (int i = 0; i < data.getCount(); i++) {
+            const SString& key = data.getKeyAt(i);
+            SMem& block = data.getValueAt(i);
+            if ((key == "flash") != (pass == 0) || block.getSize() == 0)
+                continue;
+            SString text;
+            if (key == "flash") {
+                outText(text.format("³³writeFlash³³schreibe Flash: %d Bytes", block.getSize()));
+                addJob("writeFlash", &block, block.getSize());
+                addJob(flashVerify, &block, block.getSize());
+            } else if (key == "eeprom") {
+                outText(text.format("³³writeEeprom³³schreibe EEPROM: %d Bytes", block.getSize()));
+                addJob("writeEeprom", &block, block.getSize());
+                addJob(eepromVerify, &block, block.getSize());
+            } else if (key == "fuses") {
+                for (int f = 0; f < fuseNames.getCount(); f++)
+                    queueFuseBurn(fuseNames.getAt(f), fuseValues.getAt(f));
+            } else {
+                debug.print(SString("Unbekannter Memorytyp '") + key + "'.");
+            }
         }
     }
     addJob("leavePM", nullptr, -1);
     debug.print(SString(driver) + "::writeData(..) starte Verarbeitung");
+    return 1;
 }
 
 void Programmer::queueReadJobs(SMapStringToMem& data)
@@ -253,7 +324,8 @@ int Programmer::fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char*
         addJob("leavePM", nullptr, -1);
     }
     // A failed run leaves the blocks as they were: its texts hold no values.
-    if (runJobs() && status == statusOk) {
+    const int ok = runJobs() && status == statusOk;
+    if (ok) {
         // The order in which the values came, one letter each.
         SString order;
         for (const char* l = fixedOrder ? "123L" : letters.getBuffer(); *l; l++)
@@ -274,18 +346,21 @@ int Programmer::fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char*
         }
     }
     clearJobs();
-    return 1;
+    return ok;
 }
 
-void Programmer::fuseBurnRun(SMapStringToMem& fuses, const char* okLine)
+int Programmer::fuseBurnRun(SMapStringToMem& fuses, const char* okLine)
 {
     addJob("enterPM", nullptr, -1);
     for (int i = 0; i < fuses.getCount(); i++)
         queueFuseBurn(fuses.getKeyAt(i), fuses.getValueAt(i).getAt(0));
     addJob("leavePM", nullptr, -1);
-    if (runJobs())
+    // A byte that did not burn fails the run: its time-out or failed check is the result.
+    const int ok = runJobs() && status == statusOk;
+    if (ok)
         debug.print(okLine);
     clearJobs();
+    return ok;
 }
 
 SString Programmer::versionRun(const char* driver)
@@ -411,6 +486,13 @@ int Programmer::verifySum(SMem* image, bool flash, const char* driver, const cha
     SMem back(0);
     readMemory(true, &back, 0, n);
     status = statusChecksum;
+    compareImages(*image, back);
+    return 0;
+}
+
+int Programmer::compareImages(const SMem& image, const SMem& back)
+{
+    const int n = image.getSize();
     if (back.getSize() != n) {
         outError(SString().format(
             "³³dataLength³³Original- und gelesene Daten haben unterschiedliche Längen. (org: %d, read: %d)", n,
@@ -419,12 +501,31 @@ int Programmer::verifySum(SMem* image, bool flash, const char* driver, const cha
     }
     int lines = 0;
     for (int i = 0; i < n && lines < 21; i++) {
-        if (image->getBuffer()[i] == back.getBuffer()[i])
+        if (image.getBuffer()[i] == back.getBuffer()[i])
             continue;
         outError(differenceText(i) +
-                 SString().format(" (org: 0x%0X != read: 0x%0X)", image->getBuffer()[i], back.getBuffer()[i]));
+                 SString().format(" (org: 0x%0X != read: 0x%0X)", image.getBuffer()[i], back.getBuffer()[i]));
         lines++;
     }
+    return lines == 0;
+}
+
+int Programmer::verifyBytes(SMem* image, bool flash)
+{
+    const int n = image->getSize();
+    outStatus(record(flash ? "flash|verify|" : "eeprom|verify|", n, n));
+    SMem back(0);
+    // A failed read puts out its own error line.
+    if (!readMemory(flash, &back, 0, n))
+        return 0;
+    if (back.getSize() == n && std::equal(back.getBuffer(), back.getBuffer() + n, image->getBuffer())) {
+        outStatus(record(flash ? "flash|ok|" : "eeprom|ok|", n, n));
+        return 1;
+    }
+    outStatus(record(flash ? "flash|Fehler|" : "eeprom|Fehler|", n, n));
+    outError("³³verifyError³³Die gelesenen Daten stimmen nicht mit den gebrannten überein.");
+    compareImages(*image, back);
+    status = statusChecksum;
     return 0;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "KIV_SYSTEM/SThread.h"
 #include "KIV_UTIL/SNumList.h"
@@ -67,8 +68,7 @@ public:
 
 protected:
     // config of the USB programmer drivers: "port", "mcu" (emptied first) and "comConfig".
-    static void takeSettings(SMapStringToString& settings, SString& portName, SString& mcuName,
-                             SComPortSettings& portSettings);
+    void takeSettings(SMapStringToString& settings, SComPortSettings& portSettings);
     // Opens the port for connect; 0 with a debug line without a port name or when it fails.
     static int openPort(SComPort& port, const SString& portName);
     // '1', '2', '3' or 'L' for "lfuse"/"fuse", "hfuse", "efuse", "lock"; 0 for another name.
@@ -78,17 +78,20 @@ protected:
     static SString record(const char* prefix, int done, int all);
 
     // The front ends' common steps. queueWriteJobs queues enterPM, per image its write and
-    // verification job (flashVerify names the flash's), the fuse burns and leavePM.
-    void queueWriteJobs(SMapStringToMem& data, const char* flashVerify, const char* driver);
+    // verification job (flashVerify names the flash's, eepromVerify the EEPROM's), the fuse
+    // burns and leavePM. The flash comes first whatever the map's order: its write erases the
+    // chip. 0 with an error line, nothing queued, for an image larger than the target's memory
+    // or a fuse value that is not "0x" and two hexadecimal digits.
+    int queueWriteJobs(SMapStringToMem& data, const char* flashVerify, const char* eepromVerify, const char* driver);
     void queueReadJobs(SMapStringToMem& data);
     void queueFuseBurn(const SString& name, int value);
     // runJobs; 1 only when it ran and the status is 0; the lists are emptied either way.
     int runAndClear();
     // The fuse front ends: the keys "lfuse"/"fuse", "hfuse", "efuse", "lock" and, for reading,
     // "calibration". fixedOrder: the device answers low, high, extended, lock whatever the
-    // order asked; else in the order of the letters sent.
+    // order asked; else in the order of the letters sent. 1 only when the run succeeded.
     int fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char* driver);
-    void fuseBurnRun(SMapStringToMem& fuses, const char* okLine);
+    int fuseBurnRun(SMapStringToMem& fuses, const char* okLine);
     // Runs "readVersion" alone; the driver has sent what the device needs first.
     SString versionRun(const char* driver);
 
@@ -102,9 +105,14 @@ protected:
     virtual int leaveProgrammingMode() { return 0; }
     virtual int sumMemory(bool, int*, int) { return 0; }
     virtual int readMemory(bool, SMem*, int, int) { return 0; }
-    // verifyFlashSum, verifyEepromSum and verifyFlashRead over the handlers above.
+    // verifyFlashSum, verifyEepromSum and verifyFlashRead over the handlers above; verifyBytes
+    // reads the memory back and compares it byte by byte, with the records of verifySum.
     int verifySum(SMem* image, bool flash, const char* driver, const char* timeoutText);
     int verifyRead(SMem* image);
+    int verifyBytes(SMem* image, bool flash);
+    // The bits of the fuse or lock byte of selector that the target has; it reads the others
+    // as 1. Taken from the MCU database when the burn is queued (the job thread may not ask it).
+    int usedBits(int selector) const;
 
     // The error line of a connect that found another chip than configured; the signature is the
     // device's text, shown escaped.
@@ -119,9 +127,19 @@ protected:
     void reportAbort();
 
     int status = statusOk;
+    SString portName;
+    // The target's processor; "" means the MCU database's current one, and no signature check.
+    SString mcuName;
 
 private:
     int todo(const char* operation);
+    // Error lines for the bytes where back differs from image (at most 21), or for a length
+    // that differs; 1 when they are equal.
+    int compareImages(const SMem& image, const SMem& back);
+    // Index of a selector in fuseBits.
+    static int fuseIndex(int selector);
+
+    uint8_t fuseBits[4] = {0xFF, 0xFF, 0xFF, 0xFF};
 
     std::atomic<int> abortFlag{0};
     SPointerList jobData;

@@ -2,12 +2,17 @@
 #include "app/MainWnd.h"
 
 #include "KIV_SYSTEM/SDebug.h"
+#include "KIV_SYSTEM/SFileFind.h"
 #include "KIV_SYSTEM/SFileSystem.h"
+#include "KIV_UTIL/Utf8.h"
 #include "gui/SApplication.h"
 #include "gui/SApplicationBasic.h"
 #include "gui/SResources.h"
 
 namespace {
+
+// Directives are looked for in this many characters at the head of the source.
+constexpr int directiveArea = 1000;
 
 struct MenuItem {
     const char* text;  // null: a separator
@@ -36,6 +41,7 @@ MainWnd::MainWnd()
     assistant.mainWnd = this;
     codeWizard.owner = this;
     welcomePage.owner = this;
+    outputWindow.notifyWindow = &editor;
     savePosition = 1;
     showBadge = 0;
     testPage.owner = this;
@@ -59,6 +65,10 @@ void MainWnd::onPreCreateWindow()
 
 void MainWnd::onInitWindow()
 {
+    worker.init(1);
+    worker.outputManager.addHandler(&outputWindow);
+    settingsPage.init(&worker, this);
+
     applicationBasic.openUserConfigFile();
     int fontSize = applicationBasic.userConfig.getValue("setup", "fontSize", 12);
     int fontWeight = applicationBasic.userConfig.getValue("setup", "fontWeight", 400);
@@ -67,9 +77,14 @@ void MainWnd::onInitWindow()
     buildMenus();
     buildToolbar();
 
+    settingsPage.designedRect = assistant.designedRect;
+    settingsPage.createWindow(this);
     fusePage.designedRect = assistant.designedRect;
     fusePage.createWindow(this);
     editor.createCtrl(this, "", editor.designedRect, 0);
+
+    outputWindow.create(this);
+    outputWindow.shown = 0;
 
     iconStrip.versionText = "V 1.6";
     iconStrip.createWindow(this);
@@ -207,9 +222,32 @@ LRESULT MainWnd::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
 
 void MainWnd::onOutputHidden() {}
 
-void MainWnd::onTimer(int) {}
+void MainWnd::onTimer(int)
+{
+    // While the settings page is shown its own panel takes the programming output.
+    if (!outputWindow.shown || settingsPage.shown)
+        return;
+    SString text;
+    while (worker.outputManager.getNext(text, 0)) {
+        debug.print("MainWnd::onTimer(..) text=\r\n" + text);
+        SString html = outputTextToHtml(text);
+        debug.print("MainWnd::onTimer(..) html=\r\n" + html);
+        outputWindow.view.write(html);
+        outputWindow.view.scrollToEnd();
+        text = "";
+    }
+}
 
-void MainWnd::clearOutput() {}
+void MainWnd::clearOutput()
+{
+    outputWindow.clearOutput();
+}
+
+int MainWnd::isBusy()
+{
+    int tool = outputWindow.view.getState();
+    return worker.isBusy() || outputWindow.view.isRunning() || tool == 1 || tool == 2;
+}
 
 SString MainWnd::outputTextToHtml(const SString& text)
 {
@@ -224,4 +262,26 @@ SString MainWnd::outputTextToHtml(const SString& text)
     html.replace(" ", "&nbsp;");
     html.replace("a&nbsp;href", "a href");
     return html;
+}
+
+SString MainWnd::getSourceHead()
+{
+    SString text = editor.getWindowText();
+    const char* bytes = text.getBuffer();
+    int end = 0;
+    for (int characters = 0; characters < directiveArea && end < text.getLength(); ++characters) {
+        unsigned int codePoint;
+        end += utf8::decode(bytes + end, text.getLength() - end, &codePoint);
+    }
+    return "\n" + text.left(end);
+}
+
+SString MainWnd::getResourceFolder()
+{
+    SString folder = globalResources.tempDirectory;
+    while (folder.getLength() > 1 && folder.endsWith("/"))
+        folder.remove(folder.getLength() - 1, 1);
+    if (!folder.isEmpty() && SFileFind::exists(folder))
+        return folder;
+    return applicationBasic.programDirectory + "/KIV-Resourcen";
 }

@@ -2,9 +2,13 @@
 #pragma once
 
 #include "AVR_Fuses/FuseNLockBits.h"
+#include "KIV_UTIL/SMapStringToString.h"
+#include "TELBO_BRENNIX_PKG/Worker.h"
 #include "app/AppMessages.h"
 #include "app/AvrEditor.h"
+#include "app/HTMLOutputWindow.h"
 #include "app/HtmlAssi.h"
+#include "app/Options.h"
 #include "app/PendrixCodeWizard.h"
 #include "app/PostLoader.h"
 #include "app/SIconWindow.h"
@@ -58,6 +62,8 @@ public:
     void clearOutput();
     // The keyboard focus to the editor, when it is shown.
     void focusEditor();
+    // 1 while a burn, a search or a build tool runs: no second job starts, the window stays open.
+    int isBusy();
 
     // Page commands.
     void onButtonNew();
@@ -105,6 +111,27 @@ public:
     // An open-history entry (or a plain path) as path and editor state.
     static void splitHistoryEntry(const SString& entry, SString& path, SString& state);
 
+    // ---- Build steps: tool chain, include files, compile, link and HEX conversion ----
+    // A stage takes the build's tool map and parameter map and returns 1 to go on, 0 to stop;
+    // its own lines in the output pane say why it stopped.
+
+    // The language and dialect of the edited source (its extension or a language directive)
+    // and the tools and parameter templates of its steps, into tools.
+    int detectTools(SMapStringToString& tools);
+    // 1 when the binutils that avr-gcc needs are found beside it (on Linux no registry is written).
+    int checkWinAvrRegistry(const SString& winavrPath);
+    // For the GNU assembler the include files, then the compile or assemble step.
+    int compileSource(SMapStringToString& params, SMapStringToString& tools);
+    // The link step and the ELF-to-HEX conversion (and an EEPROM conversion a tool map names).
+    int linkAndConvert(SMapStringToString& params, SMapStringToString& tools);
+    // The GNU assembler's ".equ" definitions of the processor from the MCU database, written to path.
+    void createHeaderFile(const SString& path, const SString& mcu);
+    // The edited text's first 1000 characters behind a line feed: where directives are looked for.
+    SString getSourceHead();
+    // The folder of the generated include files: the archive's extraction folder, else the
+    // resource folder beside the program.
+    static SString getResourceFolder();
+
     // A programming job's output text as the output pane shows it.
     static SString outputTextToHtml(const SString& text);
     // The update check's address: endpoint + "?data=" + the build query scrambled with key.
@@ -112,10 +139,13 @@ public:
 
     Page_AvrRun testPage;
     HtmlAssi assistant;
+    Options settingsPage;
     AvrEditor editor;
     PendrixCodeWizard codeWizard;
+    Worker worker;
     PostLoader postLoader;
     int testButtonId = ID_BUTTON_TEST;
+    HTMLOutputWindow outputWindow;
     SIconWindow iconStrip;
     WelcomeAssi welcomePage;
     FuseNLockBits fusePage;
@@ -131,4 +161,14 @@ private:
     // Places a page over the work area less the strip, or hides it.
     void placePage(SWindow& page, int show, const SRect& work);
     void openHelp(const char* file);
+
+    // Runs one tool step; 0 when it cannot start, is refused, is cancelled, exits non-zero or
+    // leaves no output file.
+    int runToolStep(SMapStringToString& params, SMapStringToString& tools, const char* programKey,
+                    const char* templateKey, const char* header, const char* label);
+    void writeIncludeFiles(SMapStringToString& params);
+    int detectCTools(SMapStringToString& tools);
+    void detectGnuAssemblerTools(SMapStringToString& tools);
+    int detectAtmelAssemblerTools(SMapStringToString& tools);
+    void detectLanguage(SMapStringToString& tools);
 };

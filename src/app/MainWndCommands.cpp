@@ -124,11 +124,14 @@ int MainWnd::onKeyDown(int character, int, int virtualKey, int)
     bool control = keyDown(VK_CONTROL), shift = keyDown(VK_SHIFT);
     if (character == 27 && !control && !shift) {
         welcomePage.shown = 0;
+        outputWindow.shown = 0;
         layoutPanes();
         return 1;
     }
     if (virtualKey == VK_F5 && !shift) {
         toolbar.checkButton(testButtonId, 0);
+        if (!control)
+            outputWindow.switchToTest = 1;
         onBuildBurn();
         return 1;
     }

@@ -66,6 +66,7 @@ void MainWnd::onChangeFile()
         assistant.initCurrentDirectory();
         assistant.initHistory();
     }
+    outputWindow.view.converter.init("output_avr_" + editor.getLanguage() + ".ini");
 }
 
 int MainWnd::openFileByPath(const SString& entry)
@@ -95,6 +96,12 @@ void MainWnd::insertTemplate(const SString& templateFile, const SString& templat
 
 int MainWnd::onClose()
 {
+    // A running job pumps the message queue: the window must outlive it.
+    if (isBusy()) {
+        messageBox("Das Programm kann erst geschlossen werden, wenn der laufende Vorgang beendet ist.",
+                   "Bitte warten", MB_ICONINFORMATION);
+        return 0;
+    }
     if (editor.isCreated() && !editor.save(0, 1))
         return 0;
     SFrameWindow::onClose();
@@ -104,6 +111,7 @@ int MainWnd::onClose()
         userConfig().writeSection("assiTreeState", assistant.treeState);
     assistant.saveState();
     userConfig().save();
+    worker.exit();
     SGiveio giveio;
     if (giveio.isActive())
         giveio.stop();

@@ -23,6 +23,8 @@ MainWnd::Mode MainWnd::getMode()
         return Mode::codeWizard;
     if (welcomePage.shown)
         return Mode::welcome;
+    if (settingsPage.shown)
+        return Mode::settings;
     if (fusePage.shown)
         return Mode::fuse;
     if (isTestButtonChecked())
@@ -55,6 +57,7 @@ void MainWnd::layoutPanes()
 
     Mode mode = getMode();
     bool editorMode = mode == Mode::editor;
+    bool split = editorMode && outputWindow.shown;
 
     placePage(welcomePage, mode == Mode::welcome, work);
     if (mode == Mode::welcome)
@@ -69,6 +72,9 @@ void MainWnd::layoutPanes()
     placePage(codeWizard, mode == Mode::codeWizard, work);
     if (mode == Mode::codeWizard)
         codeWizard.focusDocument();
+    placePage(settingsPage, mode == Mode::settings, work);
+    if (mode == Mode::settings)
+        settingsPage.focusDocument();
 
     iconStrip.setWindowRect(work.x, bar.height + work.height - stripHeight, editorMode ? assistantWidth : work.width,
                             stripHeight, 1);
@@ -90,12 +96,23 @@ void MainWnd::layoutPanes()
     if (editorMode) {
         if (!editor.isCreated())
             editor.createCtrl(this, "", editor.designedRect, 0);
-        editor.setWindowRect(work.x + assistantWidth, work.y, work.width - assistantWidth, work.height, 1);
+        SRect column(work.x + assistantWidth, work.y, work.width - assistantWidth, work.height, 0);
+        if (split) {
+            SNumList heights;
+            heights.parseSizes(column.height, "*,200");
+            editor.setWindowRect(column.x, column.y, column.width, heights[0], 1);
+            outputWindow.setWindowRect(column.x, column.y + heights[0], column.width, heights[1], 1);
+            outputWindow.show(SW_RESTORE);
+        } else {
+            editor.setWindowRect(column.x, column.y, column.width, column.height, 1);
+        }
         editor.show(SW_RESTORE);
         editor.setFocus();
     } else {
         editor.hide();
     }
+    if (!split)
+        outputWindow.hide();
 
     static const char* const modeTexts[] = {"", "welcome", "options", "fuse", "test", "editor"};
     setToolbarMode(modeTexts[static_cast<int>(mode)]);
@@ -184,6 +201,15 @@ void MainWnd::onMenuAbout()
 void MainWnd::onButtonSettings()
 {
     avrMcuXml.init();
+    int state = toolbar.getButtonState(settingsButtonId);
+    if (state != -1 && (state & TBSTATE_CHECKED)) {
+        leaveWelcomePage();
+        settingsPage.navigate(resourceUrl("options.htm"));
+        settingsPage.shown = 1;
+        fusePage.shown = 0;
+    } else {
+        settingsPage.shown = 0;
+    }
     layoutPanes();
 }
 
@@ -195,6 +221,7 @@ void MainWnd::onButtonFuse()
         leaveWelcomePage();
         fusePage.navigate(resourceUrl("fusenlock.htm"));
         fusePage.shown = 1;
+        settingsPage.shown = 0;
     } else {
         fusePage.shown = 0;
     }
@@ -226,6 +253,8 @@ void MainWnd::onButtonTest()
     leaveWelcomePage();
     if (!testPage.isCreated())
         testPage.createWindow(this);
+    if (!isTestButtonChecked())
+        outputWindow.shown = 0;
     layoutPanes();
 }
 
@@ -238,6 +267,9 @@ void MainWnd::onButtonExit()
         layoutPanes();
     } else if (fusePage.shown) {
         fusePage.shown = 0;
+        layoutPanes();
+    } else if (settingsPage.shown) {
+        settingsPage.shown = 0;
         layoutPanes();
     } else {
         close();

@@ -239,7 +239,7 @@ void WelcomeAssi::showTemplateList()
         debug.print("getElementById(\"tmplTab\") fehlgeschlagen.");
         return;
     }
-    table.put_innerHTML(templateTable(SString()));
+    table.put_innerHTML(templateTable(owner ? owner->settingsPage.getSetting("mcu") : SString()));
     SHtmlElement filter(getDocument()->getElementById("btnFilter", 0));
     if (filter.isValid())
         filter.click();

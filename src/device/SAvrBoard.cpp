@@ -213,8 +213,7 @@ int SAvrBoard::connectParallel()
         return 0;
     // avrdude 7.1 has no programmer of that name.
     if (boardData.programmerName == "sp12") {
-        errorText += "³³errorSp12NotSupported³³Fehler: Der Parallelport-Programmer sp12 wird von avrdude nicht "
-                     "unterstützt.\r\n";
+        errorText += sp12Unsupported() + "\r\n";
         return 0;
     }
     SString signature;
@@ -432,6 +431,11 @@ int SAvrBoard::getMcuBySignature(const SString& signature, SString& mcu)
     errorText += "Der Signatur '0x" + signature + "' konnte kein Prozessor zugeordnet werden.\r\n";
     debug.print(errorText);
     return 0;
+}
+
+SString SAvrBoard::sp12Unsupported()
+{
+    return "³³errorSp12NotSupported³³Fehler: Der Parallelport-Programmer sp12 wird von avrdude nicht unterstützt.";
 }
 
 int SAvrBoard::checkGiveio()

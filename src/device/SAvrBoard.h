@@ -50,6 +50,8 @@ public:
     int readSignature(SString& signature);
     int getMcuBySignature(const SString& signature, SString& mcu);
     int checkGiveio();
+    // avrdude 7.1 has no programmer for the parallel-port board: the German line that says so.
+    static SString sp12Unsupported();
 
     int connectReceiver(Receiver* receiver, int user);
     int disconnectReceiver(Receiver* receiver, int user);

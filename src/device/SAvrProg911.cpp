@@ -1,6 +1,8 @@
 // The AVR910/AVR109 driver: wire commands, block and byte transfers, verification and job maps.
 #include "device/SAvrProg911.h"
 
+#include <vector>
+
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SFileFind.h"
@@ -174,11 +176,12 @@ int SAvrProg911::chipErase()
     return 0;
 }
 
-int SAvrProg911::setAddress(bool flash, int size, bool onePiece, const char* failText)
+int SAvrProg911::setAddress(bool flash, int size, bool onePiece, const char* failText, uint32_t at)
 {
-    static const unsigned char shortAddress[] = {'A', 0, 0};
-    static const unsigned char longAddress[] = {'H', 0, 0, 0};
     const bool wide = flash && size >= 0x20000;
+    const unsigned char shortAddress[] = {'A', static_cast<unsigned char>(at >> 8), static_cast<unsigned char>(at)};
+    const unsigned char longAddress[] = {'H', static_cast<unsigned char>(at >> 16), static_cast<unsigned char>(at >> 8),
+                                         static_cast<unsigned char>(at)};
     const unsigned char* command = wide ? longAddress : shortAddress;
     const int length = wide ? 4 : 3;
     const int sent = onePiece ? send(command, length) : sendSingly(command, length);
@@ -291,11 +294,15 @@ int SAvrProg911::transferFlash(const SMem& image)
             errorText += blockWriteText;
     } else {
         debug.printf("send ohne blockmode: %d bytes", size);
+        // 'c' and 'C' only load the chip's page buffer: a paged chip keeps nothing until 'm'.
+        const int page = boardData->mcuDatabase ? boardData->mcuDatabase->getFlashPageSize("") : 0;
         int i = 0;
         for (; i < size && ok; i += 2) {
             const unsigned char low[] = {'c', data[i]};
             const unsigned char high[] = {'C', i + 1 < size ? data[i + 1] : static_cast<unsigned char>(0)};
             ok = send(low, 2) && acknowledged(2000) && send(high, 2) && acknowledged(2000);
+            if (ok && page > 0 && ((i + 2) % page == 0 || i + 2 >= size))
+                ok = writePage(i, i + 2, size);
         }
         debug.printf("send ohne blockmode fertig (ok=%d; i=%d)", ok, i);
         if (!ok)
@@ -304,6 +311,18 @@ int SAvrProg911::transferFlash(const SMem& image)
     if (ok)
         sendStatus(record("flash|write|%d|%d", size, size), 2);
     return ok;
+}
+
+int SAvrProg911::writePage(int byteAddress, int next, int size)
+{
+    const int page = boardData->mcuDatabase->getFlashPageSize("");
+    // 'm' writes the page that holds the address register, which the loads moved past it.
+    const char* failText = "³³errorWriteAdr³³Fehler: beim Schreiben der Adresse.\r\n";
+    if (!setAddress(true, size, true, failText, uint32_t(byteAddress - byteAddress % page) / 2))
+        return 0;
+    if (!sendByte('m') || !acknowledged(2000))
+        return 0;
+    return next >= size || setAddress(true, size, true, failText, uint32_t(next) / 2);
 }
 
 int SAvrProg911::transferEeprom(const SMem& image)
@@ -611,8 +630,12 @@ int SAvrProg911::readFileToMem(const SMem& fileName, SMem& image)
         image = parsed;
         return 1;
     }
-    if (extension == "HEX")
+    const SString notHex = "³³errorHexFile³³Fehler: Die Datei '" + name + "' ist keine gültige Intel-HEX-Datei: " +
+                           hex.getErrorText() + "\r\n";
+    if (extension == "HEX") {
+        errorText += notHex;
         return 0;
+    }
     // Raw bytes in an EEP or TMP file are burnt as they stand; text that looks like Intel HEX
     // but does not parse is refused, never burnt as data.
     SMem raw;
@@ -625,7 +648,7 @@ int SAvrProg911::readFileToMem(const SMem& fileName, SMem& image)
                   (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
     }
     if (hexText) {
-        errorText += "³³errorHexFile³³Fehler: Die Datei '" + name + "' ist keine gültige Intel-HEX-Datei.\r\n";
+        errorText += notHex;
         return 0;
     }
     image = raw;
@@ -679,6 +702,18 @@ int SAvrProg911::runJob(const SString& key, SMem& value)
                     return 0;
             } else {
                 image = value;
+            }
+            // Nothing to burn is no reason to erase the chip.
+            if (image.getSize() == 0) {
+                sendText(nothingToBurn(memory), 2);
+                return 1;
+            }
+            AvrMcuXml* database = boardData->mcuDatabase;
+            const SString tooLarge = imageTooLarge(
+                memory, image.getSize(), !database ? -1 : flash ? database->getFlashSize("") : database->getEepromSize(""));
+            if (!tooLarge.isEmpty()) {
+                errorText += "Fehler: " + tooLarge + "\r\n";
+                return 0;
             }
             SString text;
             text.format(flash ? "³³writeByteFlash³³schreibe %d Bytes in Flash-Memory ..."
@@ -771,6 +806,13 @@ int SAvrProg911::runJob(const SString& key, SMem& value)
     return 0;
 }
 
+bool SAvrProg911::isFlashWrite(const SString& key)
+{
+    SString op, memory, rest;
+    splitJobKey(key, op, memory, rest);
+    return op == "write" && memory == "flash";
+}
+
 int SAvrProg911::execute(SMapStringToMem& jobs)
 {
     debug.print("SAvrProg911::execute(..)");
@@ -789,7 +831,15 @@ int SAvrProg911::execute(SMapStringToMem& jobs)
         errorText += "³³errorComPortNotOpen³³Fehler: Der Comport ist nicht geöffnet.\r\n";
     } else if (enterProgrammingMode()) {
         ok = readProgrammerInfo();
-        for (int i = 0; i < jobs.getCount() && ok; i++) {
+        // A flash write erases the chip: it goes first, so that no EEPROM or fuse written before
+        // it in the map is wiped.
+        std::vector<int> order;
+        for (int pass = 0; pass < 2; pass++)
+            for (int i = 0; i < jobs.getCount(); i++)
+                if (isFlashWrite(jobs.getKeyAt(i)) == (pass == 0))
+                    order.push_back(i);
+        for (size_t n = 0; n < order.size() && ok; n++) {
+            const int i = order[n];
             const SString key = jobs.getKeyAt(i);
             ok = runJob(key, jobs.getValueAt(i));
             if (ok)

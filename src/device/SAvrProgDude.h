@@ -8,10 +8,8 @@ class SConsolenAgent;
 class SMem;
 
 // Runs on the user-interface thread and keeps the message loop turning while avrdude runs.
-// avrdude gets an argument vector: every value of the record and the job map is checked first
-// (processor against the MCU database, programmer against the ids of avrdude.conf, port a
-// serial device or pseudo-terminal, memory from a fixed set, nothing that starts with "-"),
-// and a refused value is a German line in the error text; avrdude is then not started.
+// avrdude gets an argument vector whose values DudeCommand has checked; a refused value is a
+// German line in the error text, and avrdude is then not started.
 class SAvrProgDude : public SAvrProg {
 public:
     explicit SAvrProgDude(SAvrBoardData* record);
@@ -28,17 +26,19 @@ public:
     void clearOutput();
     void deinit();
 
-    // avrdude still running after this long is ended and the run fails.
-    int timeoutMs = 15 * 60 * 1000;
+    // avrdude still running after this long is ended and the run fails; 0: the limit follows
+    // the job (two minutes plus 100 bit times at the port's rate per byte moved).
+    int timeoutMs = 0;
+    // avrdude that writes nothing for this long is ended (a port that vanished mid-burn).
+    int silenceMs = 30000;
     // The configuration whose programmer ids are accepted.
     SString configPath = "/etc/avrdude.conf";
 
 private:
-    // avrdude's "-P" value, or "" after the reason went to the error text.
-    SString checkedPort();
-    int checkedValue(const SString& value, const char* what);
-    // The whole run: 1 when avrdude ended in time with exit code 0.
-    int run(SConsolenAgent& runner, const SString& program, SStringList& arguments, const SString& folder);
+    // A flash or EEPROM image to write is read as avrdude would, before avrdude may erase the
+    // chip for it: 1 good, 0 refused (the reason in the error text), -1 nothing to burn.
+    // bytes grows by the bytes the job moves.
+    int checkedImage(const SString& key, const SMem& value, int& bytes);
 
     // Per prepared job, in job order: its temporary file, or "" for a file of the caller's.
     SStringList tempFiles;

@@ -25,23 +25,6 @@ SString folderUrl(const SString& folder)
     return url;
 }
 
-SString escapeHtml(const SString& text)
-{
-    SString escaped;
-    for (int i = 0; i < text.getLength(); ++i) {
-        char c = text.getBuffer()[i];
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 // A resource name must stay inside the resource folders: no absolute path, no way up.
 bool isResourceName(const SString& name)
 {
@@ -185,7 +168,7 @@ bool IntHtmView::expand(SString& text, SMapStringToString& params, SString& fail
     // Parameters are outside text: they enter the page escaped.
     SMapStringToString escaped;
     for (int i = 0; i < params.getCount(); ++i)
-        escaped.setAt(params.getKeyAt(i), escapeHtml(params.getValueAt(i)));
+        escaped.setAt(params.getKeyAt(i), SString::escapeHtml(params.getValueAt(i)));
     text = escaped.substitute(text, "%", "%");
     return true;
 }

@@ -18,6 +18,7 @@
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/BoxRecorder.h"
+#include "KIV_UTIL/SStringList.h"
 #include "platform/MainContext.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
@@ -486,6 +487,18 @@ TEST(SFileSystemArguments, QuotesGroupAndVanishAsAProgramReadsThem)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SFileSystem::commandArguments(c.parameters), c.arguments) << c.parameters;
+}
+
+// Whatever an argument holds (file names from a user's settings among them), quoting and
+// splitting give it back unchanged, and it never becomes two arguments.
+TEST(SFileSystemArguments, QuotedArgumentsSplitBackUnchanged)
+{
+    const std::vector<std::string> arguments = {
+        "", "-U", "a b", "x\\\\", "er sagte \"ja\"", "\\\"", "\" -O binary \"/etc/x", "C:\\pfad\\", "tab\there"};
+    SStringList list;
+    for (const std::string& argument : arguments)
+        list.add(argument.c_str());
+    EXPECT_EQ(SFileSystem::commandArguments(SFileSystem::quoteArguments(list)), arguments);
 }
 
 }  // namespace

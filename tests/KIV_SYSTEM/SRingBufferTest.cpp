@@ -1,8 +1,10 @@
-// Tests of the byte ring: order, wrap-around, dropping when full, and a two-thread hand-over.
+// Tests of the byte ring: order, wrap-around, dropping when full, numbered peeks, and two-thread hand-overs.
 #include "KIV_SYSTEM/SRingBuffer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -120,4 +122,44 @@ TEST(SRingBufferTest, HandsBytesOverBetweenThreadsInOrder)
     EXPECT_EQ(received, Total);
     EXPECT_EQ(mismatches, 0);
     EXPECT_EQ(ring.getOverwriteCount(), 0);
+}
+
+// Numbered peeks while a writer keeps overflowing the ring, as the test centre's views read the
+// receive buffer: a byte found under a number is always the byte put under that number, and
+// the numbers held are the newest ones.
+TEST(SRingBufferTest, NumberedPeeksStayTrueWhileTheFullRingDrops)
+{
+    constexpr int Total = 300000;
+    SRingBuffer ring;
+    ring.setSize(50);
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        for (int i = 0; i < Total; i++) {
+            ring.put(static_cast<char>(i * 7));
+            written = i + 1;
+        }
+    });
+    int wrong = 0, found = 0;
+    for (int number = 0; written.load() < Total;) {
+        number = std::max(number, ring.getOverwriteCount());
+        unsigned char byte = 0;
+        // Not yet put, or dropped since the line above: the next round decides again.
+        if (!ring.peekNumbered(number, &byte))
+            continue;
+        found++;
+        if (byte != static_cast<unsigned char>(number * 7))
+            wrong++;
+        number++;
+    }
+    writer.join();
+    EXPECT_GT(found, 0);
+    EXPECT_EQ(wrong, 0);
+
+    unsigned char byte = 0xAA;
+    EXPECT_EQ(ring.getOverwriteCount(), Total - 50);
+    EXPECT_EQ(ring.peekNumbered(Total - 51, &byte), 0) << "dropped";
+    EXPECT_EQ(ring.peekNumbered(Total, &byte), 0) << "not yet put";
+    EXPECT_EQ(byte, 0xAA);
+    EXPECT_EQ(ring.peekNumbered(Total - 50, &byte), 1);
+    EXPECT_EQ(byte, static_cast<unsigned char>((Total - 50) * 7));
 }

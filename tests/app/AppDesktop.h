@@ -1,18 +1,15 @@
-// Shared by the IDE's suites: a private desktop whose browser writes down every address it is
-// given, and a program folder whose resources come from the source tree and the build.
+// Shared by the IDE's suites: a private desktop (set up before anything runs) whose browser writes
+// down every address it is given.
 #pragma once
 
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "KIV_SYSTEM/TempFolder.h"
-#include "gui/SResources.h"
-#include "platform/MessageBox.h"
 
 namespace appdesktop {
 
@@ -28,8 +25,6 @@ inline void writeAll(const std::string& path, const std::string& text)
 {
     std::ofstream(path, std::ios::binary) << text;
 }
-
-inline const std::string sourceFolder = PENDRIX_SOURCE_DIR;
 
 // GLib reads the desktop's folders once: they are made private before anything runs. The file
 // chooser keeps its settings in memory and its recent files here, the program its configuration;
@@ -52,29 +47,5 @@ inline const bool desktopIsPrivate = [] {
              "x-scheme-handler/http=testbrowser.desktop\nx-scheme-handler/https=testbrowser.desktop\n");
     return true;
 }();
-
-// Serves the resources from the source tree (and, when given, the build's generated ones) to a
-// program in folder, whose own resource.ini gets iniExtra behind the search path.
-inline void serveResources(const std::string& folder, const std::string& generated = "",
-                           const std::string& iniExtra = "")
-{
-    std::filesystem::create_directories(folder + "/KIV-Resourcen");
-    std::string paths = "quelle=" + sourceFolder + "/resources\r\n";
-    if (!generated.empty())
-        paths += "erzeugt=" + generated + "\r\n";
-    writeAll(folder + "/KIV-Resourcen/resource.ini", "[StandardResourcePath]\r\n" + paths + iniExtra);
-    writeAll(folder + "/KIV-Resourcen/controlpos.ini", "\r\n");
-    resourceArchiveMarker[10] = '0';
-    globalResources.setProgramDirectory(folder.c_str());
-    globalResources.init();
-    resourceArchiveMarker[10] = '1';
-    // The resources save resource.ini as the program ends, after the folder is gone: the box that
-    // reports it has no one to answer it then.
-    static const bool quietAtExit = [] {
-        std::atexit([] { setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; }); });
-        return true;
-    }();
-    (void)quietAtExit;
-}
 
 }  // namespace appdesktop

@@ -1,6 +1,6 @@
 // The assistant pane: the template index of the template files on the search path, its sections
 // and filter in a real window with their links clicked, and the state it leaves in the configuration.
-#include "MainWndFixture.h"
+#include "MainWindowFixture.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ TEST(HtmlAssiIndex, ATemplateLinkNamesFileAndTemplateEvenWhenThePathHoldsTheSepa
     }
 }
 
-using HtmlAssiTest = MainWndFixture;
+using HtmlAssiTest = MainWindowFixture;
 
 TEST_F(HtmlAssiTest, AnEntryIsTheFragmentWithItsStateContentIdAndTitle)
 {
@@ -98,7 +98,7 @@ TEST_F(HtmlAssiTest, AnEntryIsTheFragmentWithItsStateContentIdAndTitle)
     EXPECT_EQ(str(helper.renderEntry("H", "T", "", 0)), "[plus|none|H|T||H]");
 }
 
-class HtmlAssiPaneTest : public MainWndFixture {
+class HtmlAssiPaneTest : public MainWindowFixture {
 protected:
     // The pane's text in the element with that id.
     std::string section(const char* id)

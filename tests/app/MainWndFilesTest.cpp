@@ -1,7 +1,7 @@
 // The main window's files under Xvfb: opening from the tool bar's dialog, the welcome page and the
 // history with the caret where it was, the save question when closing and on "Neu", and what a
 // new start of the window finds again.
-#include "MainWndFixture.h"
+#include "MainWindowFixture.h"
 
 namespace {
 
@@ -10,11 +10,11 @@ using namespace mainwndtest;
 const char* const cSource = "#include <avr/io.h>\n\nint main(void)\n{\n\tDDRB = 0xFF;\n\treturn 0;\n}\n";
 const char* const asmSource = "; Blinken\n.include \"m8def.inc\"\n\n\tldi\tr16, 0xFF\n\tout\tDDRB, r16\n";
 
-class MainWndFilesTest : public MainWndFixture {
+class MainWndFilesTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        MainWndFixture::SetUp();
+        MainWindowFixture::SetUp();
         cPath = folder.path + "/blink.c";
         asmPath = folder.path + "/lauf.s";
         writeAll(cPath, cSource);

@@ -1,52 +1,29 @@
-// The main window in a real top-level window, with its resources, a fresh user configuration and
-// the message boxes answered by the test; shared by the main window's suites.
+// Shared by the build suites: a shown main window with its editor and output pane, a program
+// folder of its own, the tool chain's setting, and the build's parameter map as a build fills it.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "AppDesktop.h"
-#include "support/PageScript.h"
+#include "KIV_EVENT/SEvent.h"
 #include "KIV_SYSTEM/SFileSystem.h"
+#include "KIV_SYSTEM/TempFolder.h"
 #include "app/MainWnd.h"
 #include "gui/SApplication.h"
 #include "gui/SApplicationBasic.h"
-#include "platform/Gdi.h"
+#include "html/SHtmlWindow2.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
-#include "support/MainLoop.h"
-// Last: Xlib's macros clash with the names above.
-#include "gui/DialogKeys.h"
-
-namespace mainwndtest {
-
-using appdesktop::browserLog;
-using appdesktop::readAll;
-using appdesktop::writeAll;
+#include "TELBO_BRENNIX_PKG/BrennixConfig.h"
+#include "TELBO_BRENNIX_PKG/Worker.h"
+#include "SourceResources.h"
 
 inline std::string str(const SString& s)
 {
     return std::string(s.getBuffer(), static_cast<size_t>(s.getLength()));
-}
-
-inline std::string runScript(SIEControl& page, const std::string& code)
-{
-    return pagescript::run(page, code);
-}
-
-// The user configuration, emptied on disk and read again.
-inline void freshUserConfig()
-{
-    applicationBasic.openUserConfigFile();
-    SFileIni& config = applicationBasic.userConfig;
-    config.save();
-    SString title = SFileSystem::getFileTitle(applicationBasic.programPath);
-    std::string path = appdesktop::desktop.path + "/config/" + str(title) + "/" + str(title) + ".cfg";
-    writeAll(path, "");
-    config.open(path.c_str(), 1, 0);
 }
 
 class MainWndFixture : public testing::Test {
@@ -54,108 +31,89 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        static TempFolder programFolder;
-        appdesktop::serveResources(programFolder.path, PENDRIX_GENERATED_RESOURCES,
-                                   "[Build]\r\nCount=77\r\n[Deployment]\r\nupdateKey=0x5A\r\n");
-        // The template files are found beside the program.
-        applicationBasic.programDirectory = programFolder.path.c_str();
-        writeAll(programFolder.path + "/KIV-Resourcen/templates-pnx.tml",
-                 readAll(appdesktop::sourceFolder + "/resources/templates-pnx.tml"));
+        useSourceResources();
     }
 
     void SetUp() override
     {
         setMessageBoxPresenter([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text);
-            return answer;
+            return IDOK;
         });
+        keptProgramDirectory = applicationBasic.programDirectory;
+        applicationBasic.programDirectory = program.path.c_str();
+        std::filesystem::create_directory(resources());
+        // The window alone, without the file a test program's command line would name.
         applicationBasic.arguments.removeAll();
         applicationBasic.arguments.add("pendrix");
-        freshUserConfig();
-        writeAll(browserLog, "");
-        xinput::moveTo(0, 0);
+        mainWnd.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
+        ASSERT_TRUE(mainWnd.create(nullptr));
+        application.mainWindow = &mainWnd;
+        setSetting("winavrPath", "/usr");
+        // The editor with the output pane below it.
+        mainWnd.welcomePage.shown = 0;
+        mainWnd.outputWindow.shown = 1;
+        mainWnd.layoutPanes();
+        ASSERT_TRUE(mainWnd.outputWindow.view.waitForLoads(1, 30000)) << "the web process did not start";
     }
 
     void TearDown() override
     {
-        answer = IDNO;
-        window.reset();
+        application.mainWindow = nullptr;
+        applicationBasic.programDirectory = keptProgramDirectory;
         setMessageBoxPresenter(nullptr);
-        MSG msg;
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
     }
 
-    // Creates the main window and waits until the welcome page is filled and the assistant made.
-    void open()
+    // A programming setting, stored as the settings page stores it: through the workflow's bus.
+    void setSetting(const char* key, const std::string& value)
     {
-        window = std::make_unique<MainWnd>();
-        ASSERT_TRUE(window->create(nullptr));
-        window->show(SW_SHOWNORMAL);
-        ASSERT_TRUE(xinput::pumpUntil([&] { return window->assistant.getFinishedLoads() > 0; }, 20000));
-        xinput::focusFollowsPointer();
+        SEvent event;
+        event.eventClass = BrennixConfig::eventClass;
+        event.code = BrennixConfig::eventSet;
+        event.text = (std::string(key) + "=" + value).c_str();
+        ASSERT_EQ(mainWnd.worker.sendEvent(&event), 1);
     }
 
-    MainWnd& w() { return *window; }
+    std::string resources() const { return program.path + "/KIV-Resourcen"; }
 
-    // The program's main loop, keys offered to the accelerator step first, until done() holds.
-    bool loop(const std::function<bool()>& done, int timeoutMs = 5000)
+    // A fixture source copied into the work folder under name, opened in the editor.
+    std::string openCopy(const std::string& fixture, const std::string& name)
     {
-        XSync(xinput::display(), False);
-        return testsupport::runMainLoopUntil(
-            done,
-            [](const MSG& msg) {
-                return msg.message == WM_KEYDOWN &&
-                       application.translateAccelerator(msg.hwnd, msg.message, msg.wParam, msg.lParam);
-            },
-            timeoutMs);
+        std::string path = work / name;
+        std::filesystem::copy_file(appFixture(fixture), path, std::filesystem::copy_options::overwrite_existing);
+        EXPECT_EQ(mainWnd.editor.openFile(path.c_str()), 1) << path;
+        return path;
     }
 
-    // One stroke with modifiers held, left in the queue for loop(): a pump of its own would hand
-    // the keys on without the accelerator step.
-    void type(KeySym sym, std::initializer_list<KeySym> modifiers = {})
+    // The build parameter map of the source at path, all sixteen keys in their order.
+    static void fillParams(SMapStringToString& params, const std::string& path, const char* mcu, const char* sim,
+                           const char* compilerOptions = "", const char* linkerOptions = "")
     {
-        for (KeySym modifier : modifiers)
-            xinput::key(modifier, true);
-        xinput::key(sym, true);
-        xinput::key(sym, false);
-        for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
-            xinput::key(*it, false);
+        SString lower = mcu;
+        lower.toLower();
+        const char* keys[] = {"FILETITEL", "FILEEXT", "FILEPFAD", "WINAVRPATH", "MCU", "mcu", "BOARDID", "PORT",
+                              "SIM", "COMPOPTIONS", "LINKOPTIONS", "FILEEEPROM", "LOCK", "FUSEL", "FUSEH", "FUSEE"};
+        SString values[] = {SFileSystem::getFileTitle(path.c_str()), SFileSystem::getExtension(path.c_str()),
+                            SFileSystem::getDirectory(path.c_str()), "/usr", mcu, lower, "sonst", "ttyUSB0", sim,
+                            compilerOptions, linkerOptions, "", "", "", "", ""};
+        for (size_t i = 0; i < std::size(keys); ++i)
+            params.set(keys[i], values[i]);
     }
 
-    // Keys go to the top-level window under the pointer: it rests on the window's strip.
-    void pointAtWindow()
+    std::string script(const char* code)
     {
-        SRect strip = w().iconStrip.getWindowRect(1);
-        xinput::moveTo(strip.x + strip.width - 5, strip.y + 5);
+        SHtmlWindow2 window(mainWnd.outputWindow.view.getDocument()->getParentWindow());
+        SVariant result;
+        window.execScript(code, "javascript", result);
+        return str(result.toString());
     }
 
-    // A loaded page's address.
-    std::string pageUrl(SIEControl& page) { return runScript(page, "document.URL"); }
+    std::string paneText() { return script("document.body ? document.body.innerText : ''"); }
+    std::string paneHtml() { return script("document.body ? document.body.innerHTML : ''"); }
 
-    void waitForLoad(SIEControl& page, int before)
-    {
-        ASSERT_TRUE(xinput::pumpUntil([&] { return page.getFinishedLoads() > before; }, 20000));
-    }
-
-    // The tool buttons' states as on ('o'), off ('-') or checked ('x'), 8001 to 8010 without 8007.
-    std::string buttonStates()
-    {
-        std::string states;
-        for (int id = ID_BUTTON_NEW; id <= ID_BUTTON_SETTINGS; ++id) {
-            if (id == ID_BUTTON_TEST + 1)
-                continue;
-            int state = w().toolbar.getButtonState(id);
-            states += (state & TBSTATE_CHECKED) ? 'x' : (state & TBSTATE_ENABLED) ? 'o' : '-';
-        }
-        return states;
-    }
-
-    bool visible(SWindow& pane) { return pane.isCreated() && IsWindowVisible(pane.handle); }
-
-    std::unique_ptr<MainWnd> window;
+    TempFolder program;
+    TempFolder work;
+    SString keptProgramDirectory;
+    MainWnd mainWnd;
     std::vector<std::string> boxes;
-    int answer = IDNO;
-    TempFolder folder;
 };
-
-}  // namespace mainwndtest

@@ -1,7 +1,7 @@
 // The main window's smaller parts: the output text shown in the pane, the update check's address,
 // the logo strip and the database loader.
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "MainWndFixture.h"
+#include "MainWindowFixture.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(MainWndUpdateCheck, TheQueryValueIsTheScrambledBuildWithEveryOtherByteEscap
     EXPECT_EQ(str(MainWnd::updateAddress("u", " -\xC3", 0)), "u?data=01%A7%20%2D%C3");
 }
 
-using MainWndPartsTest = MainWndFixture;
+using MainWndPartsTest = MainWindowFixture;
 
 TEST_F(MainWndPartsTest, TheUpdateCommandOpensItsAddressOrSaysThatThereIsNone)
 {

@@ -2,7 +2,7 @@
 // every key and menu entry reaching its command through real input.
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "gui/SClipboard.h"
-#include "MainWndFixture.h"
+#include "MainWindowFixture.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void screenshot(HWND window, const char* name)
     XDestroyImage(image);
 }
 
-using MainWndTest = MainWndFixture;
+using MainWndTest = MainWindowFixture;
 
 TEST_F(MainWndTest, StartsOnTheWelcomePageWithBarsStripAndTheDatabaseLoadedBehindIt)
 {

@@ -1,12 +1,12 @@
 // The welcome page under Xvfb, its links clicked: new files of each kind, the skeletons, the code
 // wizard and the template list only on a new file, and the history table.
-#include "MainWndFixture.h"
+#include "MainWindowFixture.h"
 
 namespace {
 
 using namespace mainwndtest;
 
-class WelcomeAssiTest : public MainWndFixture {
+class WelcomeAssiTest : public MainWindowFixture {
 protected:
     // Loads the page into the welcome page, shown.
     void showPage(const char* name)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "KIV_CONSOLE/SConsolenAgent.h"
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "TELBO_BRENNIX_PKG/OutputManager.h"
@@ -69,6 +70,9 @@ TEST_F(AvrdudeRoadTest, BurnsVerifiesAndReadsBackThroughBootloaders)
          rig::SimBoard::firmware("echo_atmega328p_115200.hex"), true},
         {"stk500v2", "atmega2560", "ATmega2560", "wiring", rig::SimBoard::stk500v2Mega2560(),
          rig::SimBoard::firmware("echo_atmega2560_115200.hex"), false},
+        // avrdude talks to an AVR109 bootloader at 19200 Bd unless told the port's rate.
+        {"avr109 at 115200 Bd", "atmega328p", "ATmega328P", "avr109", rig::SimBoard::firmware("avr109_atmega328p_115200.hex"),
+         rig::SimBoard::firmware("echo_atmega328p_115200.hex"), false},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -129,6 +133,43 @@ TEST_F(AvrdudeRoadTest, BurnsVerifiesAndReadsBackThroughBootloaders)
         EXPECT_EQ(bytes(reads.get("read-signature")), "\x1E\x95\x0F");
         EXPECT_TRUE(contains(shown(manager), "flash wird gelesen\r\n"));
     }
+}
+
+// The board's port vanishes in the middle of a burn: avrdude waits for it for ever, and the
+// run ends once avrdude has reported nothing for a while.
+TEST_F(AvrdudeRoadTest, APortThatVanishesMidBurnEndsTheRun)
+{
+    rig::SimBoard::Config config;
+    config.images = {rig::SimBoard::firmware("avr109_atmega328p_115200.hex")};
+    rig::SimBoard board(config);
+    ASSERT_TRUE(board.start()) << board.error();
+
+    // Pulls the board when avrdude starts to write.
+    struct Puller : SConsolenAgent {
+        rig::SimBoard* board = nullptr;
+        void onOutput() override
+        {
+            for (SString line; getLine(line);)
+                if (line.find("writing") >= 0 && board->isRunning())
+                    board->stop();
+        }
+    } puller;
+    puller.board = &board;
+    SAvrBoardData record;
+    record.programmerName = "avr109";
+    record.mcuName = "ATmega328P";
+    record.portSettings = (board.port() + ",115200").c_str();
+    record.outputAgent = &puller;
+    SAvrProgDude dude(&record);
+    dude.silenceMs = 2000;
+    SMapStringToMem jobs;
+    jobs.setAt("write-flash", SMem(SHexFile::format(SMem(20000))));
+    EXPECT_EQ(dude.execute(jobs), 0);
+    EXPECT_FALSE(board.isRunning());
+    EXPECT_NE(std::string(dude.errorText.getBuffer())
+                  .find("Fehler: Zeitüberschreitung: avrdude hat 2 s lang nichts gemeldet und wurde beendet.\r\n"),
+              std::string::npos)
+        << dude.errorText.getBuffer();
 }
 
 TEST_F(AvrdudeRoadTest, AWrongProcessorIsReportedInGerman)

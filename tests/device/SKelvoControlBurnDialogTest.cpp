@@ -19,6 +19,7 @@
 #include "platform/UiThread.h"
 #include "rig/SimBoard.h"
 #include "gui/XInput.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -51,28 +52,11 @@ rig::SimBoard::Config bootloader(const char* pace)
 // Writes the dialog as the screen shows it into the folder PENDRIX_SCREENSHOTS names, when it is set.
 void screenshot(HWND window, const char* name)
 {
-    const char* folder = getenv("PENDRIX_SCREENSHOTS");
-    if (!folder)
-        return;
     RECT client{};
     GetClientRect(window, &client);
     POINT origin = xinput::onScreen(window, 0, 0);
-    XImage* image = XGetImage(xinput::display(), DefaultRootWindow(xinput::display()), origin.x, origin.y,
-                              unsigned(client.right), unsigned(client.bottom), AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    std::string path = std::string(folder) + "/" + name + ".ppm";
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
-    for (int y = 0; y < image->height; y++)
-        for (int x = 0; x < image->width; x++) {
-            unsigned long value = XGetPixel(image, x, y);
-            unsigned char rgb[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value)};
-            fwrite(rgb, 1, 3, file);
-        }
-    fclose(file);
-    XDestroyImage(image);
+    testsupport::screenshot(xinput::display(), DefaultRootWindow(xinput::display()), origin.x, origin.y,
+                            unsigned(client.right), unsigned(client.bottom), name);
 }
 
 // Steps run one per timer tick while the modal loop runs; a step returns false to be tried again. The

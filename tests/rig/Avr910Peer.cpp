@@ -22,16 +22,8 @@ void Avr910Peer::run()
     }
 }
 
-void Avr910Peer::flushPage()
-{
-    if (chip.pageBufferDirty())
-        chip.commitPage(pendingPage);
-}
-
 bool Avr910Peer::command(int c)
 {
-    if (c != 'c' && c != 'C')
-        flushPage();
     auto next = [&](int& value) { return (value = input()) >= 0; };
     int a = 0, b = 0, d = 0;
     switch (c) {
@@ -39,7 +31,11 @@ bool Avr910Peer::command(int c)
         std::fprintf(stderr, c == 'P' ? "enter\n" : "leave\n");
         ack();
         return true;
-    case 'x': case 'y': case 'm':
+    case 'x': case 'y':
+        ack();
+        return true;
+    case 'm':
+        chip.commitPage(address * 2);
         ack();
         return true;
     case 'T':
@@ -115,13 +111,9 @@ bool Avr910Peer::command(int c)
     case 'C':
         if (!next(a))
             return false;
-        pendingPage = address * 2;
         chip.loadPageByte(address * 2 + (c == 'C'), uint8_t(a));
-        if (c == 'C') {
-            if ((address * 2 + 2) % chip.layout().pageSize == 0)
-                chip.commitPage(address * 2);
+        if (c == 'C')
             address++;
-        }
         ack();
         return true;
     case 'D':

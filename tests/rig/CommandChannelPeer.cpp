@@ -40,13 +40,13 @@ void CommandChannelPeer::feed(uint8_t byte, std::vector<uint8_t>& passed)
         held.pop_back();
         matched = 1;
     }
-    if (currentMode == 'p')
+    if (passing())
         passed.insert(passed.end(), held.begin(), held.end());
 }
 
 void CommandChannelPeer::release(std::vector<uint8_t>& passed)
 {
-    if (currentMode == 'p')
+    if (passing())
         passed.insert(passed.end(), prefix, prefix + matched);
     matched = 0;
 }

@@ -9,8 +9,9 @@
 namespace rig {
 
 // Bytes that are no command pass through in programming mode (to the programmer behind
-// the channel) and are dropped in the data and quiet modes. Bytes that began to look like
-// the prefix and turned out not to be are passed on as they came.
+// the channel) and in data mode (to the target's serial port), and are dropped in quiet
+// mode. Bytes that began to look like the prefix and turned out not to be are passed on as
+// they came.
 class CommandChannelPeer {
 public:
     using Put = std::function<void(const uint8_t*, size_t)>;
@@ -30,6 +31,7 @@ public:
 
 private:
     void command(uint8_t letter);
+    bool passing() const { return currentMode == 'p' || currentMode == 'd'; }
     void reply(const std::string& line);
 
     Put output;

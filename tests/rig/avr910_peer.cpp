@@ -4,13 +4,14 @@
 //               [--zero-block] [--channel] [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
 //               [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
 //               [--protocol avr910|stk500v2|pro|control|boot] [--interim TEXT] [--damage N]
-//               [--silent-after N] [--corrupt N] [--pace BAUD] [--boot-version V] [--boot-block N]
-//               [--boot-capacity N] [--boot-baud N]
+//               [--silent-after N] [--corrupt N] [--swap-eeprom N] [--pace BAUD] [--boot-version V]
+//               [--boot-block N] [--boot-capacity N] [--boot-baud N]
 //
 // --zero-block claims block mode with a block size of 0.
 // --pace BAUD gives every byte 10 bit times on the line; at the end the peer writes the bytes
 // it received and sent ("bytes in N out M") on standard error.
-// --protocol stk500v2 answers AVR068 messages (with --interim, --damage, --silent-after), pro the
+// --protocol stk500v2 answers AVR068 messages (with --interim, --damage, --silent-after and
+// --swap-eeprom: EEPROM bytes N and N + 1 are stored swapped), pro the
 // Pro's line protocol (with --silent-after and --corrupt: the first N flash bytes are written with
 // bit 0 cleared); both note entering and leaving programming mode on standard error.
 // --protocol control answers as the maker's bootloader board, boot as the maker's serial
@@ -92,6 +93,7 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--damage") o.stk500.damageAnswer = std::atoi(v);
         else if (a == "--silent-after") o.stk500.silentAfter = o.pro.silentAfter = std::atoi(v);
         else if (a == "--corrupt") o.pro.corrupt = std::atoi(v);
+        else if (a == "--swap-eeprom") o.stk500.swapEeprom = std::atoi(v);
         else if (a == "--pace") o.pace = std::atol(v);
         else if (a == "--block") o.peer.blockSize = uint16_t(std::atoi(v));
         else if (a == "--version" && std::strlen(v) == 2) { o.peer.version[0] = v[0]; o.peer.version[1] = v[1]; }
@@ -150,8 +152,8 @@ int main(int argc, char** argv)
                              "[--block N] [--no-autoinc] [--zero-block] [--channel] [--forward PATH] [--flash-in BIN] "
                              "[--eeprom-in BIN] [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN] "
                              "[--protocol avr910|stk500v2|pro|control|boot] [--interim TEXT] [--damage N] "
-                             "[--silent-after N] [--corrupt N] [--pace BAUD] [--boot-version V] [--boot-block N] "
-                             "[--boot-capacity N] [--boot-baud N]\n");
+                             "[--silent-after N] [--corrupt N] [--swap-eeprom N] [--pace BAUD] [--boot-version V] "
+                             "[--boot-block N] [--boot-capacity N] [--boot-baud N]\n");
         return 2;
     }
     struct sigaction sa{};

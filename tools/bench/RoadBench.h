@@ -16,6 +16,7 @@
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "gui/SResources.h"
 #include "platform/UiThread.h"
+#include "rig/SimBoard.h"
 
 extern char** environ;
 
@@ -48,6 +49,15 @@ inline std::string setUp()
     avrMcuXml.init();
     avrMcuXml.setMcu("ATmega328P");
     return folder;
+}
+
+// A fresh simulated ATmega328P with optiboot at 115200 Bd.
+inline rig::SimBoard::Config optibootBoard()
+{
+    rig::SimBoard::Config config;
+    config.mcu = "atmega328p";
+    config.images = {rig::SimBoard::firmware("optiboot_atmega328.hex")};
+    return config;
 }
 
 inline SMem randomImage(int size)
