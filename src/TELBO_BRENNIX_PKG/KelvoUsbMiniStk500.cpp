@@ -9,6 +9,7 @@
 #include "KIV_UTIL/STime.h"
 #include "TELBO_BRENNIX_PKG/Stk500Codes.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
+#include "device/ProgrammerCodes.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ int KelvoUsbMiniStk500::writeData(SMapStringToMem& data)
 {
     if (!portIsOpen())
         return 0;
-    if (!queueWriteJobs(data, "verifyFlashRead", "verifyEepromSum", className()))
+    if (!queueWriteJobs(data, "verifyFlashRead"))
         return 0;
     return runAndClear();
 }
@@ -108,9 +109,11 @@ int KelvoUsbMiniStk500::readSignature()
     if (!portIsOpen())
         return 0;
     SString signature;
-    addJob("enterPM", nullptr, -1);
-    addJob("readSignature", &signature, -1);
-    addJob("leavePM", nullptr, -1);
+    JobData read;
+    read.text = &signature;
+    addJob("enterPM");
+    addJob("readSignature", read);
+    addJob("leavePM");
     int result = 0;
     if (runJobs() && status == statusOk && signature.getLength() == 8)
         result = signature.toInt();
@@ -122,7 +125,7 @@ int KelvoUsbMiniStk500::readSignature()
 
 int KelvoUsbMiniStk500::readFuseLock(SMapStringToMem& fuses)
 {
-    return portIsOpen() ? fuseReadRun(fuses, true, className()) : 0;
+    return portIsOpen() ? fuseReadRun(fuses, true) : 0;
 }
 
 int KelvoUsbMiniStk500::burnFuseLock(SMapStringToMem& fuses)
@@ -134,8 +137,8 @@ SString KelvoUsbMiniStk500::readVersion()
 {
     if (!portIsOpen())
         return SString();
-    port.writeByte(0x1B);
-    return versionRun(className());
+    port.writeByte(PROG_ESC);
+    return versionRun();
 }
 
 void KelvoUsbMiniStk500::onInterimMessage(const SString& text)
@@ -143,36 +146,6 @@ void KelvoUsbMiniStk500::onInterimMessage(const SString& text)
     SString escaped(text);
     escaped.encodeHtml();
     outText(escaped);
-}
-
-int KelvoUsbMiniStk500::runJob(const SString& name, void* data, int argument, int& known)
-{
-    auto* mem = static_cast<SMem*>(data);
-    auto* text = static_cast<SString*>(data);
-    if (name == "enterPM") return work_enterPM();
-    if (name == "leavePM") return work_leavePM();
-    if (name == "readSignature") return work_readSignature(text);
-    if (name == "readVersion") return work_readVersion(text);
-    if (name == "writeFlash") return work_writeFlash(mem);
-    if (name == "writeEeprom") return work_writeEeprom(mem);
-    if (name == "verifyFlashSum")
-        return verifySum(mem, true, className(), "³³timeOutCheckSum³³Timeout beim Ermittln der Prüfsumme.");
-    // The sum would be taken over a whole read-back: the bytes themselves are compared.
-    if (name == "verifyEepromSum")
-        return verifyBytes(mem, false);
-    if (name == "verifyFlashRead") return verifyRead(mem);
-    if (name == "readFuseLock") return work_readFuseLock(text);
-    if (name == "readCalibration") return work_readCalibration(text);
-    if (name == "burnFuseLock") return work_burnFuseLock(argument, int(reinterpret_cast<intptr_t>(data)));
-    if (name == "readFlash") return work_readFlash(mem, 0, argument);
-    if (name == "readEeprom") return work_readEeprom(mem, 0, argument);
-    known = 0;
-    return 0;
-}
-
-void KelvoUsbMiniStk500::onWorkThread()
-{
-    jobLoop(className());
 }
 
 int KelvoUsbMiniStk500::work_enterPM()

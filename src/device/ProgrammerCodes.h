@@ -12,6 +12,11 @@
 #define PROG_ESCAPE_4 0xC7
 #define PROG_ESCAPE_5 0xB1
 #define PROG_ESCAPE_6 0xDD
+/* The seven bytes as an initializer, for every sender and peer. */
+#define PROG_ESCAPE_PREFIX                                                                                     \
+    {                                                                                                          \
+        PROG_ESCAPE_0, PROG_ESCAPE_1, PROG_ESCAPE_2, PROG_ESCAPE_3, PROG_ESCAPE_4, PROG_ESCAPE_5, PROG_ESCAPE_6 \
+    }
 /* Encloses the version in the reply to the version command. */
 #define PROG_VERSION_MARKER 0xA7
 /* The reply line of a mode, supply or reset command: "OK" + LF, or "ERR" + LF. */
@@ -24,6 +29,9 @@
 #define PROG_MODE_ACK_2 "\xF2\xAC"
 /* Begins an interim line of the Pro's line protocol (a speed scan's progress). */
 #define PRO_INTERIM_MARK 0xBB
+/* Sent alone before a Pro's command line or the mini's version query: clears what the
+   firmware had half read. */
+#define PROG_ESC 0x1B
 
 /* AVR910/AVR109: a command is acknowledged by CR; an unknown one is answered by '?'. */
 #define AVR910_ACK 0x0D

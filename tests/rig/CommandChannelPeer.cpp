@@ -6,8 +6,7 @@
 namespace rig {
 
 namespace {
-const uint8_t prefix[PROG_ESCAPE_LENGTH] = {PROG_ESCAPE_0, PROG_ESCAPE_1, PROG_ESCAPE_2, PROG_ESCAPE_3,
-                                            PROG_ESCAPE_4, PROG_ESCAPE_5, PROG_ESCAPE_6};
+const uint8_t prefix[PROG_ESCAPE_LENGTH] = PROG_ESCAPE_PREFIX;
 }
 
 CommandChannelPeer::CommandChannelPeer(Put put) : output(std::move(put)) {}
