@@ -159,7 +159,7 @@ int KelvoUsbPro::connect()
     if (!openPort(port))
         return 0;
     // Command mode first: a device not yet listening would miss the signature request.
-    if (!sendKelvoCmd('m') && !sendKelvoCmd('m')) {
+    if (!sendKelvoCmd(PROG_CMD_COMMAND_MODE) && !sendKelvoCmd(PROG_CMD_COMMAND_MODE)) {
         debug.print("KelvoUsbPro::connect(..) Fehler: Schalten in den Befehlsmodus fehlgeschlagen.");
         status = statusTimeout;
         outError("³³timeOutConnectPro³³Timeout: Der KelvoUSB Pro antwortet nicht.");
@@ -247,7 +247,7 @@ SString KelvoUsbPro::readVersion()
 int KelvoUsbPro::setSpeed(const Speed& speed, int value)
 {
     // A closed port has nothing to set: that is a failure, not a success.
-    if (!port.isOpen() || !sendKelvoCmd('m'))
+    if (!port.isOpen() || !sendKelvoCmd(PROG_CMD_COMMAND_MODE))
         return 0;
     port.writeByte(PROG_ESC);
     SString reply;
@@ -261,7 +261,7 @@ int KelvoUsbPro::setSpeed(const Speed& speed, int value)
 
 int KelvoUsbPro::scanSpeed(const Speed& speed)
 {
-    if (!port.isOpen() || !sendKelvoCmd('m'))
+    if (!port.isOpen() || !sendKelvoCmd(PROG_CMD_COMMAND_MODE))
         return 0;
     port.writeByte(PROG_ESC);
     port.receiveBuffer.setSize(8192);
@@ -303,7 +303,7 @@ int KelvoUsbPro::work_enterPM()
 {
     debug.print("KelvoUsbPro::work_enterPM(..)");
     SString reply;
-    if (!sendKelvoCmd('m'))
+    if (!sendKelvoCmd(PROG_CMD_COMMAND_MODE))
         return 0;
     port.writeByte(PROG_ESC);
     return command("m:prog", reply, 2000) && command("enterPm", reply, 500);

@@ -74,7 +74,7 @@ SString KelvoUSB::getVersion()
 {
     SString text;
     purge();
-    if (!write(frame("v")) || !read(text, 400, SString("\n"))) {
+    if (!write(frame(SString(char(PROG_CMD_VERSION)))) || !read(text, 400, SString("\n"))) {
         // A line cut off by the time-out comes back as it came, for the caller to judge.
         debug.print("KelvoUSB-Version: " + text);
         return text;

@@ -59,21 +59,21 @@ void CommandChannelPeer::reply(const std::string& line)
 void CommandChannelPeer::command(uint8_t letter)
 {
     switch (letter) {
-    case 'v':
+    case PROG_CMD_VERSION:
         reply(versionText());
         break;
-    case 'i':
+    case PROG_CMD_INFO:
         reply("USBprog AVR911 Seriennummer 0001");
         break;
-    case 'p': case 'd': case 'q':
+    case PROG_CMD_PROGRAMMING: case PROG_CMD_DATA: case PROG_CMD_QUIET:
         currentMode = char(letter);
         reply(PROG_CHANNEL_OK);
         break;
-    case '+': case '-':
-        supply = letter == '+';
+    case PROG_CMD_POWER_ON: case PROG_CMD_POWER_OFF:
+        supply = letter == PROG_CMD_POWER_ON;
         reply(PROG_CHANNEL_OK);
         break;
-    case 'r':
+    case PROG_CMD_RESET:
         resetCount++;
         reply(PROG_CHANNEL_OK);
         break;

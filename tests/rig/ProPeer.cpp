@@ -48,7 +48,7 @@ void ProPeer::run(std::FILE* log)
             line.clear();
             continue;
         }
-        if (c == 0x1B) {
+        if (c == PROG_ESC) {
             line.pop_back();
             continue;
         }
