@@ -106,21 +106,7 @@ int KelvoUsbMiniStk500::readData(SMapStringToMem& data)
 
 int KelvoUsbMiniStk500::readSignature()
 {
-    if (!portIsOpen())
-        return 0;
-    SString signature;
-    JobData read;
-    read.text = &signature;
-    addJob("enterPM");
-    addJob("readSignature", read);
-    addJob("leavePM");
-    int result = 0;
-    if (runJobs() && status == statusOk && signature.getLength() == 8)
-        result = signature.toInt();
-    else
-        debug.print("Die Signatur konnte nicht gelesen werden");
-    clearJobs();
-    return result;
+    return portIsOpen() ? signatureRun(true) : 0;
 }
 
 int KelvoUsbMiniStk500::readFuseLock(SMapStringToMem& fuses)
@@ -227,23 +213,12 @@ int KelvoUsbMiniStk500::work_readCalibration(SString* index)
 int KelvoUsbMiniStk500::work_burnFuseLock(int selector, int value)
 {
     debug.print("KelvoUsbMiniStk500::work_burnFuseLock(..)");
-    const char* name = fuseNameOf(selector);
     const char fuse[2] = {char(selector), 0};
     unsigned char readBack = 0;
     int ok = selector == 'L' ? cmdProgramLock(value) : cmdProgramFuse(fuse, value);
-    // The byte counts as burnt only when it reads back as written, in the bits the chip has.
     if (ok)
         ok = selector == 'L' ? cmdReadLock(&readBack) : cmdReadFuse(fuse, &readBack);
-    const int bits = usedBits(selector);
-    if (ok && (readBack & bits) != (value & bits)) {
-        outStatus(SString(name) + "|error");
-        outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
-                                  readBack));
-        status = statusChecksum;
-        return 0;
-    }
-    outStatus(SString(name) + (ok ? "|ok" : "|error"));
-    return ok;
+    return fuseBurnt(selector, value, ok, readBack);
 }
 
 int KelvoUsbMiniStk500::writeBlocks(SMem* image, bool flash)

@@ -223,17 +223,7 @@ int KelvoUsbPro::readSignature()
     if (!port.isOpen())
         return 0;
     port.writeByte(PROG_ESC);
-    SString signature;
-    JobData read;
-    read.text = &signature;
-    addJob("readSignature", read);
-    int result = 0;
-    if (runJobs() && status == statusOk && signature.getLength() == 8)
-        result = signature.toInt();
-    else
-        debug.print("Die Signatur konnte nicht gelesen werden");
-    clearJobs();
-    return result;
+    return signatureRun(false);
 }
 
 SString KelvoUsbPro::readVersion()
@@ -349,23 +339,12 @@ int KelvoUsbPro::work_readCalibration(SString& io)
 int KelvoUsbPro::work_burnFuseLock(char letter, int value)
 {
     debug.print("KelvoUsbPro::work_burnFuseLock(..)");
-    const char* name = fuseNameOf(letter);
     SString reply;
     int ok = command(SString().format("burnFuseLock %c 0x%02x", letter, value & 0xFF), reply, 500);
-    // The byte counts as burnt only when it reads back as written, in the bits the chip has.
     SString back(letter);
     if (ok)
         ok = work_readFuseLock(back);
-    const int bits = usedBits(letter);
-    if (ok && (back.toInt() & bits) != (value & bits)) {
-        outStatus(SString(name) + "|error");
-        outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
-                                  back.toInt() & 0xFF));
-        status = statusChecksum;
-        return 0;
-    }
-    outStatus(SString(name) + (ok ? "|ok" : "|error"));
-    return ok;
+    return fuseBurnt(letter, value, ok, back.toInt());
 }
 
 int KelvoUsbPro::readChunked(SMem& out, int start, int count, bool flash)

@@ -167,9 +167,19 @@ int Programmer::fuseIndex(int selector)
     return selector == '1' ? 0 : selector == '2' ? 1 : selector == '3' ? 2 : 3;
 }
 
-int Programmer::usedBits(int selector) const
+int Programmer::fuseBurnt(int selector, int value, int ok, int readBack)
 {
-    return fuseBits[fuseIndex(selector)];
+    const char* name = fuseNameOf(selector);
+    const int bits = fuseBits[fuseIndex(selector)];
+    if (ok && (readBack & bits) != (value & bits)) {
+        outStatus(SString(name) + "|error");
+        outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
+                                  readBack & 0xFF));
+        status = statusChecksum;
+        return 0;
+    }
+    outStatus(SString(name) + (ok ? "|ok" : "|error"));
+    return ok;
 }
 
 void Programmer::queueFuseBurn(const SString& name, int value)
@@ -406,6 +416,25 @@ int Programmer::fuseBurnRun(SMapStringToMem& fuses, const char* okLine)
         debug.print(okLine);
     clearJobs();
     return ok;
+}
+
+int Programmer::signatureRun(bool programmingMode)
+{
+    SString signature;
+    JobData read;
+    read.text = &signature;
+    if (programmingMode)
+        addJob("enterPM");
+    addJob("readSignature", read);
+    if (programmingMode)
+        addJob("leavePM");
+    int result = 0;
+    if (runJobs() && status == statusOk && signature.getLength() == 8)
+        result = signature.toInt();
+    else
+        debug.print("Die Signatur konnte nicht gelesen werden");
+    clearJobs();
+    return result;
 }
 
 SString Programmer::versionRun()

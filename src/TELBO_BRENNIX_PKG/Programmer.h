@@ -106,6 +106,9 @@ protected:
     int fuseBurnRun(SMapStringToMem& fuses, const char* okLine);
     // Runs "readVersion" alone; the driver has sent what the device needs first.
     SString versionRun();
+    // Runs "readSignature", in programming mode or alone: the signature "0x" and six hex digits
+    // as a number, 0 for any other answer.
+    int signatureRun(bool programmingMode);
 
     // Runs one job by its name with the driver's handlers; known 0 for a name no job has.
     virtual int runJob(const SString& name, const JobData& data, int& known);
@@ -136,9 +139,11 @@ protected:
     int verifySum(SMem* image, bool flash);
     int verifyRead(SMem* image);
     int verifyBytes(SMem* image, bool flash);
-    // The bits of the fuse or lock byte of selector that the target has; it reads the others
-    // as 1. Taken from the MCU database when the burn is queued (the job thread may not ask it).
-    int usedBits(int selector) const;
+    // The end of a fuse or lock burn: ok says whether the write and the read-back went through;
+    // the byte counts as burnt only when it reads back as written, in the bits the chip has
+    // (it reads the others as 1; the bits were taken from the MCU database when the burn was
+    // queued, as the job thread may not ask it). Sends the byte's status record.
+    int fuseBurnt(int selector, int value, int ok, int readBack);
 
     // The error line of a connect that found another chip than configured; the signature is the
     // device's text, shown escaped.
