@@ -57,6 +57,7 @@ protected:
     int burnFuse(int selector, int value) override { return work_burnFuseLock(selector, value); }
     // The EEPROM is read back whole for its sum anyway: its bytes themselves are compared.
     int verifyEeprom(SMem* image) override { return verifyBytes(image, false); }
+    // The mini's text keeps its own spelling ("Ermittln"), as the Pro keeps its.
     const char* checksumTimeoutText() const override
     {
         return "³³timeOutCheckSum³³Timeout beim Ermittln der Prüfsumme.";

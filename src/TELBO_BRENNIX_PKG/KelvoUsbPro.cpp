@@ -284,6 +284,7 @@ int KelvoUsbPro::scanIspSpeed() { return scanSpeed(ispSpeed); }
 
 const char* KelvoUsbPro::jobErrorLine(const SString& name)
 {
+    // The Pro's EEPROM line has a localisation key of its own spelling; translations use it.
     if (name == "writeEeprom")
         return "³³timeOutWritEeprom³³Timeout beim Schreiben des EEPROM.";
     return Programmer::jobErrorLine(name);
