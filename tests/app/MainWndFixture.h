@@ -14,12 +14,12 @@
 #include "app/MainWnd.h"
 #include "gui/SApplication.h"
 #include "gui/SApplicationBasic.h"
-#include "html/SHtmlWindow2.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "TELBO_BRENNIX_PKG/BrennixConfig.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
 #include "SourceResources.h"
+#include "support/PageScript.h"
 
 inline std::string str(const SString& s)
 {
@@ -100,13 +100,7 @@ protected:
             params.set(keys[i], values[i]);
     }
 
-    std::string script(const char* code)
-    {
-        SHtmlWindow2 window(mainWnd.outputWindow.view.getDocument()->getParentWindow());
-        SVariant result;
-        window.execScript(code, "javascript", result);
-        return str(result.toString());
-    }
+    std::string script(const char* code) { return pagescript::run(mainWnd.outputWindow.view, code); }
 
     std::string paneText() { return script("document.body ? document.body.innerText : ''"); }
     std::string paneHtml() { return script("document.body ? document.body.innerHTML : ''"); }
