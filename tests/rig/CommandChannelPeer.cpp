@@ -1,4 +1,4 @@
-// The command-channel peer's prefix detection and answers.
+// The command-channel peer's prefix detection and the answers of both dialects.
 #include "rig/CommandChannelPeer.h"
 
 #include "device/ProgrammerCodes.h"
@@ -12,10 +12,20 @@ const uint8_t prefix[PROG_ESCAPE_LENGTH] = {PROG_ESCAPE_0, PROG_ESCAPE_1, PROG_E
 
 CommandChannelPeer::CommandChannelPeer(Put put) : output(std::move(put)) {}
 
+CommandChannelPeer::CommandChannelPeer(Put put, Options options_) : output(std::move(put)), options(options_) {}
+
+// The board connection looks for "KelvoUSB", the search cuts the firmware text after
+// "KelvoUSB " up to its end byte, and the version query takes the text between the markers.
 std::string CommandChannelPeer::versionText()
 {
     const std::string marker(1, char(PROG_VERSION_MARKER));
-    return "KelvoUSB AVR911 " + marker + "2.14" + marker + " 2026";
+    return "KelvoUSB V2.14" + std::string(1, char(PROG_FIRMWARE_END)) + " AVR911 " + marker + "2.14" + marker;
+}
+
+std::string CommandChannelPeer::miniVersionText()
+{
+    const std::string lead(1, char(PROG_ACK_LEAD_1));
+    return lead + "KVU-Mini V2.05" + lead + PROG_MODE_ACK_1;
 }
 
 void CommandChannelPeer::feed(uint8_t byte, std::vector<uint8_t>& passed)
@@ -59,6 +69,10 @@ void CommandChannelPeer::reply(const std::string& line)
 
 void CommandChannelPeer::command(uint8_t letter)
 {
+    if (options.dialect == Dialect::Mini) {
+        miniCommand(letter);
+        return;
+    }
     switch (letter) {
     case 'v':
         reply(versionText());
@@ -77,6 +91,45 @@ void CommandChannelPeer::command(uint8_t letter)
     case 'r':
         resetCount++;
         reply(PROG_CHANNEL_OK);
+        break;
+    default:
+        reply(PROG_CHANNEL_ERROR);
+        break;
+    }
+}
+
+// Every known letter is acknowledged; a query's value follows the code.
+void CommandChannelPeer::miniCommand(uint8_t letter)
+{
+    const std::string ack = PROG_MODE_ACK_2;
+    switch (letter) {
+    case 'v':
+        reply(miniVersionText());
+        break;
+    case 't':
+        reply(ack + options.firmware);
+        break;
+    case '%':
+        reply(ack + (supplyWhileBurning ? 'W' : 'w'));
+        break;
+    case '^':
+        reply(ack + voltage);
+        break;
+    case 'w': case 'W':
+        supplyWhileBurning = letter == 'W';
+        reply(ack);
+        break;
+    case '3': case '5':
+        voltage = char(letter);
+        reply(ack);
+        break;
+    case '+': case '-':
+        supply = letter == '+';
+        reply(ack);
+        break;
+    case 'R':
+        reply(ack);
+        bootloader = true;
         break;
     default:
         reply(PROG_CHANNEL_ERROR);
