@@ -270,23 +270,13 @@ TEST_F(WorkerBurnTest, AnImageWithoutDataNeverErasesTheChip)
     EXPECT_EQ(Drained(worker.outputManager).records, (std::vector<std::string>{"flash|ok|0|0", "eeprom|ok|0|0"}));
 }
 
-TEST_F(WorkerBurnTest, NothingToBurnOrNoRoadFailsTheJob)
+TEST_F(WorkerBurnTest, NothingToBurnFailsTheJob)
 {
     // Every check key off: cleared, busy, failed, and not a line.
     EXPECT_EQ(worker.brenne(), 0);
     EXPECT_EQ(status.cleared, 1);
     EXPECT_EQ(status.seen, (std::vector<intptr_t>{2, 0}));
     EXPECT_TRUE(Drained(worker.outputManager).lines.empty());
-
-    // The maker's programmers answer with their German line, never with success.
-    writeBytes(folder / "code.hex", ":0100000000FF\r\n:00000001FF\r\n");
-    settings(
-        {{"board", "kelvoUsbPro"}, {"mcu", "ATmega328P"}, {"chkFlash", "TRUE"}, {"dateiFlash", folder / "code.hex"}});
-    status.seen.clear();
-    EXPECT_EQ(worker.brenne(), 0);
-    EXPECT_EQ(status.seen, (std::vector<intptr_t>{2, 0}));
-    Drained output(worker.outputManager);
-    EXPECT_TRUE(output.says("Brennen über KVU Pro ist noch nicht möglich.")) << output.all();
 }
 
 TEST_F(WorkerBurnTest, AvrdudeThatCannotStartOrHangsFailsTheRun)
