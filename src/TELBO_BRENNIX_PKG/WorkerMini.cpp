@@ -286,6 +286,8 @@ int Worker::brenneKelvoUsbMini(const SString& flashFile, const SString& eepromFi
             r = driver.connect();
             if (r)
                 r = driver.writeData(memories);
+            else
+                outputManager.outText(noConnectProgrammer);
             driver.disconnect();
         }
     } else {

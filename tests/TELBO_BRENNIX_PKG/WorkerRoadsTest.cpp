@@ -159,12 +159,12 @@ TEST_F(WorkerRoadsTest, ABuildIsBurntVerifiedAndReadBackOnEveryRoad)
         SMem flash(0), eeprom(0);
         status.seen.clear();
         ASSERT_EQ(readOut(flash, "flash"), 1) << Drained(worker.outputManager).all() << board.log();
+        Drained readFlash(worker.outputManager);
+        EXPECT_TRUE(readFlash.has("<b>auslesen ...</b>")) << readFlash.all();
+        EXPECT_TRUE(readFlash.hasRecord("flash|ok|32768|32768")) << readFlash.all();
         ASSERT_EQ(readOut(eeprom, "eeprom"), 1) << Drained(worker.outputManager).all() << board.log();
+        EXPECT_TRUE(Drained(worker.outputManager).hasRecord("eeprom|ok|1024|1024"));
         EXPECT_EQ(status.seen, (std::vector<intptr_t>{2, 1, 2, 1}));
-        Drained read(worker.outputManager);
-        EXPECT_TRUE(read.has("<b>auslesen ...</b>")) << read.all();
-        EXPECT_TRUE(read.hasRecord("flash|ok|32768|32768")) << read.all();
-        EXPECT_TRUE(read.hasRecord("eeprom|ok|1024|1024")) << read.all();
 
         ASSERT_EQ(board.stop(), 0);
         EXPECT_EQ(flash.getSize(), 32768);
@@ -272,12 +272,16 @@ TEST_F(WorkerRoadsTest, FaultsFailTheJobWithAGermanLineAndGiveThePortBack)
         Road road;
         const char* mcu;
         std::string flash;
+        // The peer is stopped once its log shows this (the burn's programming mode after the check's).
         const char* killAt;
         const char* line;
     } cases[] = {
-        {"killed mid-write", {"kelvoUsbPro", "portKVU3", programmer("pro", "", {"--pace", "115200"})}, "ATmega328P",
-         folder / "long.bin", "programming mode on", "Fehler: Timeout beim Schreiben des Flash."},
+        {"killed mid-write", {"kelvoUsbMini", "portKVUL", programmer("mini", "stk500v2", {"--pace", "115200"})},
+         "ATmega328P", folder / "long.bin", "programming mode off\nprogramming mode on",
+         "Fehler: Timeout beim Schreiben des Flash."},
         {"damaged reply", {"kelvoUsbMini", "portKVUL", programmer("mini", "stk500v2", {"--damage", "6"})},
+         "ATmega328P", demoElf(), nullptr, "Es konnte keine Verbindung zum Programmer hergestellt werden."},
+        {"damaged reply", {"kelvoUsbMini", "portKVUL", programmer("mini", "stk500v2", {"--damage", "10"})},
          "ATmega328P", demoElf(), nullptr, "Fehler: "},
         {"wrong chip", {"kelvoUsbPro", "portKVU3", programmer("pro")}, "ATmega8", demoElf(), nullptr,
          "Der Zielchip ist kein ATmega8"},
