@@ -6,8 +6,7 @@
 namespace rig {
 
 namespace {
-const uint8_t prefix[PROG_ESCAPE_LENGTH] = {PROG_ESCAPE_0, PROG_ESCAPE_1, PROG_ESCAPE_2, PROG_ESCAPE_3,
-                                            PROG_ESCAPE_4, PROG_ESCAPE_5, PROG_ESCAPE_6};
+const uint8_t prefix[PROG_ESCAPE_LENGTH] = PROG_ESCAPE_PREFIX;
 }
 
 CommandChannelPeer::CommandChannelPeer(Put put) : output(std::move(put)) {}
@@ -74,21 +73,21 @@ void CommandChannelPeer::command(uint8_t letter)
         return;
     }
     switch (letter) {
-    case 'v':
+    case PROG_CMD_VERSION:
         reply(versionText());
         break;
-    case 'i':
+    case PROG_CMD_INFO:
         reply("USBprog AVR911 Seriennummer 0001");
         break;
-    case 'p': case 'd': case 'q':
+    case PROG_CMD_PROGRAMMING: case PROG_CMD_DATA: case PROG_CMD_QUIET:
         currentMode = char(letter);
         reply(PROG_CHANNEL_OK);
         break;
-    case '+': case '-':
-        supply = letter == '+';
+    case PROG_CMD_POWER_ON: case PROG_CMD_POWER_OFF:
+        supply = letter == PROG_CMD_POWER_ON;
         reply(PROG_CHANNEL_OK);
         break;
-    case 'r':
+    case PROG_CMD_RESET:
         resetCount++;
         reply(PROG_CHANNEL_OK);
         break;

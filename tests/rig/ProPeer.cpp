@@ -10,8 +10,7 @@ namespace rig {
 
 namespace {
 
-const uint8_t prefix[PROG_ESCAPE_LENGTH] = {PROG_ESCAPE_0, PROG_ESCAPE_1, PROG_ESCAPE_2, PROG_ESCAPE_3,
-                                            PROG_ESCAPE_4, PROG_ESCAPE_5, PROG_ESCAPE_6};
+const uint8_t prefix[PROG_ESCAPE_LENGTH] = PROG_ESCAPE_PREFIX;
 
 std::string hex(int value)
 {
@@ -49,7 +48,7 @@ void ProPeer::run(std::FILE* log)
             line.clear();
             continue;
         }
-        if (c == 0x1B) {
+        if (c == PROG_ESC) {
             line.pop_back();
             continue;
         }
