@@ -10,6 +10,7 @@
 #include "TELBO_BRENNIX_PKG/KelvoUsbPro.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
 #include "device/Cp210x.h"
+#include "device/ProgrammerCodes.h"
 #include "device/SAvrBoard.h"
 #include "platform/MessageBox.h"
 
@@ -21,7 +22,7 @@ void Worker::enterProgrammerBootloader(const SString& deviceText, const SString&
         KelvoUsbMini mini;
         mini.config(settings);
         if (mini.connect()) {
-            mini.sendKelvoCmd('R', nullptr);
+            mini.sendKelvoCmd(PROG_CMD_BOOTLOADER, nullptr);
             mini.disconnect();
         }
     } else if (deviceText.find("kelvoUsb3", 0, 1) >= 0) {

@@ -15,7 +15,7 @@ namespace {
 // programmer by "KelvoUSB", so the marker is found whatever its case.
 SString firmwareOf(const SString& reply)
 {
-    const SString marker = "kelvoUSB ";
+    const SString marker = PROG_CHANNEL_NAME " ";
     const int at = reply.find(marker, 0, 1);
     if (at < 0)
         return SString();
@@ -46,7 +46,7 @@ int Worker::sucheKelvoUsb2(SMapStringToString& ports, Cp210x*, const SString& po
         } else {
             reply = channelVersion(port, opened, "Worker::sucheKelvoUsb2");
         }
-        if (opened && reply.find("kelvoUSB", 0, 1) >= 0) {
+        if (opened && reply.find(PROG_CHANNEL_NAME, 0, 1) >= 0) {
             found = 1;
             outputManager.outText(SString("³³deviceId³³<nobr>Geräte-ID: ") + id.encodedHtml() + "</nobr>");
             outputManager.outText("<nobr>Port: " + port.encodedHtml() + "</nobr>");
@@ -84,7 +84,7 @@ int Worker::sucheKelvoUsb2(SMapStringToString& ports, Cp210x*, const SString& po
             if (text.find("kelvoUsb2", 0, 1) >= 0)
                 possible.add(ports.getKeyAt(i));
             else if (text.find("offline", 0, 1) < 0 &&
-                     channelVersion(ports.getKeyAt(i), opened, "Worker::sucheKelvoUsb2").find("kelvoUSB", 0, 1) >= 0)
+                     channelVersion(ports.getKeyAt(i), opened, "Worker::sucheKelvoUsb2").find(PROG_CHANNEL_NAME, 0, 1) >= 0)
                 possible.add(ports.getKeyAt(i));
         }
         if (offerPorts(possible, ports,

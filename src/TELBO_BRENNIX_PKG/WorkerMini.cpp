@@ -66,7 +66,7 @@ int Worker::miniFirmware(const SString& port, SString& type)
     if (!mini.connect())
         return -1;
     SString answer;
-    const int answered = mini.sendKelvoCmd('t', &answer);
+    const int answered = mini.sendKelvoCmd(PROG_CMD_FIRMWARE_TYPE, &answer);
     mini.disconnect();
     type = answered ? afterEnd(answer) : SString();
     return answered;
@@ -101,7 +101,7 @@ int Worker::sucheKelvoUsbMini(SMapStringToString& ports, Cp210x*, const SString&
         } else {
             outputManager.outText("<nobr>Port: " + port.encodedHtml() + "</nobr>");
             SString answer;
-            if (!mini.sendKelvoCmd('v', &answer)) {
+            if (!mini.sendKelvoCmd(PROG_CMD_VERSION, &answer)) {
                 found = 0;
             } else {
                 const SString version = versionOf(answer);
@@ -113,7 +113,7 @@ int Worker::sucheKelvoUsbMini(SMapStringToString& ports, Cp210x*, const SString&
                 }
             }
             if (found) {
-                if (!mini.sendKelvoCmd('t', &answer)) {
+                if (!mini.sendKelvoCmd(PROG_CMD_FIRMWARE_TYPE, &answer)) {
                     found = 0;
                 } else {
                     type = afterEnd(answer);
@@ -129,16 +129,16 @@ int Worker::sucheKelvoUsbMini(SMapStringToString& ports, Cp210x*, const SString&
             }
             if (!found) {
                 outputManager.outText("³³supplyVoltNotIdent³³<nobr>Stromversorgung beim Brennen nicht erkannt</nobr>");
-            } else if (!mini.sendKelvoCmd('%', &answer)) {
+            } else if (!mini.sendKelvoCmd(PROG_CMD_SUPPLY_STATE, &answer)) {
                 found = 0;
             } else {
                 const SString supply = afterEnd(answer);
-                if (supply == "w" || supply == "W") {
-                    outputManager.outText(supply == "w"
+                if (supply == SString(MINI_SUPPLY_INACTIVE) || supply == SString(MINI_SUPPLY_ACTIVE)) {
+                    outputManager.outText(supply == SString(MINI_SUPPLY_INACTIVE)
                                               ? "³³currentSupplyInactive³³<nobr>Stromversorgung beim Brennen inaktiv</nobr>"
                                               : "³³currentSupplyActive³³<nobr>Stromversorgung beim Brennen aktiv</nobr>");
-                    outputManager.outText(switchOn() + commandLink('w') + SString("³³inactive³³inactive") +
-                                          "</a>&nbsp;&nbsp;" + commandLink('W') + SString("³³active³³aktiv") +
+                    outputManager.outText(switchOn() + commandLink(MINI_SUPPLY_INACTIVE) + SString("³³inactive³³inactive") +
+                                          "</a>&nbsp;&nbsp;" + commandLink(MINI_SUPPLY_ACTIVE) + SString("³³active³³aktiv") +
                                           "</a></nobr>");
                 } else {
                     outputManager.outText(
@@ -148,13 +148,13 @@ int Worker::sucheKelvoUsbMini(SMapStringToString& ports, Cp210x*, const SString&
             }
             if (!found) {
                 outputManager.outText("³³supplyVoltageNotIdent³³<nobr>Versorgungsspannung: nicht erkannt</nobr>");
-            } else if (!mini.sendKelvoCmd('^', &answer)) {
+            } else if (!mini.sendKelvoCmd(PROG_CMD_VOLTAGE, &answer)) {
                 found = 0;
             } else {
                 const SString voltage = afterEnd(answer);
-                if (voltage == "3" || voltage == "5") {
+                if (voltage == SString(MINI_VOLTAGE_3V) || voltage == SString(MINI_VOLTAGE_5V)) {
                     outputManager.outText(SString("³³voltage³³<nobr>Spannung: ") + voltage + " V</nobr>");
-                    outputManager.outText(switchOn() + commandLink('3') + "3V</a>&nbsp;&nbsp;" + commandLink('5') +
+                    outputManager.outText(switchOn() + commandLink(MINI_VOLTAGE_3V) + "3V</a>&nbsp;&nbsp;" + commandLink(MINI_VOLTAGE_5V) +
                                           "5V</a></nobr>");
                 } else {
                     outputManager.outText("³³supplyVoltageNotIdent³³<nobr>Versorgungsspannung: nicht erkannt</nobr>");
@@ -162,8 +162,8 @@ int Worker::sucheKelvoUsbMini(SMapStringToString& ports, Cp210x*, const SString&
                 }
             }
             if (found)
-                outputManager.outText(SString("Stromversorgung") + "&nbsp;" + commandLink('+') + "aktivieren" +
-                                      "</a>" + "&nbsp;" + commandLink('-') + "deaktivieren" + "</a>");
+                outputManager.outText(SString("Stromversorgung") + "&nbsp;" + commandLink(PROG_CMD_POWER_ON) + "aktivieren" +
+                                      "</a>" + "&nbsp;" + commandLink(PROG_CMD_POWER_OFF) + "deaktivieren" + "</a>");
             mini.disconnect();
         }
     }

@@ -8,6 +8,7 @@
 #include "TELBO_BRENNIX_PKG/Worker.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "device/KelvoUSB.h"
+#include "device/ProgrammerCodes.h"
 #include "device/SAvrBoard.h"
 
 int Worker::readBurnFile(const SString& file, SMem& image, int memory)
@@ -108,7 +109,7 @@ SString Worker::channelVersion(const SString& port, int& opened, const char* sea
     SString reply;
     opened = channel.open(port, nullptr, 0);
     if (opened) {
-        channel.sendCmd("v", &reply);
+        channel.sendCmd(SString(PROG_CMD_VERSION), &reply);
         channel.close(0);
     }
     debug.print(SString(search) + "(..) answer=" + reply);

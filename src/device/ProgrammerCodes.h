@@ -53,6 +53,12 @@
 /* The mini programmer's firmware letters in the reply to 't'. */
 #define MINI_FIRMWARE_AVR911 'a'
 #define MINI_FIRMWARE_STK500 's'
+/* The mini programmer's supply while burning ('w' inactive, 'W' active) and its voltage, each
+   a command letter and the value in the replies to '%' and '^'. */
+#define MINI_SUPPLY_INACTIVE 'w'
+#define MINI_SUPPLY_ACTIVE 'W'
+#define MINI_VOLTAGE_3V '3'
+#define MINI_VOLTAGE_5V '5'
 /* Ends the firmware text that follows "KelvoUSB " in the second-generation programmer's reply
    to 'v': the lead byte of the second acknowledgement code. */
 #define PROG_FIRMWARE_END PROG_ACK_LEAD_2

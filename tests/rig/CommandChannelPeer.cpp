@@ -18,7 +18,7 @@ CommandChannelPeer::CommandChannelPeer(Put put, Options options_) : output(std::
 std::string CommandChannelPeer::versionText()
 {
     const std::string marker(1, char(PROG_VERSION_MARKER));
-    return "KelvoUSB V2.14" + std::string(1, char(PROG_FIRMWARE_END)) + " AVR911 " + marker + "2.14" + marker;
+    return PROG_CHANNEL_NAME " V2.14" + std::string(1, char(PROG_FIRMWARE_END)) + " AVR911 " + marker + "2.14" + marker;
 }
 
 std::string CommandChannelPeer::miniVersionText()
@@ -102,31 +102,31 @@ void CommandChannelPeer::miniCommand(uint8_t letter)
 {
     const std::string ack = PROG_MODE_ACK_2;
     switch (letter) {
-    case 'v':
+    case PROG_CMD_VERSION:
         reply(miniVersionText());
         break;
-    case 't':
+    case PROG_CMD_FIRMWARE_TYPE:
         reply(ack + options.firmware);
         break;
-    case '%':
-        reply(ack + (supplyWhileBurning ? 'W' : 'w'));
+    case PROG_CMD_SUPPLY_STATE:
+        reply(ack + (supplyWhileBurning ? MINI_SUPPLY_ACTIVE : MINI_SUPPLY_INACTIVE));
         break;
-    case '^':
+    case PROG_CMD_VOLTAGE:
         reply(ack + voltage);
         break;
-    case 'w': case 'W':
-        supplyWhileBurning = letter == 'W';
+    case MINI_SUPPLY_INACTIVE: case MINI_SUPPLY_ACTIVE:
+        supplyWhileBurning = letter == MINI_SUPPLY_ACTIVE;
         reply(ack);
         break;
-    case '3': case '5':
+    case MINI_VOLTAGE_3V: case MINI_VOLTAGE_5V:
         voltage = char(letter);
         reply(ack);
         break;
-    case '+': case '-':
-        supply = letter == '+';
+    case PROG_CMD_POWER_ON: case PROG_CMD_POWER_OFF:
+        supply = letter == PROG_CMD_POWER_ON;
         reply(ack);
         break;
-    case 'R':
+    case PROG_CMD_BOOTLOADER:
         reply(ack);
         bootloader = true;
         break;

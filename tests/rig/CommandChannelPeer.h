@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "device/ProgrammerCodes.h"
+
 namespace rig {
 
 // Bytes that are no command pass on to the programmer behind the channel. The second-generation
@@ -19,7 +21,7 @@ public:
     struct Options {
         Dialect dialect = Dialect::Kvu2;
         // The mini programmer's answer to 't' (its firmware letter).
-        char firmware = 'a';
+        char firmware = MINI_FIRMWARE_AVR911;
     };
     using Put = std::function<void(const uint8_t*, size_t)>;
     explicit CommandChannelPeer(Put put);
@@ -55,7 +57,7 @@ private:
     int resetCount = 0;
     // The mini programmer's settings: supply while burning, and the voltage.
     bool supplyWhileBurning = true;
-    char voltage = '5';
+    char voltage = MINI_VOLTAGE_5V;
     bool bootloader = false;
 };
 

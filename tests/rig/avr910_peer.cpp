@@ -44,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/ProgrammerCodes.h"
 #include "rig/Avr910Peer.h"
 #include "rig/CommandChannelPeer.h"
 #include "rig/BootloaderPeer.h"
@@ -216,7 +217,9 @@ int main(int argc, char** argv)
     rig::CommandChannelPeer::Options channelOptions;
     if (o.mini) {
         channelOptions.dialect = rig::CommandChannelPeer::Dialect::Mini;
-        channelOptions.firmware = o.miniType ? o.miniType : o.protocol == "stk500v2" ? 's' : 'a';
+        channelOptions.firmware = o.miniType         ? o.miniType
+                                   : o.protocol == "stk500v2" ? MINI_FIRMWARE_STK500
+                                                              : MINI_FIRMWARE_AVR911;
     }
     rig::CommandChannelPeer channel(toHost, channelOptions);
     std::deque<uint8_t> pending;
