@@ -44,6 +44,24 @@
    reply line holds one of them; the Pro answers one of them, the switch letter, CR and LF. */
 #define PROG_MODE_ACK_1 "\xF1\xAC"
 #define PROG_MODE_ACK_2 "\xF2\xAC"
+/* The codes' lead bytes and their shared end byte. The mini programmer's reply to 'v' is a
+   lead byte, its name and " V" + version, a lead byte and a code; its other replies are a code
+   followed by the value ('t': the firmware letter, '%': supply while burning, '^': voltage). */
+#define PROG_ACK_LEAD_1 0xF1
+#define PROG_ACK_LEAD_2 0xF2
+#define PROG_ACK_END 0xAC
+/* The mini programmer's firmware letters in the reply to 't'. */
+#define MINI_FIRMWARE_AVR911 'a'
+#define MINI_FIRMWARE_STK500 's'
+/* The mini programmer's supply while burning ('w' inactive, 'W' active) and its voltage, each
+   a command letter and the value in the replies to '%' and '^'. */
+#define MINI_SUPPLY_INACTIVE 'w'
+#define MINI_SUPPLY_ACTIVE 'W'
+#define MINI_VOLTAGE_3V '3'
+#define MINI_VOLTAGE_5V '5'
+/* Ends the firmware text that follows "KelvoUSB " in the second-generation programmer's reply
+   to 'v': the lead byte of the second acknowledgement code. */
+#define PROG_FIRMWARE_END PROG_ACK_LEAD_2
 /* Begins an interim line of the Pro's line protocol (a speed scan's progress). */
 #define PRO_INTERIM_MARK 0xBB
 /* Sent alone before a Pro's command line or the mini's version query: clears what the
