@@ -198,7 +198,7 @@ void DomRegistry::newDocument()
 SDispatch DomRegistry::handleFrom(const SString& encoded)
 {
     DomValue value;
-    parse(std::string(encoded.getBuffer(), encoded.getLength()), value);
+    parse(std::string(encoded.getBuffer(), encoded.getLength()), value, generation);
     return value.object;
 }
 
@@ -226,8 +226,6 @@ HRESULT DomRegistry::call(const SDispatch& target, const char* op, const SString
     code += arguments;
     code += "]) : \"u\"";
     std::string script(code.getBuffer(), code.getLength()), answer, error;
-    // Objects in the answer belong to the document the call was made on, even when another one
-    // commits while the call waits.
     unsigned sentTo = generation;
     bool ok = view.evaluate(script, answer, error, timeoutMs);
     if (ok && answer == "u") {
@@ -240,18 +238,19 @@ HRESULT DomRegistry::call(const SDispatch& target, const char* op, const SString
         return E_FAIL;
     }
     releases.clear();
-    // a document committed meanwhile: what the answer names is no object of the page asked
-    if (answer == "g" || generation != sentTo)
+    if (answer == "g")
         return S_FALSE;
     if (!answer.empty() && answer[0] == 'x') {
         debug.print(SString("DomRegistry::call(..) ") + op + ": " + SString(answer.c_str() + 1));
         return E_FAIL;
     }
-    parse(answer, value);
+    // an object in the answer belongs to the document asked, also when another one has committed
+    // meanwhile: its handle is stale then
+    parse(answer, value, sentTo);
     return S_OK;
 }
 
-void DomRegistry::parse(const std::string& answer, DomValue& value)
+void DomRegistry::parse(const std::string& answer, DomValue& value, unsigned ofGeneration)
 {
     value.type = answer.empty() ? 'n' : answer[0];
     value.text = SString::fromBytes(answer.data() + (answer.empty() ? 0 : 1),
@@ -259,7 +258,8 @@ void DomRegistry::parse(const std::string& answer, DomValue& value)
     value.object.reset();
     if (value.type == 'h') {
         int comma = value.text.find(',');
-        value.object = SDispatch(shared_from_this(), value.text.left(comma).toInt(), generation, value.text.mid(comma + 1));
+        value.object =
+            SDispatch(shared_from_this(), value.text.left(comma).toInt(), ofGeneration, value.text.mid(comma + 1));
     }
 }
 

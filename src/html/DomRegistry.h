@@ -55,7 +55,7 @@ public:
     bool waitForDocument();
 
 private:
-    void parse(const std::string& answer, DomValue& value);
+    void parse(const std::string& answer, DomValue& value, unsigned ofGeneration);
 
     platform::WebView& view;
     unsigned generation = 1;

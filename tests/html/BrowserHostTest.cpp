@@ -200,12 +200,13 @@ TEST_F(BrowserHostTest, AHandleFetchedWhileTheNextDocumentCommitsIsNoHandleOfIt)
 {
     ASSERT_TRUE(load("page.htm"));
     // the next document commits while the lookup waits for its answer
-    g_idle_add(
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
         [](gpointer registry) {
             static_cast<DomRegistry*>(registry)->newDocument();
             return G_SOURCE_REMOVE;
         },
-        page.registry());
+        page.registry(), nullptr);
     SHtmlElement out(byId("out"));
     EXPECT_FALSE(out.isValid());
     EXPECT_TRUE(SHtmlElement(byId("out")).isValid()) << "asked again, the document shown answers";
