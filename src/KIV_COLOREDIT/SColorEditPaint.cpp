@@ -1,6 +1,7 @@
 // The editor control's painter: coloured characters on the character grid, gutter and marks, for screen and
 // page; the print preview of the text.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -65,11 +66,16 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
     }
     const int lineCount = document.lines.getCount();
     int first, last, y, clip = 0;
+    // The characters wholly left of the paint area are passed over, the first one right of it
+    // ends the row: a long line costs what is shown, apart from one walk to it.
+    int areaLeft = INT_MIN, areaRight = INT_MAX;
     if (screen) {
         const SRect& area = target->getPaintRect();
         first = std::abs(area.y) / lineHeight;
         last = std::abs(area.getBottom()) / lineHeight + 1;
         y = -first * lineHeight;
+        areaLeft = std::min(area.x, area.getRight()) - gutter;
+        areaRight = std::max(area.x, area.getRight()) - gutter;
     } else {
         first = pageIndex * page->linesPerPage;
         last = first + page->linesPerPage - 1;
@@ -118,13 +124,17 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
                 ++charBytes;
             bool tab = bytes[byte] == '\t';
             int x0 = x;
+            if (x0 >= areaRight)
+                break;
             more = cursor.stepVisual(row, position, visual, x) != 0;
             if (clip && x > clip)
                 break;
-            target->fillRectangle(SRect(gutter + x0 + xOffset, y, x - x0, -lineHeight, 1), back);
-            if (!tab) {
-                target->setTextColor(fore, -1);
-                target->textOut(gutter + x0 + xOffset, y, bytes + byte, charBytes);
+            if (x > areaLeft) {
+                target->fillRectangle(SRect(gutter + x0 + xOffset, y, x - x0, -lineHeight, 1), back);
+                if (!tab) {
+                    target->setTextColor(fore, -1);
+                    target->textOut(gutter + x0 + xOffset, y, bytes + byte, charBytes);
+                }
             }
             byte += charBytes;
             lastX = x;

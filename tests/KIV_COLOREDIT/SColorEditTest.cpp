@@ -745,6 +745,56 @@ TEST_F(SColorEditTest, TheGutterGrowsWithTheLineCountAndTheTextIsPaintedInItsCol
 
 namespace {
 
+// Counts its paints.
+class PaintCountingEditor : public SColorEdit {
+public:
+    void onPaint(SDevice* device) override
+    {
+        SColorEdit::onPaint(device);
+        ++paints;
+    }
+    int paints = 0;
+};
+
+// The work of the column lookups is counted, not timed: loading, painting and pasting a long line
+// walk it a few times, never once per character.
+TEST_F(SColorEditTest, ALongLineIsLoadedPaintedAndPastedWithAFewWalksOverIt)
+{
+    editor.show(SW_HIDE);
+    PaintCountingEditor wide;
+    wide.createCtrl(&frame, "", 10, 10, 640, 420, 0);
+    wide.show(SW_SHOW);
+    const int n = 20000;
+    std::string line;
+    for (int i = 0; i < n; ++i)
+        line += i % 2 ? "ü" : "u";
+    const SString text = SString::fromBytes(line.data(), static_cast<int>(line.size()));
+    auto paint = [&] {
+        int before = wide.paints;
+        wide.invalidateAll();
+        ASSERT_TRUE(xinput::pumpUntil([&] { return wide.paints > before; }));
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"load", [&] { wide.setText(text); }},
+        {"paint the start", paint},
+        {"caret to the end", [&] { wide.cursor.setPosition(0, n); wide.scrollToCursor(); }},
+        {"paint the end", paint},
+        {"paste it there", [&] { wide.insertText(text, 0); }},
+        {"paint the new end", paint},
+    };
+    for (const Step& step : steps) {
+        long long before = SceLine::lookupWork();
+        step.run();
+        EXPECT_LE(SceLine::lookupWork() - before, 8LL * 2 * static_cast<long long>(line.size())) << step.name;
+    }
+    EXPECT_EQ(wide.cursor.column, 2 * n);
+    EXPECT_GT(wide.getScrollPos(0), 0) << "the view shows the end of the line";
+}
+
 TEST_F(SColorEditTest, TheViewFollowsTheCaretAndTheWheelScrollsByOneLine)
 {
     std::string lines;
