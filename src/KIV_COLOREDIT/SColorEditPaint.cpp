@@ -31,8 +31,10 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
 {
     if (document.charSize.height == 0)
         updateMetrics(0);
-    const int lineHeight = document.charSize.height;
-    const int charWidth = document.charSize.width;
+    // Pages are laid out in hundredths of a millimetre whatever unit the screen uses.
+    const int unit = page ? unitSize : 1;
+    const int lineHeight = document.charSize.height * unit;
+    const int charWidth = document.charSize.width * unit;
     if (!lineHeight)
         return;
     // Rule cells are written by the colouring thread under this mutex, one line at a time.
@@ -127,6 +129,8 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
             if (x0 >= areaRight)
                 break;
             more = cursor.stepVisual(row, position, visual, x) != 0;
+            // The step measures in the screen's unit; the cell here may be the page's.
+            x = visual * charWidth;
             if (clip && x > clip)
                 break;
             if (x > areaLeft) {
