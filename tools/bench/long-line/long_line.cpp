@@ -6,17 +6,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "KIV_COLOREDIT/SColorEdit.h"
-#include "gui/SResources.h"
+#include "../EditorBench.h"
 #include "platform/MainContext.h"
-#include "platform/MessageBox.h"
 #include "platform/Messages.h"
-#include "platform/UiThread.h"
 
 namespace {
 
@@ -24,11 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int characters = 100000;
 constexpr int shortLength = 100;
-
-class Frame : public SWindow {
-public:
-    const char* className() const override { return "BenchFrame"; }
-};
 
 class CountingEditor : public SColorEdit {
 public:
@@ -74,31 +65,11 @@ std::vector<double> run(CountingEditor& editor, const std::string& text, int las
 
 int main()
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!platform::initUiThread()) {
-        std::fprintf(stderr, "needs a display (xvfb-run)\n");
+    EditorBench bench;
+    if (!bench.ready())
         return 1;
-    }
-    setMessageBoxPresenter([](const MessageBoxRequest& request) {
-        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
-        return IDOK;
-    });
-    char programFolder[] = "/tmp/bench-long-line-XXXXXX";
-    if (!mkdtemp(programFolder))
-        return 1;
-    resourceArchiveMarker[10] = '0';
-    globalResources.setProgramDirectory(programFolder);
-    globalResources.init();
-    resourceArchiveMarker[10] = '1';
-
-    Frame frame;
-    frame.designedRect = SRect(0, 0, 1000, 800, 0);
-    frame.create(nullptr);
-    frame.setWindowRect(0, 0, 1000, 800, 1);
-    frame.show(SW_SHOW);
     CountingEditor editor;
-    editor.createCtrl(&frame, "", 0, 0, 980, 760, 0);
-    editor.show(SW_SHOW);
+    bench.show(editor);
     platform::pumpMessagesUntil([&] { return editor.paints > 0; }, 5000);
 
     std::string longLine, shortLines;
@@ -121,8 +92,5 @@ int main()
     }
     std::printf("slowest operation on one %d-character line (ms):\n", characters);
     std::printf("%.2f\n", worst);
-    // The resources save their ini file as the program ends, after the folder is gone.
-    setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; });
-    std::filesystem::remove_all(programFolder);
     return 0;
 }
