@@ -46,6 +46,8 @@ SWindow::~SWindow()
     // Windows destroyed later must not ask a main window that is gone for its handle.
     if (application.mainWindow == this)
         application.mainWindow = nullptr;
+    if (mainWindowPointer == this)
+        mainWindowPointer = nullptr;
     for (int i = 0; i < messageMap.getCount(); ++i)
         delete static_cast<SMessageMapEntry*>(messageMap.getAt(i));
     messageMap.removeAll();
