@@ -13,6 +13,10 @@
 
 namespace {
 
+// The line of the light driver: the rate it tries first, so that a programmer that answers there
+// is asked without the settling pauses of changing the port's settings and putting them back.
+const char* const commandRate = ",115200";
+
 const char* const noConnectProgrammer =
     "³³noConnectProgrammer³³<nobr>Es konnte keine Verbindung zum Programmer hergestellt werden.</nobr>";
 const char* const noProgrammerType =
@@ -62,7 +66,7 @@ SString switchOn()
 int Worker::miniFirmware(const SString& port, SString& type)
 {
     KelvoUsbMini mini;
-    configureDriver(mini, port, ",19200", "");
+    configureDriver(mini, port, commandRate, "");
     if (!mini.connect())
         return -1;
     SString answer;
@@ -94,7 +98,7 @@ int Worker::sucheKelvoUsbMini(SMapStringToString& ports, Cp210x*, const SString&
 
     if (found) {
         KelvoUsbMini mini;
-        configureDriver(mini, port, ",19200", "");
+        configureDriver(mini, port, commandRate, "");
         if (!mini.connect()) {
             found = 0;
             outputManager.outText(noConnectProgrammer);
@@ -226,7 +230,7 @@ int Worker::kvuCmd(const SString& type, char letter)
     if (type != "kelvoUsbMini")
         return 0;
     KelvoUsbMini mini;
-    configureDriver(mini, config.get("portKVUL"), ",19200", "");
+    configureDriver(mini, config.get("portKVUL"), commandRate, "");
     if (!mini.connect()) {
         outputManager.outText(noConnectProgrammer);
         return 0;
