@@ -82,26 +82,16 @@ int Worker::executeFuses(const SString& op, SMapStringToMem& fuses)
         result = answer > 0 ? 1 : 0;
         if (result && firmware == SString(MINI_FIRMWARE_AVR911)) {
             SAvrBoard board;
-            board.setOutput(&outputManager, nullptr);
-            board.setEventManager(this);
-            board.initProg(port, mcu, "avr911", "");
-            if (!board.connectProg()) {
-                outputManager.outText(
-                    "³³noTargetConnect³³Es konnte keine Verbindung zum Zielsystem hergestellt werden.");
+            SString found;
+            result = connectTarget(board, port, mcu, found);
+            if (result && found != mcu) {
                 result = 0;
-            } else {
-                SString found;
-                board.getMcuName(found);
-                outputManager.outText("Prozessor: " + found.encodedHtml());
-                if (found != mcu) {
-                    result = 0;
-                    outputManager.outText(SString("³³errorFoundMcu³³Fehler: der eingestellte (") + mcu.encodedHtml() +
-                                          ") stimmt nicht mit dem erkannten (" + found.encodedHtml() +
-                                          ") Prozessor überein.");
-                } else {
-                    result = runFuseJobs(board, op, fuses);
-                }
+                outputManager.outText(SString("³³errorFoundMcu³³Fehler: der eingestellte (") + mcu.encodedHtml() +
+                                      ") stimmt nicht mit dem erkannten (" + found.encodedHtml() +
+                                      ") Prozessor überein.");
             }
+            if (result)
+                result = runFuseJobs(board, op, fuses);
         } else if (result && firmware == SString(MINI_FIRMWARE_STK500)) {
             KelvoUsbMiniStk500 driver;
             configureDriver(driver, port, ",115200", mcu);

@@ -43,16 +43,6 @@ std::string begin(const std::vector<uint8_t>& memory, size_t size)
     return std::string(memory.begin(), memory.begin() + long(std::min(size, memory.size())));
 }
 
-struct StatusEvents : SEventHandler {
-    std::vector<intptr_t> seen;
-    int onEvent(SEvent* event) override
-    {
-        if (event->code == 30002)
-            seen.push_back(event->value2);
-        return 0;
-    }
-};
-
 // A road of the maker's programmers: the board, its port key and its peer.
 struct Road {
     const char* board;

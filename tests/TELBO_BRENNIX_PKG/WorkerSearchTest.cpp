@@ -12,17 +12,6 @@
 
 namespace {
 
-// The job status events of the output manager's bus, in order.
-struct StatusEvents : SEventHandler {
-    std::vector<intptr_t> seen;
-    int onEvent(SEvent* event) override
-    {
-        if (event->code == 30002)
-            seen.push_back(event->value2);
-        return 0;
-    }
-};
-
 class WorkerSearchTest : public testing::Test {
 protected:
     void SetUp() override
