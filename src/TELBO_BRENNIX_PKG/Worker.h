@@ -175,9 +175,13 @@ private:
     int endSearch(int found, int tellNotFound, const char* notFoundLine);
     // The controller line of a search: a link that takes the name over when it differs from mcu.
     void outController(const SString& name, const SString& mcu);
+    // The controller line of the processor with the signature; 0 after the line that the
+    // database names none.
+    int outSignatureController(const SString& signature, const SString& mcu);
     // The reply to 'v' on the command channel at port (19200 Bd); "" when the port did not open.
     static SString channelVersion(const SString& port, int& opened, const char* search);
-    // The KVU Mini's firmware letter at port into type: -1 not connected, 0 no answer, 1 answered.
+    // The KVU Mini's firmware letter at port into type; 0 when it did not answer, after a line
+    // when it did not connect.
     int miniFirmware(const SString& port, SString& type);
     // The search's test of the KVU Mini at port: version, firmware type (into type), supply and
     // voltage as lines; 1 when all of them were identified.

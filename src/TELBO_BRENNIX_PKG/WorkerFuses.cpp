@@ -75,11 +75,7 @@ int Worker::executeFuses(const SString& op, SMapStringToMem& fuses)
     } else if (type == "kelvoUsbMini") {
         const SString port = getPort("kelvoUsbMini");
         SString firmware;
-        const int answer = miniFirmware(port, firmware);
-        if (answer < 0)
-            outputManager.outText(
-                "³³noConnectProgrammer³³<nobr>Es konnte keine Verbindung zum Programmer hergestellt werden.</nobr>");
-        result = answer > 0 ? 1 : 0;
+        result = miniFirmware(port, firmware);
         if (result && firmware == SString(MINI_FIRMWARE_AVR911)) {
             SAvrBoard board;
             SString found;

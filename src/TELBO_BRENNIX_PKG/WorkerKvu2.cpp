@@ -4,7 +4,6 @@
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/SStringList.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
-#include "TELBO_UTILS/AvrMcuXml.h"
 #include "device/ProgrammerCodes.h"
 #include "device/SAvrBoard.h"
 
@@ -55,14 +54,8 @@ int Worker::sucheKelvoUsb2(SMapStringToString& ports, Cp210x*, const SString& po
                 tellNotFound = 0;
             } else {
                 debug.print("Worker::sucheKelvoUsb2(..) signatur=" + signature);
-                const SString name = avrMcuXml.getMcuName(signature);
-                // A signature the database does not know offers no controller to take over.
-                if (name.isEmpty()) {
-                    outputManager.outText("³³noIdentMcu³³<nobr>Der Controller konnte nicht ermittelt werden.</nobr>");
+                if (!outSignatureController(signature, mcu))
                     tellNotFound = 0;
-                } else {
-                    outController(name, mcu);
-                }
             }
             board.disconnect();
         }

@@ -9,7 +9,6 @@
 #include "TELBO_BRENNIX_PKG/KelvoUsbMini.h"
 #include "TELBO_BRENNIX_PKG/KelvoUsbMiniStk500.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
-#include "TELBO_UTILS/AvrMcuXml.h"
 #include "device/ProgrammerCodes.h"
 #include "device/SAvrBoard.h"
 
@@ -68,8 +67,10 @@ int Worker::miniFirmware(const SString& port, SString& type)
 {
     KelvoUsbMini mini;
     configureDriver(mini, port, commandRate, "");
-    if (!mini.connect())
-        return -1;
+    if (!mini.connect()) {
+        outputManager.outText(noConnectProgrammer);
+        return 0;
+    }
     SString answer;
     const int answered = mini.sendKelvoCmd(PROG_CMD_FIRMWARE_TYPE, &answer);
     mini.disconnect();
@@ -187,13 +188,8 @@ int Worker::sucheKelvoUsbMini(SMapStringToString& ports, Cp210x*, const SString&
         } else {
             SString signature;
             signature.format("0x%06X", driver.readSignature());
-            const SString name = avrMcuXml.getMcuName(signature);
-            if (name.isEmpty()) {
+            if (!outSignatureController(signature, mcu))
                 tellNotFound = 0;
-                outputManager.outText("³³noConnectMcu³³<nobr>Der Controller konnte nicht ermittelt werden.</nobr>");
-            } else {
-                outController(name, mcu);
-            }
         }
     }
 
@@ -222,10 +218,7 @@ int Worker::brenneKelvoUsbMini(const SString& flashFile, const SString& eepromFi
     const SString port = getPort("kelvoUsbMini");
     const SString mcu = config.getPriority("mcu");
     SString type;
-    const int answer = miniFirmware(port, type);
-    if (answer < 0)
-        outputManager.outText(noConnectProgrammer);
-    int r = answer > 0 ? 1 : 0;
+    int r = miniFirmware(port, type);
     if (r && type == SString(MINI_FIRMWARE_AVR911)) {
         outputManager.outText(SString("³³burnMode³³Brennmodus ") + "AVR911");
         SAvrBoard board;
@@ -266,10 +259,7 @@ int Worker::auslesenKelvoUsbMini(SMem* target, const SString& memory)
     const SString port = getPort("kelvoUsbMini");
     const SString mcu = config.getPriority("mcu");
     SString type;
-    const int answer = miniFirmware(port, type);
-    if (answer < 0)
-        outputManager.outText(noConnectProgrammer);
-    int r = answer > 0 ? 1 : 0;
+    int r = miniFirmware(port, type);
     if (r && type == SString(MINI_FIRMWARE_AVR911)) {
         SAvrBoard board;
         reportUsbDriver(port, "³³usbDriverActive³³USB-Treiber installiert, aktiv (V ");

@@ -5,7 +5,6 @@
 #include "KIV_UTIL/SMapStringToString.h"
 #include "TELBO_BRENNIX_PKG/KelvoUsbPro.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
-#include "TELBO_UTILS/AvrMcuXml.h"
 
 namespace {
 
@@ -56,14 +55,8 @@ int Worker::sucheKelvoUsbPro(SMapStringToString& ports, Cp210x*, const SString& 
             if (version.isEmpty()) {
                 tellNotFound = 0;
                 outputManager.outText("³³noResponse³³<nobr>Der Programmer hat nicht wie erwartet geantwortet.</nobr>");
-            } else {
-                const SString name = avrMcuXml.getMcuName(signature);
-                if (name.isEmpty()) {
-                    tellNotFound = 0;
-                    outputManager.outText("³³noIdentMcu³³<nobr>Der Controller konnte nicht ermittelt werden.</nobr>");
-                } else {
-                    outController(name, mcu);
-                }
+            } else if (!outSignatureController(signature, mcu)) {
+                tellNotFound = 0;
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/SStringList.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
 #include "device/Cp210x.h"
 
 namespace {
@@ -136,6 +137,18 @@ int Worker::endSearch(int found, int tellNotFound, const char* notFoundLine)
     if (!found && notFoundLine)
         outputManager.outText(notFoundLine);
     return found;
+}
+
+int Worker::outSignatureController(const SString& signature, const SString& mcu)
+{
+    const SString name = avrMcuXml.getMcuName(signature);
+    // A signature the database does not know offers no controller to take over.
+    if (name.isEmpty()) {
+        outputManager.outText("³³noIdentMcu³³<nobr>Der Controller konnte nicht ermittelt werden.</nobr>");
+        return 0;
+    }
+    outController(name, mcu);
+    return 1;
 }
 
 void Worker::outController(const SString& name, const SString& mcu)
