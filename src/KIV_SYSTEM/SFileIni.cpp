@@ -153,9 +153,10 @@ void splitPair(const SString& line, SString& key, SString& value)
 }
 
 // The part of a history entry that identifies it: the text before "=", or the whole entry.
+// Entries are a path, "=" and a value free of "=": a path may hold "=" itself.
 SString entryKey(const SString& entry)
 {
-    int equals = entry.find('=');
+    int equals = entry.findReverse('=');
     return equals < 0 ? entry : entry.left(equals);
 }
 
@@ -200,7 +201,7 @@ int SFileIni::open(const SString& newPath, int create, int newNoSave)
         bytes[maskFlagOffset] = '-';
     }
     if (!utf8::isValid(bytes.data(), static_cast<int>(bytes.size())))
-        bytes = utf8::fromWindows1252(bytes.data(), static_cast<int>(bytes.size()));
+        bytes = utf8::repaired(bytes.data(), static_cast<int>(bytes.size()));
     lineEnd = crlf;
     bytes = toCrLf(bytes, &lineEnd);
     if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, crlf) != 0)

@@ -877,6 +877,29 @@ void SString::encodeHtml()
     storeBytes(result.buffer, result.length, true);
 }
 
+SString SString::escapeHtml(const SString& text)
+{
+    SString escaped;
+    escaped.reserve(text.length + text.length / 8 + 1);
+    int from = 0;
+    for (int i = 0; i < text.length; ++i) {
+        const char* entity;
+        switch (text.buffer[i]) {
+        case '&': entity = "&amp;"; break;
+        case '<': entity = "&lt;"; break;
+        case '>': entity = "&gt;"; break;
+        case '"': entity = "&quot;"; break;
+        case '\'': entity = "&#39;"; break;
+        default: continue;
+        }
+        escaped.appendBytes(text.buffer + from, i - from);
+        escaped.appendBytes(entity, static_cast<int>(std::strlen(entity)));
+        from = i + 1;
+    }
+    escaped.appendBytes(text.buffer + from, text.length - from);
+    return escaped;
+}
+
 void SString::encodeUrl()
 {
     SString result;
@@ -891,6 +914,20 @@ void SString::encodeUrl()
         }
     }
     storeBytes(result.buffer, result.length, true);
+}
+
+SString SString::encodedHtml() const
+{
+    SString copy = *this;
+    copy.encodeHtml();
+    return copy;
+}
+
+SString SString::encodedUrl() const
+{
+    SString copy = *this;
+    copy.encodeUrl();
+    return copy;
 }
 
 void SString::decodeUrl()

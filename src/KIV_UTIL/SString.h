@@ -113,8 +113,13 @@ public:
     // character code (U+00E4 for ä); encodeUrl escapes every byte of the UTF-8 text.
     static SString htmlEntity(int c);
     void encodeHtml();
+    // Outside text as HTML text: only & < > " ' become references, every other byte stays.
+    static SString escapeHtml(const SString& text);
     void encodeUrl();
     void decodeUrl();
+    // Escaped copies, for outside text put into a page or a link.
+    SString encodedHtml() const;
+    SString encodedUrl() const;
 
 private:
     void makeEmpty();

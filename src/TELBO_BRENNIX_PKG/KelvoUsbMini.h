@@ -23,8 +23,4 @@ public:
 
 protected:
     SComPort port;
-
-private:
-    SString portName;
-    SString mcuName;
 };

@@ -9,6 +9,7 @@
 #include "KIV_UTIL/STime.h"
 #include "TELBO_BRENNIX_PKG/Stk500Codes.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
+#include "device/ProgrammerCodes.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ KelvoUsbMiniStk500::~KelvoUsbMiniStk500()
 
 int KelvoUsbMiniStk500::config(SMapStringToString& settings)
 {
-    takeSettings(settings, portName, mcuName, port.settings);
+    takeSettings(settings, port.settings);
     return 1;
 }
 
@@ -41,14 +42,19 @@ int KelvoUsbMiniStk500::connect()
 {
     int result = 0;
     if (portName.isEmpty())
-        return openPort(port, portName);
-    openPort(port, portName);
+        return openPort(port);
+    openPort(port);
     // The receive ring gets its size whether or not the port opened.
     port.receiveBuffer.setSize(1024);
     if (port.isOpen()) {
         SString name;
         result = cmdSignOn(name) && name == stk500::signOnName ? 1 : 0;
         debug.print(SString("Signatur: ") + name);
+        if (!result) {
+            name.encodeHtml();
+            outError(SString("³³signOnFailed³³Der Programmer meldet sich nicht mit seiner STK500-Firmware (Antwort: '") +
+                     name + "').");
+        }
     }
     if (result && !mcuName.isEmpty()) {
         SString signature;
@@ -85,7 +91,8 @@ int KelvoUsbMiniStk500::writeData(SMapStringToMem& data)
 {
     if (!portIsOpen())
         return 0;
-    queueWriteJobs(data, "verifyFlashRead", className());
+    if (!queueWriteJobs(data, "verifyFlashRead"))
+        return 0;
     return runAndClear();
 }
 
@@ -99,40 +106,25 @@ int KelvoUsbMiniStk500::readData(SMapStringToMem& data)
 
 int KelvoUsbMiniStk500::readSignature()
 {
-    if (!portIsOpen())
-        return 0;
-    SString signature;
-    addJob("enterPM", nullptr, -1);
-    addJob("readSignature", &signature, -1);
-    addJob("leavePM", nullptr, -1);
-    int result = 0;
-    if (runJobs() && status == statusOk && signature.getLength() == 8)
-        result = signature.toInt();
-    else
-        debug.print("Die Signatur konnte nicht gelesen werden");
-    clearJobs();
-    return result;
+    return portIsOpen() ? signatureRun(true) : 0;
 }
 
 int KelvoUsbMiniStk500::readFuseLock(SMapStringToMem& fuses)
 {
-    return portIsOpen() ? fuseReadRun(fuses, true, className()) : 0;
+    return portIsOpen() ? fuseReadRun(fuses, true) : 0;
 }
 
 int KelvoUsbMiniStk500::burnFuseLock(SMapStringToMem& fuses)
 {
-    if (!portIsOpen())
-        return 0;
-    fuseBurnRun(fuses, "KelvoUsbMini::burnFuseLock(..) ok");
-    return 1;
+    return portIsOpen() ? fuseBurnRun(fuses, "KelvoUsbMini::burnFuseLock(..) ok") : 0;
 }
 
 SString KelvoUsbMiniStk500::readVersion()
 {
     if (!portIsOpen())
         return SString();
-    port.writeByte(0x1B);
-    return versionRun(className());
+    port.writeByte(PROG_ESC);
+    return versionRun();
 }
 
 void KelvoUsbMiniStk500::onInterimMessage(const SString& text)
@@ -140,34 +132,6 @@ void KelvoUsbMiniStk500::onInterimMessage(const SString& text)
     SString escaped(text);
     escaped.encodeHtml();
     outText(escaped);
-}
-
-int KelvoUsbMiniStk500::runJob(const SString& name, void* data, int argument, int& known)
-{
-    auto* mem = static_cast<SMem*>(data);
-    auto* text = static_cast<SString*>(data);
-    if (name == "enterPM") return work_enterPM();
-    if (name == "leavePM") return work_leavePM();
-    if (name == "readSignature") return work_readSignature(text);
-    if (name == "readVersion") return work_readVersion(text);
-    if (name == "writeFlash") return work_writeFlash(mem);
-    if (name == "writeEeprom") return work_writeEeprom(mem);
-    if (name == "verifyFlashSum" || name == "verifyEepromSum")
-        return verifySum(mem, name == "verifyFlashSum", className(),
-                         "³³timeOutCheckSum³³Timeout beim Ermittln der Prüfsumme.");
-    if (name == "verifyFlashRead") return verifyRead(mem);
-    if (name == "readFuseLock") return work_readFuseLock(text);
-    if (name == "readCalibration") return work_readCalibration(text);
-    if (name == "burnFuseLock") return work_burnFuseLock(argument, int(reinterpret_cast<intptr_t>(data)));
-    if (name == "readFlash") return work_readFlash(mem, 0, argument);
-    if (name == "readEeprom") return work_readEeprom(mem, 0, argument);
-    known = 0;
-    return 0;
-}
-
-void KelvoUsbMiniStk500::onWorkThread()
-{
-    jobLoop(className());
 }
 
 int KelvoUsbMiniStk500::work_enterPM()
@@ -249,22 +213,12 @@ int KelvoUsbMiniStk500::work_readCalibration(SString* index)
 int KelvoUsbMiniStk500::work_burnFuseLock(int selector, int value)
 {
     debug.print("KelvoUsbMiniStk500::work_burnFuseLock(..)");
-    const char* name = fuseNameOf(selector);
     const char fuse[2] = {char(selector), 0};
     unsigned char readBack = 0;
     int ok = selector == 'L' ? cmdProgramLock(value) : cmdProgramFuse(fuse, value);
-    // The byte counts as burnt only when it reads back as written.
     if (ok)
         ok = selector == 'L' ? cmdReadLock(&readBack) : cmdReadFuse(fuse, &readBack);
-    if (ok && readBack != uint8_t(value)) {
-        outStatus(SString(name) + "|error");
-        outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
-                                  readBack));
-        status = statusChecksum;
-        return 0;
-    }
-    outStatus(SString(name) + (ok ? "|ok" : "|error"));
-    return ok;
+    return fuseBurnt(selector, value, ok, readBack);
 }
 
 int KelvoUsbMiniStk500::writeBlocks(SMem* image, bool flash)

@@ -38,8 +38,9 @@ const Replacement rows[] = {
     {"/ISP-Speed: (\\d*) ok/i", "ISP-Speed: <a&nbsp;href=\"kiv:cmd:setIspSpeed:{{1}}\">{{1}}</a> ok"},
     {"/Parallel-Speed: (\\d*) ok/i", "Parallel-Speed: <a&nbsp;href=\"kiv:cmd:setParSpeed:{{1}}\">{{1}}</a> ok"},
     {"/found \\d+ busses[^\\n]*\\n?/i", ""},
-    {"/ Version [^\\n]*\\n?/i", ""},
-    {"/Copyright (?:\\(c\\)|the )[^\\n]*\\n?/i", ""},
+    // The banner's lines, where avrdude prints them: at their start, not in a file name.
+    {"/^\\s*Version [^\\n]*\\n?/i", ""},
+    {"/^\\s*Copyright (?:\\(c\\)|the )[^\\n]*\\n?/i", ""},
     {"/^\\s*see https?:\\S*AUTHORS[^\\n]*\\n?/i", ""},
     {"/(?:system wide|user) configuration file[^\\n]*\\n?/i", ""},
     {"/USB Device: did not find any(?: \\(matching\\))? USB device &quot;usb(?::\\?\\?\\?\\?)?&quot;[^\\n]*\\n?/i", ""},
@@ -111,6 +112,9 @@ OutputManager::OutputManager() : jobStatus(3) {}
 
 OutputManager::~OutputManager() = default;
 
+// No "found" flag that empties the text after a found USB programmer: that text is avrdude's
+// next line (the next programmer found, or the failure the user has to read), and a line the
+// filter swallows unseen is lost output. Row 1 rewrites the found line itself.
 SString OutputManager::filterDudeOutput(const SString& text)
 {
     FilterState& state = filterState();

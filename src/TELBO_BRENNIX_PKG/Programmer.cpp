@@ -1,13 +1,17 @@
 // The drivers' job queue, its worker thread and the operations the drivers leave to the base.
 #include "TELBO_BRENNIX_PKG/Programmer.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_UTIL/SMapStringToString.h"
+#include "KIV_UTIL/SNumList.h"
+#include "KIV_UTIL/SStringList.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
+#include "device/SAvrProg.h"
 #include "device/SComPort.h"
 
 Programmer::~Programmer()
@@ -38,19 +42,20 @@ int Programmer::writeEeprom(SMem&) { return todo("writeEeprom"); }
 int Programmer::writeFile(const SString&) { return todo("writeFile"); }
 int Programmer::writeFlash(SMem&) { return todo("writeFlash"); }
 
-void Programmer::addJob(const SString& name, void* data, int argument)
+void Programmer::addJob(const SString& name, const JobData& data)
 {
     debug.print(SString("Programmer::addJob(..) job=") + name);
-    jobNames.add(name);
-    jobData.add(data);
-    jobArguments.add(argument);
+    jobs.emplace_back(name, data);
+}
+
+void Programmer::addJob(const SString& name)
+{
+    addJob(name, JobData());
 }
 
 void Programmer::clearJobs()
 {
-    jobNames.removeAll();
-    jobData.removeAll();
-    jobArguments.removeAll();
+    jobs.clear();
 }
 
 void Programmer::abort()
@@ -93,8 +98,7 @@ void Programmer::reportAbort()
     status = statusAborted;
 }
 
-void Programmer::takeSettings(SMapStringToString& settings, SString& portName, SString& mcuName,
-                              SComPortSettings& portSettings)
+void Programmer::takeSettings(SMapStringToString& settings, SComPortSettings& portSettings)
 {
     mcuName = "";
     for (int i = 0; i < settings.getCount(); i++) {
@@ -109,14 +113,18 @@ void Programmer::takeSettings(SMapStringToString& settings, SString& portName, S
     }
 }
 
-int Programmer::openPort(SComPort& port, const SString& portName)
+int Programmer::openPort(SComPort& port)
 {
     if (portName.isEmpty()) {
         debug.print("Fehler: Es wurde noch kein Port eingestellt.");
+        outError("³³noPortSet³³Es wurde noch kein Port eingestellt.");
         return 0;
     }
     if (!port.open(portName, nullptr)) {
         debug.print(SString("Fehler: ") + port.errorText + ".");
+        SString text = port.errorText;
+        text.encodeHtml();
+        outError(text);
         port.errorText = "";
         return 0;
     }
@@ -154,63 +162,150 @@ SString Programmer::record(const char* prefix, int done, int all)
     return text;
 }
 
-void Programmer::queueFuseBurn(const SString& name, int value)
+int Programmer::fuseIndex(int selector)
 {
-    // The byte itself travels in place of the data pointer.
-    if (const int selector = selectorOf(name))
-        addJob("burnFuseLock", reinterpret_cast<void*>(intptr_t(value & 0xFF)), selector);
+    return selector == '1' ? 0 : selector == '2' ? 1 : selector == '3' ? 2 : 3;
 }
 
-void Programmer::queueWriteJobs(SMapStringToMem& data, const char* flashVerify, const char* driver)
+int Programmer::fuseBurnt(int selector, int value, int ok, int readBack)
 {
-    addJob("enterPM", nullptr, -1);
+    const char* name = fuseNameOf(selector);
+    const int bits = fuseBits[fuseIndex(selector)];
+    if (ok && (readBack & bits) != (value & bits)) {
+        outStatus(SString(name) + "|error");
+        outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
+                                  readBack & 0xFF));
+        status = statusChecksum;
+        return 0;
+    }
+    outStatus(SString(name) + (ok ? "|ok" : "|error"));
+    return ok;
+}
+
+void Programmer::queueFuseBurn(const SString& name, int value)
+{
+    const int selector = selectorOf(name);
+    if (!selector)
+        return;
+    fuseBits[fuseIndex(selector)] = uint8_t(avrMcuXml.getUsedBits(fuseNameOf(selector), mcuName));
+    JobData burn;
+    burn.byte = value & 0xFF;
+    burn.argument = selector;
+    addJob("burnFuseLock", burn);
+}
+
+namespace {
+
+// A fuse byte as a fuse text writes it: "0x" and two hexadecimal digits, either case; -1 for
+// anything else, which would otherwise burn as 0x00.
+int fuseByte(const SString& text)
+{
+    if (text.getLength() != 4 || text.getAt(0) != '0' || (text.getAt(1) | 0x20) != 'x')
+        return -1;
+    int value = 0;
+    for (int i = 2; i < 4; i++) {
+        const int c = text.getAt(i) | 0x20;
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return -1;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+}  // namespace
+
+int Programmer::queueWriteJobs(SMapStringToMem& data, const char* flashVerify)
+{
+    // Everything is checked before anything is queued: a burn that cannot be done whole sends nothing.
+    SStringList fuseNames;
+    SNumList fuseValues;
     for (int i = 0; i < data.getCount(); i++) {
         const SString& key = data.getKeyAt(i);
-        SMem& block = data.getValueAt(i);
-        if (block.getSize() == 0)
-            continue;
-        SString text;
-        if (key == "flash") {
-            outText(text.format("³³writeFlash³³schreibe Flash: %d Bytes", block.getSize()));
-            addJob("writeFlash", &block, block.getSize());
-            addJob(flashVerify, &block, block.getSize());
-        } else if (key == "eeprom") {
-            outText(text.format("³³writeEeprom³³schreibe EEPROM: %d Bytes", block.getSize()));
-            addJob("writeEeprom", &block, block.getSize());
-            addJob("verifyEepromSum", &block, block.getSize());
+        const SMem& block = data.getValueAt(i);
+        if (key == "flash" || key == "eeprom") {
+            const SString tooLarge = SAvrProg::imageTooLarge(
+                key, block.getSize(), key == "flash" ? avrMcuXml.getFlashSize(mcuName) : avrMcuXml.getEepromSize(mcuName));
+            if (!tooLarge.isEmpty()) {
+                outError(tooLarge);
+                return 0;
+            }
         } else if (key == "fuses") {
             SString fuses = SString::fromBytes(reinterpret_cast<const char*>(block.getBuffer()), block.getSize());
-            debug.print(SString(driver) + "::writeData(..) fuseString=" + fuses);
+            debug.print(SString(className()) + "::writeData(..) fuseString=" + fuses);
             while (!fuses.isEmpty()) {
                 SString value = fuses.cutToken(";");
-                const SString name = value.cutToken("=");
-                queueFuseBurn(name, value.toInt());
+                SString name = value.cutToken("=");
+                name.trim();
+                value.trim();
+                if (name.isEmpty() && value.isEmpty())
+                    continue;
+                const int byte = fuseByte(value);
+                if (byte < 0) {
+                    name.encodeHtml();
+                    value.encodeHtml();
+                    outError(SString("³³errorFuseValue³³Ungültiger Wert für ") + name + ": '" + value +
+                             "' (erwartet: 0x und zwei Hexadezimalziffern).");
+                    return 0;
+                }
+                fuseNames.add(name);
+                fuseValues.add(byte);
             }
-        } else {
-            debug.print(SString("Unbekannter Memorytyp '") + key + "'.");
         }
     }
-    addJob("leavePM", nullptr, -1);
-    debug.print(SString(driver) + "::writeData(..) starte Verarbeitung");
+    addJob("enterPM");
+    // The flash write erases the chip: it comes first, so that it wipes nothing written before it.
+    for (int pass = 0; pass < 2; pass++) {
+        for (int i = 0; i < data.getCount(); i++) {
+            const SString& key = data.getKeyAt(i);
+            SMem& block = data.getValueAt(i);
+            if ((key == "flash") != (pass == 0) || block.getSize() == 0)
+                continue;
+            SString text;
+            JobData image;
+            image.image = &block;
+            image.argument = block.getSize();
+            if (key == "flash") {
+                outText(text.format("³³writeFlash³³schreibe Flash: %d Bytes", block.getSize()));
+                addJob("writeFlash", image);
+                addJob(flashVerify, image);
+            } else if (key == "eeprom") {
+                outText(text.format("³³writeEeprom³³schreibe EEPROM: %d Bytes", block.getSize()));
+                addJob("writeEeprom", image);
+                addJob("verifyEepromSum", image);
+            } else if (key == "fuses") {
+                for (int f = 0; f < fuseNames.getCount(); f++)
+                    queueFuseBurn(fuseNames.getAt(f), fuseValues.getAt(f));
+            } else {
+                debug.print(SString("Unbekannter Memorytyp '") + key + "'.");
+            }
+        }
+    }
+    addJob("leavePM");
+    debug.print(SString(className()) + "::writeData(..) starte Verarbeitung");
+    return 1;
 }
 
 void Programmer::queueReadJobs(SMapStringToMem& data)
 {
-    addJob("enterPM", nullptr, -1);
+    addJob("enterPM");
     for (int i = 0; i < data.getCount(); i++) {
         const SString& key = data.getKeyAt(i);
-        SMem& block = data.getValueAt(i);
+        JobData read;
+        read.image = &data.getValueAt(i);
         if (key == "flash") {
             outRaw("³³readFlash³³lese Flash ...");
-            addJob("readFlash", &block, avrMcuXml.getFlashSize(""));
+            read.argument = avrMcuXml.getFlashSize("");
+            addJob("readFlash", read);
         } else if (key == "eeprom") {
             outRaw("³³readEeprom³³lese EEPROM ...");
-            addJob("readEeprom", &block, avrMcuXml.getEepromSize(""));
+            read.argument = avrMcuXml.getEepromSize("");
+            addJob("readEeprom", read);
         } else {
             debug.print(SString("Unbekannter Memorytyp '") + key + "'.");
         }
     }
-    addJob("leavePM", nullptr, -1);
+    addJob("leavePM");
 }
 
 int Programmer::runAndClear()
@@ -222,13 +317,39 @@ int Programmer::runAndClear()
     return result;
 }
 
-int Programmer::runJob(const SString&, void*, int, int& known)
+int Programmer::runJob(const SString& name, const JobData& data, int& known)
 {
+    SMem* image = data.image;
+    SString* text = data.text;
+    if (name == "enterPM")
+        return enterProgrammingMode();
+    if (name == "leavePM")
+        return leaveProgrammingMode();
+    if (name == "readSignature")
+        return readSignatureText(*text);
+    if (name == "readVersion")
+        return readVersionText(*text);
+    if (name == "writeFlash" || name == "writeEeprom")
+        return writeMemory(name == "writeFlash", *image);
+    if (name == "verifyFlashSum")
+        return verifySum(image, true);
+    if (name == "verifyEepromSum")
+        return verifyEeprom(image);
+    if (name == "verifyFlashRead")
+        return verifyRead(image);
+    if (name == "readFuseLock")
+        return readFuseText(*text);
+    if (name == "readCalibration")
+        return readCalibrationText(*text);
+    if (name == "burnFuseLock")
+        return burnFuse(data.argument, data.byte);
+    if (name == "readFlash" || name == "readEeprom")
+        return readMemory(name == "readFlash", image, 0, data.argument);
     known = 0;
     return 0;
 }
 
-int Programmer::fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char* driver)
+int Programmer::fuseReadRun(SMapStringToMem& fuses, bool fixedOrder)
 {
     SString letters, index;
     int calibrationCount = 0;
@@ -239,21 +360,27 @@ int Programmer::fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char*
             letters += char(selector);
         else if (key == "calibration")
             calibrationCount = size;
-        debug.printf("%s::readFuseLock(..) %s: %d", driver, static_cast<const char*>(key), size);
+        debug.printf("%s::readFuseLock(..) %s: %d", className(), static_cast<const char*>(key), size);
     }
     SString values = letters;
     if (!letters.isEmpty()) {
-        addJob("enterPM", nullptr, -1);
-        addJob("readFuseLock", &values, letters.getLength());
+        addJob("enterPM");
+        JobData read;
+        read.text = &values;
+        read.argument = letters.getLength();
+        addJob("readFuseLock", read);
         if (calibrationCount > 0) {
             for (int i = 0; i < calibrationCount; i++)
                 index += SString::fromInt(i);
-            addJob("readCalibration", &index, index.getLength());
+            read.text = &index;
+            read.argument = index.getLength();
+            addJob("readCalibration", read);
         }
-        addJob("leavePM", nullptr, -1);
+        addJob("leavePM");
     }
     // A failed run leaves the blocks as they were: its texts hold no values.
-    if (runJobs() && status == statusOk) {
+    const int ok = runJobs() && status == statusOk;
+    if (ok) {
         // The order in which the values came, one letter each.
         SString order;
         for (const char* l = fixedOrder ? "123L" : letters.getBuffer(); *l; l++)
@@ -274,28 +401,52 @@ int Programmer::fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char*
         }
     }
     clearJobs();
-    return 1;
+    return ok;
 }
 
-void Programmer::fuseBurnRun(SMapStringToMem& fuses, const char* okLine)
+int Programmer::fuseBurnRun(SMapStringToMem& fuses, const char* okLine)
 {
-    addJob("enterPM", nullptr, -1);
+    addJob("enterPM");
     for (int i = 0; i < fuses.getCount(); i++)
         queueFuseBurn(fuses.getKeyAt(i), fuses.getValueAt(i).getAt(0));
-    addJob("leavePM", nullptr, -1);
-    if (runJobs())
+    addJob("leavePM");
+    // A byte that did not burn fails the run: its time-out or failed check is the result.
+    const int ok = runJobs() && status == statusOk;
+    if (ok)
         debug.print(okLine);
     clearJobs();
+    return ok;
 }
 
-SString Programmer::versionRun(const char* driver)
+int Programmer::signatureRun(bool programmingMode)
+{
+    SString signature;
+    JobData read;
+    read.text = &signature;
+    if (programmingMode)
+        addJob("enterPM");
+    addJob("readSignature", read);
+    if (programmingMode)
+        addJob("leavePM");
+    int result = 0;
+    if (runJobs() && status == statusOk && signature.getLength() == 8)
+        result = signature.toInt();
+    else
+        debug.print("Die Signatur konnte nicht gelesen werden");
+    clearJobs();
+    return result;
+}
+
+SString Programmer::versionRun()
 {
     SString version;
-    addJob("readVersion", &version, -1);
+    JobData read;
+    read.text = &version;
+    addJob("readVersion", read);
     if (runJobs()) {
         if (version.isEmpty())
-            debug.printf("%s::readVersion(..) Die Version konnte nicht gelesen werden.", driver);
-        debug.print(SString(driver) + "::readVersion(..) ver=" + version);
+            debug.printf("%s::readVersion(..) Die Version konnte nicht gelesen werden.", className());
+        debug.print(SString(className()) + "::readVersion(..) ver=" + version);
     }
     clearJobs();
     return version;
@@ -325,9 +476,9 @@ const char* Programmer::jobErrorLine(const SString& name)
     return nullptr;
 }
 
-void Programmer::jobLoop(const char* driver)
+void Programmer::onWorkThread()
 {
-    debug.printf("%s::onWorkThread(..)", driver);
+    debug.printf("%s::onWorkThread(..)", className());
     status = statusOk;
     outProgressTotal(0);
     outProgressJob(0);
@@ -340,9 +491,9 @@ void Programmer::jobLoop(const char* driver)
             failed = true;
             break;
         }
-        const SString name = getJobName(i);
+        const SString name = jobs[size_t(i)].first;
         int known = 1;
-        if (runJob(name, getJobData(i), getJobArgument(i), known)) {
+        if (runJob(name, jobs[size_t(i)].second, known)) {
             programming = name == "enterPM" || (programming && name != "leavePM");
             reportJobDone(i, count);
             continue;
@@ -385,17 +536,17 @@ SString differenceText(int position)
 
 }  // namespace
 
-int Programmer::verifySum(SMem* image, bool flash, const char* driver, const char* timeoutText)
+int Programmer::verifySum(SMem* image, bool flash)
 {
     const int n = image->getSize();
     outStatus(record(flash ? "flash|verify|" : "eeprom|verify|", n, n));
     const int sum1 = imageSum(*image);
     int sum2 = 0;
     const int ok = sumMemory(flash, &sum2, n);
-    debug.printf("%s::onWorkThread(..) sum1=%d, sum2=%d", driver, sum1, sum2);
+    debug.printf("%s::onWorkThread(..) sum1=%d, sum2=%d", className(), sum1, sum2);
     if (!ok) {
         if (!isAbortSet())
-            outError(timeoutText);
+            outError(checksumTimeoutText());
         return 0;
     }
     if (sum1 == sum2) {
@@ -411,6 +562,13 @@ int Programmer::verifySum(SMem* image, bool flash, const char* driver, const cha
     SMem back(0);
     readMemory(true, &back, 0, n);
     status = statusChecksum;
+    compareImages(*image, back);
+    return 0;
+}
+
+int Programmer::compareImages(const SMem& image, const SMem& back)
+{
+    const int n = image.getSize();
     if (back.getSize() != n) {
         outError(SString().format(
             "³³dataLength³³Original- und gelesene Daten haben unterschiedliche Längen. (org: %d, read: %d)", n,
@@ -419,12 +577,31 @@ int Programmer::verifySum(SMem* image, bool flash, const char* driver, const cha
     }
     int lines = 0;
     for (int i = 0; i < n && lines < 21; i++) {
-        if (image->getBuffer()[i] == back.getBuffer()[i])
+        if (image.getBuffer()[i] == back.getBuffer()[i])
             continue;
         outError(differenceText(i) +
-                 SString().format(" (org: 0x%0X != read: 0x%0X)", image->getBuffer()[i], back.getBuffer()[i]));
+                 SString().format(" (org: 0x%0X != read: 0x%0X)", image.getBuffer()[i], back.getBuffer()[i]));
         lines++;
     }
+    return lines == 0;
+}
+
+int Programmer::verifyBytes(SMem* image, bool flash)
+{
+    const int n = image->getSize();
+    outStatus(record(flash ? "flash|verify|" : "eeprom|verify|", n, n));
+    SMem back(0);
+    // A failed read puts out its own error line.
+    if (!readMemory(flash, &back, 0, n))
+        return 0;
+    if (back.getSize() == n && std::equal(back.getBuffer(), back.getBuffer() + n, image->getBuffer())) {
+        outStatus(record(flash ? "flash|ok|" : "eeprom|ok|", n, n));
+        return 1;
+    }
+    outStatus(record(flash ? "flash|Fehler|" : "eeprom|Fehler|", n, n));
+    outError("³³verifyError³³Die gelesenen Daten stimmen nicht mit den gebrannten überein.");
+    compareImages(*image, back);
+    status = statusChecksum;
     return 0;
 }
 

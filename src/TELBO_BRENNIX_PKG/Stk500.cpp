@@ -80,6 +80,14 @@ Stk500::Answer Stk500::exchange(SMem& message, SMem& received)
         received.append(body);
         if (!complete)
             return Answer::shortBody;
+        // A late answer to an earlier message carries that message's number: it is passed over,
+        // and the answer to this one is waited for.
+        if (h[1] != sequenceNumber) {
+            debug.printf("Stk500::sendCommand(..) Antwort mit Sequenznummer %d statt %d übergangen", h[1],
+                         sequenceNumber);
+            received.setSize(0);
+            continue;
+        }
         if (h[4] == interimToken) {
             onInterimMessage(SString::fromBytes(reinterpret_cast<const char*>(body.getBuffer()), m));
             continue;

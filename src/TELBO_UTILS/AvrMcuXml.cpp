@@ -190,6 +190,39 @@ SString AvrMcuXml::getFuseDefault(const SString& name, const SString& mcu)
     return byteText(bits);
 }
 
+int AvrMcuXml::getUsedBits(const SString& name, const SString& mcu)
+{
+    if (!init())
+        return 0xFF;
+    SXmlTag* part = partFor(mcu);
+    if (!part)
+        return 0xFF;
+    // The read masks of the ISP interface: the lock byte's, and the fuse bytes' in the order of
+    // the fuse list ("[LOW:HIGH:EXTENDED]"; a single byte is the first).
+    SXmlTag* isp = part->getChild("PROGRAMMING")->getChild("ISPInterface");
+    SString mask;
+    if (name == "lock") {
+        mask = isp->getChild("LockReadMask")->getContent();
+    } else {
+        const char* element = name == "lfuse" || name == "fuse" ? "LOW"
+                              : name == "hfuse"                 ? "HIGH"
+                              : name == "efuse"                 ? "EXTENDED"
+                                                                : nullptr;
+        SString list = part->getChild("FUSE")->getChild("LIST")->getContent();
+        list.replace("[", "");
+        list.replace("]", "");
+        SStringList bytes, masks;
+        bytes.split(list, ":");
+        masks.split(isp->getChild("FuseReadMask")->getContent(), ",");
+        for (int i = 0; element && i < bytes.getCount() && i < masks.getCount(); i++)
+            if (bytes.getAt(i) == element || (i == 0 && bytes.getAt(i) == "FUSE" && SString(element) == "LOW"))
+                mask = masks.getAt(i);
+    }
+    mask.trim();
+    const int bits = mask.isEmpty() ? 0 : mask.toInt() & 0xFF;
+    return bits ? bits : 0xFF;
+}
+
 int AvrMcuXml::sizeOf(const SString& mcu, const char* element)
 {
     if (!init())
@@ -206,6 +239,15 @@ int AvrMcuXml::getFlashSize(const SString& mcu)
 int AvrMcuXml::getEepromSize(const SString& mcu)
 {
     return sizeOf(mcu, "EEPROM");
+}
+
+int AvrMcuXml::getFlashPageSize(const SString& mcu)
+{
+    if (!init())
+        return 0;
+    SXmlTag* part = partFor(mcu);
+    const int size = part ? part->getChild("PROGRAMMING")->getChild("FlashPageSize")->getContent().toInt() : 0;
+    return size > 0 ? size : 0;
 }
 
 int AvrMcuXml::getMcuList(SMapStringToString& list)

@@ -24,6 +24,8 @@ public:
 
     // 1 when the database is loaded (loading it now if needed).
     int init();
+    // 1 once a load has completed; never waits.
+    int isLoaded() const { return loadState.load(std::memory_order_acquire) == 2; }
     // 1 when mcu is listed; its part becomes the current part (also when it is not listed).
     int setMcu(const SString& mcu);
     // mcu's part; for "" the current part (null before the first setMcu).
@@ -33,9 +35,14 @@ public:
     SString getMcuName(const SString& signature);
     // "lfuse", "hfuse", "efuse", "fuse" or "lock" as "0x%02X" (or the stored text); "" for none.
     SString getFuseDefault(const SString& name, const SString& mcu);
+    // The bits a fuse or lock byte ("lfuse", "hfuse", "efuse", "fuse", "lock") has on the chip
+    // (its ISP read mask); it reads the others as 1. 0xFF when the database does not say.
+    int getUsedBits(const SString& name, const SString& mcu);
     // In bytes; -1 for an unknown controller, 0 for one without the entry.
     int getFlashSize(const SString& mcu);
     int getEepromSize(const SString& mcu);
+    // The flash page in bytes; 0 for a controller written byte by byte or not known.
+    int getFlashPageSize(const SString& mcu);
     // Each controller name as key and value, in file order; 1 when there is at least one.
     int getMcuList(SMapStringToString& list);
     int getFuseCount(const SString& mcu);

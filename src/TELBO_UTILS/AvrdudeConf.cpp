@@ -157,13 +157,19 @@ bool AvrdudeConf::readBlock(const std::string& keyword)
             return false;
         if (token.kind != Token::String)
             return fail("Name des Elternteils erwartet", token.line);
-        auto parent = std::find_if(parts.rbegin(), parts.rend(),
-                                   [&](const Part& part) { return part.value("id") == token.text; });
         if (keyword == "part") {
+            auto parent = std::find_if(parts.rbegin(), parts.rend(),
+                                       [&](const Part& part) { return part.value("id") == token.text; });
             if (parent == parts.rend())
                 return fail("unbekannter Elternteil \"" + token.text + "\"", token.line);
             block = *parent;
             block.values.erase("id");
+        } else if (keyword == "programmer") {
+            auto parent = std::find_if(programmers.rbegin(), programmers.rend(),
+                                       [&](const Programmer& programmer) { return programmer.id == token.text; });
+            if (parent == programmers.rend())
+                return fail("unbekannter Elternteil \"" + token.text + "\"", token.line);
+            block.values["desc"] = {parent->desc};
         }
     } else {
         pos = savedPos;
@@ -234,8 +240,10 @@ bool AvrdudeConf::readBlock(const std::string& keyword)
     if (keyword == "part")
         parts.push_back(block);
     else if (keyword == "programmer")
-        for (const std::string& id : block.values["id"])
+        for (const std::string& id : block.values["id"]) {
             programmerIds.push_back(id);
+            programmers.push_back(Programmer{id, block.value("desc")});
+        }
     return true;
 }
 
@@ -246,6 +254,7 @@ int AvrdudeConf::parse(const std::string& text)
     line = 1;
     parts.clear();
     programmerIds.clear();
+    programmers.clear();
     error = "";
     Token token;
     for (;;) {

@@ -18,6 +18,12 @@ public:
         std::string name;
         Values values;
     };
+    // One programmer id with its description (a "programmer parent" block without a desc of
+    // its own has its parent's).
+    struct Programmer {
+        std::string id;
+        std::string desc;
+    };
     struct Part {
         Values values;
         std::vector<Memory> memories;
@@ -40,8 +46,9 @@ public:
     int parse(const std::string& text);
 
     const std::vector<Part>& getParts() const { return parts; }
-    // Every id a programmer block names (a block may name several).
+    // Every id a programmer block names (a block may name several), in file order.
     const std::vector<std::string>& getProgrammerIds() const { return programmerIds; }
+    const std::vector<Programmer>& getProgrammers() const { return programmers; }
     int isProgrammerId(const SString& id) const;
     const SString& getError() const { return error; }
 
@@ -65,5 +72,6 @@ private:
     int line = 1;
     std::vector<Part> parts;
     std::vector<std::string> programmerIds;
+    std::vector<Programmer> programmers;
     SString error;
 };

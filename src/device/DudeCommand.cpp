@@ -9,6 +9,7 @@
 #include "KIV_CONSOLE/SConsolenAgent.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_UTIL/SRegExp.h"
+#include "KIV_UTIL/STime.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "TELBO_UTILS/AvrdudeConf.h"
 #include "timer/STimerEvent.h"
@@ -16,7 +17,8 @@
 namespace {
 
 // The memories a run may name; avrdude knows them for the classic parts.
-const char* const memories[] = {"flash", "eeprom", "fuse", "lfuse", "hfuse", "efuse", "lock", "signature", "calibration"};
+const char* const memories[] = {"flash", "eeprom", "fuse",      "lfuse",      "hfuse",
+                                "efuse", "lock",   "signature", "calibration"};
 
 // Programmers that talk to a bootloader which cannot erase the chip: it erases each page as it
 // writes it, so avrdude must not ask for a chip erase first.
@@ -47,17 +49,28 @@ bool isProgrammerId(const SString& configPath, const SString& id, SString& failu
     return conf.isProgrammerId(id);
 }
 
-// Ends the runner's child when the time is up.
+// Ends the runner's child when the time is up or when it has written nothing for too long.
 class Watchdog : public STimerEvent {
 public:
-    explicit Watchdog(SConsolenAgent& runner) : runner(runner) {}
+    Watchdog(SConsolenAgent& runner, int limitMs, int silenceMs)
+        : runner(runner), limitMs(limitMs), silenceMs(silenceMs), start(STime::getMilliseconds())
+    {
+    }
     void onTimer(int, int, int, int) override
     {
-        expired = true;
-        runner.terminate();
+        if (expired || silent)
+            return;
+        const int64_t now = STime::getMilliseconds();
+        expired = now - start >= limitMs;
+        silent = !expired && now - runner.getLastOutputTime() >= silenceMs;
+        if (expired || silent)
+            runner.terminate();
     }
     SConsolenAgent& runner;
+    const int limitMs, silenceMs;
+    const int64_t start;
     bool expired = false;
+    bool silent = false;
 };
 
 }  // namespace
@@ -190,15 +203,22 @@ int DudeCommand::run(SConsolenAgent& runner, const SString& program, const SStri
 {
     exitCode = -1;
     timedOut = 0;
-    Watchdog watchdog(runner);
-    watchdog.startTimer(timeoutMs, 0, 0, 1);
+    Watchdog watchdog(runner, timeoutMs, silenceMs);
+    // Checked every second; short limits (tests) more often.
+    watchdog.startTimer(timeoutMs < 1000 || silenceMs < 1000 ? 100 : 1000, 0, 0, 0);
     int ran = runner.runAndWait(program, getCommandLine(), folder);
     watchdog.stopAllTimers();
-    if (watchdog.expired) {
+    if (watchdog.expired || watchdog.silent) {
         timedOut = 1;
         SString text;
-        text.format("³³errorDudeTimeout³³Fehler: avrdude hat nach %d s nicht geendet und wurde beendet.\r\n",
-                    timeoutMs / 1000);
+        if (watchdog.expired)
+            text.format("³³errorDudeTimeout³³Fehler: avrdude hat nach %d s nicht geendet und wurde beendet.\r\n",
+                        timeoutMs / 1000);
+        else
+            text.format(
+                "³³errorDudeSilent³³Fehler: Zeitüberschreitung: avrdude hat %d s lang nichts gemeldet und "
+                "wurde beendet.\r\n",
+                silenceMs / 1000);
         errorText += text;
         return 0;
     }

@@ -43,8 +43,8 @@ public:
     // The arguments as one text that the runner splits back into exactly these arguments.
     SString getCommandLine();
     // Starts avrdude in runner and waits for its end while the message loop turns; a run past
-    // timeoutMs is ended. 1 when it ended in time with exit code 0; a failed start or the
-    // time-out leaves its German line in the error text.
+    // timeoutMs, or one that has written nothing for silenceMs, is ended. 1 when it ended in
+    // time with exit code 0; a failed start or a time-out leaves its German line in the error text.
     int run(SConsolenAgent& runner, const SString& program, const SString& folder, int timeoutMs);
 
     SStringList arguments;
@@ -56,6 +56,9 @@ public:
     AvrMcuXml* database = nullptr;
     // Of the last run: -1 when it did not start or end in time.
     int exitCode = -1;
-    // Set when the last run was ended for its time-out.
+    // Set when the last run was ended for its time-out or its silence.
     int timedOut = 0;
+    // avrdude that writes nothing for this long is ended: a port that vanished mid-burn leaves
+    // it waiting for ever, while a working avrdude reports progress every few hundred bytes.
+    int silenceMs = 30000;
 };

@@ -72,3 +72,34 @@ void SAvrProg::splitJobKey(const SString& key, SString& op, SString& memory, SSt
     memory = second < 0 ? key.mid(first + 1) : key.mid(first + 1, second - first - 1);
     rest = second < 0 ? SString() : key.mid(second + 1);
 }
+
+namespace {
+
+const char* memoryTitle(const SString& memory)
+{
+    return memory == "eeprom" ? "EEPROM" : "Flash";
+}
+
+}  // namespace
+
+SString SAvrProg::imageTooLarge(const SString& memory, int size, int capacity)
+{
+    SString text;
+    if (capacity > 0 && size > capacity)
+        text.format("³³imageTooLarge³³Das Abbild ist %d Bytes groß, der %s des Prozessors fasst nur %d Bytes.", size,
+                    memoryTitle(memory), capacity);
+    return text;
+}
+
+SString SAvrProg::notIntelHex(const SString& file, const SString& reason)
+{
+    return "³³errorHexFile³³Fehler: Die Datei '" + file + "' ist keine gültige Intel-HEX-Datei: " + reason + "\r\n";
+}
+
+SString SAvrProg::nothingToBurn(const SString& memory)
+{
+    SString text;
+    text.format("³³nothingToBurn³³Das Abbild für den %s enthält keine Daten: Es wird nichts gebrannt.",
+                memoryTitle(memory));
+    return text;
+}

@@ -33,6 +33,13 @@ public:
 
     // Cuts a job key at its first and second "-"; rest is everything behind the second.
     static void splitJobKey(const SString& key, SString& op, SString& memory, SString& rest);
+    // The German sentence of an image too large for its memory ("flash" or "eeprom"), naming
+    // both sizes; "" when it fits or the capacity is not known (capacity <= 0).
+    static SString imageTooLarge(const SString& memory, int size, int capacity);
+    // The line of a write with no data: nothing is burnt and the chip is not erased.
+    static SString nothingToBurn(const SString& memory);
+    // The error line of a file that is no valid Intel HEX; reason is the reader's ("Zeile 5: ...").
+    static SString notIntelHex(const SString& file, const SString& reason);
 
     // German text of the failures of the runs so far; the base never empties it.
     SString errorText;

@@ -1,6 +1,8 @@
 // The AVR910/AVR109 driver: wire commands, block and byte transfers, verification and job maps.
 #include "device/SAvrProg911.h"
 
+#include <vector>
+
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SFileFind.h"
@@ -90,31 +92,33 @@ int SAvrProg911::takeReply(char command, const SMem& reply)
 {
     const int size = reply.getSize();
     switch (command) {
-    case 'S':
-        return size == 7 && SString::fromBytes(reinterpret_cast<const char*>(reply.getBuffer()), 7) ==
-                                AVR910_PROGRAMMER_ID ? 1 : 0;
-    case 'V':
+    case AVR910_IDENTIFY:
+        return size == AVR910_PROGRAMMER_ID_LENGTH &&
+                       SString::fromBytes(reinterpret_cast<const char*>(reply.getBuffer()), size) == AVR910_PROGRAMMER_ID
+                   ? 1
+                   : 0;
+    case AVR910_SOFTWARE_VERSION:
         if (size < 2)
             return 0;
         versionMajor = static_cast<uint8_t>(reply.getAt(0) - '0');
         versionMinor = static_cast<uint8_t>(reply.getAt(1) - '0');
         return 1;
-    case 's':
+    case AVR910_READ_SIGNATURE:
         if (size < 3)
             return 0;
         signature0 = static_cast<uint8_t>(reply.getAt(0));
         signature1 = static_cast<uint8_t>(reply.getAt(1));
         signature2 = static_cast<uint8_t>(reply.getAt(2));
         return 1;
-    case 'a':
+    case AVR910_AUTO_INCREMENT:
         if (size < 1)
             return 0;
-        autoIncrement = reply.getAt(0) == 'Y' ? 1 : 0;
+        autoIncrement = reply.getAt(0) == AVR910_YES ? 1 : 0;
         return 1;
-    case 'b':
+    case AVR910_BLOCK_SUPPORT:
         // Anything but 'Y' and a block size means byte mode; a block size of 0 is refused.
         blockMode = 0;
-        if (size < 3 || reply.getAt(0) != 'Y')
+        if (size < 3 || reply.getAt(0) != AVR910_YES)
             return 1;
         blockSizeHigh = static_cast<uint8_t>(reply.getAt(1));
         blockSizeLow = static_cast<uint8_t>(reply.getAt(2));
@@ -143,10 +147,11 @@ int SAvrProg911::readProgrammerInfo()
         const char* failText;
     };
     static const Step steps[] = {
-        {'S', 7, "³³errorTimeOutNo9xx³³Fehler: Timeout oder kein avr9xx Programmer.\r\n"},
-        {'V', 2, "³³errorReadSwVer³³Fehler: Timeout beim Lesen der Software-Version.\r\n"},
-        {'s', 3, "³³errorReadSig³³Fehler: Timeout beim Lesen der Signatur.\r\n"},
-        {'a', 1, "³³errorReadAutoInc³³Fehler: Timeout beim Auslesen von Auto-Increment.\r\n"},
+        {AVR910_IDENTIFY, AVR910_PROGRAMMER_ID_LENGTH,
+         "³³errorTimeOutNo9xx³³Fehler: Timeout oder kein avr9xx Programmer.\r\n"},
+        {AVR910_SOFTWARE_VERSION, 2, "³³errorReadSwVer³³Fehler: Timeout beim Lesen der Software-Version.\r\n"},
+        {AVR910_READ_SIGNATURE, 3, "³³errorReadSig³³Fehler: Timeout beim Lesen der Signatur.\r\n"},
+        {AVR910_AUTO_INCREMENT, 1, "³³errorReadAutoInc³³Fehler: Timeout beim Auslesen von Auto-Increment.\r\n"},
     };
     port->purge();
     SMem reply;
@@ -159,7 +164,7 @@ int SAvrProg911::readProgrammerInfo()
     // A programmer without block mode does not answer with three bytes: the short time-out
     // only decides for byte mode.
     blockMode = 0;
-    if (sendByte('b') && receive(reply, 3, 200) && !takeReply('b', reply)) {
+    if (sendByte(AVR910_BLOCK_SUPPORT) && receive(reply, 3, 200) && !takeReply(AVR910_BLOCK_SUPPORT, reply)) {
         errorText += "³³errorBlockSize³³Fehler: Der Programmer meldet Blockmode mit der Blockgröße 0.\r\n";
         return 0;
     }
@@ -168,17 +173,19 @@ int SAvrProg911::readProgrammerInfo()
 
 int SAvrProg911::chipErase()
 {
-    if (sendByte('e') && acknowledged(2000))
+    if (sendByte(AVR910_CHIP_ERASE) && acknowledged(2000))
         return 1;
     errorText += "³³timeOutChipErase³³Fehler: Timeout oder Fehler beim Löschen des Chips.\r\n";
     return 0;
 }
 
-int SAvrProg911::setAddress(bool flash, int size, bool onePiece, const char* failText)
+int SAvrProg911::setAddress(bool flash, int size, bool onePiece, const char* failText, uint32_t at)
 {
-    static const unsigned char shortAddress[] = {'A', 0, 0};
-    static const unsigned char longAddress[] = {'H', 0, 0, 0};
     const bool wide = flash && size >= 0x20000;
+    const unsigned char shortAddress[] = {AVR910_SET_ADDRESS, static_cast<unsigned char>(at >> 8),
+                                          static_cast<unsigned char>(at)};
+    const unsigned char longAddress[] = {AVR910_SET_LONG_ADDRESS, static_cast<unsigned char>(at >> 16),
+                                         static_cast<unsigned char>(at >> 8), static_cast<unsigned char>(at)};
     const unsigned char* command = wide ? longAddress : shortAddress;
     const int length = wide ? 4 : 3;
     const int sent = onePiece ? send(command, length) : sendSingly(command, length);
@@ -213,9 +220,9 @@ int SAvrProg911::readMemory(bool flash, SMem& image, int size)
         for (int pos = 0; pos < size && ok; pos += block) {
             const int length = size - pos < block ? size - pos : block;
             sendStatus(record(progress, pos, size), 2);
-            const unsigned char command[] = {'g', static_cast<unsigned char>(length >> 8),
+            const unsigned char command[] = {AVR910_BLOCK_READ, static_cast<unsigned char>(length >> 8),
                                              static_cast<unsigned char>(length),
-                                             static_cast<unsigned char>(flash ? 'F' : 'E')};
+                                             static_cast<unsigned char>(flash ? AVR910_MEMORY_FLASH : AVR910_MEMORY_EEPROM)};
             if (!flash)
                 debug.printf("read block: Adr=%d von %d; Block=%d blockH=%d; blockL=%d", pos, size, length,
                              length >> 8, length & 0xFF);
@@ -225,7 +232,7 @@ int SAvrProg911::readMemory(bool flash, SMem& image, int size)
         }
     } else if (flash) {
         for (int i = 0; i < size && ok; i += 2) {
-            ok = sendByte('R') && receive(reply, 2, 2000);
+            ok = sendByte(AVR910_READ_FLASH) && receive(reply, 2, 2000);
             if (ok) {
                 image.setAt(i, static_cast<char>(reply.getAt(1)));
                 if (i + 1 < size)
@@ -234,7 +241,7 @@ int SAvrProg911::readMemory(bool flash, SMem& image, int size)
         }
     } else {
         for (int i = 0; i < size && ok; i++) {
-            ok = sendByte('d') && receive(reply, 1, 2000);
+            ok = sendByte(AVR910_READ_EEPROM) && receive(reply, 1, 2000);
             if (ok)
                 image.setAt(i, static_cast<char>(reply.getAt(0)));
         }
@@ -279,8 +286,8 @@ int SAvrProg911::transferFlash(const SMem& image)
             const int length = size - pos < block ? size - pos : block;
             sendStatus(record("flash|write|%d|%d", pos, size), 2);
             SMem command(0);
-            const unsigned char header[] = {'B', static_cast<unsigned char>(length >> 8),
-                                            static_cast<unsigned char>(length), 'F'};
+            const unsigned char header[] = {AVR910_BLOCK_WRITE, static_cast<unsigned char>(length >> 8),
+                                            static_cast<unsigned char>(length), AVR910_MEMORY_FLASH};
             command.append(header, 4);
             command.append(data + pos, length);
             ok = send(command.getBuffer(), command.getSize()) && acknowledged(4000);
@@ -291,11 +298,15 @@ int SAvrProg911::transferFlash(const SMem& image)
             errorText += blockWriteText;
     } else {
         debug.printf("send ohne blockmode: %d bytes", size);
+        // 'c' and 'C' only load the chip's page buffer: a paged chip keeps nothing until 'm'.
+        const int page = boardData->mcuDatabase ? boardData->mcuDatabase->getFlashPageSize("") : 0;
         int i = 0;
         for (; i < size && ok; i += 2) {
-            const unsigned char low[] = {'c', data[i]};
-            const unsigned char high[] = {'C', i + 1 < size ? data[i + 1] : static_cast<unsigned char>(0)};
+            const unsigned char low[] = {AVR910_LOAD_FLASH_LOW, data[i]};
+            const unsigned char high[] = {AVR910_LOAD_FLASH_HIGH, i + 1 < size ? data[i + 1] : static_cast<unsigned char>(0)};
             ok = send(low, 2) && acknowledged(2000) && send(high, 2) && acknowledged(2000);
+            if (ok && page > 0 && ((i + 2) % page == 0 || i + 2 >= size))
+                ok = writePage(i, i + 2, size);
         }
         debug.printf("send ohne blockmode fertig (ok=%d; i=%d)", ok, i);
         if (!ok)
@@ -304,6 +315,18 @@ int SAvrProg911::transferFlash(const SMem& image)
     if (ok)
         sendStatus(record("flash|write|%d|%d", size, size), 2);
     return ok;
+}
+
+int SAvrProg911::writePage(int byteAddress, int next, int size)
+{
+    const int page = boardData->mcuDatabase->getFlashPageSize("");
+    // 'm' writes the page that holds the address register, which the loads moved past it.
+    const char* failText = "³³errorWriteAdr³³Fehler: beim Schreiben der Adresse.\r\n";
+    if (!setAddress(true, size, true, failText, uint32_t(byteAddress - byteAddress % page) / 2))
+        return 0;
+    if (!sendByte(AVR910_WRITE_PAGE) || !acknowledged(2000))
+        return 0;
+    return next >= size || setAddress(true, size, true, failText, uint32_t(next) / 2);
 }
 
 int SAvrProg911::transferEeprom(const SMem& image)
@@ -324,8 +347,8 @@ int SAvrProg911::transferEeprom(const SMem& image)
         for (int pos = 0; pos < size && ok; pos += block) {
             const int length = size - pos < block ? size - pos : block;
             sendStatus(record("eeprom|write|%d|%d", pos, size), 2);
-            const unsigned char header[] = {'B', static_cast<unsigned char>(length >> 8),
-                                            static_cast<unsigned char>(length), 'E'};
+            const unsigned char header[] = {AVR910_BLOCK_WRITE, static_cast<unsigned char>(length >> 8),
+                                            static_cast<unsigned char>(length), AVR910_MEMORY_EEPROM};
             ok = sendSingly(header, 4);
             for (int i = 0; i < length && ok; i++)
                 ok = port->writeByte(data[pos + i]);
@@ -338,7 +361,7 @@ int SAvrProg911::transferEeprom(const SMem& image)
             errorText += blockWriteText;
     } else {
         for (int i = 0; i < size && ok; i++) {
-            const unsigned char command[] = {'D', data[i]};
+            const unsigned char command[] = {AVR910_WRITE_EEPROM, data[i]};
             ok = send(command, 2) && acknowledged(2000);
         }
         if (!ok)
@@ -433,22 +456,22 @@ int SAvrProg911::readByteCommand(char command, SMem& value, const char* failText
 
 int SAvrProg911::readLowFuse(SMem& value)
 {
-    return readByteCommand('F', value, "³³errorReadLowFuse³³Fehler: beim Lesen von Low-Fuse.\r\n");
+    return readByteCommand(AVR910_READ_LOW_FUSE, value, "³³errorReadLowFuse³³Fehler: beim Lesen von Low-Fuse.\r\n");
 }
 
 int SAvrProg911::readHighFuse(SMem& value)
 {
-    return readByteCommand('N', value, "³³errorReadHighFuse³³Fehler: beim Lesen von High-Fuse.\r\n");
+    return readByteCommand(AVR910_READ_HIGH_FUSE, value, "³³errorReadHighFuse³³Fehler: beim Lesen von High-Fuse.\r\n");
 }
 
 int SAvrProg911::readExtendedFuse(SMem& value)
 {
-    return readByteCommand('Q', value, "³³errorReadExtendedFuse³³Fehler: beim Lesen von Extended-Fuse.\r\n");
+    return readByteCommand(AVR910_READ_EXTENDED_FUSE, value, "³³errorReadExtendedFuse³³Fehler: beim Lesen von Extended-Fuse.\r\n");
 }
 
 int SAvrProg911::readLock(SMem& value)
 {
-    return readByteCommand('r', value, "³³errorReadLock³³Fehler: beim Lesen der Lockbits.\r\n");
+    return readByteCommand(AVR910_READ_LOCK, value, "³³errorReadLock³³Fehler: beim Lesen der Lockbits.\r\n");
 }
 
 int SAvrProg911::writeByteCommand(int command, const SMem& value, const char* name, const char* failText)
@@ -468,30 +491,32 @@ int SAvrProg911::writeLowFuse(const SMem& value)
 {
     const int byte = value.getSize() > 0 ? value.getAt(0) : 0;
     debug.printf("write LowFuse: %d %X", byte, static_cast<unsigned>(byte));
-    const int ok = writeByteCommand('f', value, "lfuse", "³³errorWriteLowFuse³³Fehler: beim Schreiben von Low-Fuse.\r\n");
+    const int ok = writeByteCommand(AVR910_WRITE_LOW_FUSE, value, "lfuse",
+                                    "³³errorWriteLowFuse³³Fehler: beim Schreiben von Low-Fuse.\r\n");
     debug.printf("write LowFuse return: ok=%d", ok);
     return ok;
 }
 
 int SAvrProg911::writeHighFuse(const SMem& value)
 {
-    return writeByteCommand(0xA2, value, "hfuse", "³³errorWriteHighFuse³³Fehler: beim Schreiben von High-Fuse.\r\n");
+    return writeByteCommand(AVR910_WRITE_HIGH_FUSE, value, "hfuse",
+                            "³³errorWriteHighFuse³³Fehler: beim Schreiben von High-Fuse.\r\n");
 }
 
 int SAvrProg911::writeExtendedFuse(const SMem& value)
 {
-    return writeByteCommand(0xA3, value, "efuse",
+    return writeByteCommand(AVR910_WRITE_EXTENDED_FUSE, value, "efuse",
                             "³³errorWriteExtendedFuse³³Fehler: beim Schreiben von Extended-Fuse.\r\n");
 }
 
 int SAvrProg911::writeLock(const SMem& value)
 {
-    return writeByteCommand('l', value, "lock", "³³errorWriteLock³³Fehler: beim Schreiben der Lockbits.\r\n");
+    return writeByteCommand(AVR910_WRITE_LOCK, value, "lock", "³³errorWriteLock³³Fehler: beim Schreiben der Lockbits.\r\n");
 }
 
 int SAvrProg911::universalCommand(const SMem& command, unsigned char* result)
 {
-    unsigned char bytes[4] = {':'};
+    unsigned char bytes[4] = {AVR910_UNIVERSAL};
     for (int i = 0; i < 3; i++)
         bytes[i + 1] = static_cast<unsigned char>(command.getAt(i));
     SMem reply;
@@ -505,7 +530,7 @@ int SAvrProg911::universalCommand(const SMem& command, unsigned char* result)
 
 int SAvrProg911::newUniversalCommand(const SMem& command, char* result)
 {
-    unsigned char bytes[5] = {'.'};
+    unsigned char bytes[5] = {AVR910_NEW_UNIVERSAL};
     for (int i = 0; i < 4; i++)
         bytes[i + 1] = static_cast<unsigned char>(command.getAt(i));
     SMem reply;
@@ -554,8 +579,8 @@ int SAvrProg911::readCheckSum(int* sum, int size)
     SMem reply;
     for (int rest = size; rest > 0 && ok; ) {
         const int chunk = rest < AVR910_CHECKSUM_CHUNK ? rest : AVR910_CHECKSUM_CHUNK;
-        const unsigned char command[] = {'g', static_cast<unsigned char>(chunk >> 8),
-                                         static_cast<unsigned char>(chunk), 'f'};
+        const unsigned char command[] = {AVR910_BLOCK_READ, static_cast<unsigned char>(chunk >> 8),
+                                         static_cast<unsigned char>(chunk), AVR910_MEMORY_FLASH_SUM};
         ok = send(command, 4) && receive(reply, 4, 5000);
         if (ok) {
             total += checksumOfReply(reply);
@@ -611,8 +636,11 @@ int SAvrProg911::readFileToMem(const SMem& fileName, SMem& image)
         image = parsed;
         return 1;
     }
-    if (extension == "HEX")
+    const SString notHex = notIntelHex(name, hex.getErrorText());
+    if (extension == "HEX") {
+        errorText += notHex;
         return 0;
+    }
     // Raw bytes in an EEP or TMP file are burnt as they stand; text that looks like Intel HEX
     // but does not parse is refused, never burnt as data.
     SMem raw;
@@ -625,7 +653,7 @@ int SAvrProg911::readFileToMem(const SMem& fileName, SMem& image)
                   (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
     }
     if (hexText) {
-        errorText += "³³errorHexFile³³Fehler: Die Datei '" + name + "' ist keine gültige Intel-HEX-Datei.\r\n";
+        errorText += notHex;
         return 0;
     }
     image = raw;
@@ -646,10 +674,11 @@ int SAvrProg911::writeMemToHexFile(const SMem& fileName, SMem& image)
 int SAvrProg911::enterProgrammingMode()
 {
     SMem reply;
-    if (sendByte('P') && port->read(reply, 500, SString("\r")))
+    const SString ack(static_cast<char>(AVR910_ACK));
+    if (sendByte(AVR910_ENTER_PROGRAMMING) && port->read(reply, 500, ack))
         return 1;
     debug.print("2. Versuch");
-    if (sendByte('P') && port->read(reply, 5000, SString("\r")))
+    if (sendByte(AVR910_ENTER_PROGRAMMING) && port->read(reply, 5000, ack))
         return 1;
     errorText += "³³errorStartProgMode³³Fehler: beim Starten des Programmierungs Modus.\r\n";
     return 0;
@@ -658,7 +687,7 @@ int SAvrProg911::enterProgrammingMode()
 int SAvrProg911::leaveProgrammingMode()
 {
     SMem reply;
-    if (sendByte('L') && receive(reply, 1, 2000) && reply.getAt(0) == AVR910_ACK)
+    if (sendByte(AVR910_LEAVE_PROGRAMMING) && receive(reply, 1, 2000) && reply.getAt(0) == AVR910_ACK)
         return 1;
     errorText += "³³errorLeaveProgMode³³Fehler: beim Verlassen des Programmierungs Modus.\r\n";
     debug.print(SString("Fehler: beim Verlassen des Programmierungs Modus.\r\n") + reply.toHexDump(16));
@@ -679,6 +708,18 @@ int SAvrProg911::runJob(const SString& key, SMem& value)
                     return 0;
             } else {
                 image = value;
+            }
+            // Nothing to burn is no reason to erase the chip.
+            if (image.getSize() == 0) {
+                sendText(nothingToBurn(memory), 2);
+                return 1;
+            }
+            AvrMcuXml* database = boardData->mcuDatabase;
+            const SString tooLarge = imageTooLarge(
+                memory, image.getSize(), !database ? -1 : flash ? database->getFlashSize("") : database->getEepromSize(""));
+            if (!tooLarge.isEmpty()) {
+                errorText += "Fehler: " + tooLarge + "\r\n";
+                return 0;
             }
             SString text;
             text.format(flash ? "³³writeByteFlash³³schreibe %d Bytes in Flash-Memory ..."
@@ -771,6 +812,13 @@ int SAvrProg911::runJob(const SString& key, SMem& value)
     return 0;
 }
 
+bool SAvrProg911::isFlashWrite(const SString& key)
+{
+    SString op, memory, rest;
+    splitJobKey(key, op, memory, rest);
+    return op == "write" && memory == "flash";
+}
+
 int SAvrProg911::execute(SMapStringToMem& jobs)
 {
     debug.print("SAvrProg911::execute(..)");
@@ -789,7 +837,15 @@ int SAvrProg911::execute(SMapStringToMem& jobs)
         errorText += "³³errorComPortNotOpen³³Fehler: Der Comport ist nicht geöffnet.\r\n";
     } else if (enterProgrammingMode()) {
         ok = readProgrammerInfo();
-        for (int i = 0; i < jobs.getCount() && ok; i++) {
+        // A flash write erases the chip: it goes first, so that no EEPROM or fuse written before
+        // it in the map is wiped.
+        std::vector<int> order;
+        for (int pass = 0; pass < 2; pass++)
+            for (int i = 0; i < jobs.getCount(); i++)
+                if (isFlashWrite(jobs.getKeyAt(i)) == (pass == 0))
+                    order.push_back(i);
+        for (size_t n = 0; n < order.size() && ok; n++) {
+            const int i = order[n];
             const SString key = jobs.getKeyAt(i);
             ok = runJob(key, jobs.getValueAt(i));
             if (ok)

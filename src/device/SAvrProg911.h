@@ -65,7 +65,12 @@ private:
     int sendSingly(const unsigned char* bytes, int count);
     int receive(SMem& reply, int count, int timeoutMs);
     int acknowledged(int timeoutMs);
-    int setAddress(bool flash, int size, bool onePiece, const char* failText);
+    // Sets the address register to word (flash) or byte (EEPROM) address at: 'H' for flash
+    // images of 0x20000 bytes and more, else 'A'.
+    int setAddress(bool flash, int size, bool onePiece, const char* failText, uint32_t at = 0);
+    // Byte mode: writes the page that holds byteAddress ('m' at its start), then points the
+    // address register at next unless the image ends there.
+    int writePage(int byteAddress, int next, int size);
     int readMemory(bool flash, SMem& image, int size);
     int transferFlash(const SMem& image);
     int transferEeprom(const SMem& image);
@@ -76,6 +81,7 @@ private:
     int writeByteCommand(int command, const SMem& value, const char* record, const char* failText);
     int sizeAllowed(bool flash, int size);
     int runJob(const SString& key, SMem& value);
+    static bool isFlashWrite(const SString& key);
     int enterProgrammingMode();
     int leaveProgrammingMode();
 

@@ -1,6 +1,7 @@
 // The avrdude runner: checked arguments, temporary files, the run with its time-out, read results.
 #include "device/SAvrProgDude.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "KIV_CONSOLE/SConsolenAgent.h"
@@ -10,9 +11,30 @@
 #include "KIV_SYSTEM/SFileFind.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
 #include "device/DudeCommand.h"
 #include "device/SAvrBoardData.h"
 #include "device/SComPort.h"
+#include "device/SHexFile.h"
+
+namespace {
+
+// The baud rate of a port settings text ("ttyUSB0,115200"); 0 when it names none.
+int baudOf(const SString& settings)
+{
+    const int comma = settings.find(',');
+    if (comma < 0)
+        return 0;
+    SString field = settings.mid(comma + 1);
+    const int next = field.find(',');
+    if (next >= 0)
+        field = field.left(next);
+    field.trim();
+    const int baud = field.toInt();
+    return baud > 0 ? baud : 0;
+}
+
+}  // namespace
 
 SAvrProgDude::SAvrProgDude(SAvrBoardData* record)
 {
@@ -97,6 +119,48 @@ SString SAvrProgDude::prepareJob(const SString& key, SMem& value)
     return option;
 }
 
+int SAvrProgDude::checkedImage(const SString& key, const SMem& value, int& bytes)
+{
+    SString op, memory, rest;
+    splitJobKey(key, op, memory, rest);
+    if (memory != "flash" && memory != "eeprom")
+        return 1;
+    AvrMcuXml& database = boardData->mcuDatabase ? *boardData->mcuDatabase : avrMcuXml;
+    const int capacity =
+        memory == "flash" ? database.getFlashSize(boardData->mcuName) : database.getEepromSize(boardData->mcuName);
+    if (op != "write") {
+        bytes += capacity > 0 ? capacity : 0;
+        return 1;
+    }
+    SHexFile hex;
+    SMem image;
+    const SString text = SString::fromBytes(reinterpret_cast<const char*>(value.getBuffer()), value.getSize());
+    if (rest == "file") {
+        // A missing file is reported with its job when the option is prepared.
+        if (!SFileFind::exists(text))
+            return 1;
+        if (!hex.read(text, image)) {
+            errorText += notIntelHex(text, hex.getErrorText());
+            return 0;
+        }
+    } else if (!hex.parse(text, image)) {
+        errorText += "³³errorHexData³³Fehler: Die Daten des Jobs '" + key + "' sind kein gültiges Intel-HEX: " +
+                     hex.getErrorText() + "\r\n";
+        return 0;
+    }
+    const SString tooLarge = imageTooLarge(memory, image.getSize(), capacity);
+    if (!tooLarge.isEmpty()) {
+        errorText += "Fehler: " + tooLarge + "\r\n";
+        return 0;
+    }
+    if (image.getSize() == 0) {
+        sendText(nothingToBurn(memory), 2);
+        return -1;
+    }
+    bytes += image.getSize();
+    return 1;
+}
+
 int SAvrProgDude::analyseJob(const SString& key, SMem& value, int index)
 {
     debug.print("SAvrProgDude::analyseJob(..)");
@@ -146,8 +210,26 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
     int result = command.setHead(boardData->mcuName, boardData->programmerName, port);
     errorText += command.errorText;
     command.errorText = "";
+    bool usbPort = DudeCommand::isUsbPort(port);
+    // avrdude's own default rate is not the one the port was set up for (a bootloader at 115200).
+    const int baud = usbPort ? 0 : baudOf(boardData->portSettings);
+    if (result && baud) {
+        command.add("-b");
+        command.add(SString::fromInt(baud));
+    }
 
+    int bytesMoved = 0;
     for (int i = 0; i < jobs.getCount() && result; ++i) {
+        const int image = checkedImage(jobs.getKeyAt(i), jobs.getValueAt(i), bytesMoved);
+        if (image < 0) {
+            // Nothing to burn: no option, and no temporary file to fetch.
+            tempFiles.add("");
+            continue;
+        }
+        if (!image) {
+            result = 0;
+            break;
+        }
         SString option = prepareJob(jobs.getKeyAt(i), jobs.getValueAt(i));
         if (option.isEmpty()) {
             result = 0;
@@ -158,7 +240,6 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
         }
     }
 
-    bool usbPort = DudeCommand::isUsbPort(port);
     if (result) {
         if (usbPort)
             command.add("-v");
@@ -178,7 +259,10 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
         if (handedOver)
             held->close(0);
         debug.print(SString("SAvrProgDude::execute(..) ") + program + " " + command.getCommandLine());
-        int ran = command.run(*runner, program, folder, timeoutMs);
+        const int limitMs =
+            timeoutMs > 0 ? timeoutMs : int(120000 + int64_t(bytesMoved) * 100 * 1000 / (baud ? baud : 19200));
+        command.silenceMs = silenceMs;
+        int ran = command.run(*runner, program, folder, limitMs);
         errorText += command.errorText;
         bool reopened = !handedOver || held->open("", nullptr);
         if (!ran) {

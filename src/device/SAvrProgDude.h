@@ -26,12 +26,20 @@ public:
     void clearOutput();
     void deinit();
 
-    // avrdude still running after this long is ended and the run fails.
-    int timeoutMs = 15 * 60 * 1000;
+    // avrdude still running after this long is ended and the run fails; 0: the limit follows
+    // the job (two minutes plus 100 bit times at the port's rate per byte moved).
+    int timeoutMs = 0;
+    // avrdude that writes nothing for this long is ended (a port that vanished mid-burn).
+    int silenceMs = 30000;
     // The configuration whose programmer ids are accepted.
     SString configPath = "/etc/avrdude.conf";
 
 private:
+    // A flash or EEPROM image to write is read as avrdude would, before avrdude may erase the
+    // chip for it: 1 good, 0 refused (the reason in the error text), -1 nothing to burn.
+    // bytes grows by the bytes the job moves.
+    int checkedImage(const SString& key, const SMem& value, int& bytes);
+
     // Per prepared job, in job order: its temporary file, or "" for a file of the caller's.
     SStringList tempFiles;
 };

@@ -64,6 +64,7 @@ int SHexFile::parseBytes(const char* text, int length, SMem& image)
     long long base = 0;
     long long highest = -1;
     int lineNumber = 0;
+    bool ended = false;
     unsigned char record[5 + 255];
 
     while (p < end) {
@@ -80,6 +81,9 @@ int SHexFile::parseBytes(const char* text, int length, SMem& image)
             --last;
         if (first == last)
             continue;
+        // A record behind the end record is a file glued to another or a damaged one.
+        if (ended)
+            return fail(lineNumber, "³³hexAfterEnd³³Nach dem Endedatensatz folgen weitere Zeilen.");
         if (*first != ':')
             return fail(lineNumber, "³³hexNoColon³³Die Zeile beginnt nicht mit ':'.");
         ++first;
@@ -137,8 +141,18 @@ int SHexFile::parseBytes(const char* text, int length, SMem& image)
             if (count != 2 || address != 0)
                 return fail(lineNumber, "³³hexAddressRecord³³Ungültiger Adressdatensatz.");
             base = static_cast<long long>(data[0] << 8 | data[1]) * (type == 2 ? 16 : 65536);
+        } else if (type == 1) {
+            ended = true;
+        } else if (type != 3 && type != 5) {
+            // 03 and 05 name a start address, which a programmer has no use for.
+            SString what;
+            what.format("³³hexRecordType³³Unbekannter Datensatztyp %02X.", type);
+            return fail(lineNumber, what);
         }
     }
+    // A download cut short loses its end record: what came is not the whole image.
+    if (!ended)
+        return fail(lineNumber + 1, "³³hexNoEnd³³Der Endedatensatz fehlt: Die Datei ist unvollständig.");
     work.setSize(static_cast<int>(highest + 1));
     image = work;
     return 1;

@@ -15,8 +15,9 @@ public:
     // Reads the file and parses it into image; 0 when the file cannot be read or is not valid.
     int read(const SString& fileName, SMem& image);
     // 1 on success: image becomes exactly the bytes up to the highest one written, with 0xFF
-    // in the gaps (a text without data records gives an empty image). On the first bad line:
-    // 0, image unchanged, and getErrorText names the line.
+    // in the gaps (a text without data records gives an empty image). The text must end with
+    // its end record (blank lines may follow). On the first bad line, a record type other than
+    // 00 to 05, or a missing end record: 0, image unchanged, and getErrorText names the line.
     int parse(const SString& text, SMem& image);
     // The whole image as 16-byte records (with extended linear address records past 64 KiB).
     int write(const SString& fileName, const SMem& image);

@@ -134,8 +134,11 @@ GtkWidget* createButtonWidget(HWND window)
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(data.partner), TRUE);
         return radio;
     }
-    if (type == BS_OWNERDRAW)
-        return gtk_button_new();
+    if (type == BS_OWNERDRAW) {
+        GtkWidget* button = gtk_button_new();
+        gtk_style_context_add_class(gtk_widget_get_style_context(button), "ownerdraw");
+        return button;
+    }
     return gtk_button_new_with_label(text);
 }
 

@@ -203,7 +203,9 @@ void registerControlClasses()
         ObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
         gtk_css_provider_load_from_data(css.get(),
                                         "entry.control, button.control, .control button, .control entry "
-                                        "{ min-height: 0; padding-top: 1px; padding-bottom: 1px; }",
+                                        "{ min-height: 0; padding-top: 1px; padding-bottom: 1px; } "
+                                        // an owner-drawn button draws all of itself at any width
+                                        "button.control.ownerdraw { min-width: 0; padding-left: 0; padding-right: 0; }",
                                         -1, nullptr);
         gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

@@ -141,6 +141,14 @@ TEST(SStringEscape, Html)
     EXPECT_EQ(text(SString::htmlEntity('x')), "x");
 }
 
+TEST(SStringEscape, HtmlTextKeepsEveryOtherByte)
+{
+    EXPECT_EQ(text(SString::escapeHtml("<script>'a' & \"b\"</script>")),
+              "&lt;script&gt;&#39;a&#39; &amp; &quot;b&quot;&lt;/script&gt;");
+    EXPECT_EQ(text(SString::escapeHtml("Größe\\x \xFF")), "Größe\\x \xFF");
+    EXPECT_EQ(text(SString::escapeHtml(SString::fromBytes("a\0<", 3))), std::string("a\0&lt;", 6));
+}
+
 TEST(SStringEscape, Url)
 {
     struct Case {

@@ -49,10 +49,12 @@ TEST_F(MiniStk500, WritesVerifiesAndReadsEveryMemory)
     ASSERT_TRUE(start({"--interim", "Ziel <ATmega> & bereit"}));
     const std::string flash = randomImage(5000, 1), eeprom = randomImage(300, 2);
     {
+        // The EEPROM before the flash in the map survives the flash's chip erase; the extended
+        // fuse's unused bits read as 1 and are no mismatch.
         SMapStringToMem data;
-        data.setAt("flash", memOf(flash));
         data.setAt("eeprom", memOf(eeprom));
-        data.setAt("fuses", memOf("lfuse=0xE2;hfuse=0xD1;efuse=0xFD;lock=0x3C"));
+        data.setAt("flash", memOf(flash));
+        data.setAt("fuses", memOf("lfuse=0xE2;hfuse=0xD1;efuse=0x05;lock=0x3C"));
         EXPECT_EQ(driver.writeData(data), 1);
         EXPECT_EQ(driver.getJobCount(), 0);
     }
@@ -74,7 +76,7 @@ TEST_F(MiniStk500, WritesVerifiesAndReadsEveryMemory)
         EXPECT_EQ(fuses.get("lfuse").getAt(0) & 0xFF, 0xE2);
         EXPECT_EQ(fuses.get("hfuse").getAt(0) & 0xFF, 0xD1);
         EXPECT_EQ(fuses.get("efuse").getAt(0) & 0xFF, 0xFD);
-        EXPECT_EQ(fuses.get("lock").getAt(0) & 0xFF, 0x3C);
+        EXPECT_EQ(fuses.get("lock").getAt(0) & 0xFF, 0xFC);
         EXPECT_EQ(fuses.get("calibration").getAt(0) & 0xFF, 0x9E);
     }
     EXPECT_EQ(driver.readSignature(), 0x1E950F);
@@ -98,7 +100,7 @@ TEST_F(MiniStk500, WritesVerifiesAndReadsEveryMemory)
     board->stop();
     EXPECT_TRUE(std::string(board->flash().begin(), board->flash().begin() + 5000) == flash);
     EXPECT_TRUE(std::string(board->eeprom().begin(), board->eeprom().begin() + 300) == eeprom);
-    EXPECT_EQ(board->fuses(), (std::vector<uint8_t>{0xE2, 0xD1, 0xFD, 0x3C}));
+    EXPECT_EQ(board->fuses(), (std::vector<uint8_t>{0xE2, 0xD1, 0xFD, 0xFC}));
     EXPECT_NE(board->log().find("programming mode off"), std::string::npos);
 }
 
@@ -117,13 +119,30 @@ TEST_F(MiniStk500, ConnectChecksSignOnAndChip)
     EXPECT_EQ(driver.connect(), 1);
     driver.disconnect();
     Mini unset;
+    unset.manager = &manager;
     SMapStringToMem data;
     EXPECT_EQ(unset.connect(), 0);
     EXPECT_EQ(unset.writeData(data), 0);
     EXPECT_EQ(unset.readVersion().getLength(), 0);
+    // Each failed connect leaves a German line for the caller.
+    configure(driver, "/dev/ttyNOTHERE", "115200");
+    EXPECT_EQ(driver.connect(), 0);
+    board->stop();
+    board = std::make_unique<rig::SimBoard>(peerConfig("pro"));
+    ASSERT_TRUE(board->start());
+    configure(driver, board->port(), "115200");
+    EXPECT_EQ(driver.connect(), 0);
+    driver.disconnect();
+    Output out(manager);
+    EXPECT_TRUE(out.hasLine("Fehler: Es wurde noch kein Port eingestellt.")) << out.all();
+    // Shown as HTML: the port name is escaped, with the rest of the text.
+    EXPECT_TRUE(out.hasLine("Fehler: Der Port /dev/ttyNOTHERE konnte nicht ge&ouml;ffnet werden.")) << out.all();
+    EXPECT_TRUE(out.hasLine("Fehler: Der Programmer meldet sich nicht mit seiner STK500-Firmware (Antwort: '')."))
+        << out.all();
 }
 
-// The lock bits only ever clear: writing them back to 0xFF reads back 0x3C, an error.
+// The lock bits only ever clear: writing them back to 0xFF reads back 0xFC, an error that fails
+// the burn; the two unused bits read as 1 and are no error.
 TEST_F(MiniStk500, FuseAndLockWritesAreReadBack)
 {
     ASSERT_TRUE(start());
@@ -134,13 +153,27 @@ TEST_F(MiniStk500, FuseAndLockWritesAreReadBack)
     SMapStringToMem second;
     second.setAt("lock", memOf("\xFF"));
     second.setAt("lfuse", memOf("\xE2"));
-    EXPECT_EQ(driver.burnFuseLock(second), 1);
+    EXPECT_EQ(driver.burnFuseLock(second), 0);
     EXPECT_EQ(driver.getStatus(), Programmer::statusChecksum);
     Output out(manager);
     EXPECT_TRUE(out.hasRecord("lock|ok"));
     EXPECT_TRUE(out.hasRecord("lock|error")) << out.all();
     EXPECT_FALSE(out.hasRecord("lfuse|ok"));
-    EXPECT_TRUE(out.hasLine("lock: geschrieben 0xFF, gelesen 0x3C")) << out.all();
+    EXPECT_TRUE(out.hasLine("lock: geschrieben 0xFF, gelesen 0xFC")) << out.all();
+}
+
+// Two EEPROM bytes stored in each other's place keep the sum: the bytes themselves are compared.
+TEST_F(MiniStk500, SwappedEepromBytesAreFound)
+{
+    ASSERT_TRUE(start({"--swap-eeprom", "10"}));
+    SMapStringToMem data;
+    data.setAt("eeprom", memOf("0123456789AB"));
+    EXPECT_EQ(driver.writeData(data), 0);
+    EXPECT_EQ(driver.getStatus(), Programmer::statusChecksum);
+    Output out(manager);
+    EXPECT_TRUE(out.hasRecord("eeprom|Fehler|12|12")) << out.all();
+    EXPECT_TRUE(out.hasLine("Unterschied bei Byte 10 (org: 0x41 != read: 0x42)")) << out.all();
+    EXPECT_TRUE(out.hasLine("Unterschied bei Byte 11 (org: 0x42 != read: 0x41)"));
 }
 
 struct Failure {
@@ -204,8 +237,8 @@ TEST(Stk500v2Peer, AvrdudeWritesReadsAndVerifies)
     board.stop();
     EXPECT_TRUE(std::string(board.flash().begin(), board.flash().begin() + 9000) == flash);
     EXPECT_TRUE(std::string(board.eeprom().begin(), board.eeprom().begin() + 500) == eeprom);
-    // avrdude writes only the extended fuse's and the lock's used bits, the others as it reads them.
-    EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0xE2, 0xD1, 0x05, 0xFC}));
+    // The chip reads the unused bits as 1, and avrdude ignores them when it verifies.
+    EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0xE2, 0xD1, 0xFD, 0xFC}));
     EXPECT_TRUE(readBytes(folder / "flash-back.bin").substr(0, flash.size()) == flash);
     EXPECT_TRUE(readBytes(folder / "eeprom-back.bin").substr(0, eeprom.size()) == eeprom);
 }

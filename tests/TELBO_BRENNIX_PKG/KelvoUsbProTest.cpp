@@ -3,10 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "ProgrammerRig.h"
+#include "device/PtyPeer.h"
 
 namespace {
 
@@ -20,6 +23,7 @@ public:
         KelvoUsbPro::outStatus(record);
     }
     int portOpen() { return port.isOpen(); }
+    bool openOn(const std::string& path) { return port.open(path.c_str(), nullptr) == 1; }
 };
 
 class ProTest : public ::testing::Test {
@@ -48,10 +52,12 @@ TEST_F(ProTest, EveryOperationReachesTheChip)
     ASSERT_TRUE(start());
     const std::string flash = randomImage(3000, 11), eeprom = randomImage(200, 12);
     {
+        // The EEPROM before the flash in the map survives the device's erase for the flash; the
+        // extended fuse's unused bits read as 1 and are no mismatch.
         SMapStringToMem data;
-        data.setAt("flash", memOf(flash));
         data.setAt("eeprom", memOf(eeprom));
-        data.setAt("fuses", memOf("fuse=0xE2;hfuse=0xD1;efuse=0xFD;lock=0x3C"));
+        data.setAt("flash", memOf(flash));
+        data.setAt("fuses", memOf("fuse=0xE2;hfuse=0xD1;efuse=0x05;lock=0x3C"));
         EXPECT_EQ(driver.writeData(data), 1);
     }
     {
@@ -72,11 +78,11 @@ TEST_F(ProTest, EveryOperationReachesTheChip)
         EXPECT_EQ(fuses.get("hfuse").getAt(0) & 0xFF, 0xD1);
         EXPECT_EQ(fuses.get("lfuse").getAt(0) & 0xFF, 0xE2);
         EXPECT_EQ(fuses.get("efuse").getAt(0) & 0xFF, 0xFD);
-        EXPECT_EQ(fuses.get("lock").getAt(0) & 0xFF, 0x3C);
+        EXPECT_EQ(fuses.get("lock").getAt(0) & 0xFF, 0xFC);
         EXPECT_EQ(fuses.get("calibration").getAt(0) & 0xFF, 0x9E);
     }
     EXPECT_EQ(driver.readSignature(), 0x1E950F);
-    EXPECT_STREQ(driver.readVersion().getBuffer(), "1.07");
+    EXPECT_STREQ(driver.readVersion().getBuffer(), "kelvoUSB Pro, 1.07");
     EXPECT_EQ(driver.setIspSpeed(125000), 1);
     EXPECT_EQ(driver.scanParSpeed(), 1);
     SString reply;
@@ -102,7 +108,7 @@ TEST_F(ProTest, EveryOperationReachesTheChip)
     board->stop();
     EXPECT_TRUE(std::string(board->flash().begin(), board->flash().begin() + 3000) == flash);
     EXPECT_TRUE(std::string(board->eeprom().begin(), board->eeprom().begin() + 200) == eeprom);
-    EXPECT_EQ(board->fuses(), (std::vector<uint8_t>{0xE2, 0xD1, 0xFD, 0x3C}));
+    EXPECT_EQ(board->fuses(), (std::vector<uint8_t>{0xE2, 0xD1, 0xFD, 0xFC}));
 }
 
 TEST_F(ProTest, ConnectSwitchesFirstAndChecksTheChip)
@@ -155,7 +161,7 @@ TEST_F(ProTest, WrongBurnsAreFound)
     lock.setAt("lock", memOf("\x3C"));
     driver.burnFuseLock(lock);
     lock.setAt("lock", memOf("\xFF"));
-    driver.burnFuseLock(lock);
+    EXPECT_EQ(driver.burnFuseLock(lock), 0);
     EXPECT_EQ(driver.getStatus(), Programmer::statusChecksum);
     Output out(manager);
     EXPECT_TRUE(out.hasRecord("flash|Fehler|3000|3000")) << out.all();
@@ -165,7 +171,85 @@ TEST_F(ProTest, WrongBurnsAreFound)
     EXPECT_EQ(differences, 21);
     EXPECT_TRUE(out.hasLine("Unterschied bei Byte 0 (org: 0x55 != read: 0x54)"));
     EXPECT_TRUE(out.hasRecord("lock|error"));
-    EXPECT_TRUE(out.hasLine("lock: geschrieben 0xFF, gelesen 0x3C"));
+    EXPECT_TRUE(out.hasLine("lock: geschrieben 0xFF, gelesen 0xFC"));
+}
+
+// A fuse text is read as bytes: a value that is not "0x" and two hexadecimal digits fails the
+// burn before anything is sent; names and values may have blanks around them.
+TEST_F(ProTest, FuseTextsAreReadAsBytes)
+{
+    const struct {
+        const char* text;
+        const char* refused;  // the error line, or "" when it burns
+    } cases[] = {
+        {"lfuse=E2", "Fehler: Ungültiger Wert für lfuse: 'E2' (erwartet: 0x und zwei Hexadezimalziffern)."},
+        {"lfuse=0xE2;hfuse=abc", "Fehler: Ungültiger Wert für hfuse: 'abc'"},
+        {"hfuse=0xD9x", "Fehler: Ungültiger Wert für hfuse: '0xD9x'"},
+        {"lock=0x3", "Fehler: Ungültiger Wert für lock: '0x3'"},
+        {"lfuse", "Fehler: Ungültiger Wert für lfuse: ''"},
+        {" lfuse = 0xE4 ; hfuse=0XC9;", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_TRUE(start());
+        SMapStringToMem data;
+        data.setAt("flash", memOf(randomImage(300, 3)));
+        data.setAt("fuses", memOf(c.text));
+        EXPECT_EQ(driver.writeData(data), *c.refused ? 0 : 1);
+        driver.disconnect();
+        board->stop();
+        Output out(manager);
+        if (*c.refused) {
+            EXPECT_TRUE(out.hasLine(c.refused)) << out.all();
+            EXPECT_EQ(board->log().find("programming mode on"), std::string::npos) << "nothing was sent";
+            EXPECT_EQ(board->fuses(), (std::vector<uint8_t>{0x62, 0xD9, 0xFF, 0xFF}));
+        } else {
+            EXPECT_EQ(board->fuses(), (std::vector<uint8_t>{0xE4, 0xC9, 0xFF, 0xFF}));
+        }
+    }
+}
+
+// An image larger than the chip is refused before anything is sent; a fuse read that times out
+// fails.
+TEST_F(ProTest, ImagesLargerThanTheChipAndFailedFuseReads)
+{
+    ASSERT_TRUE(start());
+    SMapStringToMem data;
+    data.setAt("eeprom", memOf(randomImage(100, 4)));
+    data.setAt("flash", memOf(randomImage(32769, 5)));
+    EXPECT_EQ(driver.writeData(data), 0);
+    driver.disconnect();
+    board->stop();
+    EXPECT_EQ(board->log().find("programming mode on"), std::string::npos);
+    EXPECT_TRUE(Output(manager).hasLine(
+        "Fehler: Das Abbild ist 32769 Bytes groß, der Flash des Prozessors fasst nur 32768 Bytes."));
+
+    // The reading of the signature at connect is the first line answered.
+    ASSERT_TRUE(start({"--silent-after", "3"}));
+    SMapStringToMem fuses;
+    fuses.setAt("lfuse", memOf("\x11"));
+    EXPECT_EQ(driver.readFuseLock(fuses), 0);
+    EXPECT_EQ(driver.getStatus(), Programmer::statusTimeout);
+    EXPECT_EQ(fuses.get("lfuse").getAt(0), 0x11);
+}
+
+// A device that keeps sending lines the driver does not wait for: the command's time limit ends
+// the wait all the same.
+TEST_F(ProTest, AChatteringDeviceCannotHoldTheReplyOpen)
+{
+    PtyPeer pty;
+    ASSERT_FALSE(pty.slavePath.empty());
+    ASSERT_TRUE(driver.openOn(pty.slavePath));
+    std::atomic<bool> stop{false};
+    std::thread chatter([&] {
+        while (!stop)
+            pty.send("# Messung 42\n");
+    });
+    SString reply;
+    EXPECT_EQ(driver.sendCmd("@prog readSig", &reply), 0);
+    EXPECT_EQ(driver.getStatus(), Programmer::statusTimeout);
+    stop = true;
+    chatter.join();
 }
 
 TEST_F(ProTest, FailuresEndWithStatusAndErrorLine)

@@ -182,6 +182,12 @@ TEST_F(OutputManagerTest, FilterRows)
         {"ISP-Speed: 250 ok", "ISP-Speed: <a&nbsp;href=\"kiv:cmd:setIspSpeed:250\">250</a> ok"},
         {"Programmer at usb:??:??", "Programmer at <i>unbekannt</i>"},
         {" \r\n \n", ""},
+        // The banner goes; the same words inside a file name stay, and so does the line end.
+        {"avrdude: Version 7.1\r\n", ""},
+        {"         Copyright the AVRDUDE authors;\r\n", ""},
+        {"avrdude: reading input file Projekt Version 2/main.hex for flash\r\n",
+         "Die Datei Projekt Version 2/main.hex wird für flash gelesen\r\n"},
+        {"avrdude: writing output file Copyright (c) 2024.hex\r\n", "Die Datei Copyright (c) 2024.hex wird geschrieben\r\n"},
         {"Hallo Welt\r\n", "Hallo Welt\r\n"},
     };
     for (const auto& c : cases)

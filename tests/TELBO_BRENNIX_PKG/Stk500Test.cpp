@@ -10,7 +10,7 @@ using std::string;
 TEST(Stk500, FramesMessagesAndAcceptsAnswers)
 {
     ScriptedStk500 layer;
-    layer.answers = stk500Frame(string("\x03\x00\x02", 3), 0x0E, 0x77);
+    layer.answers = stk500Frame(string("\x03\x00\x02", 3), 0x0E, 0x00);
     unsigned char value = 0;
     EXPECT_EQ(layer.cmdGetParameter(0x91, &value), 1);
     EXPECT_EQ(value, 2);
@@ -38,6 +38,9 @@ TEST(Stk500, JudgesEveryAnswer)
         {"other command's answer", stk500Frame(string("\x02\x00\x05", 3)), 0},
         {"no answer", "", 0},
         {"body cut short", stk500Frame(ok).substr(0, 7), 0},
+        // A slow programmer's answer to the message before: passed over for this one's.
+        {"late answer first", stk500Frame(string("\x03\x00\x09", 3), 0x0E, 0xFF) + stk500Frame(ok), 1},
+        {"only a late answer", stk500Frame(ok, 0x0E, 0xFF), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +67,7 @@ TEST(Stk500, ClosedLineAndSequenceWrap)
     EXPECT_EQ(layer.getSequenceNumber(), 0);
     layer.open = true;
     for (int i = 0; i < 256; i++)
-        layer.answers += stk500Frame(string("\x11\x00", 2), 0x0E, uint8_t(i + 9));
+        layer.answers += stk500Frame(string("\x11\x00", 2), 0x0E, uint8_t(i));
     for (int i = 0; i < 256; i++)
         ASSERT_EQ(layer.cmdLeaveProgMode(), 1);
     EXPECT_EQ(layer.getSequenceNumber(), 0);

@@ -25,14 +25,14 @@ struct Controller {
     int calibrationBytes;
 };
 
-// Signatures, sizes and calibration bytes as avrdude.conf has them, fuse defaults as avr-libc's
-// io headers give them (the data sheets agree, except the ATmega644P's, which say 0x62).
+// Signatures, sizes and calibration bytes as avrdude.conf has them, fuse defaults as the data sheets
+// give them (avr-libc's io headers agree, except for the ATmega644P's low fuse, where they say 0x42).
 const Controller controllers[] = {
     {"ATmega8", "1E9307", 8192, 512, 64, "0xE1", "0xD9", "", "0x3F", 4},
     {"ATmega16", "1E9403", 16384, 512, 128, "0xE1", "0x99", "", "0x3F", 4},
     {"ATmega32", "1E9502", 32768, 1024, 128, "0xE1", "0x99", "", "0x3F", 4},
     {"ATmega328P", "1E950F", 32768, 1024, 128, "0x62", "0xD9", "0xFF", "0x3F", 1},
-    {"ATmega644P", "1E960A", 65536, 2048, 256, "0x42", "0x99", "0xFF", "0x3F", 1},
+    {"ATmega644P", "1E960A", 65536, 2048, 256, "0x62", "0x99", "0xFF", "0x3F", 1},
     {"ATmega2560", "1E9801", 262144, 4096, 256, "0x62", "0x99", "0xFF", "0x3F", 1},
     {"ATtiny13", "1E9007", 1024, 64, 32, "0x6A", "0xFF", "", "0x03", 2},
     {"ATtiny2313", "1E910A", 2048, 128, 32, "0x64", "0xDF", "0xFF", "0x03", 2},
@@ -69,7 +69,25 @@ TEST_F(AvrMcuXmlTest, GeneratedDatabaseKnowsTheControllersAsAvrdudeDoes)
         EXPECT_EQ(part->getChild("MEMORY")->getChild("PROG_FLASH")->getContent().toInt(), c.flash);
         EXPECT_EQ(part->getChild("MEMORY")->getChild("EEPROM")->getContent().toInt(), c.eeprom);
         EXPECT_EQ(part->getChild("PROGRAMMING")->getChild("FlashPageSize")->getContent().toInt(), c.flashPage);
+        EXPECT_EQ(database.getFlashPageSize(c.mcu), c.flashPage);
     }
+}
+
+// The bits a chip has in each fuse and lock byte.
+TEST_F(AvrMcuXmlTest, UsedFuseAndLockBitsAsAvrdudeFindsThem)
+{
+    const struct {
+        const char* mcu;
+        const char* name;
+        int bits;
+    } cases[] = {
+        {"ATmega328P", "lfuse", 0xFF}, {"ATmega328P", "efuse", 0x07}, {"ATmega328P", "lock", 0x3F},
+        {"ATmega2560", "efuse", 0x07}, {"ATmega8", "lock", 0x3F},     {"ATtiny13", "lock", 0x03},
+        {"ATmega8", "efuse", 0xFF},    {"ATmega328P", "other", 0xFF}, {"ATmega9999", "lock", 0xFF},
+    };
+    AvrMcuXml database;
+    for (const auto& c : cases)
+        EXPECT_EQ(database.getUsedBits(c.name, c.mcu), c.bits) << c.mcu << " " << c.name;
 }
 
 TEST_F(AvrMcuXmlTest, GeneratedDatabaseCarriesFuseBitNamesAndSram)

@@ -1,4 +1,4 @@
-// The reader of avrdude.conf: inheritance of parts and memories, programmer ids, broken files.
+// The reader of avrdude.conf: inheritance of parts and memories, programmer ids and descriptions, broken files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,6 +38,11 @@ part parent "m328"
     EXPECT_EQ(conf.getProgrammerIds(), (std::vector<std::string>{"avrisp2", "avrispmkII", "stk600"}));
     EXPECT_EQ(conf.isProgrammerId("avrispmkII"), 1);
     EXPECT_EQ(conf.isProgrammerId("AVRISP2"), 0);
+    // A child without a description of its own shows its parent's.
+    std::vector<std::string> described;
+    for (const AvrdudeConf::Programmer& programmer : conf.getProgrammers())
+        described.push_back(programmer.id + "=" + programmer.desc);
+    EXPECT_EQ(described, (std::vector<std::string>{"avrisp2=mkII", "avrispmkII=mkII", "stk600=mkII"}));
     ASSERT_EQ(conf.getParts().size(), 2u);
     const AvrdudeConf::Part& child = conf.getParts()[1];
     EXPECT_EQ(child.value("desc"), "ATmega328P");
@@ -58,6 +63,7 @@ TEST(AvrdudeConfTest, BrokenFilesNameTheirLine)
         // The ";" ends the value, so the block has no end.
         {"part\n  id = \"a\"\n;\n", "Zeile 4: Schlüsselwort erwartet"},
         {"part parent \"nobody\"\n  id = \"b\";\n;\n", "Zeile 1: unbekannter Elternteil"},
+        {"programmer parent \"nobody\"\n  id = \"b\";\n;\n", "Zeile 1: unbekannter Elternteil"},
         {"programmer\n  id = \"offen;\n", "Zeile 2: Zeichenkette ohne Ende"},
         {"part\n  memory flash ;\n;\n", "Zeile 2: Speichername erwartet"},
     };

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <fstream>
@@ -18,54 +19,30 @@
 #include "KIV_COLOREDIT/SceLanguageAsm.h"
 #include "KIV_COLOREDIT/SceLanguageBas.h"
 #include "KIV_COLOREDIT/SceLanguageCPP.h"
+#include "KIV_COLOREDIT/ScePrintDok.h"
+#include "KIV_COLOREDIT/ScePrintPreviewDlg.h"
+#include "KIV_SYSTEM/FileSizeLimit.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "app/AvrEditor.h"
+#include "gui/SApplication.h"
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
+#include "AppDesktop.h"
+#include "SourceResources.h"
 
 namespace {
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeAll(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using appdesktop::browserLog;
+using appdesktop::readAll;
+using appdesktop::writeAll;
 
 std::string str(const SString& s)
 {
     return std::string(s.getBuffer(), static_cast<size_t>(s.getLength()));
 }
 
-const std::string sourceFolder = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/"));
-
-// GLib reads the desktop's folders once: they are made private before anything runs. The file
-// chooser keeps its settings in memory and its recent files here; the browser for web pages and
-// file addresses is a script that writes down each address it is given.
-TempFolder desktop;
-const std::string browserLog = desktop.path + "/browser.log";
-const bool desktopIsPrivate = [] {
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("XDG_DATA_HOME", (desktop.path + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (desktop.path + "/config").c_str(), 1);
-    std::filesystem::create_directories(desktop.path + "/data/applications");
-    std::filesystem::create_directories(desktop.path + "/config");
-    writeAll(desktop.path + "/browser", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + browserLog + "'\n");
-    chmod((desktop.path + "/browser").c_str(), 0755);
-    writeAll(desktop.path + "/data/applications/testbrowser.desktop",
-             "[Desktop Entry]\nType=Application\nName=Testbrowser\nExec=" + desktop.path +
-                 "/browser %u\nMimeType=text/html;x-scheme-handler/file;\n");
-    writeAll(desktop.path + "/config/mimeapps.list",
-             "[Default Applications]\ntext/html=testbrowser.desktop\nx-scheme-handler/file=testbrowser.desktop\n");
-    return true;
-}();
+const std::string& sourceFolder = sourceTree();
 
 class Frame : public SWindow {
 public:
@@ -77,24 +54,8 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        static TempFolder programFolder;
-        static bool ready = false;
-        if (!ready) {
-            // The schemas are served from the source tree's resources.
-            const std::string& source = sourceFolder;
-            std::filesystem::create_directories(programFolder.path + "/KIV-Resourcen");
-            writeAll(programFolder.path + "/KIV-Resourcen/resource.ini",
-                     "[StandardResourcePath]\r\nquelle=" + source + "/resources\r\n");
-            writeAll(programFolder.path + "/KIV-Resourcen/controlpos.ini", "\r\n");
-            resourceArchiveMarker[10] = '0';
-            globalResources.setProgramDirectory(programFolder.path.c_str());
-            globalResources.init();
-            resourceArchiveMarker[10] = '1';
-            // The resources save resource.ini as the program ends, after this folder is gone:
-            // the box that reports it has no one to answer it then.
-            std::atexit([] { setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; }); });
-            ready = true;
-        }
+        // The schemas are served from the source tree's resources.
+        useSourceResources();
     }
 
     void SetUp() override
@@ -181,6 +142,8 @@ TEST_F(AvrEditorTest, FilesOfEachLanguageKeepUmlautsAndLineEndsThroughTypingAndS
         {"lauf.bas", "' Übung\nDim A As Byte\n", "' Übung\nDim A As Bytexy\n"},
         // Windows-1252 is read as such and written as UTF-8.
         {"alt.c", "// \xe4\xf6\xfc\nint y;\n", "// äöü\nint y;xy\n"},
+        // A stray byte among UTF-8: only that byte is read as Windows-1252.
+        {"gemischt.s", "; Gr\xC3\xB6\xC3\x9F" "e 20\xB0" "C\nnop\n", "; Größe 20°C\nnopxy\n"},
     };
     for (const Case& c : cases) {
         writeAll(path(c.name), c.text);
@@ -352,6 +315,75 @@ TEST_F(AvrEditorTest, CancelledDialogsLeaveDocumentAndFileAsTheyWere)
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+TEST_F(AvrEditorTest, AFailedOpenOrSaveLeavesTheDocumentAsItWas)
+{
+    std::string source;
+    for (int i = 0; i < 20000; ++i)
+        source += "\tnop\n";
+    writeAll(path("gross.s"), source);
+    ASSERT_EQ(editor.openFile(path("gross.s").c_str()), 1);
+    editor.insertText("x", 0);
+    const std::string title = str(frame.getWindowText());
+    auto unchanged = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(str(editor.getFilePath()), path("gross.s"));
+        EXPECT_EQ(str(frame.getWindowText()), title);
+        EXPECT_EQ(editor.modified, 1);
+        EXPECT_EQ(str(editor.document.lines.getAt(0)), "x\tnop");
+        EXPECT_EQ(editor.document.lines.getCount(), 20001);
+        EXPECT_TRUE(readAll(path("gross.s")) == source);
+    };
+
+    // The file layer says why the file cannot be read.
+    EXPECT_EQ(editor.openFile(path("fehlt.s").c_str()), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("'" + path("fehlt.s") + "'"), std::string::npos) << boxes[0];
+    unchanged("open");
+
+    // A full disk: Save and Save As say so, and the document keeps its name.
+    const std::string full = "' konnte nicht gespeichert werden.\r\nFehler beim Schreiben: " + std::string(strerror(EFBIG));
+    boxes.clear();
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_EQ(editor.save(0, 0), 0);
+        DialogKeys keys;
+        keys.answer("Quellcodedatei speichern unter", {{XK_a, XK_Control_L}}, path("kopie.s"));
+        EXPECT_EQ(editor.save(1, 0), 0);
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Die Datei '" + path("gross.s") + full);
+    EXPECT_EQ(boxes[1], "Die Datei '" + path("kopie.s") + full);
+    EXPECT_FALSE(std::filesystem::exists(path("kopie.s")));
+    unchanged("save");
+    EXPECT_EQ(str(editor.getLanguage()), "s");
+}
+
+TEST_F(AvrEditorTest, AFileChangedByAnotherProgramIsOverwrittenOnlyWhenTheUserSaysSo)
+{
+    writeAll(path("geteilt.s"), "nop\n");
+    ASSERT_EQ(editor.openFile(path("geteilt.s").c_str()), 1);
+    editor.insertText("x", 0);
+    writeAll(path("geteilt.s"), "ret\nret\n");
+    answer = IDNO;
+    EXPECT_EQ(editor.save(0, 0), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Die Datei '" + path("geteilt.s") +
+                            "' wurde seit dem Öffnen von einem anderen Programm geändert.\r\n"
+                            "Soll sie trotzdem überschrieben werden?");
+    EXPECT_EQ(readAll(path("geteilt.s")), "ret\nret\n");
+    EXPECT_EQ(editor.modified, 1);
+    answer = IDYES;
+    EXPECT_EQ(editor.save(0, 0), 1);
+    EXPECT_EQ(readAll(path("geteilt.s")), "xnop\n");
+
+    // What this editor wrote itself is no change of another program.
+    boxes.clear();
+    editor.insertText("y", 0);
+    EXPECT_EQ(editor.save(0, 0), 1);
+    EXPECT_EQ(readAll(path("geteilt.s")), "xynop\n");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 TEST_F(AvrEditorTest, CtrlClickOnAnInstructionOpensItsHelpTopicInTheBrowser)
 {
     ASSERT_EQ(editor.openFile("<new>"), 1);
@@ -378,6 +410,28 @@ TEST_F(AvrEditorTest, CtrlClickOnAnInstructionOpensItsHelpTopicInTheBrowser)
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+TEST_F(AvrEditorTest, ThePrintPreviewFootsEachPageWithTheFileNameAndItsNumber)
+{
+    writeAll(path("main.s"), "nop\n");
+    ASSERT_EQ(editor.openFile(path("main.s").c_str()), 1);
+    std::string header = "?", footer;
+    DialogKeys keys;
+    keys.then([&] {
+        for (int i = 0; i < application.windows.getCount(); ++i)
+            if (auto* dialog = dynamic_cast<ScePrintPreviewDlg*>(static_cast<SWindow*>(application.windows.getAt(i))))
+                if (auto* source = dynamic_cast<ScePrintDok*>(dialog->view.document)) {
+                    header = str(source->header);
+                    footer = str(source->footer);
+                    return true;
+                }
+        return false;
+    });
+    keys.answer("Druckvorschau", {{XK_Escape, 0}}, "", false);
+    editor.printPreview();
+    EXPECT_EQ(header, "");
+    EXPECT_EQ(footer, "main.s, Seite %a von %s");
+}
+
 TEST_F(AvrEditorTest, ALinkOfTheOutputPaneMarksItsLineInThisFileOnly)
 {
     writeAll(path("main.s"), "a\nb\nc\nd\n");
@@ -396,8 +450,7 @@ TEST_F(AvrEditorTest, ALinkOfTheOutputPaneMarksItsLineInThisFileOnly)
 
 namespace {
 
-const std::string templates =
-    std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/resources/templates-pnx.tml";
+const std::string templates = sourceFolder + "/resources/templates-pnx.tml";
 
 TEST_F(AvrEditorTest, EachSkeletonFillsANewDocumentOfItsLanguageWithTheCaretAtTheMarker)
 {

@@ -22,10 +22,11 @@
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "support/CommandOutput.h"
+#include "SourceResources.h"
 
 namespace {
 
-const std::string source = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/"));
+const std::string& source = sourceTree();
 const std::string templates = source + "/resources/templates-pnx.tml";
 
 std::string str(const SString& s)
@@ -97,21 +98,8 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        static bool ready = false;
-        if (ready)
-            return;
-        ready = true;
         // The schemas are served from the source tree's resources.
-        static TempFolder programFolder;
-        std::filesystem::create_directories(programFolder.path + "/KIV-Resourcen");
-        std::ofstream(programFolder.path + "/KIV-Resourcen/resource.ini")
-            << "[StandardResourcePath]\r\nquelle=" << source << "/resources\r\n";
-        std::ofstream(programFolder.path + "/KIV-Resourcen/controlpos.ini") << "\r\n";
-        resourceArchiveMarker[10] = '0';
-        globalResources.setProgramDirectory(programFolder.path.c_str());
-        globalResources.init();
-        resourceArchiveMarker[10] = '1';
-        std::atexit([] { setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; }); });
+        useSourceResources();
     }
 
     void SetUp() override

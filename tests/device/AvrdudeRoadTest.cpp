@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "KIV_CONSOLE/SConsolenAgent.h"
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "TELBO_BRENNIX_PKG/OutputManager.h"
@@ -47,6 +48,17 @@ bool contains(const std::vector<std::string>& lines, const std::string& line)
     return false;
 }
 
+// The settings record of a board's serial port at 115200 Bd, its output going to agent.
+SAvrBoardData recordFor(const rig::SimBoard& board, const char* programmer, const char* mcu, SConsolenAgent& agent)
+{
+    SAvrBoardData record;
+    record.programmerName = programmer;
+    record.mcuName = mcu;
+    record.portSettings = (board.port() + ",115200").c_str();
+    record.outputAgent = &agent;
+    return record;
+}
+
 std::string bytes(const SMem& image)
 {
     return std::string(reinterpret_cast<const char*>(image.getBuffer()), size_t(image.getSize()));
@@ -69,6 +81,9 @@ TEST_F(AvrdudeRoadTest, BurnsVerifiesAndReadsBackThroughBootloaders)
          rig::SimBoard::firmware("echo_atmega328p_115200.hex"), true},
         {"stk500v2", "atmega2560", "ATmega2560", "wiring", rig::SimBoard::stk500v2Mega2560(),
          rig::SimBoard::firmware("echo_atmega2560_115200.hex"), false},
+        // avrdude talks to an AVR109 bootloader at 19200 Bd unless told the port's rate.
+        {"avr109 at 115200 Bd", "atmega328p", "ATmega328P", "avr109", rig::SimBoard::firmware("avr109_atmega328p_115200.hex"),
+         rig::SimBoard::firmware("echo_atmega328p_115200.hex"), false},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -84,11 +99,7 @@ TEST_F(AvrdudeRoadTest, BurnsVerifiesAndReadsBackThroughBootloaders)
         ASSERT_TRUE(board.start()) << board.error();
 
         OutputManager manager;
-        SAvrBoardData record;
-        record.programmerName = road.programmer;
-        record.mcuName = road.mcu;
-        record.portSettings = (board.port() + ",115200").c_str();
-        record.outputAgent = &manager;
+        SAvrBoardData record = recordFor(board, road.programmer, road.mcu, manager);
         SAvrProgDude dude(&record);
         SMapStringToMem jobs;
         jobs.setAt("write-flash", SMem(hexText));
@@ -131,6 +142,39 @@ TEST_F(AvrdudeRoadTest, BurnsVerifiesAndReadsBackThroughBootloaders)
     }
 }
 
+// The board's port vanishes in the middle of a burn: avrdude waits for it for ever, and the
+// run ends once avrdude has reported nothing for a while.
+TEST_F(AvrdudeRoadTest, APortThatVanishesMidBurnEndsTheRun)
+{
+    rig::SimBoard::Config config;
+    config.images = {rig::SimBoard::firmware("avr109_atmega328p_115200.hex")};
+    rig::SimBoard board(config);
+    ASSERT_TRUE(board.start()) << board.error();
+
+    // Pulls the board when avrdude starts to write.
+    struct Puller : SConsolenAgent {
+        rig::SimBoard* board = nullptr;
+        void onOutput() override
+        {
+            for (SString line; getLine(line);)
+                if (line.find("writing") >= 0 && board->isRunning())
+                    board->stop();
+        }
+    } puller;
+    puller.board = &board;
+    SAvrBoardData record = recordFor(board, "avr109", "ATmega328P", puller);
+    SAvrProgDude dude(&record);
+    dude.silenceMs = 2000;
+    SMapStringToMem jobs;
+    jobs.setAt("write-flash", SMem(SHexFile::format(SMem(20000))));
+    EXPECT_EQ(dude.execute(jobs), 0);
+    EXPECT_FALSE(board.isRunning());
+    EXPECT_NE(std::string(dude.errorText.getBuffer())
+                  .find("Fehler: Zeitüberschreitung: avrdude hat 2 s lang nichts gemeldet und wurde beendet.\r\n"),
+              std::string::npos)
+        << dude.errorText.getBuffer();
+}
+
 TEST_F(AvrdudeRoadTest, AWrongProcessorIsReportedInGerman)
 {
     rig::SimBoard::Config config;
@@ -138,11 +182,7 @@ TEST_F(AvrdudeRoadTest, AWrongProcessorIsReportedInGerman)
     rig::SimBoard board(config);
     ASSERT_TRUE(board.start()) << board.error();
     OutputManager manager;
-    SAvrBoardData record;
-    record.programmerName = "arduino";
-    record.mcuName = "ATmega8";
-    record.portSettings = (board.port() + ",115200").c_str();
-    record.outputAgent = &manager;
+    SAvrBoardData record = recordFor(board, "arduino", "ATmega8", manager);
     SAvrProgDude dude(&record);
     SMapStringToMem jobs;
     jobs.setAt("read-lfuse", SMem());

@@ -51,7 +51,7 @@ TEST_F(KelvoUSBTest, CommandsAndVersionThroughTheChannelPeer)
 
     SString reply = "vorher";
     EXPECT_EQ(channel.sendCmd("v", &reply), 1);
-    EXPECT_EQ(bytesOf(reply), "KelvoUSB AVR911 " + marker + "2.14" + marker + " 2026\n");
+    EXPECT_EQ(bytesOf(reply), "KelvoUSB V2.14\xF2 AVR911 " + marker + "2.14" + marker + "\n");
     EXPECT_STREQ(channel.getVersion().getBuffer(), "2.14");
     for (const char* command : {"p", "+", "r", "q"}) {
         EXPECT_EQ(channel.sendCmd(command, &reply), 1) << command;
@@ -103,9 +103,9 @@ TEST_F(KelvoUSBTest, FrameStaleBytesSilenceAndCutLines)
         EXPECT_EQ(bytesOf(reply), "vorher");
     }
     {
-        SCOPED_TRACE("a version line cut off by the time-out is no version");
+        SCOPED_TRACE("a version line cut off by the time-out comes back as received");
         std::thread far = answer("USBprog " + marker + "2.1");
-        EXPECT_STREQ(channel.getVersion().getBuffer(), "");
+        EXPECT_EQ(bytesOf(channel.getVersion()), "USBprog " + marker + "2.1");
         far.join();
     }
     {

@@ -33,10 +33,11 @@ rig::SimBoard::Config avr109Board()
     return config;
 }
 
-rig::SimBoard::Config avr910Peer()
+rig::SimBoard::Config avr910Peer(std::vector<std::string> options = {})
 {
     rig::SimBoard::Config config;
     config.peer = {rig::SimBoard::avr910Peer()};
+    config.peer.insert(config.peer.end(), options.begin(), options.end());
     return config;
 }
 
@@ -54,6 +55,8 @@ TEST(ProgrammerPeers, AvrdudeWritesReadsAndVerifies)
     const Peer peers[] = {
         {"avr109 bootloader", avr109Board(), {"-c", "avr109", "-p", "m328p", "-b", "115200"}, 12000, 600},
         {"avr910 peer", avr910Peer(), {"-c", "avr910", "-p", "m8", "-b", "19200"}, 7000, 400},
+        // Byte mode: the peer writes a flash page only on 'm', as avrdude sends it.
+        {"avr910 peer in byte mode", avr910Peer({"--block", "0"}), {"-c", "avr910", "-p", "m8", "-b", "19200"}, 1500, 60},
     };
     for (const auto& peer : peers) {
         SCOPED_TRACE(peer.name);

@@ -222,6 +222,7 @@ TEST_F(SAvrProg911Test, FailuresEndInGermanErrorsAndLeaveProgrammingMode)
         bool erased;  // the chip erase ran
     };
     writeBytes(folder / "bad.eep", ":10000000FFFF\r\n");
+    writeBytes(folder / "cut.hex", ":0100000011EE\r\n");
     const Case cases[] = {
         {"no auto-increment", peer({"--no-autoinc"}, std::vector<uint8_t>(flash.begin(), flash.end())), "write-flash",
          "abc", "Fehler: AutoIncrement wird benötigt aber nicht unterstützt.\r\n", false},
@@ -231,9 +232,19 @@ TEST_F(SAvrProg911Test, FailuresEndInGermanErrorsAndLeaveProgrammingMode)
         {"unknown operation", peer({}), "erase-flash", "",
          "Fehler: SAvrProg911::execute(..) ungültiger Aufruf 'erase-flash'\r\n", false},
         {"HEX text that does not parse", peer({}), "write-eeprom-file", folder / "bad.eep",
-         "Fehler: Die Datei '" + (folder / "bad.eep") + "' ist keine gültige Intel-HEX-Datei.\r\n", false},
+         "Fehler: Die Datei '" + (folder / "bad.eep") +
+             "' ist keine gültige Intel-HEX-Datei: Zeile 1: Die Länge des Datensatzes passt nicht zu seiner "
+             "Byteanzahl.\r\n",
+         false},
+        {"HEX download cut short", peer({}), "write-flash-file", folder / "cut.hex",
+         "Fehler: Die Datei '" + (folder / "cut.hex") +
+             "' ist keine gültige Intel-HEX-Datei: Zeile 2: Der Endedatensatz fehlt: Die Datei ist unvollständig.\r\n",
+         false},
+        {"larger than the flash", peer({}, std::vector<uint8_t>(flash.begin(), flash.end())), "write-flash",
+         std::string(8193, 'x'), "Fehler: Das Abbild ist 8193 Bytes groß, der Flash des Prozessors fasst nur 8192 Bytes.\r\n",
+         false},
         {"EEPROM beyond 16-bit addresses", peer({}), "write-eeprom", std::string(0x10001, 'x'),
-         "Fehler: 65537 Bytes sind mehr, als der Programmer adressieren kann.\r\n", false},
+         "Fehler: Das Abbild ist 65537 Bytes groß, der EEPROM des Prozessors fasst nur 512 Bytes.\r\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +263,44 @@ TEST_F(SAvrProg911Test, FailuresEndInGermanErrorsAndLeaveProgrammingMode)
         if (!c.board.flash.empty()) {
             EXPECT_TRUE(prefix(board.flash(), flash.size()) == flash) << "no erase before a write that cannot run";
         }
+    }
+}
+
+// The chip erase of a flash write comes before everything else of the map, and an image with
+// nothing in it erases nothing.
+TEST_F(SAvrProg911Test, TheFlashWriteErasesFirstAndNothingErasesNothing)
+{
+    const std::string flash = randomBytes(900, 21), eeprom = randomBytes(100, 22);
+    {
+        SCOPED_TRACE("EEPROM before flash in the map");
+        rig::SimBoard board(peer({}));
+        connect(board, "ATmega8");
+        SMapStringToMem jobs;
+        jobs.setAt("write-eeprom", memOf(eeprom));
+        jobs.setAt("write-lock", memOf("\xFC"));
+        jobs.setAt("write-flash", memOf(flash));
+        EXPECT_EQ(prog.execute(jobs), 1) << errors();
+        port.close(0);
+        board.stop();
+        EXPECT_TRUE(prefix(board.flash(), flash.size()) == flash);
+        EXPECT_TRUE(prefix(board.eeprom(), eeprom.size()) == eeprom) << "the EEPROM survives the erase";
+        EXPECT_EQ(board.fuses()[3], 0xFC);
+    }
+    writeBytes(folder / "empty.hex", ":00000001FF\r\n");
+    writeBytes(folder / "empty.bin", "");
+    for (const char* file : {"empty.hex", "empty.bin"}) {
+        SCOPED_TRACE(file);
+        recorder.seen.clear();
+        rig::SimBoard board(peer({}, std::vector<uint8_t>(flash.begin(), flash.end())));
+        connect(board, "ATmega8");
+        SMapStringToMem jobs;
+        jobs.setAt("write-flash-file", memOf(folder / file));
+        EXPECT_EQ(prog.execute(jobs), 1) << errors();
+        EXPECT_TRUE(recorder.has("2:Das Abbild für den Flash enthält keine Daten: Es wird nichts gebrannt."));
+        port.close(0);
+        board.stop();
+        EXPECT_EQ(board.log().find("erase"), std::string::npos) << board.log();
+        EXPECT_TRUE(prefix(board.flash(), flash.size()) == flash);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "KIV_CONSOLE/SConsolenAgent.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "KIV_SYSTEM/TempFolder.h"
@@ -17,6 +18,7 @@
 #include "device/SAvrBoardData.h"
 #include "device/SAvrProgDude.h"
 #include "device/SComPort.h"
+#include "device/SHexFile.h"
 #include "platform/UiThread.h"
 
 namespace {
@@ -27,6 +29,7 @@ namespace {
 const char* const standIn = R"(#!/bin/sh
 here=$(dirname "$0")
 [ -e "$here/hang" ] && exec sleep 60
+[ -e "$here/silent" ] && { echo "avrdude: writing 1000 bytes flash ..."; exec sleep 60; }
 : > "$here/args"
 for a in "$@"; do printf '%s\n' "$a" >> "$here/args"; done
 prev=
@@ -90,7 +93,7 @@ TEST_F(SAvrProgDudeTest, PassesOneArgumentVectorAndFetchesTheReadResults)
 {
     // A caller's file whose name has blanks, quotes and backslashes.
     const std::string image = folder / "mein \"Bild\" \\ 1.hex";
-    writeBytes(image, ":00000001FF\r\n");
+    writeBytes(image, ":0100000011EE\r\n:00000001FF\r\n");
     SMapStringToMem jobs;
     jobs.setAt("write-flash-file", SMem(SString(image.c_str())));
     jobs.setAt("write-lfuse", SMem(SString("\xE2")));
@@ -100,15 +103,16 @@ TEST_F(SAvrProgDudeTest, PassesOneArgumentVectorAndFetchesTheReadResults)
     ASSERT_EQ(dude.execute(jobs), 1) << errors(dude);
 
     std::vector<std::string> args = arguments();
-    ASSERT_EQ(args.size(), 14u);
-    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 8),
-              (std::vector<std::string>{"-p", "ATmega328P", "-c", "arduino", "-P", pty.path, "-U",
+    ASSERT_EQ(args.size(), 16u);
+    // The port's rate, not avrdude's default for the programmer.
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 10),
+              (std::vector<std::string>{"-p", "ATmega328P", "-c", "arduino", "-P", pty.path, "-b", "115200", "-U",
                                         "flash:w:" + image + ":i"}));
-    EXPECT_EQ(args[8], "-U");
-    EXPECT_EQ(args[9].rfind("lfuse:w:", 0), 0u);
-    EXPECT_EQ(args[9].substr(args[9].size() - 2), ":r");
-    EXPECT_EQ(args[11].rfind("signature:r:", 0), 0u);
-    EXPECT_EQ(args[13].rfind("flash:r:", 0), 0u);
+    EXPECT_EQ(args[10], "-U");
+    EXPECT_EQ(args[11].rfind("lfuse:w:", 0), 0u);
+    EXPECT_EQ(args[11].substr(args[11].size() - 2), ":r");
+    EXPECT_EQ(args[13].rfind("signature:r:", 0), 0u);
+    EXPECT_EQ(args[15].rfind("flash:r:", 0), 0u);
     EXPECT_EQ(readBytes(folder / "written-lfuse"), "\xE2");
 
     SMem& signature = jobs.get("read-signature");
@@ -117,7 +121,7 @@ TEST_F(SAvrProgDudeTest, PassesOneArgumentVectorAndFetchesTheReadResults)
     SMem& flash = jobs.get("read-flash");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(flash.getBuffer()), size_t(flash.getSize())), ":00000001FF\r\n");
     // Every temporary file is gone; the caller's file stays.
-    for (int i : {9, 11, 13}) {
+    for (int i : {11, 13, 15}) {
         std::string option = args[size_t(i)];
         std::string path = option.substr(option.find(':', option.find(':') + 1) + 1);
         EXPECT_FALSE(pathExists(path.substr(0, path.size() - 2))) << option;
@@ -166,6 +170,62 @@ TEST_F(SAvrProgDudeTest, RefusedValuesKeepAvrdudeFromStarting)
         EXPECT_NE(errors(dude).find(c.text), std::string::npos) << errors(dude);
         EXPECT_FALSE(started());
     }
+}
+
+// Images are read as avrdude reads them before avrdude may erase the chip for them.
+TEST_F(SAvrProgDudeTest, ImagesAreCheckedBeforeAvrdudeStarts)
+{
+    const std::string tooLarge = SHexFile::format(SMem(32769)).getBuffer();
+    const struct {
+        const char* name;
+        const char* key;
+        std::string content;  // a file's for "-file" keys, else the job's value
+        const char* text;
+    } cases[] = {
+        {"bad checksum", "write-flash-file", ":0100000011EF\r\n:00000001FF\r\n",
+         "ist keine gültige Intel-HEX-Datei: Zeile 1: Prüfsumme falsch (EF statt EE).\r\n"},
+        {"not HEX", "write-flash-file", "\x0C\x94\x34\x00", "Zeile 1: Die Zeile beginnt nicht mit ':'."},
+        {"empty file", "write-flash-file", "", "Zeile 1: Der Endedatensatz fehlt: Die Datei ist unvollständig."},
+        {"download cut short", "write-eeprom", ":0100000011EE\r\n",
+         "Fehler: Die Daten des Jobs 'write-eeprom' sind kein gültiges Intel-HEX: Zeile 2: Der Endedatensatz fehlt"},
+        {"larger than the flash", "write-flash-file", tooLarge,
+         "Fehler: Das Abbild ist 32769 Bytes groß, der Flash des Prozessors fasst nur 32768 Bytes.\r\n"},
+        {"larger than the EEPROM", "write-eeprom", SHexFile::format(SMem(1025)).getBuffer(),
+         "Fehler: Das Abbild ist 1025 Bytes groß, der EEPROM des Prozessors fasst nur 1024 Bytes.\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string value = c.content;
+        if (std::string(c.key).find("-file") != std::string::npos) {
+            value = folder / "bild.hex";
+            writeBytes(value, c.content);
+        }
+        SMapStringToMem jobs;
+        jobs.setAt("read-lfuse", SMem());
+        jobs.setAt(c.key, SMem(SString::fromBytes(value.data(), int(value.size()))));
+        SAvrProgDude dude(&record);
+        EXPECT_EQ(dude.execute(jobs), 0);
+        EXPECT_NE(errors(dude).find(c.text), std::string::npos) << errors(dude);
+        EXPECT_FALSE(started());
+    }
+
+    // An image without data has nothing to burn: avrdude runs without it, so no erase.
+    writeBytes(folder / "leer.hex", ":00000001FF\r\n");
+    SConsolenAgent output;
+    record.outputAgent = &output;
+    SMapStringToMem jobs;
+    jobs.setAt("write-flash-file", SMem(SString((folder / "leer.hex").c_str())));
+    jobs.setAt("read-signature", SMem());
+    SAvrProgDude dude(&record);
+    ASSERT_EQ(dude.execute(jobs), 1) << errors(dude);
+    std::vector<std::string> args = arguments();
+    ASSERT_EQ(args.size(), 10u);
+    EXPECT_EQ(args[9].rfind("signature:r:", 0), 0u);
+    EXPECT_EQ(jobs.get("read-signature").getSize(), 3);
+    std::vector<std::string> lines;
+    for (SString line; output.getLine(line);)
+        lines.emplace_back(line.getBuffer());
+    EXPECT_EQ(lines.front(), "Das Abbild für den Flash enthält keine Daten: Es wird nichts gebrannt.");
 }
 
 TEST_F(SAvrProgDudeTest, AFailedSecondJobLeavesNoTemporaryFile)
@@ -219,11 +279,24 @@ TEST_F(SAvrProgDudeTest, FailuresOfAvrdudeItselfAreFailures)
         std::filesystem::remove(folder / "hang");
     }
     {
+        // avrdude that stops reporting (its port gone) is ended long before the run's limit.
+        writeBytes(folder / "silent", "");
+        SAvrProgDude dude(&record);
+        dude.silenceMs = 1000;
+        EXPECT_EQ(dude.execute(jobs), 0);
+        EXPECT_NE(errors(dude).find("Fehler: Zeitüberschreitung: avrdude hat 1 s lang nichts gemeldet und wurde "
+                                    "beendet.\r\n"),
+                  std::string::npos)
+            << errors(dude);
+        std::filesystem::remove(folder / "silent");
+    }
+    {
         // An empty map runs avrdude with the connection options alone.
         SMapStringToMem none;
         SAvrProgDude dude(&record);
         EXPECT_EQ(dude.execute(none), 1);
-        EXPECT_EQ(arguments(), (std::vector<std::string>{"-p", "ATmega328P", "-c", "arduino", "-P", pty.path}));
+        EXPECT_EQ(arguments(),
+                  (std::vector<std::string>{"-p", "ATmega328P", "-c", "arduino", "-P", pty.path, "-b", "115200"}));
     }
 }
 
@@ -240,7 +313,8 @@ TEST_F(SAvrProgDudeTest, UsbPortsAndBootloadersGetTheirOptions)
     record.programmerName = "wiring";
     record.mcuName = "ATmega2560";
     ASSERT_EQ(dude.execute(none), 1) << errors(dude);
-    EXPECT_EQ(arguments(), (std::vector<std::string>{"-p", "ATmega2560", "-c", "wiring", "-P", pty.path, "-D"}));
+    EXPECT_EQ(arguments(),
+              (std::vector<std::string>{"-p", "ATmega2560", "-c", "wiring", "-P", pty.path, "-D", "-b", "115200"}));
 
     SAvrProgDude withoutRecord(nullptr);
     EXPECT_EQ(withoutRecord.execute(none), 0);

@@ -43,16 +43,14 @@ TEST(SHexFile, ParsesRecordsAndAddressForms)
     };
     const Case cases[] = {
         {"crlf", ":030000000C942A33\r\n:00000001FF\r\n", std::string("\x0C\x94\x2A", 3)},
-        {"lf and blanks", "  :030000000C942A33  \n\n\n:00000001FF\n", std::string("\x0C\x94\x2A", 3)},
-        {"lower case", ":030000000c942a33\n", std::string("\x0C\x94\x2A", 3)},
+        {"lf and blanks", "  :030000000C942A33  \n\n\n:00000001FF\n\n", std::string("\x0C\x94\x2A", 3)},
+        {"lower case", ":030000000c942a33\n:00000001ff\n", std::string("\x0C\x94\x2A", 3)},
         // A gap between records reads as erased flash.
-        {"gap", ":0100000011EE\n:0100030022DA\n", std::string("\x11\xFF\xFF\x22", 4)},
+        {"gap", ":0100000011EE\n:0100030022DA\n:00000001FF\n", std::string("\x11\xFF\xFF\x22", 4)},
         // Segment base 16 * 1, linear base replaced by the segment base again.
-        {"segment", ":020000020001FB\n:0100000011EE\n", std::string(16, '\xFF') + "\x11"},
-        {"linear then segment", ":020000040001F9\n:020000020000FC\n:0100000011EE\n", "\x11"},
-        {"types 03 and 05 passed over", ":0400000300007E007B\n:0400000500001234B1\n:0100000011EE\n", "\x11"},
-        {"records after the end", ":00000001FF\n:0100000011EE\n", "\x11"},
-        {"empty text", "", ""},
+        {"segment", ":020000020001FB\n:0100000011EE\n:00000001FF\n", std::string(16, '\xFF') + "\x11"},
+        {"linear then segment", ":020000040001F9\n:020000020000FC\n:0100000011EE\n:00000001FF\n", "\x11"},
+        {"types 03 and 05 passed over", ":0400000300007E007B\n:0400000500001234B1\n:0100000011EE\n:00000001FF\n", "\x11"},
         {"only an end record", ":00000001FF\r\n", ""},
     };
     for (const auto& c : cases) {
@@ -64,7 +62,7 @@ TEST(SHexFile, ParsesRecordsAndAddressForms)
 
     SHexFile hex;
     SMem image;
-    ASSERT_EQ(hex.parse(":020000040001F9\n:0100100011DE\n", image), 1);
+    ASSERT_EQ(hex.parse(":020000040001F9\n:0100100011DE\n:00000001FF\n", image), 1);
     ASSERT_EQ(image.getSize(), 0x10011);
     EXPECT_EQ(image.getAt(0x10010), 0x11);
     EXPECT_EQ(image.getAt(0), 0xFF);
@@ -79,6 +77,11 @@ TEST(SHexFile, BadLinesFailByLineAndLeaveTheImageAlone)
     };
     const Case cases[] = {
         {"checksum off by one", ":0100000011EE\n:030000000C942A34\n", "Zeile 2: Prüfsumme falsch (34 statt 33)."},
+        // A download cut short, or two files glued together.
+        {"no end record", ":0100000011EE\n:0100010022DC\n\n", "Zeile 4: Der Endedatensatz fehlt: Die Datei ist unvollständig."},
+        {"empty text", "", "Zeile 1: Der Endedatensatz fehlt: Die Datei ist unvollständig."},
+        {"records after the end", ":00000001FF\n\n:0100000011EE\n", "Zeile 3: Nach dem Endedatensatz folgen weitere Zeilen."},
+        {"unknown record type", ":0100000011EE\n:00000006FA\n:00000001FF\n", "Zeile 2: Unbekannter Datensatztyp 06."},
         {"no colon", ":0100000011EE\n\n0100000011EE\n", "Zeile 3: Die Zeile beginnt nicht mit ':'."},
         {"short record", ":030000000C942A\n", "Zeile 1: Die Länge des Datensatzes passt nicht zu seiner Byteanzahl."},
         {"long record", ":030000000C942A0033\n", "Zeile 1: Die Länge des Datensatzes passt nicht zu seiner Byteanzahl."},

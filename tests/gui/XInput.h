@@ -152,7 +152,7 @@ inline COLORREF pixel(HWND window, int x, int y)
 }
 
 // Writes the window's client area as the screen shows it to NAME.ppm in the folder that
-// PENDRIX_SCREENSHOTS names, when it is set; false when it was set and the file could not be written.
+// PENDRIX_SCREENSHOTS names, when it is set; false when it was set and the file could not be made.
 inline bool screenshot(HWND window, const char* name)
 {
     const char* folder = std::getenv("PENDRIX_SCREENSHOTS");
@@ -167,6 +167,7 @@ inline bool screenshot(HWND window, const char* name)
         return false;
     std::string path = std::string(folder) + "/" + name + ".ppm";
     FILE* file = std::fopen(path.c_str(), "wb");
+    bool written = file != nullptr;
     if (file) {
         std::fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
         for (int y = 0; y < image->height; y++)
@@ -179,7 +180,7 @@ inline bool screenshot(HWND window, const char* name)
         std::fclose(file);
     }
     XDestroyImage(image);
-    return file != nullptr;
+    return written;
 }
 
 // How many top-level X windows titled title are viewable; with focus set the topmost of them gets

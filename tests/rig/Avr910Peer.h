@@ -23,6 +23,8 @@ public:
     Avr910Peer(TargetChip& chip, Options options, Get get, Put put);
     // Answers commands until get ends. Entering and leaving programming mode and the chip
     // erase are noted on standard error ("enter", "leave", "erase"), for tests to read.
+    // Byte mode loads words ('c', 'C') into the chip's page buffer only: as a real programmer,
+    // the peer writes a page on 'm' alone, the page that holds the address register.
     void run();
 
 private:
@@ -32,16 +34,12 @@ private:
     void universal(int count);
     void put(uint8_t byte) { output(&byte, 1); }
     void ack() { put(0x0D); }
-    // Byte mode loads words into the page buffer; the programmer writes the page when its
-    // last word is loaded or another command follows.
-    void flushPage();
 
     TargetChip& chip;
     Options options;
     Get input;
     Put output;
     uint32_t address = 0;  // words for flash, bytes for EEPROM
-    uint32_t pendingPage = 0;
 };
 
 }  // namespace rig

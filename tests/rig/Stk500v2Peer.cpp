@@ -198,8 +198,11 @@ std::vector<uint8_t> Stk500v2Peer::answer(uint8_t sequence, const std::vector<ui
         if (id == CMD_PROGRAM_FLASH_ISP) {
             programFlash(body.data() + 10, count, at(3));
         } else {
-            for (uint32_t i = 0; i < count; i++)
-                chip.writeEeprom(address + i, body[10 + i]);
+            for (uint32_t i = 0; i < count; i++) {
+                const int64_t at = address + i, swap = options.swapEeprom;
+                const bool swapped = swap >= 0 && (at == swap || at == swap + 1);
+                chip.writeEeprom(uint32_t(swapped ? 2 * swap + 1 - at : at), body[10 + i]);
+            }
             address += count;
         }
         return ok;

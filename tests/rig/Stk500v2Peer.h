@@ -24,6 +24,9 @@ public:
         int damageAnswer = 0;
         // Answers this many messages and then none; -1: all.
         int silentAfter = -1;
+        // EEPROM bytes N and N + 1 are stored each in the other's place, a fault their sum
+        // does not show; -1: none.
+        int swapEeprom = -1;
     };
     using Get = std::function<int()>;
     using Put = std::function<void(const uint8_t*, size_t)>;

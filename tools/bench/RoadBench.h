@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "gui/SResources.h"
 #include "platform/UiThread.h"
+#include "rig/SimBoard.h"
 
 extern char** environ;
 
@@ -50,6 +52,15 @@ inline std::string setUp()
     return folder;
 }
 
+// A fresh simulated ATmega328P with optiboot at 115200 Bd.
+inline rig::SimBoard::Config optibootBoard()
+{
+    rig::SimBoard::Config config;
+    config.mcu = "atmega328p";
+    config.images = {rig::SimBoard::firmware("optiboot_atmega328.hex")};
+    return config;
+}
+
 inline SMem randomImage(int size)
 {
     SMem image(size);
@@ -57,6 +68,18 @@ inline SMem randomImage(int size)
     for (int i = 0; i < size; ++i)
         image.getBuffer()[i] = static_cast<unsigned char>(random());
     return image;
+}
+
+// The time the bytes a paced peer counted ("bytes in N out M" on its log) need on its line at
+// baud, 10 bits a byte; -1 when the peer wrote no counts. The peer must have ended.
+inline double lineSeconds(const rig::SimBoard& board, long baud)
+{
+    long in = 0, out = 0;
+    const std::string log = board.log();
+    const size_t at = log.rfind("bytes in ");
+    if (at == std::string::npos || std::sscanf(log.c_str() + at, "bytes in %ld out %ld", &in, &out) != 2)
+        return -1;
+    return double(in + out) * 10 / double(baud);
 }
 
 // A tool as a user starts it, its output into a log file; its exit status.

@@ -1,0 +1,139 @@
+// Burn input files: reading by extension, splitting ELF files with avr-objcopy, temporary files.
+#include "TELBO_BRENNIX_PKG/InputFile.h"
+
+#include "KIV_SYSTEM/SFile.h"
+#include "KIV_SYSTEM/SFileFind.h"
+#include "KIV_SYSTEM/SFileSystem.h"
+#include "KIV_SYSTEM/SMem.h"
+#include "KIV_UTIL/SStringList.h"
+#include "device/SHexFile.h"
+
+namespace {
+
+// Every temporary file handed out, in order.
+SStringList& tempFiles()
+{
+    static SStringList list;
+    return list;
+}
+
+// The options that pick one memory of an ELF file for avr-objcopy.
+const char* const splitOptions[][6] = {
+    {"-R", ".eeprom", "-R", ".fuse", "-R", ".lock"},
+    {"-j", ".eeprom", "--change-section-lma", ".eeprom=0", nullptr, nullptr},
+    {"-j", ".fuse", "--change-section-lma", ".fuse=0", nullptr, nullptr},
+    {"-j", ".lock", "--change-section-lma", ".lock=0", nullptr, nullptr},
+};
+
+// The seconds avr-objcopy may take.
+const int splitTimeoutSeconds = 120;
+
+}  // namespace
+
+SString InputFile::createTempName()
+{
+    SString name = SFileSystem::getTempFileName("kiv", 0);
+    tempFiles().add(name);
+    return name;
+}
+
+void InputFile::deleteTempFiles()
+{
+    SStringList& list = tempFiles();
+    for (int i = 0; i < list.getCount(); ++i)
+        if (!list.getAt(i).isEmpty() && SFileFind::exists(list.getAt(i)))
+            SFileSystem::deleteFile(list.getAt(i), 1);
+    list.removeAll();
+}
+
+int InputFile::readFile(const SString& path, SMem& image, SString* error)
+{
+    if (path.isEmpty() || !SFileFind::exists(path))
+        return 0;
+    SString extension = SFileSystem::getExtension(path);
+    extension.toUpper();
+    SString reason;
+    if (extension == "HEX" || extension == "EEP" || extension == "FHX" || extension == "LHX" || extension == "TMP") {
+        SHexFile hex;
+        if (hex.read(path, image))
+            return 1;
+        reason = hex.getErrorText();
+        if (extension != "EEP" && extension != "TMP") {
+            if (error)
+                *error = reason;
+            return 0;
+        }
+    }
+    int ok = SFile::readFile(path, image, &reason);
+    if (!ok && error)
+        *error = reason;
+    return ok;
+}
+
+SString InputFile::extractElf(const SString& elfFile, int memory, SString* error, const SString& toolFolder)
+{
+    if (elfFile.isEmpty() || !SFileFind::exists(elfFile))
+        return SString();
+    SString reason;
+    SString tool = SFileSystem::findTool("avr-objcopy", toolFolder);
+    SString temp = tool.isEmpty() ? SString() : createTempName();
+    if (tool.isEmpty()) {
+        reason = "³³errorNoObjcopy³³avr-objcopy wurde nicht gefunden.";
+    } else if (temp.isEmpty()) {
+        reason = "³³errorTempFile³³Es konnte keine temporäre Datei angelegt werden.";
+    } else {
+        // An argument vector: a file name can never become an option of the tool.
+        SStringList arguments;
+        for (const char* option : splitOptions[memory < Flash || memory > Lock ? Flash : memory])
+            if (option)
+                arguments.add(option);
+        for (const char* option : {"-O", "ihex"})
+            arguments.add(option);
+        arguments.add(SFileSystem::getFullPath(elfFile));
+        arguments.add(temp);
+        SString parameters = SFileSystem::quoteArguments(arguments);
+        int exitCode = -1;
+        if (SFileSystem::run(tool, parameters, "", 0, &reason, splitTimeoutSeconds, &exitCode) && exitCode == 0)
+            return temp;
+        // A split that failed may have left a file in part: it must never be burnt.
+        if (reason.isEmpty())
+            reason.format("³³errorObjcopyExit³³avr-objcopy endete mit dem Fehlercode %d: %s %s", exitCode,
+                          tool.getBuffer(), parameters.getBuffer());
+    }
+    if (error)
+        *error += reason;
+    return SString();
+}
+
+int InputFile::memoryOf(const SString& memoryName)
+{
+    if (memoryName == "EEprom")
+        return Eeprom;
+    if (memoryName == "Fuse")
+        return Fuse;
+    if (memoryName == "Lock")
+        return Lock;
+    return Flash;
+}
+
+int InputFile::readMemory(const SString& file, const SString& memoryName, const SString& toolFolder, SMem& image)
+{
+    SString path = file;
+    if (SFileSystem::getExtension(file) == "elf")
+        path = extractElf(file, memoryOf(memoryName), nullptr, toolFolder);
+    return readFile(path, image);
+}
+
+int InputFile::getSize(const SString& file, const SString& memoryName, const SString& toolFolder)
+{
+    SMem image(0);
+    return readMemory(file, memoryName, toolFolder, image) ? image.getSize() : 0;
+}
+
+SString InputFile::getHexDump(const SString& file, const SString& memoryName, int bytesPerLine,
+                              const SString& toolFolder)
+{
+    SMem image(0);
+    readMemory(file, memoryName, toolFolder, image);
+    return image.toHexDump(bytesPerLine);
+}

@@ -1,0 +1,219 @@
+// The build steps with the real tool chain: C with avr-gcc, the GNU assembler with the generated
+// include files for the ATmega8 and the ATmega2560, avra; errors, cancelling and refused options.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+#include "MainWndFixture.h"
+#include "timer/STimerEvent.h"
+// Xlib last: its macros clash with the names above
+#include "platform/Gdi.h"
+#include "gui/XInput.h"
+
+namespace {
+
+// Runs an action once, after ms, from the message loop (also inside a tool's wait).
+class Later : public STimerEvent {
+public:
+    Later(int ms, std::function<void()> work) : action(std::move(work)) { startTimer(ms, 0, 0, 1); }
+    void onTimer(int timerId, int, int, int) override
+    {
+        stopTimer(timerId);
+        action();
+    }
+    std::function<void()> action;
+};
+
+class BuildStepsTest : public MainWndFixture {
+protected:
+    // Opens the copy, finds its tools, fills the parameters and sets the language's schema.
+    void prepare(const std::string& fixture, const std::string& name, const char* mcu, const char* sim,
+                 const char* compilerOptions = "", const char* linkerOptions = "")
+    {
+        prepareOpened(openCopy(fixture, name), mcu, sim, compilerOptions, linkerOptions);
+    }
+
+    void prepareOpened(const std::string& source, const char* mcu, const char* sim, const char* compilerOptions = "",
+                       const char* linkerOptions = "")
+    {
+        path = source;
+        tools.removeAll();
+        params.removeAll();
+        ASSERT_EQ(mainWnd.detectTools(tools), 1) << paneText();
+        fillParams(params, path, mcu, sim, compilerOptions, linkerOptions);
+        mainWnd.outputWindow.view.converter.init("output_avr_" + tools.get("sprache") + ".ini");
+    }
+
+    std::string besideSource(const std::string& extension)
+    {
+        return path.substr(0, path.rfind('.')) + extension;
+    }
+
+    std::string path;
+    SMapStringToString tools;
+    SMapStringToString params;
+};
+
+TEST_F(BuildStepsTest, ACSourceIsCompiledAndLinkedToAnElfWithItsStepsInThePane)
+{
+    prepare("blink.c", "blink.c", "ATmega8", "avr4", "-Os");
+    EXPECT_EQ(str(tools.get("compilerExe")), "/usr/bin/avr-gcc");
+    EXPECT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
+    EXPECT_EQ(mainWnd.linkAndConvert(params, tools), 1) << paneText();
+    EXPECT_TRUE(pathExists(besideSource(".elf")));
+    EXPECT_FALSE(pathExists(besideSource(".hex"))) << "C has no conversion step";
+    std::string text = paneText();
+    EXPECT_NE(text.find("Hinweis: Um den vollen Funktionsumfang von C/C++ nutzen zu können"), std::string::npos);
+    EXPECT_LT(text.find("compilieren ..."), text.find("linken ..."));
+    EXPECT_EQ(text.find("konvertiere"), std::string::npos);
+}
+
+TEST_F(BuildStepsTest, AFileTitleWithBlanksQuotesAndUmlautsBuildsAsOneArgument)
+{
+    prepare("blink.c", "Mein \"Blink\" ü 'x'.cpp", "ATmega8", "avr4", "-Os -DGRUSS=\"\\\"a b\\\"\"");
+    EXPECT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
+    EXPECT_EQ(mainWnd.linkAndConvert(params, tools), 1) << paneText();
+    EXPECT_TRUE(pathExists(besideSource(".elf")));
+    EXPECT_EQ(paneText().find("Funktionsumfang"), std::string::npos) << "no notice for .cpp";
+}
+
+TEST_F(BuildStepsTest, ACompileErrorBecomesALinkThatTakesTheEditorToItsLine)
+{
+    writeBytes(work / "blink.c", "int main(void)\n{\n    int a = 1;\n    return b;\n}\n");
+    ASSERT_EQ(mainWnd.editor.openFile((work / "blink.c").c_str()), 1);
+    prepareOpened(work / "blink.c", "ATmega8", "avr4");
+    EXPECT_EQ(mainWnd.compileSource(params, tools), 0) << "avr-gcc's exit code decides";
+    EXPECT_FALSE(pathExists(besideSource(".o")));
+    ASSERT_EQ(script("String(!!document.querySelector(\"a[href='tumo:blink.c:4']\"))"), "true") << paneHtml();
+    std::string box = script("(r => [r.left, r.top, r.width, r.height].map(Math.round).join(','))"
+                             "(document.querySelector(\"a[href='tumo:blink.c:4']\").getBoundingClientRect())");
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(box.c_str(), "%d,%d,%d,%d", &left, &top, &width, &height), 4) << box;
+    HWND view = mainWnd.outputWindow.view.SIEControl::handle;
+    // The web process paints on its own time: the link's text shows when its row is no longer white.
+    ASSERT_TRUE(xinput::pumpUntil(
+        [&] {
+            for (int x = left; x < left + width; ++x)
+                if (xinput::pixel(view, x, top + height / 2) != RGB(255, 255, 255))
+                    return true;
+            return false;
+        },
+        10000));
+    ASSERT_TRUE(xinput::screenshot(mainWnd.handle, "output-compile-error"));
+
+    POINT at = xinput::onScreen(view, left + width / 2, top + height / 2);
+    xinput::focusFollowsPointer();
+    xinput::moveTo(at.x, at.y);
+    xinput::button(1, true);
+    xinput::button(1, false);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return mainWnd.editor.cursor.row == 3; }, 10000));
+    EXPECT_EQ(mainWnd.editor.highlightedLine, 3);
+    for (const std::string& shown : boxes)
+        EXPECT_EQ(shown.find("anderen Datei"), std::string::npos) << shown;
+}
+
+TEST_F(BuildStepsTest, GnuAssemblerBuildsForEachProcessorWithItsGeneratedIncludeFile)
+{
+    struct Case {
+        const char* mcu;
+        const char* sim;
+        const char* ddrb;  // out DDRB, r16 as the HEX file holds it
+    } cases[] = {{"ATmega8", "avr4", "07BB"}, {"ATmega2560", "avr6", "04B9"}};
+    for (const Case& c : cases) {
+        mainWnd.outputWindow.clearOutput();
+        prepare("blink.s", std::string("blink_") + c.mcu + ".s", c.mcu, c.sim);
+        EXPECT_EQ(str(tools.get("dialekt")), "gnu");
+        EXPECT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
+        EXPECT_EQ(mainWnd.linkAndConvert(params, tools), 1) << paneText();
+        std::string hex = readBytes(besideSource(".hex"));
+        EXPECT_NE(hex.find(std::string("0FEF") + c.ddrb), std::string::npos) << c.mcu << ": " << hex;
+        std::string lower = str(params.get("mcu"));
+        EXPECT_EQ(readBytes(resources() + "/AVR.H"), ".include \"" + resources() + "/AVR_" + lower + ".H\"\r\n");
+        std::string text = paneText();
+        EXPECT_LT(text.find("linken ..."), text.find("konvertiere ...")) << text;
+    }
+}
+
+TEST_F(BuildStepsTest, IncludeFilesAreMadeOnceAndTheToolChainsOwnIsPreferred)
+{
+    prepare("blink.s", "blink.s", "ATmega8", "avr4");
+    ASSERT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
+    std::string generated = resources() + "/AVR_atmega8.H";
+    std::ofstream(generated, std::ios::app) << "; vom Nutzer ergänzt\r\n";
+    ASSERT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
+    EXPECT_NE(readBytes(generated).find("vom Nutzer ergänzt"), std::string::npos) << "used again, not made again";
+
+    // A file beside avr-libc's headers of the configured tool chain wins.
+    TempFolder root;
+    std::filesystem::create_directories(root / "lib/avr/include");
+    std::filesystem::copy_file(generated, root / "lib/avr/include/AVR_atmega8.H");
+    std::filesystem::remove(generated);
+    setSetting("winavrPath", root.path);
+    ASSERT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
+    EXPECT_EQ(readBytes(resources() + "/AVR.H"), ".include \"" + root.path + "/lib/avr/include/AVR_atmega8.H\"\r\n");
+    EXPECT_FALSE(pathExists(generated));
+
+    // Without a resource folder nothing can be written: the assembler names what it misses.
+    std::filesystem::remove_all(resources());
+    EXPECT_EQ(mainWnd.compileSource(params, tools), 0);
+    EXPECT_NE(paneText().find("AVR.H"), std::string::npos) << paneText();
+}
+
+TEST_F(BuildStepsTest, AvraFailsOnAnErrorAndOnAnUnknownOptionThatItExitsZeroFor)
+{
+    prepare("blink.asm", "blink.asm", "ATmega8", "avr4");
+    EXPECT_EQ(str(tools.get("dialekt")), "atmel");
+    EXPECT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
+    EXPECT_EQ(mainWnd.linkAndConvert(params, tools), 1) << "nothing to link";
+    EXPECT_TRUE(pathExists(besideSource(".hex")));
+    EXPECT_NE(readBytes(besideSource(".eep")).find(":03000000010203F7"), std::string::npos);
+
+    params.set("COMPOPTIONS", "-v1");
+    EXPECT_EQ(mainWnd.compileSource(params, tools), 0) << "avra says \"Unknown option\" and leaves no HEX file";
+    EXPECT_FALSE(pathExists(besideSource(".hex")));
+    EXPECT_NE(paneText().find("hat die Datei blink.hex nicht erzeugt"), std::string::npos) << paneText();
+
+    params.set("COMPOPTIONS", "");
+    std::ofstream(path, std::ios::app) << "    foo r1\n";
+    EXPECT_EQ(mainWnd.compileSource(params, tools), 0);
+    EXPECT_NE(paneHtml().find("tumo:blink.asm:13"), std::string::npos) << paneHtml();
+}
+
+TEST_F(BuildStepsTest, ARunCancelledThroughTheRunnerFailsItsStepAndNoLaterStepRuns)
+{
+    prepare("blink.s", "blink.s", "ATmega8", "avr4");
+    tools.set("linkerExe", "/bin/sleep");
+    tools.set("linkerPara", "30");
+    Later cancel(300, [this] { mainWnd.outputWindow.view.cancelRun(); });
+    EXPECT_EQ(mainWnd.linkAndConvert(params, tools), 0);
+    EXPECT_EQ(paneText().find("konvertiere"), std::string::npos);
+    EXPECT_FALSE(pathExists(besideSource(".hex")));
+}
+
+TEST_F(BuildStepsTest, RefusedOptionsGiveTheGermanLineAndStartNothing)
+{
+    prepare("blink.c", "blink.c", "ATmega8", "avr4");
+    const char* refused[] = {"-wrapper gdb,--args", "-fplugin=/tmp/x.so", "-fplugin-arg-x-y=1", "-specs=eigen",
+                             "--specs=eigen", "-B/tmp/werkzeug", "-B /tmp/werkzeug", "@optionen.txt",
+                             "-o /tmp/anderswo.o", "-o/tmp/anderswo.o"};
+    for (const char* options : refused) {
+        mainWnd.outputWindow.clearOutput();
+        params.set("COMPOPTIONS", (std::string("-Os ") + options).c_str());
+        EXPECT_EQ(mainWnd.compileSource(params, tools), 0) << options;
+        std::string option = std::string(options).substr(0, std::string(options).find(' '));
+        EXPECT_NE(paneText().find("FEHLER: Die Option " + option + " ist in den Optionen des Quelltextes nicht erlaubt"),
+                  std::string::npos)
+            << paneText();
+        EXPECT_FALSE(pathExists(besideSource(".o"))) << options;
+    }
+    params.set("COMPOPTIONS", "-Os");
+    ASSERT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
+    params.set("LINKOPTIONS", "-Wl,-Map=blink.map -o kopie.elf");
+    EXPECT_EQ(mainWnd.linkAndConvert(params, tools), 0);
+    EXPECT_FALSE(pathExists(besideSource(".elf")));
+    EXPECT_FALSE(pathExists(work / "kopie.elf"));
+}
+
+}  // namespace
