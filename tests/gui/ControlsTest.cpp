@@ -340,6 +340,25 @@ TEST_F(ControlsTest, ALabelFollowsItsOwnerWhereverItMoves)
     }
 }
 
+// Combo boxes made with the height of their dropped list, one under the other as a settings dialog
+// lays them out: each window is as high as its box, and a click into the lower one's field types there.
+TEST_F(ControlsTest, ComboBoxesAreAsHighAsTheirBoxAndTakeTheClicksOnThem)
+{
+    SComboBox upper, lower;
+    upper.createCtrl(&host, "oben", 40, 20, 150, 200, 0);
+    lower.createCtrl(&host, "unten", 40, 50, 150, 200, 0);
+    const int height = upper.getWindowRect(0).height;
+    EXPECT_GT(height, 10);
+    EXPECT_LT(height, 30);
+    xinput::focusFollowsPointer();
+    SSize size = lower.getClientSize();
+    xinput::click(lower.handle, size.width / 2, size.height / 2);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return lower.hasFocus() != 0; })) << "the upper box's rest took the click";
+    xinput::tap(XK_x);
+    EXPECT_TRUE(xinput::pumpUntil([&] { return lower.getWindowText() == SString("untenx"); }));
+    EXPECT_EQ(upper.getWindowText(), SString("oben"));
+}
+
 TEST_F(ControlsTest, EnterAndEscapeClickTheDefaultAndTheCancelButton)
 {
     SButtonCtrl plain, defaultButton, cancel;
