@@ -17,8 +17,8 @@
 #include "html/SHtmlWindow2.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
-#include "timer/STimerEvent.h"
-#include "SourceResources.h"
+#include "support/Later.h"
+#include "IdeTest.h"
 // Xlib last: its macros clash with the names above
 #include "platform/Gdi.h"
 #include "gui/XInput.h"
@@ -67,33 +67,11 @@ public:
     std::vector<std::string> texts;
 };
 
-// Runs an action once, after ms, from the message loop (also inside a tool's wait).
-class Later : public STimerEvent {
-public:
-    Later(int ms, std::function<void()> work) : action(std::move(work)) { id = startTimer(ms, 0, 0, 1); }
-    void onTimer(int timerId, int, int, int) override
-    {
-        stopTimer(timerId);
-        action();
-    }
-    int id;
-    std::function<void()> action;
-};
-
-class HTMLOutputPaneTest : public testing::Test {
+class HTMLOutputPaneTest : public IdeTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        useSourceResources();
-    }
-
     void SetUp() override
     {
-        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
-            boxes.push_back(request.text);
-            return IDOK;
-        });
+        IdeTest::SetUp();
         frame.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
         frame.designedRect.set(0, 0, 720, 420, 0);
         ASSERT_TRUE(frame.create(nullptr));
@@ -112,7 +90,7 @@ protected:
     void TearDown() override
     {
         application.mainWindow = nullptr;
-        setMessageBoxPresenter(nullptr);
+        IdeTest::TearDown();
     }
 
     bool loaded() { return pane.view.waitForLoads(1, 30000); }
@@ -141,7 +119,6 @@ protected:
     Frame frame;
     LinkTarget target;
     HTMLOutputWindow pane;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(HTMLOutputPaneTest, AWriteBeforeTheBlankPageHasLoadedStartsThePageWithTheStylePage)
@@ -271,7 +248,7 @@ TEST_F(HTMLOutputPaneTest, TheBarKeepsItsPlaceAndItsButtonsCancelAndClose)
     // "X" while a tool runs keeps the pane; the run cancelled through the runner ends it.
     int closeX = pane.closeButton.getWindowRect(0).x + 10;
     int shownDuringRun = -1, layoutsDuringRun = -1;
-    Later click(300, [&] {
+    testsupport::Later click(300, [&] {
         xinput::click(pane.handle, closeX, 10);
         shownDuringRun = pane.shown;
         layoutsDuringRun = frame.layouts;

@@ -48,33 +48,6 @@ rig::SimBoard::Config bootloader(const char* pace)
     return config;
 }
 
-// Writes the dialog as the screen shows it into the folder PENDRIX_SCREENSHOTS names, when it is set.
-void screenshot(HWND window, const char* name)
-{
-    const char* folder = getenv("PENDRIX_SCREENSHOTS");
-    if (!folder)
-        return;
-    RECT client{};
-    GetClientRect(window, &client);
-    POINT origin = xinput::onScreen(window, 0, 0);
-    XImage* image = XGetImage(xinput::display(), DefaultRootWindow(xinput::display()), origin.x, origin.y,
-                              unsigned(client.right), unsigned(client.bottom), AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    std::string path = std::string(folder) + "/" + name + ".ppm";
-    FILE* file = fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
-    for (int y = 0; y < image->height; y++)
-        for (int x = 0; x < image->width; x++) {
-            unsigned long value = XGetPixel(image, x, y);
-            unsigned char rgb[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value)};
-            fwrite(rgb, 1, 3, file);
-        }
-    fclose(file);
-    XDestroyImage(image);
-}
-
 // Steps run one per timer tick while the modal loop runs; a step returns false to be tried again. The
 // pointer's waits pump messages, so a tick may come while a step runs: it waits for the next.
 std::vector<std::function<bool()>> steps;
@@ -193,7 +166,7 @@ TEST_F(SKelvoControlBurnDialogTest, BurnsWithProgressAndClosesByTheButton)
     steps.push_back([this] {
         EXPECT_EQ(dialog->progressBar.maximum, 6200);
         EXPECT_NE(status().find("brenne Flash 6.000 Bytes"), std::string::npos) << status();
-        screenshot(dialog->handle, "burn-dialog");
+        EXPECT_TRUE(xinput::screenshot(dialog->handle, "burn-dialog"));
         return true;
     });
     waitForEnd();

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <random>
 #include <string>
@@ -15,6 +16,7 @@
 #include "KIV_SYSTEM/SMem.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "gui/SResources.h"
+#include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 
 extern char** environ;
@@ -47,6 +49,18 @@ inline std::string setUp()
     globalResources.resourceIni.open((folder + "/KIV-Resourcen/resource.ini").c_str(), 0, 1);
     avrMcuXml.init();
     avrMcuXml.setMcu("ATmega328P");
+    return folder;
+}
+
+// As setUp, with the program's pages from the folder pages; boxes are written to standard error.
+inline std::string setUpWithPages(const char* pages)
+{
+    std::string folder = setUp();
+    globalResources.addResourcePath(pages);
+    setMessageBoxPresenter([](const MessageBoxRequest& request) {
+        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
+        return IDOK;
+    });
     return folder;
 }
 

@@ -10,7 +10,6 @@
 #include "app/MainWnd.h"
 #include "gui/SApplication.h"
 #include "gui/SApplicationBasic.h"
-#include "platform/MessageBox.h"
 
 namespace {
 
@@ -49,12 +48,7 @@ void fill(SMapStringToString& params, const std::string& path)
 int main()
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::string folder = road::setUp();
-    globalResources.addResourcePath(PENDRIX_RESOURCES);
-    setMessageBoxPresenter([](const MessageBoxRequest& request) {
-        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
-        return IDOK;
-    });
+    std::string folder = road::setUpWithPages(PENDRIX_RESOURCES);
     applicationBasic.programDirectory = folder.c_str();
     std::string compiler = SFileSystem::findTool("avr-gcc", "").getBuffer();
     if (compiler.empty()) {

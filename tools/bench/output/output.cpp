@@ -11,7 +11,6 @@
 #include "app/HTMLOutputWindow.h"
 #include "gui/SApplication.h"
 #include "html/SHtmlWindow2.h"
-#include "platform/MessageBox.h"
 
 namespace {
 
@@ -47,12 +46,7 @@ int pageHeight(SIEControl& view)
 int main()
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    std::string folder = road::setUp();
-    globalResources.addResourcePath(PENDRIX_RESOURCES);
-    setMessageBoxPresenter([](const MessageBoxRequest& request) {
-        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
-        return IDOK;
-    });
+    std::string folder = road::setUpWithPages(PENDRIX_RESOURCES);
     std::string text = warnings();
     std::string file = folder + "/warnungen.txt";
     std::ofstream(file) << text;
