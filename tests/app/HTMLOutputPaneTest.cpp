@@ -152,6 +152,16 @@ TEST_F(HTMLOutputPaneTest, AToolsLinesReachThePageConvertedWithItsUnterminatedLa
     EXPECT_EQ(pane.view.getLastExitCode(), -1) << "no earlier code passes for the failed start";
 }
 
+TEST_F(HTMLOutputPaneTest, AQueuedRunShowsTheCancelButtonAndItsTitle)
+{
+    ASSERT_TRUE(loaded());
+    pane.view.addEntry("Liste <1>", "/bin/true", "", "", 1);
+    pane.view.runNext();
+    ASSERT_TRUE(xinput::pumpUntil([&] { return pane.view.isRunning() == 0; }));
+    EXPECT_TRUE(IsWindowVisible(pane.cancelButton.handle));
+    EXPECT_EQ(bodyText(), "Liste <1>...........\n") << "the title as text";
+}
+
 TEST_F(HTMLOutputPaneTest, ClearingLeavesTheStylePageAndAnchorsCountFromZeroAgain)
 {
     ASSERT_TRUE(loaded());
