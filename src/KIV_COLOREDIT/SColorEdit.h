@@ -48,6 +48,11 @@ public:
     virtual void paintText(SDevice* target, ScePrintDok* page, int pageIndex);
     // Shows the text's pages modally; "%a" in header and footer is the page number, "%s" the page count.
     void printPreview(const SString& header, const SString& footer);
+    // The board wiring the text describes: config "wires=" + description, "file=" + name in
+    // [Files] of the resource iniFile, or the language ("s", "asm", "c") whose head comments hold
+    // it; keyPattern matches one connector name. A missing named description goes to errors.
+    SString getWiringDescription(const SString& config, const SString& iniFile, const SString& keyPattern,
+                                 SString& errors);
     virtual void initParts();
 
     // Metrics and font.

@@ -1,10 +1,12 @@
-// The editor control's editing operations: insert, delete, indent, text, clipboard with HTML, search and bookmarks.
+// The editor control's editing operations: insert, delete, indent, text, clipboard with HTML, search, bookmarks
+// and the wiring description of the head comments.
 #include <algorithm>
 
 #include "KIV_COLOREDIT/SColorEdit.h"
 #include "KIV_COLOREDIT/SceLanguage.h"
 #include "KIV_COLOREDIT_SYNTAX/SceRul.h"
 #include "KIV_COLOREDIT_SYNTAX/SceStyle.h"
+#include "KIV_COLOREDIT_SYNTAX/SceWiringDescription.h"
 #include "gui/SClipboard.h"
 #include "gui/SColorMap.h"
 
@@ -221,6 +223,12 @@ SString SColorEdit::getSelectedText()
     int fromRow, fromColumn, toRow, toColumn;
     cursor.getSelection(fromRow, fromColumn, toRow, toColumn);
     return document.lines.getText(fromRow, fromColumn, toRow, toColumn);
+}
+
+SString SColorEdit::getWiringDescription(const SString& config, const SString& iniFile, const SString& keyPattern,
+                                         SString& errors)
+{
+    return SceWiringDescription::getWiringDescription(document.lines, config, iniFile, keyPattern, errors);
 }
 
 SString SColorEdit::exportHtml(int selectionOnly)

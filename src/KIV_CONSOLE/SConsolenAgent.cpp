@@ -115,11 +115,6 @@ int SConsolenAgent::start(const SString& program, const SString& arguments, cons
             {ChildStream::Error, "Fehler beim Erzeugen einer Pipe (ChildStder) in CConsolenAgent"},
         };
         for (const auto& pipe : pipes) {
-            // Error output that is read shares the output pipe: lines stay in the order written.
-            if (pipe.stream == ChildStream::Error && readStderr && child->hasPipe(ChildStream::Output)) {
-                child->joinErrorToOutput();
-                continue;
-            }
             int code = child->openPipe(pipe.stream);
             if (code != 0)
                 error.show(pipe.text, code, "Fehler !", MB_ICONERROR);
@@ -170,6 +165,7 @@ void SConsolenAgent::clearOutput()
 {
     readPipes();
     outputBuffer = "";
+    errorBuffer = "";
     lines.removeAll();
 }
 
@@ -279,26 +275,59 @@ int SConsolenAgent::readPipes()
 {
     if (noPipe || !child)
         return 0;
+    // What was collected comes in the order it came, each piece to its own stream's line, so
+    // that a line one stream leaves open is not glued to the other stream's next line.
+    char chunk[chunkBytes];
+    ChildStream stream;
+    for (int waiting; (waiting = child->nextCollected(stream)) > 0;) {
+        const int n = child->read(stream, chunk, waiting < chunkBytes ? waiting : chunkBytes);
+        if (n <= 0)
+            break;
+        if (stream == ChildStream::Output || readStderr)
+            take(stream, chunk, n);
+    }
+    // Then what the pipes hold that was not collected yet.
     int ok = 1;
     if (readStderr && child->hasPipe(ChildStream::Error))
         ok &= drain(ChildStream::Error);
     if (child->hasPipe(ChildStream::Output))
         ok &= drain(ChildStream::Output);
-    if (lineMode) {
-        splitLines();
-        // Once the child has been reaped everything it wrote has been read: an unfinished
-        // last line is its last line.
-        if (child->hasEnded() && !outputBuffer.isEmpty()) {
-            lines.add(outputBuffer);
-            outputBuffer = "";
+    // Once the child has been reaped everything it wrote has been read: an unfinished last
+    // line is its stream's last line.
+    if (lineMode && child->hasEnded()) {
+        for (SString* partial : {&outputBuffer, &errorBuffer}) {
+            if (!partial->isEmpty())
+                lines.add(*partial);
+            *partial = "";
         }
     }
     return ok;
 }
 
-// Reads what had been collected and what the pipe held when we looked, in chunks; output
-// written meanwhile waits for the next look, so a child that never stops writing cannot hold
-// the thread here.
+void SConsolenAgent::take(ChildStream stream, const char* bytes, int count)
+{
+    lastOutputTime = STime::getMilliseconds();
+    // In line mode each stream keeps its own unfinished line; otherwise all is one text.
+    SString& buffer = lineMode && stream == ChildStream::Error ? errorBuffer : outputBuffer;
+    // One growth for all that comes, where the text would otherwise grow a little per piece.
+    long long needed = static_cast<long long>(buffer.getLength()) + count + 1;
+    if (needed > buffer.getCapacity() && needed < INT_MAX)
+        buffer.reserve(static_cast<int>(needed));
+    // Text ends at a NUL byte: a NUL in the output is dropped, the bytes after it are kept.
+    for (int from = 0; from < count;) {
+        const char* nul = static_cast<const char*>(std::memchr(bytes + from, 0, static_cast<size_t>(count - from)));
+        int end = nul ? static_cast<int>(nul - bytes) : count;
+        // Output is data: taken as bytes, never through the translating assignment.
+        if (end > from)
+            buffer.append(SString::fromBytes(bytes + from, end - from));
+        from = end + 1;
+    }
+    if (lineMode)
+        splitLines(buffer);
+}
+
+// Reads what the pipe held when we looked, in chunks; output written meanwhile waits for the
+// next look, so a child that never stops writing cannot hold the thread here.
 int SConsolenAgent::drain(ChildStream stream)
 {
     int available = child->pending(stream);
@@ -306,10 +335,6 @@ int SConsolenAgent::drain(ChildStream stream)
         error.show("SConsolenAgent::readFromStream(..)", errno, "Fehler !", MB_ICONERROR);
         return 0;
     }
-    // One growth for all that waits, where the text would otherwise grow a little per chunk.
-    long long needed = static_cast<long long>(outputBuffer.getLength()) + available + 1;
-    if (needed > outputBuffer.getCapacity() && needed < INT_MAX)
-        outputBuffer.reserve(static_cast<int>(needed));
     char chunk[chunkBytes];
     while (available > 0) {
         int n = child->read(stream, chunk, available < chunkBytes ? available : chunkBytes);
@@ -319,28 +344,19 @@ int SConsolenAgent::drain(ChildStream stream)
         if (n == 0)
             break;
         available -= n;
-        lastOutputTime = STime::getMilliseconds();
-        // Text ends at a NUL byte: a NUL in the output is dropped, the bytes after it are kept.
-        for (int from = 0; from < n;) {
-            const char* nul = static_cast<const char*>(std::memchr(chunk + from, 0, static_cast<size_t>(n - from)));
-            int end = nul ? static_cast<int>(nul - chunk) : n;
-            // Output is data: taken as bytes, never through the translating assignment.
-            if (end > from)
-                outputBuffer.append(SString::fromBytes(chunk + from, end - from));
-            from = end + 1;
-        }
+        take(stream, chunk, n);
     }
     return 1;
 }
 
-void SConsolenAgent::splitLines()
+void SConsolenAgent::splitLines(SString& buffer)
 {
     if (lineSeparator.isEmpty())
         return;
     int consumed = 0;
-    for (int at = outputBuffer.find(lineSeparator, 0); at >= 0; at = outputBuffer.find(lineSeparator, consumed)) {
-        lines.add(outputBuffer.mid(consumed, at - consumed));
+    for (int at = buffer.find(lineSeparator, 0); at >= 0; at = buffer.find(lineSeparator, consumed)) {
+        lines.add(buffer.mid(consumed, at - consumed));
         consumed = at + lineSeparator.getLength();
     }
-    outputBuffer.remove(0, consumed);
+    buffer.remove(0, consumed);
 }

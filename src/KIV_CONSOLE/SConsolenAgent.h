@@ -13,10 +13,11 @@ class ChildProcess;
 enum class ChildStream;
 }
 
-// Everything runs on the user-interface thread: the child's output is collected from its pipe
+// Everything runs on the user-interface thread: the child's output is collected from its pipes
 // whenever it writes; a 200 ms window-less timer hands new output to onOutput and reports the
-// child's end once through onFinishedProcess. Error output that is read shares the output
-// pipe, so lines come in the order written. The child is started from an argument vector, never through a shell.
+// child's end once through onFinishedProcess. Output and error output have pipes of their own:
+// in line mode each keeps its unfinished line, and lines come in the order their pieces were
+// collected. The child is started from an argument vector, never through a shell.
 class SConsolenAgent : public STimerEvent {
 public:
     // Exit code while the child runs, as the callers know it.
@@ -76,8 +77,10 @@ protected:
     int lastErrorCode;
     SString environmentEdits;
     int state;
-    // Output read and not yet taken; in line mode only the unfinished last line.
+    // Output read and not yet taken; in line mode only the unfinished last line of standard
+    // output, and errorBuffer that of standard error.
     SString outputBuffer;
+    SString errorBuffer;
     SStringList lines;
     std::unique_ptr<platform::ChildProcess> child;
     int pollTimerId;
@@ -90,5 +93,7 @@ private:
     void pollTick(int timerId);
     int readPipes();
     int drain(platform::ChildStream stream);
-    void splitLines();
+    // Appends bytes of one stream to its text; in line mode completed lines go to the list.
+    void take(platform::ChildStream stream, const char* bytes, int count);
+    void splitLines(SString& buffer);
 };

@@ -25,7 +25,7 @@ const char* const openCaption = "Fehler SFile::open(..)";
 
 SString writeError(int code)
 {
-    return SString("Fehler beim Schreiben: ") + SSystem::getErrorText(code);
+    return SString(SFile::writeErrorText) + SSystem::getErrorText(code);
 }
 
 // A name in the folder of target that no other file has; the file is made with O_EXCL so
@@ -43,6 +43,37 @@ int createBeside(const std::string& target, std::string& name)
             return fd;
     }
     return -1;
+}
+
+// The whole content of fd from its start.
+bool readWhole(int fd, std::string& content)
+{
+    char chunk[65536];
+    for (off_t at = 0;;) {
+        ssize_t got = pread(fd, chunk, sizeof chunk, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
+        content.append(chunk, static_cast<size_t>(got));
+        at += got;
+    }
+}
+
+// Makes fd hold exactly length bytes of data, on the disk; errno tells why it did not.
+bool writeWhole(int fd, const char* data, int length)
+{
+    for (off_t at = 0; at < length;) {
+        ssize_t put = pwrite(fd, data + at, static_cast<size_t>(length - at), at);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        at += put;
+    }
+    return ftruncate(fd, length) == 0 && fsync(fd) == 0;
 }
 
 }
@@ -245,7 +276,14 @@ void SFile::flushAll()
 int SFile::replaceFile(const SString& filePath, const char* data, int length, int quiet, SString* error)
 {
     SFile file;
-    int ok = 0;
+    int ok = file.replace(filePath, data, length, quiet);
+    if (!ok && error)
+        *error = file.errorText;
+    return ok;
+}
+
+int SFile::replace(const SString& filePath, const char* data, int length, int quiet)
+{
     // Through a link the link stays and the file it names gets the new content.
     std::string target = filePath.getBuffer();
     char resolved[PATH_MAX];
@@ -255,48 +293,78 @@ int SFile::replaceFile(const SString& filePath, const char* data, int length, in
     bool exists = !target.empty() && stat(target.c_str(), &old) == 0;
     if (filePath.isEmpty() || (exists && !S_ISREG(old.st_mode))) {
         // Devices and pipes cannot be replaced; they are written in place.
-        if (file.open(filePath, "w+b", quiet)) {
-            ok = file.write(data, length);
-            if (ok && std::fflush(file.stream) != 0) {
-                file.errorText = writeError(errno);
-                ok = 0;
-            }
+        if (!open(filePath, "w+b", quiet))
+            return 0;
+        int ok = write(data, length);
+        if (ok && std::fflush(stream) != 0) {
+            errorText = writeError(errno);
+            ok = 0;
         }
-    } else {
-        std::string temporary;
-        bool writable = !exists || access(target.c_str(), W_OK) == 0;
-        int fd = writable ? createBeside(target, temporary) : -1;
-        int code = errno;
-        if (!writable) {
-            file.fail(SString("Die Datei '") + filePath + "' ist schreibgeschützt.\r\n" + SSystem::getErrorText(code),
-                      openCaption, quiet);
-        } else if (fd < 0 && exists && (code == EACCES || code == EPERM)) {
-            // The folder takes no new file, but the file itself may be written: in place, and
-            // only a complete write on disk counts.
-            int inPlace = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-            if (inPlace < 0)
-                file.fail(SString("Fehler beim öffnen der Datei '") + filePath + "'\r\n" +
-                              SSystem::getErrorText(errno),
-                          openCaption, quiet);
-            else
-                ok = file.writeAndCommit(inPlace, data, length);
-        } else if (fd < 0) {
-            file.fail(SString("Fehler beim Anlegen der Datei '") + filePath + "'\r\n" + SSystem::getErrorText(code),
-                      openCaption, quiet);
-        } else {
-            // The new file takes the old one's place, so it takes its rights too.
-            if (exists)
-                fchmod(fd, old.st_mode & 07777);
-            ok = file.writeAndCommit(fd, data, length) && std::rename(temporary.c_str(), target.c_str()) == 0;
-            if (!ok && file.errorText.isEmpty())
-                file.errorText = writeError(errno);
-            if (!ok)
-                unlink(temporary.c_str());
-        }
+        close();
+        return ok;
     }
-    file.close();
-    if (!ok && error)
-        *error = file.errorText;
+    if (exists && access(target.c_str(), W_OK) != 0) {
+        fail(SString("Die Datei '") + filePath + "' ist schreibgeschützt.\r\n" + SSystem::getErrorText(errno),
+             openCaption, quiet);
+        return 0;
+    }
+    // A file with several names stays one file for all of them.
+    if (exists && old.st_nlink > 1)
+        return writeInPlace(filePath, target, data, length, quiet);
+    std::string temporary;
+    int fd = createBeside(target, temporary);
+    if (fd < 0) {
+        int code = errno;
+        // The folder takes no new file, but the file itself may be written.
+        if (exists && (code == EACCES || code == EPERM))
+            return writeInPlace(filePath, target, data, length, quiet);
+        fail(SString("Fehler beim Anlegen der Datei '") + filePath + "'\r\n" + SSystem::getErrorText(code), openCaption,
+             quiet);
+        return 0;
+    }
+    if (exists) {
+        // The new file takes the old one's place, so it takes its owner, group and rights too;
+        // where the user may not give it the owner or group, the old file is written in place.
+        struct stat made;
+        bool sameOwner = fstat(fd, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
+        if (!sameOwner && fchown(fd, old.st_uid, old.st_gid) != 0) {
+            ::close(fd);
+            unlink(temporary.c_str());
+            return writeInPlace(filePath, target, data, length, quiet);
+        }
+        fchmod(fd, old.st_mode & 07777);
+    }
+    int ok = writeAndCommit(fd, data, length) && std::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!ok && errorText.isEmpty())
+        errorText = writeError(errno);
+    if (!ok)
+        unlink(temporary.c_str());
+    return ok;
+}
+
+int SFile::writeInPlace(const SString& filePath, const std::string& target, const char* data, int length, int quiet)
+{
+    int fd = ::open(target.c_str(), O_RDWR | O_CLOEXEC);
+    std::string copy;
+    if (fd < 0 || !readWhole(fd, copy)) {
+        fail(SString("Fehler beim öffnen der Datei '") + filePath + "'\r\n" + SSystem::getErrorText(errno), openCaption,
+             quiet);
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    // Nothing is cut off before the new content is written, so the old content's blocks stay
+    // allocated and putting the copy back needs no new space on a full disk.
+    int ok = writeWhole(fd, data, length);
+    if (!ok) {
+        errorText = writeError(errno);
+        if (!writeWhole(fd, copy.data(), static_cast<int>(copy.size())))
+            errorText += "\r\nDer alte Inhalt der Datei konnte nicht wiederhergestellt werden.";
+    }
+    if (::close(fd) != 0 && ok) {
+        errorText = writeError(errno);
+        ok = 0;
+    }
     return ok;
 }
 
@@ -360,7 +428,7 @@ SString SFile::readFile(const SString& filePath, SString* error)
         if (error)
             *error = file.errorText;
     } else if (!utf8::isValid(text.getBuffer(), text.getLength())) {
-        std::string converted = utf8::fromWindows1252(text.getBuffer(), text.getLength());
+        std::string converted = utf8::repaired(text.getBuffer(), text.getLength());
         text = SString::fromBytes(converted.data(), static_cast<int>(converted.size()));
     }
     return text;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "KIV_UTIL/SString.h"
 
@@ -45,19 +46,27 @@ public:
     static void flushAll();
 
     // Whole files. Writing goes to a new file beside the old one that replaces it only when
-    // every byte is on disk, so a failed write leaves the old file as it was; where the folder
-    // refuses new files, a writable file is written in place. A read-only file is refused.
+    // every byte is on disk, so a failed write leaves the old file as it was; it keeps the old
+    // file's owner, group and rights. A file with several names, a file whose owner or group the
+    // user may not give a new file, and a file in a folder that refuses new files are written in
+    // place, with a copy of the old content that is put back when the write fails. A link stays
+    // and the file it names is written. A read-only file is refused.
     // The block forms show a box for an open failure only without an error out-parameter,
     // the text forms only with one.
     static int writeFile(const SString& path, const SMem& data, SString* error = nullptr);
     static int readFile(const SString& path, SMem& data, SString* error = nullptr);
     static int writeFile(const SString& path, const SString& text, SString* error = nullptr);
-    // The file as UTF-8 text: a file that is not valid UTF-8 is read as Windows-1252.
+    // The file as UTF-8 text: its well-formed UTF-8 sequences stay, every other byte is read as
+    // Windows-1252.
     // Line endings stay as they are. "" on failure.
     static SString readFile(const SString& path, SString* error = nullptr);
+    // How the error text of a failed write begins; the whole-file operations show no box for it.
+    static constexpr const char* writeErrorText = "Fehler beim Schreiben: ";
 
 private:
     static int replaceFile(const SString& path, const char* data, int length, int quiet, SString* error);
+    int replace(const SString& path, const char* data, int length, int quiet);
+    int writeInPlace(const SString& path, const std::string& target, const char* data, int length, int quiet);
     // Writes into the new file fd, flushes it to the disk and closes it; 1 when all of it succeeded.
     int writeAndCommit(int fd, const char* data, int length);
     void fail(const SString& text, const char* caption, int quiet);

@@ -200,7 +200,7 @@ int SFileIni::open(const SString& newPath, int create, int newNoSave)
         bytes[maskFlagOffset] = '-';
     }
     if (!utf8::isValid(bytes.data(), static_cast<int>(bytes.size())))
-        bytes = utf8::fromWindows1252(bytes.data(), static_cast<int>(bytes.size()));
+        bytes = utf8::repaired(bytes.data(), static_cast<int>(bytes.size()));
     lineEnd = crlf;
     bytes = toCrLf(bytes, &lineEnd);
     if (bytes.size() < 2 || bytes.compare(bytes.size() - 2, 2, crlf) != 0)

@@ -19,7 +19,7 @@ struct SIniPosition {
 
 // In memory every line ends with CR LF whatever the file uses; the file's own line ending is
 // restored when it is saved, and the file is always written as valid UTF-8 (stray bytes of a
-// value are taken as Windows-1252). A leading byte-order mark is dropped on reading. Reads search the text, writes edit it in place and mark
+// value are taken as Windows-1252, on reading too). A leading byte-order mark is dropped on reading. Reads search the text, writes edit it in place and mark
 // the object dirty; the destructor saves pending changes. Sections and keys are case-sensitive,
 // values are raw (untrimmed up to the line end). A file that begins with "[kivContentMask+" is
 // stored masked and is plain in memory, where its marker reads "[kivContentMask-".

@@ -226,6 +226,18 @@ SString SFileSystem::getFileUrl(const SString& path)
     return url;
 }
 
+SString SFileSystem::getFileStamp(const SString& path)
+{
+    struct stat info;
+    if (path.isEmpty() || stat(path, &info) != 0)
+        return SString();
+    SString stamp;
+    stamp.format("%llu:%llu:%lld:%lld.%09ld", static_cast<unsigned long long>(info.st_dev),
+                 static_cast<unsigned long long>(info.st_ino), static_cast<long long>(info.st_size),
+                 static_cast<long long>(info.st_mtim.tv_sec), info.st_mtim.tv_nsec);
+    return stamp;
+}
+
 SString SFileSystem::getFullPath(const SString& path)
 {
     if (path.isEmpty())

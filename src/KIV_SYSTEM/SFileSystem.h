@@ -25,6 +25,9 @@ public:
     static SString getCurrentDirectory();
     // "file://" and the path, with the bytes an address cannot carry escaped.
     static SString getFileUrl(const SString& path);
+    // What tells one state of a file's content from another: device, inode, size and the time
+    // of the last change to the nanosecond, through links; "" when there is no such file.
+    static SString getFileStamp(const SString& path);
 
     // The program's private temporary folder (made on first use with mode 0700, removed with
     // everything in it when the process exits), ending with "/"; "" when it cannot be made.

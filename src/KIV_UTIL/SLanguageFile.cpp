@@ -29,7 +29,7 @@ int SLanguageFile::read(const SString& path, SString& text)
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         bytes.erase(0, 3);
     if (!utf8::isValid(bytes.data(), static_cast<int>(bytes.size())))
-        bytes = utf8::fromWindows1252(bytes.data(), static_cast<int>(bytes.size()));
+        bytes = utf8::repaired(bytes.data(), static_cast<int>(bytes.size()));
     // Appended byte by byte, not assigned: a file that begins with the marker must not be translated.
     text = SString();
     text.reserve(static_cast<int>(bytes.size()) + 2);

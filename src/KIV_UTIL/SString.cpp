@@ -916,6 +916,20 @@ void SString::encodeUrl()
     storeBytes(result.buffer, result.length, true);
 }
 
+SString SString::encodedHtml() const
+{
+    SString copy = *this;
+    copy.encodeHtml();
+    return copy;
+}
+
+SString SString::encodedUrl() const
+{
+    SString copy = *this;
+    copy.encodeUrl();
+    return copy;
+}
+
 void SString::decodeUrl()
 {
     SString result;

@@ -117,6 +117,9 @@ public:
     static SString escapeHtml(const SString& text);
     void encodeUrl();
     void decodeUrl();
+    // Escaped copies, for outside text put into a page or a link.
+    SString encodedHtml() const;
+    SString encodedUrl() const;
 
 private:
     void makeEmpty();

@@ -123,6 +123,11 @@ void SStreamSplitter::stepLocked(int byte)
                     if (announced < 0 || announced > maxFrameLength) {
                         droppedFrames++;
                         finishFrame();
+                    } else if (announced == 0) {
+                        // An empty frame is whole once its prefix is: the next byte is the next id.
+                        currentDataLength = 0;
+                        deliverFrame();
+                        finishFrame();
                     } else {
                         currentDataLength = announced;
                         frameBuffer.ensureSize(announced + 1, 0, -1);
@@ -174,6 +179,10 @@ int SStreamSplitter::setRawMode(int on)
     std::lock_guard<std::mutex> guard(lock);
     const int previous = rawMode;
     rawMode = on;
+    // Bytes of the other mode (a programmer's replies) may have left a frame half read: the
+    // next byte begins a new frame.
+    if ((previous != 0) != (on != 0))
+        finishFrame();
     return previous;
 }
 

@@ -40,7 +40,7 @@ public:
     // Removes every connector of this receiver with this user value.
     int disconnect(Receiver* receiver, int user);
     int disconnectAll();
-    // Returns the previous value.
+    // Returns the previous value; a change of mode makes the next byte begin a new frame.
     int setRawMode(int on);
     void setUseStartByte(bool on);
 

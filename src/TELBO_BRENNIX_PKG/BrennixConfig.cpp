@@ -10,10 +10,13 @@
 namespace {
 
 const char* const defaults[][2] = {
-    {"chkFlash", "FALSE"},    {"dateiFlash", ""}, {"chkEEprom", "FALSE"},      {"dateiEEprom", ""},
-    {"chkFuse", "FALSE"},     {"chkFuseDontAsk", "FALSE"},                     {"chkFuseLow", "FALSE"},
-    {"fuseLow", ""},          {"chkFuseHigh", "FALSE"},                        {"fuseHigh", ""},
-    {"chkFuseExt", "FALSE"},  {"fuseExt", ""},    {"chkLock", "FALSE"},        {"lock", ""},
+    {"chkFlash", "FALSE"},    {"dateiFlash", ""},
+    {"chkEEprom", "FALSE"},   {"dateiEEprom", ""},
+    {"chkFuse", "FALSE"},     {"chkFuseDontAsk", "FALSE"},
+    {"chkFuseLow", "FALSE"},  {"fuseLow", ""},
+    {"chkFuseHigh", "FALSE"}, {"fuseHigh", ""},
+    {"chkFuseExt", "FALSE"},  {"fuseExt", ""},
+    {"chkLock", "FALSE"},     {"lock", ""},
     {"board", "kelvoUsb"},    {"mcu", "ATmega8"},
 };
 
@@ -29,13 +32,6 @@ const char* const fuseChecks[][3] = {
     {"chkLock", "lock",
      "³³errorLockFormat³³Lockbits hat ein ungültiges Format, bitte zwei Stellen 0-9/A-F verwenden.\r\n"},
 };
-
-SString html(const SString& text)
-{
-    SString escaped = text;
-    escaped.encodeHtml();
-    return escaped;
-}
 
 }  // namespace
 
@@ -77,9 +73,11 @@ SString BrennixConfig::check()
 {
     SString result;
     if (get("chkFlash") == "TRUE" && !SFileFind::exists(get("dateiFlash")))
-        result += SString("³³errorNoFlashFound³³Flash-Datei nicht gefunden: '") + html(get("dateiFlash")) + "'\r\n";
+        result +=
+            SString("³³errorNoFlashFound³³Flash-Datei nicht gefunden: '") + get("dateiFlash").encodedHtml() + "'\r\n";
     if (get("chkEEprom") == "TRUE" && !SFileFind::exists(get("dateiEEprom")))
-        result += SString("³³errorNoEepromFound³³EEPROM-Datei nicht gefunden: '") + html(get("dateiEEprom")) + "'\r\n";
+        result += SString("³³errorNoEepromFound³³EEPROM-Datei nicht gefunden: '") + get("dateiEEprom").encodedHtml() +
+                  "'\r\n";
     if (get("chkFuse") == "TRUE") {
         SRegExp twoDigits;
         for (const auto& fuse : fuseChecks)
@@ -124,8 +122,8 @@ SString BrennixConfig::toString(const SString& valueSeparator, const SString& en
 
 int BrennixConfig::isStorable(const SString& key, const SString& value)
 {
-    return !key.isEmpty() && key.find('\r') < 0 && key.find('\n') < 0 && value.find('\r') < 0 &&
-           value.find('\n') < 0 && !key.startsWith("[") && !key.startsWith(";");
+    return !key.isEmpty() && key.find('\r') < 0 && key.find('\n') < 0 && value.find('\r') < 0 && value.find('\n') < 0 &&
+           !key.startsWith("[") && !key.startsWith(";");
 }
 
 int BrennixConfig::onEvent(SEvent* event)
@@ -133,45 +131,46 @@ int BrennixConfig::onEvent(SEvent* event)
     if (event->eventClass != eventClass)
         return 0;
     switch (event->code) {
-    case eventGet:
-        event->text3 = getPriority(event->text);
-        break;
-    case eventSet: {
-        SString value = event->text;
-        SString key = value.cutToken("=");
-        if (!isStorable(key, value)) {
-            // A line break would add lines of its own to the configuration file.
-            event->text3 = SString("³³errorSettingRefused³³Fehler: Die Einstellung '") + key.left(40) +
-                           "³³notStored³³' wurde nicht gespeichert: Schlüssel und Wert müssen in eine Zeile passen.";
-            event->code = 0;
-            return 1;
+        case eventGet:
+            event->text3 = getPriority(event->text);
+            break;
+        case eventSet: {
+            SString value = event->text;
+            SString key = value.cutToken("=");
+            if (!isStorable(key, value)) {
+                // A line break would add lines of its own to the configuration file.
+                event->text3 =
+                    SString("³³errorSettingRefused³³Fehler: Die Einstellung '") + key.left(40) +
+                    "³³notStored³³' wurde nicht gespeichert: Schlüssel und Wert müssen in eine Zeile passen.";
+                event->code = 0;
+                return 1;
+            }
+            settings.setAt(key, value);
+            event->text = value;
+            break;
         }
-        settings.setAt(key, value);
-        event->text = value;
-        break;
-    }
-    case eventClearPriorities:
-        for (int i = 0; i < settings.getCount(); ++i)
-            if (settings.getKeyAt(i).startsWith("priority"))
-                settings.getValueAt(i) = "";
-        break;
-    case eventFlagA:
-        flagA = 1;
-        break;
-    case eventNoSave:
-        noSave = 1;
-        break;
-    case eventFlagB:
-        flagB = 1;
-        break;
-    case eventSetupFile:
-        setupFile = event->text;
-        break;
-    case eventFlagC:
-        flagC = 1;
-        break;
-    default:
-        return 0;
+        case eventClearPriorities:
+            for (int i = 0; i < settings.getCount(); ++i)
+                if (settings.getKeyAt(i).startsWith("priority"))
+                    settings.getValueAt(i) = "";
+            break;
+        case eventFlagA:
+            flagA = 1;
+            break;
+        case eventNoSave:
+            noSave = 1;
+            break;
+        case eventFlagB:
+            flagB = 1;
+            break;
+        case eventSetupFile:
+            setupFile = event->text;
+            break;
+        case eventFlagC:
+            flagC = 1;
+            break;
+        default:
+            return 0;
     }
     event->code = 1;
     return 1;

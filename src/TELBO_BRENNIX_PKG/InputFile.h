@@ -26,7 +26,8 @@ public:
     // A new Intel HEX file with one memory of the ELF file, written by avr-objcopy (taken from
     // toolFolder when it is there, else from PATH); "" when the file is missing or the tool
     // could not start, overran two minutes or ended with an error, the reason then in error.
-    static SString extractElf(const SString& elfFile, int memory, SString* error, const SString& toolFolder = SString());
+    static SString extractElf(const SString& elfFile, int memory, SString* error,
+                              const SString& toolFolder = SString());
     // The number of bytes of a memory ("Flash", "EEprom", "Fuse", "Lock") in the file; 0 when none.
     static int getSize(const SString& file, const SString& memoryName, const SString& toolFolder = SString());
     static SString getHexDump(const SString& file, const SString& memoryName, int bytesPerLine,

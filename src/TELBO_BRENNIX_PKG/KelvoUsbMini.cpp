@@ -13,7 +13,7 @@ int KelvoUsbMini::config(SMapStringToString& settings)
 
 int KelvoUsbMini::connect()
 {
-    return openPort(port, portName);
+    return openPort(port);
 }
 
 int KelvoUsbMini::disconnect()
@@ -24,6 +24,9 @@ int KelvoUsbMini::disconnect()
 
 int KelvoUsbMini::sendKelvoCmd(char letter, SString* answer)
 {
+    // A port that is gone has no rate to change.
+    if (!port.isOpen())
+        return 0;
     const int64_t start = STime::getMilliseconds();
     int acknowledged = 0;
     const unsigned char command[PROG_ESCAPE_LENGTH + 1] = {PROG_ESCAPE_0, PROG_ESCAPE_1, PROG_ESCAPE_2,

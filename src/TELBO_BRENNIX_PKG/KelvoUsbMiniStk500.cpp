@@ -41,14 +41,19 @@ int KelvoUsbMiniStk500::connect()
 {
     int result = 0;
     if (portName.isEmpty())
-        return openPort(port, portName);
-    openPort(port, portName);
+        return openPort(port);
+    openPort(port);
     // The receive ring gets its size whether or not the port opened.
     port.receiveBuffer.setSize(1024);
     if (port.isOpen()) {
         SString name;
         result = cmdSignOn(name) && name == stk500::signOnName ? 1 : 0;
         debug.print(SString("Signatur: ") + name);
+        if (!result) {
+            name.encodeHtml();
+            outError(SString("³³signOnFailed³³Der Programmer meldet sich nicht mit seiner STK500-Firmware (Antwort: '") +
+                     name + "').");
+        }
     }
     if (result && !mcuName.isEmpty()) {
         SString signature;

@@ -63,6 +63,9 @@ int KelvoUsbPro::config(SMapStringToString& settings)
 
 int KelvoUsbPro::sendKelvoCmd(char letter)
 {
+    // A port that is gone has no rate to change.
+    if (!port.isOpen())
+        return 0;
     const int64_t start = STime::getMilliseconds();
     int acknowledged = 0;
     SMem command(0);
@@ -179,7 +182,7 @@ int KelvoUsbPro::sendCmd(const SString& cmd, SString* reply)
 
 int KelvoUsbPro::connect()
 {
-    if (!openPort(port, portName))
+    if (!openPort(port))
         return 0;
     // Command mode first: a device not yet listening would miss the signature request.
     if (!sendKelvoCmd('m') && !sendKelvoCmd('m')) {

@@ -110,14 +110,18 @@ void Programmer::takeSettings(SMapStringToString& settings, SComPortSettings& po
     }
 }
 
-int Programmer::openPort(SComPort& port, const SString& portName)
+int Programmer::openPort(SComPort& port)
 {
     if (portName.isEmpty()) {
         debug.print("Fehler: Es wurde noch kein Port eingestellt.");
+        outError("³³noPortSet³³Es wurde noch kein Port eingestellt.");
         return 0;
     }
     if (!port.open(portName, nullptr)) {
         debug.print(SString("Fehler: ") + port.errorText + ".");
+        SString text = port.errorText;
+        text.encodeHtml();
+        outError(text);
         port.errorText = "";
         return 0;
     }

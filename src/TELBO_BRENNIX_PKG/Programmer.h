@@ -69,8 +69,8 @@ public:
 protected:
     // config of the USB programmer drivers: "port", "mcu" (emptied first) and "comConfig".
     void takeSettings(SMapStringToString& settings, SComPortSettings& portSettings);
-    // Opens the port for connect; 0 with a debug line without a port name or when it fails.
-    static int openPort(SComPort& port, const SString& portName);
+    // Opens the port for connect; 0 with an error line without a port name or when it fails.
+    int openPort(SComPort& port);
     // '1', '2', '3' or 'L' for "lfuse"/"fuse", "hfuse", "efuse", "lock"; 0 for another name.
     static int selectorOf(const SString& name);
     // "lfuse", "hfuse", "efuse", "lock", or "" for another selector.

@@ -59,27 +59,27 @@ int Worker::onEvent(SEvent* event)
     if (event->eventClass != eventClass)
         return 0;
     switch (event->code) {
-    case eventBurn:
-        event->code = 0;
-        if (brenne())
+        case eventBurn:
+            event->code = 0;
+            if (brenne())
+                event->code = 1;
+            return 1;
+        case eventClose:
+            // The window's onClose is asked first; while a job runs the window stays.
+            if (!refuseWhileBusy() && application.mainWindow)
+                application.mainWindow->close();
+            return 1;
+        case eventProcessorDef:
+            event->code = 0;
+            if (loadProcessorDef(reinterpret_cast<SXmlFile*>(event->value2), event->text, event->text3))
+                event->code = 1;
+            return 1;
+        case eventSetup:
+            writeSetup();
             event->code = 1;
-        return 1;
-    case eventClose:
-        // The window's onClose is asked first; while a job runs the window stays.
-        if (!refuseWhileBusy() && application.mainWindow)
-            application.mainWindow->close();
-        return 1;
-    case eventProcessorDef:
-        event->code = 0;
-        if (loadProcessorDef(reinterpret_cast<SXmlFile*>(event->value2), event->text, event->text3))
-            event->code = 1;
-        return 1;
-    case eventSetup:
-        writeSetup();
-        event->code = 1;
-        return 1;
-    default:
-        return 0;
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -104,15 +104,15 @@ int Worker::loadProcessorDef(SXmlFile* document, const SString& mcu, SString& er
     SFileIni processors;
     SString iniPath = globalResources.getFile("processor.ini");
     if (iniPath.isEmpty() || !processors.open(iniPath, 0, 1)) {
-        errorText += "³³errorConfigFileMcu³³Fehler: Die Konfigurationsdatei für die Prozessoren wurde nicht "
-                     "gefunden.\r\n";
+        errorText += "³³errorConfigFileMcu³³Fehler: Die Konfigurationsdatei für die Prozessoren wurde nicht gefunden.";
+        errorText += "\r\n";
         return 0;
     }
     SString fileName = processors.getValue(mcu, "filename", "");
     if (fileName.isEmpty()) {
-        errorText += SString("³³errorConfigFileNoEntry³³Fehler: Die Konfigurationsdatei enthielt keinen Eintrag für "
-                             "den Prozessor '") +
-                     mcu + "'.\r\n";
+        errorText += "³³errorConfigFileNoEntry³³Fehler: Die Konfigurationsdatei enthielt keinen Eintrag für den "
+                     "Prozessor '";
+        errorText += mcu + "'.\r\n";
         return 0;
     }
     SString base = config.get("winavrPath");

@@ -25,8 +25,14 @@ public:
     // Commands and requests of class 20000, status records of class 10000.
     static constexpr int eventClass = 20000;
     static constexpr int statusClass = 10000;
-    enum { eventBurn = 20000, eventClose = 20001, eventSearch = 20002, eventProcessorDef = 20003,
-           eventSetup = 20004, eventReadOut = 20005 };
+    enum {
+        eventBurn = 20000,
+        eventClose = 20001,
+        eventSearch = 20002,
+        eventProcessorDef = 20003,
+        eventSetup = 20004,
+        eventReadOut = 20005
+    };
 
     Worker();
     Worker(const Worker&) = delete;

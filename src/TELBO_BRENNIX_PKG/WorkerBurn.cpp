@@ -10,13 +10,6 @@
 
 namespace {
 
-SString html(const SString& text)
-{
-    SString escaped = text;
-    escaped.encodeHtml();
-    return escaped;
-}
-
 // The fuse bytes in the order of the fuse string: check key, value key, name.
 const char* const fuseBytes[][3] = {
     {"chkFuseLow", "fuseLow", "lfuse"},
@@ -102,14 +95,15 @@ int Worker::brenne()
             file = InputFile::extractElf(file, input.memory, &errorText, toolFolder());
             if (file.isEmpty()) {
                 ok = 0;
-                outputManager.outText(SString("³³error³³Fehler: ") + html(errorText));
+                outputManager.outText(SString("³³error³³Fehler: ") + errorText.encodedHtml());
                 continue;
             }
         }
         // A file that is gone now fails the burn rather than leaving the EEPROM out unnoticed.
         if (input.memory == InputFile::Eeprom && !SFileFind::exists(file)) {
             ok = 0;
-            outputManager.outText(SString("³³errorNoEepromFound³³EEPROM-Datei nicht gefunden: '") + html(file) + "'");
+            outputManager.outText(SString("³³errorNoEepromFound³³EEPROM-Datei nicht gefunden: '") + file.encodedHtml() +
+                                  "'");
         }
     }
 
@@ -129,10 +123,11 @@ int Worker::brenne()
 
     if (!fuses.isEmpty() && config.get("chkFuseDontAsk") != "TRUE") {
         // Each piece is localised by itself.
-        SString question = SString("³³warningFuses³³Das Ändern der Fuse-Bytes kann dazu führen, dass der "
-                                   "Mikrocontroller danach nicht mehr ") +
-                           SString("³³warningFuses2³³programmierbar bzw. erreichbar ist.\r\n\r\nSoll der Vorgang "
-                                   "fortgesetzt werden?");
+        SString first = "³³warningFuses³³Das Ändern der Fuse-Bytes kann dazu führen, dass der Mikrocontroller danach "
+                        "nicht mehr ";
+        SString second = "³³warningFuses2³³programmierbar bzw. erreichbar ist.\r\n\r\nSoll der Vorgang fortgesetzt "
+                         "werden?";
+        SString question = first + second;
         SString caption = "³³warning³³Warnung";
         const UINT type = MB_YESNO | MB_ICONWARNING;
         int answer = application.mainWindow ? application.mainWindow->messageBox(question, caption, int(type))

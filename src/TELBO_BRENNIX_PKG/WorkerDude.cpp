@@ -15,20 +15,6 @@
 
 namespace {
 
-SString html(const SString& text)
-{
-    SString escaped = text;
-    escaped.encodeHtml();
-    return escaped;
-}
-
-SString url(const SString& text)
-{
-    SString escaped = text;
-    escaped.encodeUrl();
-    return escaped;
-}
-
 // avrdude's output, line by line as it comes: to the output pane, to a collection, or both.
 class DudeLines : public SConsolenAgent {
 public:
@@ -42,7 +28,7 @@ public:
                 collected->append("\n");
             }
             if (shown)
-                shown->outText(html(line));
+                shown->outText(line.encodedHtml());
         }
     }
 
@@ -74,7 +60,8 @@ SString Worker::findAvrdude()
 {
     SString program = SFileSystem::findTool("avrdude", toolFolder());
     if (program.isEmpty())
-        outputManager.outText("³³errorNoAvrdude³³Fehler: avrdude wurde weder im Werkzeug-Ordner noch im Suchpfad gefunden.");
+        outputManager.outText(
+            "³³errorNoAvrdude³³Fehler: avrdude wurde weder im Werkzeug-Ordner noch im Suchpfad gefunden.");
     return program;
 }
 
@@ -84,7 +71,7 @@ void Worker::showRefusal(DudeCommand& command)
     while (!reasons.isEmpty()) {
         SString line = reasons.cutToken("\r\n");
         if (!line.isEmpty())
-            outputManager.outText(html(line));
+            outputManager.outText(line.encodedHtml());
     }
     command.errorText = "";
 }
@@ -124,9 +111,11 @@ int Worker::brenneDude(const PossibleBoard& board, const SString& flashFile, con
         const char* tooLarge;
     } inputs[] = {
         {flashFile, flash, "Flash : '", "³³errorNoFileAccessFlash³³Fehler: Zugriff auf die Datei '",
-         avrMcuXml.getFlashSize(mcu), "³³errorFlashTooLarge³³Fehler: Das Flash-Abbild ist mit %d Bytes größer als der Flash des %s (%d Bytes)."},
+         avrMcuXml.getFlashSize(mcu),
+         "³³errorFlashTooLarge³³Fehler: Das Flash-Abbild ist mit %d Bytes größer als der Flash des %s (%d Bytes)."},
         {eepromFile, eeprom, "EEPROM: '", "³³errorNoFileAccessEeprom³³Fehler: Zugriff auf die Datei '",
-         avrMcuXml.getEepromSize(mcu), "³³errorEepromTooLarge³³Fehler: Das EEPROM-Abbild ist mit %d Bytes größer als das EEPROM des %s (%d Bytes)."},
+         avrMcuXml.getEepromSize(mcu),
+         "³³errorEepromTooLarge³³Fehler: Das EEPROM-Abbild ist mit %d Bytes größer als das EEPROM des %s (%d Bytes)."},
     };
     for (const auto& input : inputs) {
         if (input.file.isEmpty())
@@ -134,17 +123,17 @@ int Worker::brenneDude(const PossibleBoard& board, const SString& flashFile, con
         SString reason;
         if (!InputFile::readFile(input.file, input.image, &reason)) {
             ok = 0;
-            outputManager.outText(SString(input.accessError) + html(input.file) + "' fehlgeschlagen.");
+            outputManager.outText(SString(input.accessError) + input.file.encodedHtml() + "' fehlgeschlagen.");
             if (!reason.isEmpty())
-                outputManager.outText(html(reason));
+                outputManager.outText(reason.encodedHtml());
             continue;
         }
-        outputManager.outText(SString(input.shown) + html(input.file) + "' " + SString::fromInt(input.image.getSize()) +
-                              " Bytes");
+        outputManager.outText(SString(input.shown) + input.file.encodedHtml() + "' " +
+                              SString::fromInt(input.image.getSize()) + " Bytes");
         if (input.capacity >= 0 && input.image.getSize() > input.capacity) {
             ok = 0;
             SString line;
-            line.format(input.tooLarge, input.image.getSize(), html(mcu).getBuffer(), input.capacity);
+            line.format(input.tooLarge, input.image.getSize(), mcu.encodedHtml().getBuffer(), input.capacity);
             outputManager.outText(line);
         }
     }
@@ -286,9 +275,9 @@ int Worker::sucheLibUsb(const SString& type)
             SStringList groups;
             signature.getGroups(groups);
             SString name = avrMcuXml.getMcuName(groups.getAt(1));
-            outputManager.outText(SString("Port: ") + html(port));
-            outputManager.outText(SString("³³saveMcu³³Controller: ") + html(name) +
-                                  "&nbsp;<a href=\"kiv:cmd:setMcu:" + url(name) + "\">&uuml;bernehmen</a>");
+            outputManager.outText(SString("Port: ") + port.encodedHtml());
+            outputManager.outText(SString("³³saveMcu³³Controller: ") + name.encodedHtml() +
+                                  "&nbsp;<a href=\"kiv:cmd:setMcu:" + name.encodedUrl() + "\">&uuml;bernehmen</a>");
             return 1;
         }
         outputManager.outText("³³boardNotFound³³Board nicht gefunden.");

@@ -6,21 +6,17 @@ namespace {
 
 // Programmers with a port key of their own; their ids are compared ignoring case.
 const char* const keysById[][2] = {
-    {"telboBoard1", "portLpt"}, {"stk500v2", "portStk500"},     {"dragon_isp", "portDragon"},
+    {"telboBoard1", "portLpt"},  {"stk500v2", "portStk500"},     {"dragon_isp", "portDragon"},
     {"jtag2isp", "portJtagice"}, {"avrispmkII", "portAvrIspII"},
 };
 
 // The maker's programmer types and their port keys.
 const char* const keysByType[][2] = {
-    {"kelvoUsb2", "portKVU2"}, {"kelvoUsbPro", "portKVU3"}, {"kelvoUsbMini", "portKVUL"}, {"kelvoControl", "portBoot"},
+    {"kelvoUsb2", "portKVU2"},
+    {"kelvoUsbPro", "portKVU3"},
+    {"kelvoUsbMini", "portKVUL"},
+    {"kelvoControl", "portBoot"},
 };
-
-SString html(const SString& text)
-{
-    SString escaped = text;
-    escaped.encodeHtml();
-    return escaped;
-}
 
 }  // namespace
 
@@ -64,8 +60,8 @@ SString Worker::getDisplayString(int asHtml)
     SString on = "³³on³³an";
     SString with = "³³with³³mit";
     if (asHtml)
-        return SString("<b>") + html(board.text) + "</b> " + on + " <b>" + html(port) + "</b> " + with + "<b> " +
-               html(controller) + "</b>";
+        return SString("<b>") + board.text.encodedHtml() + "</b> " + on + " <b>" + port.encodedHtml() + "</b> " + with +
+               "<b> " + controller.encodedHtml() + "</b>";
     return board.text + " " + on + " " + port + " " + with + " " + controller;
 }
 

@@ -107,7 +107,7 @@ int AvrEditor::openFile(const SString& path)
         isNew = 1;
         chosen = path.endsWith("c") ? "unbenannt.cc" : path.endsWith("bas") ? "unbenannt.bas" : "unbenannt.s";
     }
-    // A cancelled dialog leaves the document as it was.
+    // A cancelled dialog, like a file that cannot be read, leaves the document as it was.
     if (path.isEmpty() || path == "<dialog>") {
         SFileDialog dialog;
         dialog.filter = "Quellcodedateien (*.c,*.cc,*.cpp,*.s,*.asm,*.bas)|*.c;*.cc;*.cpp;*.s;*.asm;*.bas|Hexfiles|*.hex|"
@@ -116,43 +116,46 @@ int AvrEditor::openFile(const SString& path)
             return 0;
         chosen = dialog.path;
     }
-    fileOpen = 0;
-    setWindowText("");
-    int success = 1;
-    SFileFind find;
-    readOnly = !isNew && success && find.findFirst(chosen) && (find.getAttributes() & 1) ? 1 : 0;
-    SString text;
-    if (!isNew && success) {
-        // The file layer shows its own box when the file cannot be read.
+    SString text, stamp;
+    int chosenReadOnly = 0;
+    if (!isNew) {
+        SFileFind find;
+        chosenReadOnly = find.findFirst(chosen) && (find.getAttributes() & 1) ? 1 : 0;
+        // Taken before reading: a change while it is read makes the next save ask.
+        stamp = SFileSystem::getFileStamp(chosen);
+        // The file layer shows its own box when the file cannot be opened.
         SString errorText;
         text = SFile::readFile(chosen, &errorText);
-        success = errorText.isEmpty() ? 1 : 0;
+        if (!errorText.isEmpty()) {
+            setFocus();
+            return 0;
+        }
+        // A file holding NUL bytes (an ELF image, say) is no source text: it is shown but never
+        // written back, so a save asks for a new name instead of truncating it.
+        if (text.find('\0') >= 0)
+            chosenReadOnly = 1;
     }
-    // A file holding NUL bytes (an ELF image, say) is no source text: it is shown but never
-    // written back, so a save asks for a new name instead of truncating it.
-    if (text.find('\0') >= 0)
-        readOnly = 1;
-    fileOpen = success && !isNew && !readOnly;
-    filePath = success ? chosen : SString("unbenannt.s");
+    readOnly = chosenReadOnly;
+    fileOpen = !isNew && !readOnly;
+    diskStamp = stamp;
+    filePath = chosen;
     lineEnd = text.find("\r\n") >= 0 ? "\r\n" : text.find('\n') >= 0 ? "\n" : text.find('\r') >= 0 ? "\r" : "\n";
     loadLanguageScheme();
-    if (success) {
-        // A file with CR line ends only: the control breaks lines at line feeds.
-        if (lineEnd == "\r")
-            text.replace("\r", "\n");
-        setWindowText(text);
-        modified = 0;
-        if (formatSource(1) >= 3 &&
-            messageBox("Der geladene Quelltext ist nicht im empfohlenen Stil formatiert.\r\nSoll er automatisch "
-                       "ausgerichtet werden?",
-                       "Syntax-Layout", MB_YESNO | MB_ICONQUESTION) == IDYES) {
-            formatSource(0);
-            invalidateAll();
-        }
+    // A file with CR line ends only: the control breaks lines at line feeds.
+    if (lineEnd == "\r")
+        text.replace("\r", "\n");
+    setWindowText(text);
+    modified = 0;
+    if (formatSource(1) >= 3 &&
+        messageBox("Der geladene Quelltext ist nicht im empfohlenen Stil formatiert.\r\nSoll er automatisch "
+                   "ausgerichtet werden?",
+                   "Syntax-Layout", MB_YESNO | MB_ICONQUESTION) == IDYES) {
+        formatSource(0);
+        invalidateAll();
     }
     updateTitle();
     setFocus();
-    return success;
+    return 1;
 }
 
 int AvrEditor::save(int saveAs, int askFirst)
@@ -170,21 +173,30 @@ int AvrEditor::save(int saveAs, int askFirst)
         if (answer != IDYES)
             write = 0;
     }
-    if (result && write && !fileOpen) {
-        result = askSaveName();
-        if (result)
-            updateTitle();
-    }
+    SString target = filePath;
+    if (result && write && !fileOpen)
+        result = askSaveName(target);
+    else if (result && write && changedOnDisk())
+        result = messageBox("Die Datei '" + filePath + "' wurde seit dem Öffnen von einem anderen Programm "
+                            "geändert.\r\nSoll sie trotzdem überschrieben werden?",
+                            "Speichern?", MB_YESNO | MB_ICONWARNING) == IDYES;
     if (result && write) {
-        // An emptied text is written too: the file then becomes empty. The file layer says in
-        // its own box why a write failed; text and flag stay. Only a written file becomes the
-        // document's file.
+        // An emptied text is written too: the file then becomes empty. Only a written file
+        // becomes the document's file; after a failure path, title, text and flag stay.
         SString errorText;
-        if (SFile::writeFile(filePath, text, &errorText)) {
+        if (SFile::writeFile(target, text, &errorText)) {
+            filePath = target;
             modified = 0;
             fileOpen = 1;
             readOnly = 0;
+            diskStamp = SFileSystem::getFileStamp(target);
+            updateTitle();
         } else {
+            // The file layer has shown its box when the file could not be made; a write that
+            // failed (a full disk) is told here.
+            if (errorText.startsWith(SFile::writeErrorText))
+                messageBox("Die Datei '" + target + "' konnte nicht gespeichert werden.\r\n" + errorText,
+                           "Fehler beim Speichern", MB_ICONERROR);
             result = 0;
         }
     }
@@ -193,7 +205,13 @@ int AvrEditor::save(int saveAs, int askFirst)
     return result;
 }
 
-int AvrEditor::askSaveName()
+int AvrEditor::changedOnDisk()
+{
+    SString now = SFileSystem::getFileStamp(filePath);
+    return !now.isEmpty() && now != diskStamp;
+}
+
+int AvrEditor::askSaveName(SString& chosen)
 {
     SFileDialog dialog;
     dialog.initialName = filePath;
@@ -211,8 +229,13 @@ int AvrEditor::askSaveName()
     }
     if (!dialog.save(this, "Quellcodedatei speichern unter"))
         return 0;
-    filePath = dialog.path;
+    chosen = dialog.path;
     return 1;
+}
+
+void AvrEditor::printPreview()
+{
+    SColorEdit::printPreview("", SFileSystem::getFileName(filePath) + ", Seite %a von %s");
 }
 
 void AvrEditor::goToLine(const char* link)

@@ -9,7 +9,9 @@ class SFileIni;
 constexpr UINT AVR_EDITOR_GO_TO_LINE = 17584;
 
 // A document is untitled (no folder in its path), open writable, or open read-only. Saving
-// replaces the file through a new file beside it, so a failed save leaves it as it was.
+// replaces the file through a new file beside it, so a failed save leaves it as it was; a file
+// that another program changed meanwhile is overwritten only when the user says so. A failed
+// open or save leaves the document as it was.
 class AvrEditor : public SColorEdit {
 public:
     AvrEditor();
@@ -26,6 +28,8 @@ public:
     // 0 when the user cancelled or the file could not be written; else 1.
     int save(int saveAs, int askFirst);
     void insertTemplate(const SString& templateFile, const SString& templateName);
+    // The print preview, each page footed with the file name and "Seite n von m".
+    void printPreview();
     static SString languageOfFile(const SString& path);
     void loadLanguageScheme();
     void updateTitle();
@@ -40,8 +44,10 @@ private:
     // One empty line.
     int isEmptyDocument();
     // The save dialog with the filter and default extension of the current path's kind; 1 when a
-    // name was chosen, which becomes the file path.
-    int askSaveName();
+    // name was chosen, which goes to chosen.
+    int askSaveName(SString& chosen);
+    // 1 when another program has changed or replaced the file since it was read or written here.
+    int changedOnDisk();
     // The body of an include or declaration section that the plug-in finds missing, inserted
     // where it says; the number of lines inserted.
     int insertChecked(SFileIni& ini, const char* section, const SString& name, const char* debugName, int chain);
@@ -54,4 +60,6 @@ private:
     int readOnly = 0;
     // The line ending the file had; new files get the line feed.
     SString lineEnd = "\n";
+    // The file's state on disk when it was last read or written here.
+    SString diskStamp;
 };

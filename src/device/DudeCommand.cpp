@@ -17,7 +17,8 @@
 namespace {
 
 // The memories a run may name; avrdude knows them for the classic parts.
-const char* const memories[] = {"flash", "eeprom", "fuse", "lfuse", "hfuse", "efuse", "lock", "signature", "calibration"};
+const char* const memories[] = {"flash", "eeprom", "fuse",      "lfuse",      "hfuse",
+                                "efuse", "lock",   "signature", "calibration"};
 
 // Programmers that talk to a bootloader which cannot erase the chip: it erases each page as it
 // writes it, so avrdude must not ask for a chip erase first.
@@ -214,9 +215,10 @@ int DudeCommand::run(SConsolenAgent& runner, const SString& program, const SStri
             text.format("³³errorDudeTimeout³³Fehler: avrdude hat nach %d s nicht geendet und wurde beendet.\r\n",
                         timeoutMs / 1000);
         else
-            text.format("³³errorDudeSilent³³Fehler: Zeitüberschreitung: avrdude hat %d s lang nichts gemeldet und "
-                        "wurde beendet.\r\n",
-                        silenceMs / 1000);
+            text.format(
+                "³³errorDudeSilent³³Fehler: Zeitüberschreitung: avrdude hat %d s lang nichts gemeldet und "
+                "wurde beendet.\r\n",
+                silenceMs / 1000);
         errorText += text;
         return 0;
     }

@@ -46,9 +46,9 @@ SString KelvoUSB::getVersion()
     SString text;
     purge();
     if (!write(frame("v")) || !read(text, 400, SString("\n"))) {
-        // A line cut off by the time-out is no version.
-        debug.print("KelvoUSB-Version: ");
-        return SString();
+        // A line cut off by the time-out comes back as it came, for the caller to judge.
+        debug.print("KelvoUSB-Version: " + text);
+        return text;
     }
     const char marker = static_cast<char>(PROG_VERSION_MARKER);
     SString version;

@@ -394,6 +394,14 @@ int SAvrBoard::executeJobs(SMapStringToMem& jobs)
 {
     if (!prog)
         return 0;
+    // A data connection on a port of its own holds the channel: the programmer is not on it.
+    const SString data = isConnectedData() ? afterComma(connectStack.getAt(connectStack.getCount() - 1)) : SString();
+    if (!data.isEmpty() && isSerialSettings(boardData.portSettings) &&
+        portOf(data) != portOf(boardData.portSettings)) {
+        errorText += "³³errorChannelBusy³³Fehler: Der Anschluss gehört gerade der Datenverbindung auf " + portOf(data) +
+                     ".\r\n";
+        return 0;
+    }
     modeProg();
     powerOnOff(1);
     const int result = prog->execute(jobs);
@@ -797,8 +805,9 @@ int SAvrBoard::searchAndConnect(const SString& onlyPort, const SString& onlyProg
 
 int SAvrBoard::isConnectedData()
 {
+    // Also a data connection made without a programmer, which is alone on the stack.
     const int count = connectStack.getCount();
-    return count > 1 && connectStack.getAt(count - 1).startsWith("data,") ? 1 : 0;
+    return count > 0 && connectStack.getAt(count - 1).startsWith("data,") ? 1 : 0;
 }
 
 int SAvrBoard::isPortConnected(const SString& port)
@@ -854,6 +863,23 @@ int SAvrBoard::givePortBack(const SString& port)
         return 0;
     }
     serialPort.close(0);
+    // The port was a connection's own: the channel goes back to the nearest lower serial one
+    // (a programmer on another port), which opening that port had closed.
+    for (int i = connectStack.getCount() - 1; i >= 0; i--) {
+        const SString settings = afterComma(connectStack.getAt(i));
+        if (!isSerialSettings(settings))
+            continue;
+        serialPort.settings.fromString(settings);
+        if (serialPort.open("", nullptr))
+            return 1;
+        // Its port is gone: the board no longer has that connection, and says so.
+        const SString reason = "³³errorReopenPort³³Fehler: Der Anschluss " + portOf(settings) +
+                               " konnte nicht wieder geöffnet werden: " + serialPort.errorText + "\r\n";
+        serialPort.errorText = "";
+        disconnect();
+        errorText = reason;
+        return 0;
+    }
     return 1;
 }
 

@@ -91,6 +91,11 @@ SString SAvrProg::imageTooLarge(const SString& memory, int size, int capacity)
     return text;
 }
 
+SString SAvrProg::notIntelHex(const SString& file, const SString& reason)
+{
+    return "³³errorHexFile³³Fehler: Die Datei '" + file + "' ist keine gültige Intel-HEX-Datei: " + reason + "\r\n";
+}
+
 SString SAvrProg::nothingToBurn(const SString& memory)
 {
     SString text;

@@ -38,6 +38,8 @@ public:
     static SString imageTooLarge(const SString& memory, int size, int capacity);
     // The line of a write with no data: nothing is burnt and the chip is not erased.
     static SString nothingToBurn(const SString& memory);
+    // The error line of a file that is no valid Intel HEX; reason is the reader's ("Zeile 5: ...").
+    static SString notIntelHex(const SString& file, const SString& reason);
 
     // German text of the failures of the runs so far; the base never empties it.
     SString errorText;

@@ -630,8 +630,7 @@ int SAvrProg911::readFileToMem(const SMem& fileName, SMem& image)
         image = parsed;
         return 1;
     }
-    const SString notHex = "³³errorHexFile³³Fehler: Die Datei '" + name + "' ist keine gültige Intel-HEX-Datei: " +
-                           hex.getErrorText() + "\r\n";
+    const SString notHex = notIntelHex(name, hex.getErrorText());
     if (extension == "HEX") {
         errorText += notHex;
         return 0;

@@ -4,6 +4,7 @@
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SFileFind.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
 #include "device/BootloaderCodes.h"
 #include "device/SAvrBoardData.h"
 #include "device/SComPort.h"
@@ -65,7 +66,7 @@ int SAvrProgControl::readHexFileToMem(const SMem& fileName, SMem& image)
     }
     SHexFile hex;
     if (!hex.read(name, image)) {
-        errorText += hex.getErrorText() + "\r\n";
+        errorText += notIntelHex(name, hex.getErrorText());
         return 0;
     }
     return 1;
@@ -75,9 +76,23 @@ int SAvrProgControl::writeData(SMem& image)
 {
     debug.print("SAvrProgControl::writeData(..)");
     SComPort* port = boardData ? boardData->serialPort : nullptr;
-    if (!port)
+    if (!port || !port->isOpen()) {
+        errorText += !port ? "³³errorComPortNotPassed³³Fehler: Es wurde kein Comport übergeben.\r\n"
+                           : "³³errorComPortNotOpen³³Fehler: Der Comport ist nicht geöffnet.\r\n";
         return 0;
+    }
     const int size = image.getSize();
+    // The board erases its flash when it enters burn mode: nothing to burn must not get there.
+    if (size == 0) {
+        sendText(nothingToBurn("flash"), 2);
+        return 1;
+    }
+    const SString tooLarge =
+        imageTooLarge("flash", size, boardData->mcuDatabase ? boardData->mcuDatabase->getFlashSize(boardData->mcuName) : -1);
+    if (!tooLarge.isEmpty()) {
+        errorText += "Fehler: " + tooLarge + "\r\n";
+        return 0;
+    }
     if (size > maxImageSize) {
         errorText += "³³errorImageTooLarge³³Fehler: Das Abbild ist mit ";
         errorText += SString::fromInt(size, 1) + " Byte zu groß für das Board (höchstens ";
@@ -89,6 +104,8 @@ int SAvrProgControl::writeData(SMem& image)
     port->purge();
     if (!port->configure(portName + ",19200,N,8,1")) {
         debug.print(port->errorText);
+        errorText += "Fehler: " + port->errorText + "\r\n";
+        port->errorText = "";
         return 0;
     }
 

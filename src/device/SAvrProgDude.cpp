@@ -140,8 +140,7 @@ int SAvrProgDude::checkedImage(const SString& key, const SMem& value, int& bytes
         if (!SFileFind::exists(text))
             return 1;
         if (!hex.read(text, image)) {
-            errorText += "³³errorHexFile³³Fehler: Die Datei '" + text + "' ist keine gültige Intel-HEX-Datei: " +
-                         hex.getErrorText() + "\r\n";
+            errorText += notIntelHex(text, hex.getErrorText());
             return 0;
         }
     } else if (!hex.parse(text, image)) {

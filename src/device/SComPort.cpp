@@ -176,9 +176,9 @@ int SComPort::configure(const SString& settingsText)
 int SComPort::_setState()
 {
     if (!line.isOpen()) {
-        // Model code shows no box: the wrong call order goes to the error log.
+        // A call in the wrong order is shown at once, as the other order faults are.
         errorText = "³³noAccess³³SComPort::_setState(..) Zugriff auf nicht geöffneten Port.";
-        error.log(errorText, 0);
+        error.show(errorText, 0, "Fehler !", MB_ICONERROR);
         return 0;
     }
     int result = line.configure(settings.baudRate, settings.parity, settings.dataBits, settings.stopBits);

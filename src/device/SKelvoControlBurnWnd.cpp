@@ -2,13 +2,15 @@
 // memory headers, blocks, checksums and reset.
 #include "device/SKelvoControlBurnWnd.h"
 
+#include <chrono>
+#include <thread>
+
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SFileFind.h"
 #include "KIV_UTIL/STime.h"
 #include "device/BootloaderCodes.h"
 #include "device/SHexFile.h"
 #include "gui/SApplication.h"
-#include "gui/SApplicationBasic.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
 
@@ -401,7 +403,9 @@ void SKelvoControlBurnWnd::onWorkThread()
         debug.printf("ändere Baudrate %d", newBaudRate);
         port.settings.baudRate = newBaudRate;
         port._setState();
-        SApplicationBasic::pumpMessages(10, nullptr);
+        // The line settles. This is the transfer thread: it waits, only the user-interface
+        // thread dispatches messages and timers.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     showProgress(ok, flashSize + eepromSize, 0);
     testAbort(ok);

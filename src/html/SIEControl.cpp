@@ -5,6 +5,7 @@
 #include <string>
 
 #include "KIV_SYSTEM/SDebug.h"
+#include "KIV_UTIL/SError.h"
 #include "gui/SApplication.h"
 #include "html/SHtmlElement.h"
 #include "html/SHtmlInputElement.h"
@@ -100,8 +101,12 @@ bool SIEControl::waitForLoads(int count, int timeoutMs)
 SHtmlDocument2* SIEControl::getDocument()
 {
     // The member follows the document shown; before the first one has committed the registry waits.
-    if (registry && registry->waitForDocument() && !document.isValid())
-        document.attach(registry->document());
+    if (registry && !document.isValid()) {
+        if (registry->waitForDocument())
+            document.attach(registry->document());
+        else
+            error.show("Das Dokument-Objekt konnte nicht ermittelt werden", 0, "Fehler !", MB_ICONERROR);
+    }
     return &document;
 }
 

@@ -137,9 +137,6 @@ int ChildProcess::spawn(const std::vector<std::string>& argv, const std::string&
     for (int stream = 0; stream < 3; ++stream)
         if (theirs[stream] >= 0)
             posix_spawn_file_actions_adddup2(&actions, theirs[stream], stream);
-    int output = static_cast<int>(ChildStream::Output);
-    if (errorToOutput && theirs[output] >= 0)
-        posix_spawn_file_actions_adddup2(&actions, theirs[output], static_cast<int>(ChildStream::Error));
     if (!directory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
@@ -180,17 +177,25 @@ void ChildProcess::collectOutput()
         if (ours[s] < 0 || inbox[s].watch)
             continue;
         inbox[s].watch = g_unix_fd_source_new(ours[s], static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR));
+        collectors[s] = {this, s};
         g_source_set_callback(inbox[s].watch,
                               G_SOURCE_FUNC(+[](gint fd, GIOCondition, gpointer given) -> gboolean {
-                                  Inbox& box = *static_cast<Inbox*>(given);
-                                  if (collect(fd, box))
+                                  const Collector& to = *static_cast<Collector*>(given);
+                                  Inbox& box = to.child->inbox[to.stream];
+                                  const size_t before = box.bytes.size() - box.taken;
+                                  const int open = collect(fd, box);
+                                  // What came is noted in the order it came, across both pipes.
+                                  const size_t now = box.bytes.size() - box.taken;
+                                  if (now > before)
+                                      to.child->collected.emplace_back(to.stream, now - before);
+                                  if (open)
                                       return G_SOURCE_CONTINUE;
                                   // The child closed the pipe: what is left is all in the inbox.
                                   g_source_unref(box.watch);
                                   box.watch = nullptr;
                                   return G_SOURCE_REMOVE;
                               }),
-                              &inbox[s], nullptr);
+                              &collectors[s], nullptr);
         g_source_attach(inbox[s].watch, g_main_context_default());
     }
 }
@@ -314,6 +319,28 @@ int ChildProcess::pending(ChildStream stream) const
     return static_cast<int>(std::min<size_t>(total, INT_MAX));
 }
 
+int ChildProcess::nextCollected(ChildStream& stream) const
+{
+    if (collected.empty())
+        return 0;
+    stream = static_cast<ChildStream>(collected.front().first);
+    return static_cast<int>(std::min<size_t>(collected.front().second, INT_MAX));
+}
+
+void ChildProcess::takeCollected(int stream, size_t count)
+{
+    for (auto entry = collected.begin(); entry != collected.end() && count > 0;) {
+        if (entry->first != stream) {
+            ++entry;
+            continue;
+        }
+        const size_t n = std::min(count, entry->second);
+        entry->second -= n;
+        count -= n;
+        entry = entry->second == 0 ? collected.erase(entry) : entry + 1;
+    }
+}
+
 int ChildProcess::read(ChildStream stream, char* buffer, int size)
 {
     int fd = ours[static_cast<int>(stream)];
@@ -327,6 +354,7 @@ int ChildProcess::read(ChildStream stream, char* buffer, int size)
         size_t n = std::min(box.bytes.size() - box.taken, static_cast<size_t>(std::max(size, 0)));
         std::memcpy(buffer, box.bytes.data() + box.taken, n);
         box.taken += n;
+        takeCollected(static_cast<int>(stream), n);
         if (box.taken == box.bytes.size()) {
             box.bytes.clear();
             box.taken = 0;

@@ -5,7 +5,9 @@
 
 typedef struct _GSource GSource;
 
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -28,9 +30,6 @@ public:
 
     // Makes the pipe for one standard stream before spawn; 0, or the errno value.
     int openPipe(ChildStream stream);
-    // Before spawn, after openPipe(Output): standard error goes into the output pipe too, so
-    // that the lines of both streams arrive in the order the child wrote them.
-    void joinErrorToOutput() { errorToOutput = true; }
 
     // Starts argv[0] (see findProgram) in directory ("" = ours). Streams with a pipe are
     // connected to it, the others are inherited. environment null: ours.
@@ -56,6 +55,10 @@ public:
 
     // Bytes waiting for read now; -1 on error (errno set) or without a pipe.
     int pending(ChildStream stream) const;
+    // The collected bytes of both output pipes in the order they were collected: stream is the
+    // one whose bytes come next, the result how many of them come before the other stream's;
+    // 0 when nothing collected waits.
+    int nextCollected(ChildStream& stream) const;
     // Reads what waits now, never waiting for more: > 0 bytes read, 0 when nothing waits or the
     // child closed the stream, -1 on error (errno set) or without a pipe.
     int read(ChildStream stream, char* buffer, int size);
@@ -80,15 +83,23 @@ private:
     void stopExitWatch();
     void stopCollecting();
     static int collect(int fd, Inbox& inbox);
+    // Counts bytes read from a stream's inbox off its oldest collections.
+    void takeCollected(int stream, size_t count);
 
     pid_t pid = 0;
     bool ended = false;
     int exitCode = 0;
-    bool errorToOutput = false;
     // Per stream: our end and the child's end of its pipe, -1 without one.
     int ours[3] = {-1, -1, -1};
     int theirs[3] = {-1, -1, -1};
     Inbox inbox[3];
+    // Per collection, the stream and how many of its bytes are not read yet, oldest first.
+    std::deque<std::pair<int, size_t>> collected;
+    // What a pipe's watch hands its callback.
+    struct Collector {
+        ChildProcess* child;
+        int stream;
+    } collectors[3] = {};
     // Readable once the child has ended: wakes a wait on the main context at once.
     int exitFd = -1;
     GSource* exitWatch = nullptr;

@@ -692,6 +692,14 @@ TEST_F(SColorEditTest, AnUnknownSchemaSaysSoKeepsTheRulesAndResetsTheView)
     EXPECT_EQ(editor.enterIndent, 1);
 }
 
+TEST_F(SColorEditTest, TheWiringDescriptionIsReadFromTheEditorsOwnHeadComments)
+{
+    editor.setText(";schaltung: PB0=LED1\n;PB1=LED2\nldi r16, 1\n;PB2=LED3");
+    SString errors;
+    EXPECT_EQ(str(editor.getWiringDescription("s", "", "pb\\d|led\\d", errors)), "pb0=led1,pb1=led2");
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(SColorEditTest, TheStateStringKeepsScrollCaretSelectionAndBookmarks)
 {
     editor.setText("");

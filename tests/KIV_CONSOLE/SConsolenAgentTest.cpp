@@ -4,6 +4,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -83,18 +84,33 @@ TEST_F(SConsolenAgentTest, DeliversEveryLineOfStdoutAndStderr)
     EXPECT_EQ(agent.getExitCode(), 0);
 }
 
-TEST_F(SConsolenAgentTest, LinesOfBothStreamsArriveInTheOrderWritten)
+// Each stream's lines arrive whole and in their order; the two streams have pipes of their own,
+// so their lines mix in the order they were collected.
+TEST_F(SConsolenAgentTest, LinesOfBothStreamsArriveWholeAndInTheirOrder)
 {
     Recorder agent;
     ASSERT_EQ(agent.runAndWait("/bin/sh", "-c \"i=0; while [ $i -lt 300 ]; do echo o$i; echo e$i >&2; i=$((i+1)); done\"",
                                ""),
               1);
-    std::vector<std::string> expected;
+    std::vector<std::string> out, err, expectedOut, expectedErr;
+    for (const std::string& line : agent.taken)
+        (line[0] == 'o' ? out : err).push_back(line);
     for (int i = 0; i < 300; ++i) {
-        expected.push_back("o" + std::to_string(i));
-        expected.push_back("e" + std::to_string(i));
+        expectedOut.push_back("o" + std::to_string(i));
+        expectedErr.push_back("e" + std::to_string(i));
     }
-    EXPECT_EQ(agent.taken, expected);
+    EXPECT_EQ(out, expectedOut);
+    EXPECT_EQ(err, expectedErr);
+}
+
+// A line one stream leaves open is finished by that stream, not by the other one's next line.
+TEST_F(SConsolenAgentTest, AnUnfinishedLineWaitsForItsOwnStream)
+{
+    Recorder agent;
+    ASSERT_EQ(agent.runAndWait("/bin/sh", "-c \"printf abc; printf 'err\\n' >&2; printf 'def\\n'\"", ""), 1);
+    std::vector<std::string> lines = agent.taken;
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"abcdef", "err"}));
 }
 
 TEST_F(SConsolenAgentTest, ChildWritesOnWhileNoOneTakesItsOutput)

@@ -306,12 +306,13 @@ TEST_F(SFileIniTest, MaskedFilesArePlainInMemoryAndWrittenBackByteForByte)
 
 TEST_F(SFileIniTest, OpeningReadsWindows1252AndCompletesTheLastLine)
 {
-    auto ini = openCopy("[a]\r\nName=J\xFCrgen \x80");
+    // Stray bytes among UTF-8 text are read as Windows-1252; the UTF-8 stays as it is.
+    auto ini = openCopy("[a]\r\nName=J\xFCrgen \x80\r\nOrt=K\xC3\xB6ln");
     EXPECT_EQ(ini->getValue("a", "Name", ""), "Jürgen €");
-    EXPECT_EQ(ini->getSection("a"), "Name=Jürgen €\r\n");
+    EXPECT_EQ(ini->getSection("a"), "Name=Jürgen €\r\nOrt=Köln\r\n");
     ini->setValue("a", "x", "1");
     ini.reset();
-    EXPECT_EQ(readBytes(folder / "test.ini"), "[a]\r\nName=Jürgen €\r\nx=1\r\n");
+    EXPECT_EQ(readBytes(folder / "test.ini"), "[a]\r\nName=Jürgen €\r\nOrt=Köln\r\nx=1\r\n");
 
     SFileIni created;
     EXPECT_EQ(created.open((folder / "new.ini").c_str(), 1, 0), 1);
@@ -411,12 +412,12 @@ TEST_F(SFileIniTest, FailedOpenKeepsTheContentAndReportsWithoutBox)
 
 TEST_F(SFileIniTest, SavingReplacesTheFileAndReportsEveryFailure)
 {
-    // The old file is never rewritten in place: another link to it keeps the old bytes.
+    // A file with a second name stays one file: both names read the new bytes.
     auto ini = openCopy("[a]\r\nk=v\r\n");
-    ASSERT_EQ(link((folder / "test.ini").c_str(), (folder / "before.ini").c_str()), 0);
+    ASSERT_EQ(link((folder / "test.ini").c_str(), (folder / "second.ini").c_str()), 0);
     ini->setValue("a", "k", "new");
     EXPECT_EQ(ini->save(), 1);
-    EXPECT_EQ(readBytes(folder / "before.ini"), "[a]\r\nk=v\r\n");
+    EXPECT_EQ(readBytes(folder / "second.ini"), "[a]\r\nk=new\r\n");
     EXPECT_EQ(readBytes(folder / "test.ini"), "[a]\r\nk=new\r\n");
 
     // A write that fails after the file was opened is reported without a box.

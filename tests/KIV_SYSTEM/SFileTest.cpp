@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <signal.h>
 #include <grp.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -15,6 +13,7 @@
 
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SMem.h"
+#include "KIV_SYSTEM/FileSizeLimit.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/BoxRecorder.h"
 #include "platform/MessageBox.h"
@@ -217,6 +216,8 @@ TEST(SFile, TextIsReadAsUtf8OrWindows1252WithItsLineEndings)
     const Case cases[] = {
         {"Gr\xC3\xBC\xC3\x9F" "e\r\nzwei\rdrei\n", "Grüße\r\nzwei\rdrei\n"},
         {"Gr\xFC\xDF" "e \x80 \x93zitiert\x94\r\n", "Grüße € “zitiert”\r\n"},
+        // One stray byte leaves the UTF-8 around it as it is.
+        {"Gr\xC3\xB6\xC3\x9F" "e 20\xB0" "C \xE2\x82\xAC", "Größe 20°C €"},
         {"\xEF\xBF\xBD ok", "\xEF\xBF\xBD ok"},
         {"", ""},
         {std::string("a\0b", 3), std::string("a\0b", 3)},
@@ -292,25 +293,6 @@ TEST(SFile, WholeFileWriteInAFolderWithoutWriteRightsGoesInPlaceOrNamesTheCause)
     chmod(closed.c_str(), 0755);
 }
 
-// A file-size limit makes every write beyond it fail as on a full disk.
-struct FileSizeLimit {
-    rlimit old{};
-    sighandler_t oldHandler;
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &old);
-        oldHandler = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old);
-        signal(SIGXFSZ, oldHandler);
-    }
-};
-
 TEST(SFile, FailedWholeFileWriteLeavesOldFileIntact)
 {
     TempFolder folder;
@@ -332,6 +314,81 @@ TEST(SFile, FailedWholeFileWriteLeavesOldFileIntact)
         EXPECT_EQ(readBytes(path), old);
         EXPECT_EQ(folderEntries(folder.path), std::vector<std::string>{"projekt.ini"});
     }
+}
+
+// A file with two names, and a file in a folder that takes no new file, are written in place: the
+// names stay one file, and a write that fails as on a full disk puts the old content back.
+TEST(SFile, InPlaceWritesKeepOneFileAndPutTheOldContentBackWhenTheWriteFails)
+{
+    TempFolder folder;
+    const std::string old(100000, 'a');
+    const SString longer = SString::fromBytes(std::string(150000, 'n').data(), 150000);
+    const std::string full = std::string("Fehler beim Schreiben: ") + strerror(EFBIG);
+    std::string path = folder / "quelle.s", second = folder / "zweiter-name.s";
+    writeBytes(path, old);
+    ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    SString error;
+    {
+        FileSizeLimit limit(120000);
+        EXPECT_EQ(SFile::writeFile(path.c_str(), longer, &error), 0);
+    }
+    EXPECT_EQ(std::string(error), full);
+    EXPECT_TRUE(readBytes(path) == old) << readBytes(path).size() << " bytes";
+    ASSERT_EQ(SFile::writeFile(path.c_str(), SString("neu")), 1);
+    EXPECT_EQ(readBytes(second), "neu");
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+
+    std::string closed = folder / "zu";
+    ASSERT_EQ(chmod(folder.path.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(closed.c_str(), 0755), 0);
+    writeBytes(closed + "/offen.s", old);
+    ASSERT_EQ(chmod((closed + "/offen.s").c_str(), 0666), 0);
+    ASSERT_EQ(chmod(closed.c_str(), 0555), 0);
+    std::string outcome = asUnprivilegedUser([&closed, &longer] {
+        SString failure;
+        FileSizeLimit limit(120000);
+        return SFile::writeFile((closed + "/offen.s").c_str(), longer, &failure) ? std::string("ok")
+                                                                                 : std::string(failure);
+    });
+    EXPECT_EQ(outcome, full);
+    EXPECT_TRUE(readBytes(closed + "/offen.s") == old) << readBytes(closed + "/offen.s").size() << " bytes";
+    chmod(closed.c_str(), 0755);
+}
+
+// The new file takes the old one's owner, group and rights; where the user may not give them to
+// it, the old file is written in place and keeps them.
+TEST(SFile, ReplacingKeepsOwnerGroupAndRights)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another user needs root";
+    TempFolder folder;
+    ASSERT_EQ(chmod(folder.path.c_str(), 0777), 0);
+    std::string theirs = folder / "fremd.s", mine = folder / "eigen.s";
+    writeBytes(theirs, "alt");
+    ASSERT_EQ(chown(theirs.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(theirs.c_str(), 0640), 0);
+    writeBytes(mine, "alt");
+    ASSERT_EQ(chmod(mine.c_str(), 0666), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(mine.c_str(), &before), 0);
+
+    ASSERT_EQ(SFile::writeFile(theirs.c_str(), SString("neu")), 1);
+    EXPECT_EQ(asUnprivilegedUser([&mine] { return SFile::writeFile(mine.c_str(), SString("neu")) ? "ok" : "failed"; }),
+              "ok");
+    ASSERT_EQ(stat(theirs.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 65534u);
+    EXPECT_EQ(after.st_gid, 65534u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(readBytes(theirs), "neu");
+    ASSERT_EQ(stat(mine.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(readBytes(mine), "neu");
 }
 
 TEST(SFile, TempFileIsMadeInTheFolderWithThePrefix)

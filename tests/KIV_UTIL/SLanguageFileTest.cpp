@@ -98,7 +98,9 @@ TEST_F(SLanguageFileOnDisk, FilesAreReadAsUtf8OrConvertedFromWindows1252)
 {
     SLanguage table;
     EXPECT_EQ(SLanguageFile::load(table, write("a_de.lng", "size=Größe €" MARK).c_str()), 1);
-    EXPECT_EQ(SLanguageFile::load(table, write("b_de.lng", "old=Gr\xF6\xDF" "e \x80\xB3\xB3" "x=\x84y\x93\xB3\xB3").c_str()), 1);
+    EXPECT_EQ(SLanguageFile::load(table, write("b_de.lng", "old=Gr\xF6\xDF" "e \x80\xB3\xB3" "x=\x84y\x93\xB3\xB3"
+                                                         "mixed=Gr\xC3\xB6\xC3\x9F" "e \x80" MARK).c_str()), 1);
+    EXPECT_EQ(translated(table, MARK "mixed" MARK "x"), "Größe €");
     EXPECT_EQ(translated(table, MARK "size" MARK "x"), "Größe €");
     EXPECT_EQ(translated(table, MARK "old" MARK "x"), "Größe €");
     EXPECT_EQ(translated(table, MARK "x" MARK "-"), "„y“");

@@ -51,8 +51,9 @@ TEST(SStreamSplitter, FramesByLengthType)
         {"fixed length", 1, 0, {0x07, 0x41, 0x07, 0x42}, {"A", "B"}},
         {"16-bit prefix", 0, -2, {0x07, 0x03, 0x00, 0x61, 0x62, 0x63}, {"abc"}},
         {"32-bit prefix", 0, -4, {0x07, 0x02, 0x00, 0x00, 0x00, 0x78, 0x79}, {"xy"}},
-        // A zero prefix gives no empty frame: the next two bytes are the prefix.
-        {"zero prefix", 0, -2, {0x07, 0x00, 0x00, 0x01, 0x00, 0x7A}, {"z"}},
+        // A zero prefix is an empty frame; the next byte is the next frame's id.
+        {"zero prefix", 0, -2, {0x07, 0x00, 0x00, 0x07, 0x01, 0x00, 0x7A}, {"", "z"}},
+        {"zero 32-bit prefix", 0, -4, {0x07, 0x00, 0x00, 0x00, 0x00, 0x07, 0x01, 0x00, 0x00, 0x00, 0x7A}, {"", "z"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,6 +85,17 @@ TEST(SStreamSplitter, RawListenersSeeEveryByteAndRawModeStopsFraming)
     feed(splitter, {0x05, 0x43, 0x44});
     EXPECT_EQ(framed.frames.size(), 1u);
     EXPECT_EQ(raw.frames.size(), 3u);
+
+    // A programmer's replies in raw mode leave no half frame behind: the first frame after the
+    // job arrives whole.
+    EXPECT_EQ(splitter.setRawMode(0), 1);
+    feed(splitter, {0x05, 0x45});
+    EXPECT_EQ(framed.frames.back(), (Frame{5, 0, "E"}));
+    splitter.setRawMode(1);
+    feed(splitter, {0x0D});
+    splitter.setRawMode(0);
+    feed(splitter, {0x05, 0x46});
+    EXPECT_EQ(framed.frames.back(), (Frame{5, 0, "F"}));
 }
 
 TEST(SStreamSplitter, StartByteUnknownIdAndOnFrame)

@@ -108,8 +108,7 @@ TEST(BrennixConfigTest, TheCheckNamesEveryFaultyInput)
         const char* messages;
     } cases[] = {
         {"chkFlash=TRUE;dateiFlash=DA", ""},
-        {"chkFlash=TRUE;dateiFlash=/kein/<b>.hex",
-         "Flash-Datei nicht gefunden: '/kein/&lt;b&gt;.hex'\r\n"},
+        {"chkFlash=TRUE;dateiFlash=/kein/<b>.hex", "Flash-Datei nicht gefunden: '/kein/&lt;b&gt;.hex'\r\n"},
         {"chkEEprom=TRUE;dateiEEprom=/kein/e.eep", "EEPROM-Datei nicht gefunden: '/kein/e.eep'\r\n"},
         {"chkFuse=TRUE;chkFuseLow=TRUE;fuseLow=e1;chkLock=TRUE;lock=E1", ""},
         {"chkFuse=FALSE;chkFuseLow=TRUE;fuseLow=0xE1", ""},

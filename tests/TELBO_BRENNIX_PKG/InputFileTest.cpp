@@ -58,7 +58,8 @@ TEST(InputFileTest, AnElfBuildSplitsIntoOneHexFilePerMemory)
     EXPECT_EQ(InputFile::getSize(elf.c_str(), "Fuse"), 3);
     EXPECT_EQ(InputFile::getSize(elf.c_str(), "Lock"), 0);
     EXPECT_GT(InputFile::getSize(elf.c_str(), "Flash"), 100);
-    EXPECT_NE(std::string(InputFile::getHexDump(elf.c_str(), "Fuse", 8).getBuffer()).find("E2 D1 FD"), std::string::npos);
+    EXPECT_NE(std::string(InputFile::getHexDump(elf.c_str(), "Fuse", 8).getBuffer()).find("E2 D1 FD"),
+              std::string::npos);
 
     // A section the build lacks still gives a file: the end record alone, an image without data.
     SString error;

@@ -119,10 +119,26 @@ TEST_F(MiniStk500, ConnectChecksSignOnAndChip)
     EXPECT_EQ(driver.connect(), 1);
     driver.disconnect();
     Mini unset;
+    unset.manager = &manager;
     SMapStringToMem data;
     EXPECT_EQ(unset.connect(), 0);
     EXPECT_EQ(unset.writeData(data), 0);
     EXPECT_EQ(unset.readVersion().getLength(), 0);
+    // Each failed connect leaves a German line for the caller.
+    configure(driver, "/dev/ttyNOTHERE", "115200");
+    EXPECT_EQ(driver.connect(), 0);
+    board->stop();
+    board = std::make_unique<rig::SimBoard>(peerConfig("pro"));
+    ASSERT_TRUE(board->start());
+    configure(driver, board->port(), "115200");
+    EXPECT_EQ(driver.connect(), 0);
+    driver.disconnect();
+    Output out(manager);
+    EXPECT_TRUE(out.hasLine("Fehler: Es wurde noch kein Port eingestellt.")) << out.all();
+    // Shown as HTML: the port name is escaped, with the rest of the text.
+    EXPECT_TRUE(out.hasLine("Fehler: Der Port /dev/ttyNOTHERE konnte nicht ge&ouml;ffnet werden.")) << out.all();
+    EXPECT_TRUE(out.hasLine("Fehler: Der Programmer meldet sich nicht mit seiner STK500-Firmware (Antwort: '')."))
+        << out.all();
 }
 
 // The lock bits only ever clear: writing them back to 0xFF reads back 0xFC, an error that fails

@@ -139,7 +139,8 @@ std::string gccCore(const std::string& mcu)
         return "";
     std::string core;
     while (dirent* entry = readdir(folder)) {
-        std::string specs = readBytes(std::string("/usr/lib/gcc/avr/") + entry->d_name + "/device-specs/specs-" + lower);
+        std::string specs =
+            readBytes(std::string("/usr/lib/gcc/avr/") + entry->d_name + "/device-specs/specs-" + lower);
         size_t at = specs.find("(core ");
         if (at != std::string::npos)
             core = specs.substr(at + 6, specs.find_first_of(",)", at) - at - 6);

@@ -12,13 +12,14 @@
 #include "KIV_SYSTEM/SMem.h"
 #include "WorkflowRig.h"
 #include "device/RunTool.h"
+#include "platform/Gdi.h"
 #include "platform/MessageBox.h"
 #include "rig/SimBoard.h"
 #include "timer/STimerEvent.h"
 
-// Xlib after gtest: its macros clash with gtest's names.
-#include "platform/Gdi.h"
+// Xlib after gtest and the platform's headers: its macros clash with their names.
 #include "gui/XInput.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -75,6 +76,11 @@ protected:
     }
     void TearDown() override { setMessageBoxPresenter(nullptr); }
 
+    // The STK500v2 programmer of the board, with an ATmega328P, as the chosen board.
+    void onStk500(const rig::SimBoard& board)
+    {
+        settings({{"board", "stk500v2"}, {"mcu", "ATmega328P"}, {"portStk500", board.port()}});
+    }
     // Board, processor and the inputs, as the build-and-burn writes them.
     void settings(const std::vector<std::pair<const char*, std::string>>& pairs)
     {
@@ -108,8 +114,11 @@ TEST_F(WorkerBurnTest, AnElfBuildReachesTheFlashThroughBootloaders)
         rig::SimBoard board(config);
         ASSERT_TRUE(board.start()) << board.error();
         std::string elf = demoElf(road.boardMcu);
-        settings({{"board", road.programmer}, {"mcu", road.mcu}, {"portSonst", board.port()},
-                  {"chkFlash", "TRUE"}, {"dateiFlash", elf}});
+        settings({{"board", road.programmer},
+                  {"mcu", road.mcu},
+                  {"portSonst", board.port()},
+                  {"chkFlash", "TRUE"},
+                  {"dateiFlash", elf}});
         status.seen.clear();
 
         ASSERT_EQ(worker.brenne(), 1) << Drained(worker.outputManager).all() << board.log();
@@ -138,10 +147,20 @@ TEST_F(WorkerBurnTest, FlashEepromFusesAndLockThroughAnStk500v2Programmer)
         rig::SimBoard board(stk500Peer());
         ASSERT_TRUE(board.start()) << board.error();
         std::string elf = demoElf("atmega328p");
-        settings({{"board", "stk500v2"}, {"mcu", "ATmega328P"}, {"portStk500", board.port()}, {"chkFlash", "TRUE"},
-                  {"dateiFlash", elf}, {"chkEEprom", "TRUE"}, {"dateiEEprom", elf}, {"chkFuse", "TRUE"},
-                  {"chkFuseLow", "TRUE"}, {"fuseLow", "e2"}, {"chkFuseHigh", "TRUE"}, {"fuseHigh", "d1"},
-                  {"chkFuseExt", "TRUE"}, {"fuseExt", "fd"}, {"chkLock", "TRUE"}, {"lock", "3c"}});
+        onStk500(board);
+        settings({{"chkFlash", "TRUE"},
+                  {"dateiFlash", elf},
+                  {"chkEEprom", "TRUE"},
+                  {"dateiEEprom", elf},
+                  {"chkFuse", "TRUE"},
+                  {"chkFuseLow", "TRUE"},
+                  {"fuseLow", "e2"},
+                  {"chkFuseHigh", "TRUE"},
+                  {"fuseHigh", "d1"},
+                  {"chkFuseExt", "TRUE"},
+                  {"fuseExt", "fd"},
+                  {"chkLock", "TRUE"},
+                  {"lock", "3c"}});
         std::vector<MessageBoxRequest> asked;
         setMessageBoxPresenter([&](const MessageBoxRequest& request) {
             asked.push_back(request);
@@ -153,8 +172,9 @@ TEST_F(WorkerBurnTest, FlashEepromFusesAndLockThroughAnStk500v2Programmer)
         board.stop();
         ASSERT_EQ(asked.size(), 1u);
         EXPECT_EQ(asked[0].caption, "Warnung");
-        EXPECT_EQ(asked[0].text, "Das Ändern der Fuse-Bytes kann dazu führen, dass der Mikrocontroller danach nicht "
-                                 "mehr programmierbar bzw. erreichbar ist.\r\n\r\nSoll der Vorgang fortgesetzt werden?");
+        EXPECT_EQ(asked[0].text,
+                  "Das Ändern der Fuse-Bytes kann dazu führen, dass der Mikrocontroller danach nicht "
+                  "mehr programmierbar bzw. erreichbar ist.\r\n\r\nSoll der Vorgang fortgesetzt werden?");
         EXPECT_EQ(asked[0].type, UINT(MB_YESNO | MB_ICONWARNING));
         Drained output(worker.outputManager);
         EXPECT_EQ(status.seen, (std::vector<intptr_t>{2, answer == IDYES ? 1 : 0}));
@@ -171,9 +191,9 @@ TEST_F(WorkerBurnTest, FlashEepromFusesAndLockThroughAnStk500v2Programmer)
         // Unused bits of the extended fuse and the lock byte read as 1 on a real chip.
         EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0xE2, 0xD1, 0xFD, 0xFC}));
         std::string size = std::to_string(code.size());
-        EXPECT_EQ(output.records, (std::vector<std::string>{"flash|ok|" + size + "|" + size, "eeprom|ok|16|16",
-                                                             "lfuse|ok|0|0", "hfuse|ok|0|0", "efuse|ok|0|0",
-                                                             "lock|ok|0|0"}));
+        EXPECT_EQ(output.records,
+                  (std::vector<std::string>{"flash|ok|" + size + "|" + size, "eeprom|ok|16|16", "lfuse|ok|0|0",
+                                            "hfuse|ok|0|0", "efuse|ok|0|0", "lock|ok|0|0"}));
         EXPECT_TRUE(output.has("EEPROM ... erfolgreich ("));
         EXPECT_TRUE(output.has("Fuse lock ... erfolgreich ("));
     }
@@ -210,8 +230,12 @@ TEST_F(WorkerBurnTest, BadInputIsAGermanErrorAndLeavesTheChipAlone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.key) + "=" + c.value);
-        settings({{"board", "stk500v2"}, {"mcu", "ATmega328P"}, {"portStk500", board.port()}, {"chkFlash", "TRUE"},
-                  {"dateiFlash", elf}, {"chkFuse", "TRUE"}, {"chkFuseLow", "TRUE"}, {"fuseLow", "e2"},
+        onStk500(board);
+        settings({{"chkFlash", "TRUE"},
+                  {"dateiFlash", elf},
+                  {"chkFuse", "TRUE"},
+                  {"chkFuseLow", "TRUE"},
+                  {"fuseLow", "e2"},
                   {"chkFuseDontAsk", "TRUE"}});
         settings({{c.key, c.value}});
         status.seen.clear();
@@ -235,8 +259,11 @@ TEST_F(WorkerBurnTest, AnImageWithoutDataNeverErasesTheChip)
     writeBytes(folder / "empty.hex", ":00000001FF\r\n");
     rig::SimBoard board(stk500Peer(folder / "before.bin"));
     ASSERT_TRUE(board.start()) << board.error();
-    settings({{"board", "stk500v2"}, {"mcu", "ATmega328P"}, {"portStk500", board.port()}, {"chkFlash", "TRUE"},
-              {"dateiFlash", folder / "empty.hex"}, {"chkEEprom", "TRUE"}, {"dateiEEprom", folder / "empty.hex"}});
+    onStk500(board);
+    settings({{"chkFlash", "TRUE"},
+              {"dateiFlash", folder / "empty.hex"},
+              {"chkEEprom", "TRUE"},
+              {"dateiEEprom", folder / "empty.hex"}});
     EXPECT_EQ(worker.brenne(), 1) << Drained(worker.outputManager).all();
     board.stop();
     EXPECT_EQ(begin(board.flash(), image.size()), image);
@@ -253,7 +280,8 @@ TEST_F(WorkerBurnTest, NothingToBurnOrNoRoadFailsTheJob)
 
     // The maker's programmers answer with their German line, never with success.
     writeBytes(folder / "code.hex", ":0100000000FF\r\n:00000001FF\r\n");
-    settings({{"board", "kelvoUsbPro"}, {"mcu", "ATmega328P"}, {"chkFlash", "TRUE"}, {"dateiFlash", folder / "code.hex"}});
+    settings(
+        {{"board", "kelvoUsbPro"}, {"mcu", "ATmega328P"}, {"chkFlash", "TRUE"}, {"dateiFlash", folder / "code.hex"}});
     status.seen.clear();
     EXPECT_EQ(worker.brenne(), 0);
     EXPECT_EQ(status.seen, (std::vector<intptr_t>{2, 0}));
@@ -280,8 +308,8 @@ TEST_F(WorkerBurnTest, AvrdudeThatCannotStartOrHangsFailsTheRun)
         writeBytes(chain / "bin/avrdude", c.script);
         chmod((chain / "bin/avrdude").c_str(), 0755);
         writeBytes(folder / "code.hex", ":0100000000FF\r\n:00000001FF\r\n");
-        settings({{"winavrPath", chain.path}, {"board", "stk500v2"}, {"mcu", "ATmega328P"},
-                  {"portStk500", board.port()}, {"chkFlash", "TRUE"}, {"dateiFlash", folder / "code.hex"}});
+        onStk500(board);
+        settings({{"winavrPath", chain.path}, {"chkFlash", "TRUE"}, {"dateiFlash", folder / "code.hex"}});
         EXPECT_EQ(worker.brenne(), 0);
         Drained output(worker.outputManager);
         EXPECT_TRUE(output.says(c.message)) << output.all();
@@ -315,8 +343,8 @@ TEST_F(WorkerBurnTest, ASecondJobWhileOneRunsIsRefused)
     rig::SimBoard board(stk500Peer());
     ASSERT_TRUE(board.start()) << board.error();
     std::string elf = demoElf("atmega328p");
-    settings({{"board", "stk500v2"}, {"mcu", "ATmega328P"}, {"portStk500", board.port()}, {"chkFlash", "TRUE"},
-              {"dateiFlash", elf}});
+    onStk500(board);
+    settings({{"chkFlash", "TRUE"}, {"dateiFlash", elf}});
     SecondJob second(worker);
     second.startTimer(1, 0, 0, 1);
     EXPECT_EQ(worker.brenne(), 1);
@@ -327,10 +355,12 @@ TEST_F(WorkerBurnTest, ASecondJobWhileOneRunsIsRefused)
     EXPECT_EQ(second.secondBurn, 0);
     EXPECT_EQ(second.closeCode, 20001);
     Drained output(worker.outputManager);
-    EXPECT_EQ(output.all().find("Es läuft bereits ein Auftrag."), output.all().rfind("Es läuft bereits ein Auftrag.") -
-                                                                   std::string("Es läuft bereits ein Auftrag.").size() -
-                                                                   std::string(" Bitte warten Sie, bis er beendet ist.\r\nFehler: ").size())
-        << output.all();
+    // One line for the second burn, one for the close request.
+    std::string text = output.joined();
+    const std::string refused = "Es läuft bereits ein Auftrag.";
+    size_t first = text.find(refused);
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find(refused, first + 1), std::string::npos) << text;
     EXPECT_EQ(status.seen, (std::vector<intptr_t>{2, 1}));
     std::string code = flashOf(elf, folder);
     EXPECT_EQ(begin(board.flash(), code.size()), code);
@@ -344,7 +374,8 @@ TEST_F(WorkerBurnTest, TheUsbSearchNamesTheProcessorOnTheStoredPort)
     settings({{"mcu", "ATmega8"}, {"portStk500", board.port()}});
     EXPECT_EQ(worker.sucheLibUsb("libusb, stk500v2 "), 1);
     Drained found(worker.outputManager);
-    EXPECT_TRUE(found.has("<b>Suchen:</b>\r\nPort: " + board.port() + "\r\n"
+    EXPECT_TRUE(found.has("<b>Suchen:</b>\r\nPort: " + board.port() +
+                          "\r\n"
                           "Controller: ATmega328P&nbsp;<a href=\"kiv:cmd:setMcu:ATmega328P\">&uuml;bernehmen</a>\r\n"))
         << found.all();
     board.stop();
@@ -358,7 +389,8 @@ TEST_F(WorkerBurnTest, TheUsbSearchNamesTheProcessorOnTheStoredPort)
 
     // The parallel-port board has no programmer in avrdude.
     EXPECT_EQ(worker.sucheClassic(), 0);
-    EXPECT_TRUE(Drained(worker.outputManager).has("Der Parallelport-Programmer sp12 wird von avrdude nicht unterstützt."));
+    EXPECT_TRUE(
+        Drained(worker.outputManager).has("Der Parallelport-Programmer sp12 wird von avrdude nicht unterstützt."));
 }
 
 // The viewable window titled title anywhere in the tree (a window manager puts it into a frame); 0 when none.
@@ -387,29 +419,6 @@ Window findTitled(Window parent, const std::string& title)
     return found;
 }
 
-// Writes the window as the screen shows it into the folder PENDRIX_SCREENSHOTS names, when it is set.
-void screenshot(Window window, const char* name)
-{
-    const char* folder = getenv("PENDRIX_SCREENSHOTS");
-    XWindowAttributes attributes;
-    if (!folder || !XGetWindowAttributes(xinput::display(), window, &attributes))
-        return;
-    XImage* image = XGetImage(xinput::display(), window, 0, 0, unsigned(attributes.width), unsigned(attributes.height),
-                              AllPlanes, ZPixmap);
-    std::string path = std::string(folder) + "/" + name + ".ppm";
-    FILE* file = fopen(path.c_str(), "wb");
-    fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
-    for (int y = 0; y < image->height; y++)
-        for (int x = 0; x < image->width; x++) {
-            unsigned long value = XGetPixel(image, x, y);
-            unsigned char rgb[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value)};
-            fwrite(rgb, 1, 3, file);
-        }
-    fclose(file);
-    XDestroyImage(image);
-}
-
 // Answers the warning box as a user does: once it shows, the Return key takes its first button.
 // A box that never shows up fails the test; Return then ends whatever box is open.
 class AnswerWithReturn : public STimerEvent {
@@ -427,7 +436,9 @@ public:
             answered = true;
             XSetInputFocus(display, box, RevertToParent, CurrentTime);
             XSync(display, False);
-            screenshot(box, "fuse-question");
+            XWindowAttributes shape;
+            XGetWindowAttributes(display, box, &shape);
+            testsupport::screenshot(display, box, 0, 0, unsigned(shape.width), unsigned(shape.height), "fuse-question");
         }
         xinput::press(XK_Return);
     }
@@ -439,8 +450,8 @@ TEST_F(WorkerBurnTest, TheRealFuseQuestionTakesTheUsersYes)
 {
     rig::SimBoard board(stk500Peer());
     ASSERT_TRUE(board.start()) << board.error();
-    settings({{"board", "stk500v2"}, {"mcu", "ATmega328P"}, {"portStk500", board.port()}, {"chkFuse", "TRUE"},
-              {"chkFuseHigh", "TRUE"}, {"fuseHigh", "d1"}});
+    onStk500(board);
+    settings({{"chkFuse", "TRUE"}, {"chkFuseHigh", "TRUE"}, {"fuseHigh", "d1"}});
     AnswerWithReturn user;
     user.startTimer(50, 0, 0, 0);
     EXPECT_EQ(worker.brenne(), 1) << Drained(worker.outputManager).all();

@@ -10,6 +10,8 @@
 #include "KIV_EVENT/SEvent.h"
 #include "KIV_SYSTEM/SKompress.h"
 #include "WorkflowRig.h"
+#include "gui/SApplication.h"
+#include "gui/SWindow.h"
 #include "xml/SXmlFile.h"
 
 namespace {
@@ -73,6 +75,26 @@ TEST_F(WorkerTest, SettingsRequestsPassTheWorkerAndStatusRecordsStopThere)
     EXPECT_EQ(send(20000, 20001).code, 20001);
 }
 
+// A main window that refuses to close and counts how often it was asked.
+struct MainWindow : SWindow {
+    int asked = 0;
+    int onClose() override
+    {
+        ++asked;
+        return 0;
+    }
+    const char* className() const override { return "MainWindow"; }
+};
+
+TEST_F(WorkerTest, TheCloseRequestAsksTheMainWindow)
+{
+    MainWindow window;
+    application.mainWindow = &window;
+    EXPECT_EQ(send(20000, 20001).code, 20001);
+    EXPECT_EQ(window.asked, 1);
+    application.mainWindow = nullptr;
+}
+
 TEST_F(WorkerTest, StartUpTakesTheStoredSectionOnlyWhenAskedAndShutdownSavesUnlessSwitchedOff)
 {
     EXPECT_EQ(text(worker.config.get("board")), "kelvoUsb");
@@ -103,10 +125,10 @@ TEST_F(WorkerTest, EveryBoardFindsItsPortKeyAndThePortFallsBack)
         const char* board;
         const char* key;
     } keys[] = {
-        {"telboBoard1", "portLpt"},    {"TELBOBOARD1", "portLpt"},    {"stk500v2", "portStk500"},
-        {"dragon_isp", "portDragon"},  {"jtag2isp", "portJtagice"},   {"AVRISPMKII", "portAvrIspII"},
-        {"kelvoUsb", "portKVU2"},      {"kelvoUsbPro", "portKVU3"},   {"KELVOUSBPRO", "portSonst"},
-        {"kelvoUsbMini", "portKVUL"},  {"kelvoControl", "portBoot"}, {"arduino", "portSonst"},
+        {"telboBoard1", "portLpt"},   {"TELBOBOARD1", "portLpt"},   {"stk500v2", "portStk500"},
+        {"dragon_isp", "portDragon"}, {"jtag2isp", "portJtagice"},  {"AVRISPMKII", "portAvrIspII"},
+        {"kelvoUsb", "portKVU2"},     {"kelvoUsbPro", "portKVU3"},  {"KELVOUSBPRO", "portSonst"},
+        {"kelvoUsbMini", "portKVUL"}, {"kelvoControl", "portBoot"}, {"arduino", "portSonst"},
         {"sonst", "portSonst"},
     };
     for (const auto& k : keys)

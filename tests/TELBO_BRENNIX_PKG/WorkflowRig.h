@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KIV_SYSTEM/TempFolder.h"
+#include "ProgrammerRig.h"
 #include "TELBO_BRENNIX_PKG/OutputManager.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "TELBO_UTILS/McuDatabaseFolder.h"
@@ -45,34 +46,23 @@ struct UserConfig {
     ~UserConfig() { applicationBasic.userConfig.open("", 0, 1); }
 };
 
-// Every line and raw text the queue holds, in order; the status records apart.
-struct Drained {
-    std::vector<std::string> lines, records;
-
-    explicit Drained(OutputManager& manager)
+// The queue drained, its lines and raw texts read as the pane gets them, one after another.
+struct Drained : Output {
+    using Output::Output;
+    std::string joined() const
     {
-        SString text;
-        while (manager.getNext(text, 0)) {
-            lines.emplace_back(text.getBuffer());
-            text = "";
-        }
-        while (manager.getNextStatus(text))
-            records.emplace_back(text.getBuffer());
-    }
-    std::string all() const
-    {
-        std::string joined;
+        std::string text;
         for (const std::string& line : lines)
-            joined += line;
-        return joined;
+            text += line;
+        return text;
     }
-    bool has(const std::string& piece) const { return all().find(piece) != std::string::npos; }
+    bool has(const std::string& piece) const { return joined().find(piece) != std::string::npos; }
     // What the pane shows: the entities our texts use read as their characters.
     std::string shown() const
     {
-        std::string text = all();
-        const char* const entities[][2] = {{"&#39;", "'"}, {"&quot;", "\""}, {"&lt;", "<"},   {"&gt;", ">"},
-                                           {"&auml;", "ä"}, {"&ouml;", "ö"},  {"&uuml;", "ü"}, {"&Auml;", "Ä"},
+        std::string text = joined();
+        const char* const entities[][2] = {{"&#39;", "'"},  {"&quot;", "\""}, {"&lt;", "<"},    {"&gt;", ">"},
+                                           {"&auml;", "ä"}, {"&ouml;", "ö"},  {"&uuml;", "ü"},  {"&Auml;", "Ä"},
                                            {"&Ouml;", "Ö"}, {"&Uuml;", "Ü"},  {"&szlig;", "ß"}, {"&amp;", "&"}};
         for (const auto& entity : entities)
             for (size_t at; (at = text.find(entity[0])) != std::string::npos;)

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <fstream>
@@ -18,8 +19,12 @@
 #include "KIV_COLOREDIT/SceLanguageAsm.h"
 #include "KIV_COLOREDIT/SceLanguageBas.h"
 #include "KIV_COLOREDIT/SceLanguageCPP.h"
+#include "KIV_COLOREDIT/ScePrintDok.h"
+#include "KIV_COLOREDIT/ScePrintPreviewDlg.h"
+#include "KIV_SYSTEM/FileSizeLimit.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "app/AvrEditor.h"
+#include "gui/SApplication.h"
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
@@ -154,6 +159,8 @@ TEST_F(AvrEditorTest, FilesOfEachLanguageKeepUmlautsAndLineEndsThroughTypingAndS
         {"lauf.bas", "' Übung\nDim A As Byte\n", "' Übung\nDim A As Bytexy\n"},
         // Windows-1252 is read as such and written as UTF-8.
         {"alt.c", "// \xe4\xf6\xfc\nint y;\n", "// äöü\nint y;xy\n"},
+        // A stray byte among UTF-8: only that byte is read as Windows-1252.
+        {"gemischt.s", "; Gr\xC3\xB6\xC3\x9F" "e 20\xB0" "C\nnop\n", "; Größe 20°C\nnopxy\n"},
     };
     for (const Case& c : cases) {
         writeAll(path(c.name), c.text);
@@ -325,6 +332,75 @@ TEST_F(AvrEditorTest, CancelledDialogsLeaveDocumentAndFileAsTheyWere)
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
+TEST_F(AvrEditorTest, AFailedOpenOrSaveLeavesTheDocumentAsItWas)
+{
+    std::string source;
+    for (int i = 0; i < 20000; ++i)
+        source += "\tnop\n";
+    writeAll(path("gross.s"), source);
+    ASSERT_EQ(editor.openFile(path("gross.s").c_str()), 1);
+    editor.insertText("x", 0);
+    const std::string title = str(frame.getWindowText());
+    auto unchanged = [&](const char* step) {
+        SCOPED_TRACE(step);
+        EXPECT_EQ(str(editor.getFilePath()), path("gross.s"));
+        EXPECT_EQ(str(frame.getWindowText()), title);
+        EXPECT_EQ(editor.modified, 1);
+        EXPECT_EQ(str(editor.document.lines.getAt(0)), "x\tnop");
+        EXPECT_EQ(editor.document.lines.getCount(), 20001);
+        EXPECT_TRUE(readAll(path("gross.s")) == source);
+    };
+
+    // The file layer says why the file cannot be read.
+    EXPECT_EQ(editor.openFile(path("fehlt.s").c_str()), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("'" + path("fehlt.s") + "'"), std::string::npos) << boxes[0];
+    unchanged("open");
+
+    // A full disk: Save and Save As say so, and the document keeps its name.
+    const std::string full = "' konnte nicht gespeichert werden.\r\nFehler beim Schreiben: " + std::string(strerror(EFBIG));
+    boxes.clear();
+    {
+        FileSizeLimit limit(64 * 1024);
+        EXPECT_EQ(editor.save(0, 0), 0);
+        DialogKeys keys;
+        keys.answer("Quellcodedatei speichern unter", {{XK_a, XK_Control_L}}, path("kopie.s"));
+        EXPECT_EQ(editor.save(1, 0), 0);
+    }
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0], "Die Datei '" + path("gross.s") + full);
+    EXPECT_EQ(boxes[1], "Die Datei '" + path("kopie.s") + full);
+    EXPECT_FALSE(std::filesystem::exists(path("kopie.s")));
+    unchanged("save");
+    EXPECT_EQ(str(editor.getLanguage()), "s");
+}
+
+TEST_F(AvrEditorTest, AFileChangedByAnotherProgramIsOverwrittenOnlyWhenTheUserSaysSo)
+{
+    writeAll(path("geteilt.s"), "nop\n");
+    ASSERT_EQ(editor.openFile(path("geteilt.s").c_str()), 1);
+    editor.insertText("x", 0);
+    writeAll(path("geteilt.s"), "ret\nret\n");
+    boxAnswer = IDNO;
+    EXPECT_EQ(editor.save(0, 0), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Die Datei '" + path("geteilt.s") +
+                            "' wurde seit dem Öffnen von einem anderen Programm geändert.\r\n"
+                            "Soll sie trotzdem überschrieben werden?");
+    EXPECT_EQ(readAll(path("geteilt.s")), "ret\nret\n");
+    EXPECT_EQ(editor.modified, 1);
+    boxAnswer = IDYES;
+    EXPECT_EQ(editor.save(0, 0), 1);
+    EXPECT_EQ(readAll(path("geteilt.s")), "xnop\n");
+
+    // What this editor wrote itself is no change of another program.
+    boxes.clear();
+    editor.insertText("y", 0);
+    EXPECT_EQ(editor.save(0, 0), 1);
+    EXPECT_EQ(readAll(path("geteilt.s")), "xynop\n");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 TEST_F(AvrEditorTest, CtrlClickOnAnInstructionOpensItsHelpTopicInTheBrowser)
 {
     ASSERT_EQ(editor.openFile("<new>"), 1);
@@ -349,6 +425,28 @@ TEST_F(AvrEditorTest, CtrlClickOnAnInstructionOpensItsHelpTopicInTheBrowser)
     ASSERT_TRUE(xinput::pumpUntil([&] { return !readAll(browserLog).empty(); }, 20000));
     EXPECT_EQ(readAll(browserLog), "file://" + sourceFolder + "/resources/avr_asm_hilfe.html#sei\n");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+TEST_F(AvrEditorTest, ThePrintPreviewFootsEachPageWithTheFileNameAndItsNumber)
+{
+    writeAll(path("main.s"), "nop\n");
+    ASSERT_EQ(editor.openFile(path("main.s").c_str()), 1);
+    std::string header = "?", footer;
+    DialogKeys keys;
+    keys.then([&] {
+        for (int i = 0; i < application.windows.getCount(); ++i)
+            if (auto* dialog = dynamic_cast<ScePrintPreviewDlg*>(static_cast<SWindow*>(application.windows.getAt(i))))
+                if (auto* source = dynamic_cast<ScePrintDok*>(dialog->view.document)) {
+                    header = str(source->header);
+                    footer = str(source->footer);
+                    return true;
+                }
+        return false;
+    });
+    keys.answer("Druckvorschau", {{XK_Escape, 0}}, "", false);
+    editor.printPreview();
+    EXPECT_EQ(header, "");
+    EXPECT_EQ(footer, "main.s, Seite %a von %s");
 }
 
 TEST_F(AvrEditorTest, ALinkOfTheOutputPaneMarksItsLineInThisFileOnly)

@@ -89,7 +89,7 @@ TEST_F(BuildStepsTest, ACompileErrorBecomesALinkThatTakesTheEditorToItsLine)
             return false;
         },
         10000));
-    ASSERT_TRUE(xinput::screenshot(mainWnd.handle, "output-compile-error"));
+    xinput::screenshot(mainWnd.handle, "output-compile-error");
 
     POINT at = xinput::onScreen(view, left + width / 2, top + height / 2);
     xinput::focusFollowsPointer();

@@ -34,16 +34,11 @@ TEST_F(DudeCommandTest, PortsAreSerialDevicesOrAvrdudesUsbForms)
         std::string port;
         const char* passed;  // null: refused
     } cases[] = {
-        {ptyPath, ptyPath.c_str()},
-        {"usb", "usb"},
-        {"usb:12:34", "usb:12:34"},
-        {"USB:000A1B", "USB:000A1B"},
-        {"usb:??:??", "usb:??:??"},
-        {"usb:12\n", nullptr},
-        {"usb:?x", nullptr},
-        {"/dev/null", nullptr},
-        {"ttyKEINER", nullptr},
-        {"-C/tmp/x.conf", nullptr},
+        {ptyPath, ptyPath.c_str()}, {"usb", "usb"},
+        {"usb:12:34", "usb:12:34"}, {"USB:000A1B", "USB:000A1B"},
+        {"usb:??:??", "usb:??:??"}, {"usb:12\n", nullptr},
+        {"usb:?x", nullptr},        {"/dev/null", nullptr},
+        {"ttyKEINER", nullptr},     {"-C/tmp/x.conf", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);

@@ -103,9 +103,9 @@ TEST_F(KelvoUSBTest, FrameStaleBytesSilenceAndCutLines)
         EXPECT_EQ(bytesOf(reply), "vorher");
     }
     {
-        SCOPED_TRACE("a version line cut off by the time-out is no version");
+        SCOPED_TRACE("a version line cut off by the time-out comes back as received");
         std::thread far = answer("USBprog " + marker + "2.1");
-        EXPECT_STREQ(channel.getVersion().getBuffer(), "");
+        EXPECT_EQ(bytesOf(channel.getVersion()), "USBprog " + marker + "2.1");
         far.join();
     }
     {

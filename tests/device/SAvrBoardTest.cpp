@@ -239,6 +239,50 @@ TEST_F(SAvrBoardTest, DataConnectionBorrowsAndGivesBackThePort)
     EXPECT_EQ(stack(), "prog," + port + ",19200");
 }
 
+// A data connection without a programmer sends; one on a port of its own gives the channel
+// back to the programmer's port when it ends, and the programmer is not reached meanwhile.
+TEST_F(SAvrBoardTest, DataConnectionsOnTheirOwnPort)
+{
+    rig::SimBoard::Config echoConfig;
+    echoConfig.images = {rig::SimBoard::firmware("echo_atmega328p_9600.hex")};
+    rig::SimBoard echo(echoConfig);
+    ASSERT_TRUE(echo.start()) << echo.error();
+    const std::string data = echo.port() + ",9600";
+
+    ASSERT_EQ(board.connectData(data.c_str(), 1), 1) << text(board.serialPort.errorText);
+    EXPECT_EQ(board.isConnectedData(), 1);
+    EXPECT_EQ(board.sendData("ohne"), 1);
+    SString answer;
+    EXPECT_EQ(board.serialPort.read(answer, 5000, 4), 1);
+    EXPECT_EQ(text(answer), "ohne");
+    EXPECT_EQ(board.disconnectData(), 1);
+    EXPECT_EQ(board.serialPort.isOpen(), 0);
+
+    rig::SimBoard programmer(peer({}));
+    ASSERT_TRUE(programmer.start()) << programmer.error();
+    ASSERT_EQ(board.initProg(programmer.port().c_str(), "ATmega8", "avr910", ""), 1);
+    ASSERT_EQ(board.connectProg(), 1) << text(board.errorText);
+    ASSERT_EQ(board.connectData(data.c_str(), 0), 1);
+    SMem lock;
+    EXPECT_EQ(board.readMem("lock", lock), 0);
+    EXPECT_NE(text(board.errorText).find("Der Anschluss gehört gerade der Datenverbindung auf " + echo.port()),
+              std::string::npos)
+        << text(board.errorText);
+    EXPECT_EQ(board.disconnectData(), 1) << text(board.errorText);
+    EXPECT_EQ(board.serialPort.isOpen(), 1);
+    EXPECT_EQ(text(board.serialPort.settings.port), programmer.port());
+    EXPECT_EQ(board.readMem("lock", lock), 1) << text(board.errorText);
+    EXPECT_EQ(lock.getAt(0), 0xFF);
+
+    // A programmer's port that is gone when the data connection ends: the board is not
+    // connected any more, and says why.
+    ASSERT_EQ(board.connectData(data.c_str(), 0), 1);
+    programmer.stop();
+    EXPECT_EQ(board.disconnectData(), 0);
+    EXPECT_EQ(board.connectStack.getCount(), 0);
+    EXPECT_NE(text(board.errorText).find("konnte nicht wieder geöffnet werden"), std::string::npos);
+}
+
 // Port names are compared whole: a data connection on ttyS1 leaves a connection on ttyS10 alone.
 TEST_F(SAvrBoardTest, PortNamesAreComparedWhole)
 {

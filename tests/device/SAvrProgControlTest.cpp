@@ -8,6 +8,8 @@
 
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "KIV_SYSTEM/TempFolder.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
+#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "device/SAvrBoardData.h"
 #include "device/SComPort.h"
 #include "device/SHexFile.h"
@@ -45,8 +47,11 @@ protected:
     {
         platform::initUiThread();
         ASSERT_TRUE(board.start()) << board.error();
+        useMcuDatabase(generatedMcuDatabase());
         record.portSettings = (board.port() + ",19200").c_str();
         record.serialPort = &port;
+        record.mcuDatabase = &avrMcuXml;
+        record.mcuName = "ATmega328P";
         port.settings.fromString(record.portSettings);
         ASSERT_EQ(port.open("", nullptr), 1) << port.errorText.getBuffer();
     }
@@ -83,21 +88,25 @@ TEST_F(SAvrProgControlTest, BurnsAnImageInBlocksAndVerifiesTheChecksum)
     EXPECT_NE(board.log().find("burn 1000"), std::string::npos);
 }
 
-// A HEX file of three blocks, then an empty image whose checksum is the seed alone.
-TEST_F(SAvrProgControlTest, BurnsAHexFileAndAnEmptyImage)
+// A HEX file of three blocks; then images with nothing in them, which must not bring the board
+// into burn mode, where it erases its flash.
+TEST_F(SAvrProgControlTest, BurnsAHexFileAndNothingForAnEmptyImage)
 {
     const std::string image = randomBytes(1300, 8);
     SMem mem = memOf(image);
     ASSERT_EQ(SHexFile().write((folder / "image.hex").c_str(), mem), 1);
+    writeBytes(folder / "empty.hex", ":00000001FF\r\n");
     SMapStringToMem jobs;
     jobs.setAt("write-flash-file", memOf(folder / "image.hex"));
     EXPECT_EQ(prog.execute(jobs), 1) << errors();
 
-    SMapStringToMem empty;
-    empty.setAt("write-flash", SMem(0));
-    EXPECT_EQ(prog.execute(empty), 1) << errors();
+    for (const SMem& value : {SMem(0), memOf(folder / "empty.hex")}) {
+        SMapStringToMem empty;
+        empty.setAt(value.getSize() ? "write-flash-file" : "write-flash", value);
+        EXPECT_EQ(prog.execute(empty), 1) << errors();
+    }
     EXPECT_EQ(flashAfter(image.size()), image);
-    EXPECT_NE(board.log().find("burn 0"), std::string::npos);
+    EXPECT_EQ(board.log().find("burn 0"), std::string::npos);
 }
 
 // Jobs the board cannot carry out, a HEX text that does not parse, a missing file and an image
@@ -108,13 +117,17 @@ TEST_F(SAvrProgControlTest, RefusedJobsFailAndBurnNothing)
     struct Case {
         const char* key;
         SMem value;
-        const char* error;
+        std::string error;
     } cases[] = {
         {"read-flash", SMem(0), "nicht unterstützt"},
         {"write-eeprom", memOf("abc"), "nicht unterstützt"},
-        {"write-flash-file", memOf(folder / "bad.hex"), ""},
+        {"write-flash-file", memOf(folder / "bad.hex"),
+         "Fehler: Die Datei '" + (folder / "bad.hex") +
+             "' ist keine gültige Intel-HEX-Datei: Zeile 1: Die Länge des Datensatzes passt nicht zu seiner "
+             "Byteanzahl.\r\n"},
         {"write-flash-file", memOf(folder / "missing.hex"), "nicht gefunden"},
-        {"write-flash", memOf(std::string(0x10000, '\x11')), "zu groß"},
+        {"write-flash", memOf(std::string(32769, '\x11')),
+         "Fehler: Das Abbild ist 32769 Bytes groß, der Flash des Prozessors fasst nur 32768 Bytes.\r\n"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -126,4 +139,19 @@ TEST_F(SAvrProgControlTest, RefusedJobsFailAndBurnNothing)
     }
     EXPECT_EQ(flashAfter(16), std::string(16, '\xFF'));
     EXPECT_EQ(board.log().find("burn"), std::string::npos);
+    EXPECT_EQ(board.log().find("erase"), std::string::npos);
+}
+
+// A port that is missing or closed fails with a German line.
+TEST_F(SAvrProgControlTest, PortFailuresLeaveAGermanLine)
+{
+    SMapStringToMem jobs;
+    jobs.setAt("write-flash", memOf("abc"));
+    port.close(0);
+    EXPECT_EQ(prog.execute(jobs), 0);
+    EXPECT_EQ(errors(), "Fehler: Der Comport ist nicht geöffnet.\r\n");
+    SAvrBoardData noPort;
+    SAvrProgControl alone(&noPort);
+    EXPECT_EQ(alone.execute(jobs), 0);
+    EXPECT_EQ(std::string(alone.errorText.getBuffer()), "Fehler: Es wurde kein Comport übergeben.\r\n");
 }

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "KIV_SYSTEM/TempFolder.h"
+#include "KIV_UTIL/BoxRecorder.h"
 #include "device/PtyPeer.h"
 #include "platform/MainContext.h"
 #include "platform/MessageQueue.h"
@@ -125,7 +126,9 @@ TEST(SComPort, LineSettingsTheLineCannotDo)
         EXPECT_EQ(port.isOpen(), 0);
     }
     SComPort closed;
+    BoxRecorder boxes;
     EXPECT_EQ(closed.configure(",9600,N,8,1"), 0);
+    EXPECT_EQ(boxes.take(), "SComPort::_setState(..) Zugriff auf nicht geöffneten Port.");
     EXPECT_EQ(closed.write(SString("x")), 0);
     EXPECT_EQ(closed.readByte(10), 0);
     EXPECT_NE(closed.errorText.find("nicht geöffneten Port"), -1);

@@ -19,6 +19,7 @@
 #include "platform/UiThread.h"
 #include "rig/SimBoard.h"
 #include "gui/XInput.h"
+#include "support/Screenshot.h"
 
 namespace {
 
@@ -46,6 +47,16 @@ rig::SimBoard::Config bootloader(const char* pace)
     rig::SimBoard::Config config;
     config.peer = {rig::SimBoard::avr910Peer(), "--protocol", "boot", "--chip", "atmega328p", "--pace", pace};
     return config;
+}
+
+// Writes the dialog as the screen shows it into the folder PENDRIX_SCREENSHOTS names, when it is set.
+void screenshot(HWND window, const char* name)
+{
+    RECT client{};
+    GetClientRect(window, &client);
+    POINT origin = xinput::onScreen(window, 0, 0);
+    testsupport::screenshot(xinput::display(), DefaultRootWindow(xinput::display()), origin.x, origin.y,
+                            unsigned(client.right), unsigned(client.bottom), name);
 }
 
 // Steps run one per timer tick while the modal loop runs; a step returns false to be tried again. The
@@ -166,7 +177,7 @@ TEST_F(SKelvoControlBurnDialogTest, BurnsWithProgressAndClosesByTheButton)
     steps.push_back([this] {
         EXPECT_EQ(dialog->progressBar.maximum, 6200);
         EXPECT_NE(status().find("brenne Flash 6.000 Bytes"), std::string::npos) << status();
-        EXPECT_TRUE(xinput::screenshot(dialog->handle, "burn-dialog"));
+        screenshot(dialog->handle, "burn-dialog");
         return true;
     });
     waitForEnd();

@@ -3,11 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device/PtyPeer.h"
+#include "platform/MainContext.h"
+#include "platform/MessageQueue.h"
 #include "platform/UiThread.h"
 #include "rig/SimBoard.h"
 
@@ -46,6 +52,7 @@ public:
 
 protected:
     void showStatus(const SString& text, COLORREF, int) override { statuses.push_back(text.getBuffer()); }
+    void showPicture(const SString&) override {}
     void showProgress(int, int max, int position) override
     {
         if (max >= 0)
@@ -54,7 +61,24 @@ protected:
         if (abortAt >= 0 && position >= abortAt)
             requestAbort();
     }
-    void showFinished() override { finished = 1; }
+    void showFinished() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        finished = 1;
+        ended.notify_all();
+    }
+
+public:
+    // Waits for the transfer's end without dispatching anything on this thread.
+    bool waitFinished()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return ended.wait_for(lock, std::chrono::seconds(60), [this] { return finished == 1; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable ended;
 };
 
 class SKelvoControlBurnWndTest : public testing::Test {
@@ -107,6 +131,33 @@ TEST_F(SKelvoControlBurnWndTest, BurnsFlashAndEepromInBothHeaderFormats)
         EXPECT_TRUE(std::string(board.eeprom().begin(), board.eeprom().begin() + 300) == eeprom);
         EXPECT_EQ(board.log().find("reset") != std::string::npos, road.reset) << board.log();
     }
+}
+
+// The bootloader's new baud rate makes the transfer thread wait for the line; it never runs the
+// user-interface thread's timers (which it would, pumping their main context).
+TEST_F(SKelvoControlBurnWndTest, TheTransferThreadNeverRunsTheUserInterfacesTimers)
+{
+    static std::mutex mutex;
+    static std::vector<std::thread::id> ranOn;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 1, [](HWND, UINT, uintptr_t, DWORD) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ranOn.push_back(std::this_thread::get_id());
+    });
+    rig::SimBoard board(bootloader({"--boot-version", "V1.10", "--boot-baud", "115200"}));
+    ASSERT_TRUE(board.start()) << board.error();
+    SMem flash = memOf(randomBytes(600, 9));
+    burner.setPort(board.port().c_str());
+    burner.flashImage = &flash;
+    // This thread dispatches nothing until the transfer has ended.
+    ASSERT_EQ(burner.start(), 1);
+    ASSERT_TRUE(burner.waitFinished());
+    KillTimer(nullptr, timer);
+    platform::pumpMessagesUntil([this] { return !burner.isRunning(); }, 10000);
+    board.stop();
+    EXPECT_EQ(result(), "");
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const std::thread::id& id : ranOn)
+        EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 // Only the flash pass runs without an EEPROM image; an empty flash image sends its header alone.

@@ -241,6 +241,26 @@ std::vector<std::string> childProcesses()
     return names;
 }
 
+// A page whose wait for its document can be cut short.
+struct ImpatientPage : RecordingPage<SIEControl> {
+    using SIEControl::getRegistry;
+};
+
+TEST_F(BrowserHostTest, ADocumentThatCannotBeReachedIsReportedAndAskedForAgain)
+{
+    ImpatientPage second;
+    second.designedRect.set(0, 220, 620, 200, 0);
+    ASSERT_TRUE(second.create(&top));
+    // Asked before the blank page has committed, with no time to wait for it.
+    second.getRegistry()->setTimeout(0);
+    EXPECT_FALSE(second.getDocument()->isValid());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Das Dokument-Objekt konnte nicht ermittelt werden");
+    second.getRegistry()->setTimeout(loadTimeoutMs);
+    EXPECT_TRUE(second.getDocument()->isValid());
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(BrowserHostTest, AllViewsOfTheProgramShareOneWebProcess)
 {
     RecordingPage<SIEControl> second;

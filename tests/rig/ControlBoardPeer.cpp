@@ -44,6 +44,9 @@ bool ControlBoardPeer::session()
             matched = c == token[matched] ? matched + 1 : (c == token[0] ? 1 : 0);
     }
     put("<" CONTROL_ANSWER_TOKEN ">\r\n");
+    // Burn mode begins with an erased flash, as the board's firmware erases it.
+    chip.chipErase();
+    std::fprintf(stderr, "erase\n");
 
     auto word = [&](int& value) {
         const int high = input(5000), low = input(5000);

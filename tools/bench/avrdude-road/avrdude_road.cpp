@@ -12,19 +12,6 @@
 #include "device/SAvrBoardData.h"
 #include "device/SAvrProgDude.h"
 #include "device/SHexFile.h"
-#include "rig/SimBoard.h"
-
-namespace {
-
-rig::SimBoard::Config optibootBoard()
-{
-    rig::SimBoard::Config config;
-    config.mcu = "atmega328p";
-    config.images = {rig::SimBoard::firmware("optiboot_atmega328.hex")};
-    return config;
-}
-
-}  // namespace
 
 int main()
 {
@@ -41,7 +28,7 @@ int main()
     std::vector<double> handTimes, runnerTimes;
     for (int round = 0; round < rounds; ++round) {
         {
-            rig::SimBoard board(optibootBoard());
+            rig::SimBoard board(road::optibootBoard());
             if (!board.start())
                 return std::fprintf(stderr, "avrdude-road: %s\n", board.error().c_str()), 1;
             road::Clock::time_point start = road::Clock::now();
@@ -53,7 +40,7 @@ int main()
                 return std::fprintf(stderr, "avrdude-road: avrdude von Hand: %d\n", status), 1;
         }
         {
-            rig::SimBoard board(optibootBoard());
+            rig::SimBoard board(road::optibootBoard());
             if (!board.start())
                 return std::fprintf(stderr, "avrdude-road: %s\n", board.error().c_str()), 1;
             OutputManager manager;

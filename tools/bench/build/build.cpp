@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../RoadBench.h"
+#include "../BenchSteps.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "app/MainWnd.h"
 #include "gui/SApplication.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../RoadBench.h"
+#include "../BenchSteps.h"
 #include "app/HTMLOutputWindow.h"
 #include "gui/SApplication.h"
 #include "html/SHtmlWindow2.h"
