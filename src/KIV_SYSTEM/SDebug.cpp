@@ -4,7 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-SDebug debug;
+// The eleventh global object, after the MCU and board databases; only the main window comes later.
+SDebug debug __attribute__((init_priority(111)));
 
 namespace {
 constexpr int lineLimit = 5000;

@@ -153,9 +153,10 @@ void splitPair(const SString& line, SString& key, SString& value)
 }
 
 // The part of a history entry that identifies it: the text before "=", or the whole entry.
+// Entries are a path, "=" and a value free of "=": a path may hold "=" itself.
 SString entryKey(const SString& entry)
 {
-    int equals = entry.find('=');
+    int equals = entry.findReverse('=');
     return equals < 0 ? entry : entry.left(equals);
 }
 

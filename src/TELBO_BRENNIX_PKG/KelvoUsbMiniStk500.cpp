@@ -9,6 +9,7 @@
 #include "KIV_UTIL/STime.h"
 #include "TELBO_BRENNIX_PKG/Stk500Codes.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
+#include "device/ProgrammerCodes.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ int KelvoUsbMiniStk500::writeData(SMapStringToMem& data)
 {
     if (!portIsOpen())
         return 0;
-    if (!queueWriteJobs(data, "verifyFlashRead", "verifyEepromSum", className()))
+    if (!queueWriteJobs(data, "verifyFlashRead"))
         return 0;
     return runAndClear();
 }
@@ -105,24 +106,12 @@ int KelvoUsbMiniStk500::readData(SMapStringToMem& data)
 
 int KelvoUsbMiniStk500::readSignature()
 {
-    if (!portIsOpen())
-        return 0;
-    SString signature;
-    addJob("enterPM", nullptr, -1);
-    addJob("readSignature", &signature, -1);
-    addJob("leavePM", nullptr, -1);
-    int result = 0;
-    if (runJobs() && status == statusOk && signature.getLength() == 8)
-        result = signature.toInt();
-    else
-        debug.print("Die Signatur konnte nicht gelesen werden");
-    clearJobs();
-    return result;
+    return portIsOpen() ? signatureRun(true) : 0;
 }
 
 int KelvoUsbMiniStk500::readFuseLock(SMapStringToMem& fuses)
 {
-    return portIsOpen() ? fuseReadRun(fuses, true, className()) : 0;
+    return portIsOpen() ? fuseReadRun(fuses, true) : 0;
 }
 
 int KelvoUsbMiniStk500::burnFuseLock(SMapStringToMem& fuses)
@@ -134,8 +123,8 @@ SString KelvoUsbMiniStk500::readVersion()
 {
     if (!portIsOpen())
         return SString();
-    port.writeByte(0x1B);
-    return versionRun(className());
+    port.writeByte(PROG_ESC);
+    return versionRun();
 }
 
 void KelvoUsbMiniStk500::onInterimMessage(const SString& text)
@@ -143,36 +132,6 @@ void KelvoUsbMiniStk500::onInterimMessage(const SString& text)
     SString escaped(text);
     escaped.encodeHtml();
     outText(escaped);
-}
-
-int KelvoUsbMiniStk500::runJob(const SString& name, void* data, int argument, int& known)
-{
-    auto* mem = static_cast<SMem*>(data);
-    auto* text = static_cast<SString*>(data);
-    if (name == "enterPM") return work_enterPM();
-    if (name == "leavePM") return work_leavePM();
-    if (name == "readSignature") return work_readSignature(text);
-    if (name == "readVersion") return work_readVersion(text);
-    if (name == "writeFlash") return work_writeFlash(mem);
-    if (name == "writeEeprom") return work_writeEeprom(mem);
-    if (name == "verifyFlashSum")
-        return verifySum(mem, true, className(), "³³timeOutCheckSum³³Timeout beim Ermittln der Prüfsumme.");
-    // The sum would be taken over a whole read-back: the bytes themselves are compared.
-    if (name == "verifyEepromSum")
-        return verifyBytes(mem, false);
-    if (name == "verifyFlashRead") return verifyRead(mem);
-    if (name == "readFuseLock") return work_readFuseLock(text);
-    if (name == "readCalibration") return work_readCalibration(text);
-    if (name == "burnFuseLock") return work_burnFuseLock(argument, int(reinterpret_cast<intptr_t>(data)));
-    if (name == "readFlash") return work_readFlash(mem, 0, argument);
-    if (name == "readEeprom") return work_readEeprom(mem, 0, argument);
-    known = 0;
-    return 0;
-}
-
-void KelvoUsbMiniStk500::onWorkThread()
-{
-    jobLoop(className());
 }
 
 int KelvoUsbMiniStk500::work_enterPM()
@@ -254,23 +213,12 @@ int KelvoUsbMiniStk500::work_readCalibration(SString* index)
 int KelvoUsbMiniStk500::work_burnFuseLock(int selector, int value)
 {
     debug.print("KelvoUsbMiniStk500::work_burnFuseLock(..)");
-    const char* name = fuseNameOf(selector);
     const char fuse[2] = {char(selector), 0};
     unsigned char readBack = 0;
     int ok = selector == 'L' ? cmdProgramLock(value) : cmdProgramFuse(fuse, value);
-    // The byte counts as burnt only when it reads back as written, in the bits the chip has.
     if (ok)
         ok = selector == 'L' ? cmdReadLock(&readBack) : cmdReadFuse(fuse, &readBack);
-    const int bits = usedBits(selector);
-    if (ok && (readBack & bits) != (value & bits)) {
-        outStatus(SString(name) + "|error");
-        outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
-                                  readBack));
-        status = statusChecksum;
-        return 0;
-    }
-    outStatus(SString(name) + (ok ? "|ok" : "|error"));
-    return ok;
+    return fuseBurnt(selector, value, ok, readBack);
 }
 
 int KelvoUsbMiniStk500::writeBlocks(SMem* image, bool flash)

@@ -29,7 +29,6 @@ public:
 
     // Device text: shown escaped.
     void onInterimMessage(const SString& text) override;
-    void onWorkThread() override;
 
     virtual int work_burnFuseLock(int selector, int value);
     virtual int work_enterPM();
@@ -46,10 +45,23 @@ public:
     virtual int work_readCalibration(SString* index);
 
 protected:
-    int runJob(const SString& name, void* data, int argument, int& known) override;
+    int enterProgrammingMode() override { return work_enterPM(); }
     int leaveProgrammingMode() override { return cmdLeaveProgMode(); }
-    int sumMemory(bool flash, int* sum, int count) override;
+    int readSignatureText(SString& text) override { return work_readSignature(&text); }
+    int readVersionText(SString& text) override { return work_readVersion(&text); }
+    int writeMemory(bool flash, SMem& image) override { return flash ? work_writeFlash(&image) : work_writeEeprom(&image); }
     int readMemory(bool flash, SMem* block, int start, int count) override;
+    int sumMemory(bool flash, int* sum, int count) override;
+    int readFuseText(SString& text) override { return work_readFuseLock(&text); }
+    int readCalibrationText(SString& text) override { return work_readCalibration(&text); }
+    int burnFuse(int selector, int value) override { return work_burnFuseLock(selector, value); }
+    // The EEPROM is read back whole for its sum anyway: its bytes themselves are compared.
+    int verifyEeprom(SMem* image) override { return verifyBytes(image, false); }
+    // The mini's text keeps its own spelling ("Ermittln"), as the Pro keeps its.
+    const char* checksumTimeoutText() const override
+    {
+        return "³³timeOutCheckSum³³Timeout beim Ermittln der Prüfsumme.";
+    }
 
 private:
     int writeBlocks(SMem* image, bool flash);

@@ -8,13 +8,11 @@
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "KIV_UTIL/STime.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
+#include "device/KelvoUSB.h"
 #include "device/ProgrammerCodes.h"
 
 namespace {
 
-constexpr unsigned char escapePrefix[PROG_ESCAPE_LENGTH] = {PROG_ESCAPE_0, PROG_ESCAPE_1, PROG_ESCAPE_2,
-                                                            PROG_ESCAPE_3, PROG_ESCAPE_4, PROG_ESCAPE_5,
-                                                            PROG_ESCAPE_6};
 constexpr int replyStepMs = 100;
 constexpr int sumRangeLimit = 10240;
 
@@ -63,40 +61,16 @@ int KelvoUsbPro::config(SMapStringToString& settings)
 
 int KelvoUsbPro::sendKelvoCmd(char letter)
 {
-    // A port that is gone has no rate to change.
-    if (!port.isOpen())
-        return 0;
     const int64_t start = STime::getMilliseconds();
-    int acknowledged = 0;
-    SMem command(0);
-    command.append(escapePrefix, PROG_ESCAPE_LENGTH);
-    command.append(&letter, 1);
     const SString tail = SString(letter) + "\r\n";
     const SString acks[2] = {SString(PROG_MODE_ACK_1) + tail, SString(PROG_MODE_ACK_2) + tail};
     SMem line(0);
-    // Applying settings and restoring them costs the port's settling pauses: a device that
-    // answers at the rate the port already has is switched without them.
-    bool changed = false;
-    for (int baud : {500000, 250000, 115200, 19200}) {
-        if (baud != port.settings.baudRate) {
-            if (!changed)
-                port.saveState();
-            changed = true;
-            port.settings.baudRate = baud;
-            port._setState();
-        }
-        port.purge();
-        port.write(command);
-        if (port.read(line, replyStepMs, "\n")) {
-            const SString text = textOf(line);
-            if (text.startsWith(acks[0]) || text.startsWith(acks[1])) {
-                acknowledged = 1;
-                break;
-            }
-        }
-    }
-    if (changed)
-        port.restore();
+    // The line is the acknowledgement, the letter, CR and LF.
+    const int acknowledged =
+        KelvoUSB::sendAtRates(port, SString(letter), {500000, 250000, 115200, 19200}, replyStepMs, [&](const SMem& reply) {
+            const SString text = textOf(reply);
+            return text.startsWith(acks[0]) || text.startsWith(acks[1]);
+        }, line);
     debug.print(SString().format("KelvoUsbPro::sendKelvoCmd(..) CMD: %c, Dauer: %d ms, Answer: ", letter,
                                  elapsed(start)) +
                 textOf(line));
@@ -185,7 +159,7 @@ int KelvoUsbPro::connect()
     if (!openPort(port))
         return 0;
     // Command mode first: a device not yet listening would miss the signature request.
-    if (!sendKelvoCmd('m') && !sendKelvoCmd('m')) {
+    if (!sendKelvoCmd(PROG_CMD_COMMAND_MODE) && !sendKelvoCmd(PROG_CMD_COMMAND_MODE)) {
         debug.print("KelvoUsbPro::connect(..) Fehler: Schalten in den Befehlsmodus fehlgeschlagen.");
         status = statusTimeout;
         outError("³³timeOutConnectPro³³Timeout: Der KelvoUSB Pro antwortet nicht.");
@@ -221,7 +195,7 @@ int KelvoUsbPro::writeData(SMapStringToMem& data)
 {
     if (!port.isOpen())
         return 0;
-    if (!queueWriteJobs(data, "verifyFlashSum", "verifyEepromSum", className()))
+    if (!queueWriteJobs(data, "verifyFlashSum"))
         return 0;
     return runAndClear();
 }
@@ -241,39 +215,31 @@ int KelvoUsbPro::burnFuseLock(SMapStringToMem& fuses)
 
 int KelvoUsbPro::readFuseLock(SMapStringToMem& fuses)
 {
-    return port.isOpen() ? fuseReadRun(fuses, false, className()) : 0;
+    return port.isOpen() ? fuseReadRun(fuses, false) : 0;
 }
 
 int KelvoUsbPro::readSignature()
 {
     if (!port.isOpen())
         return 0;
-    port.writeByte(0x1B);
-    SString signature;
-    addJob("readSignature", &signature, -1);
-    int result = 0;
-    if (runJobs() && status == statusOk && signature.getLength() == 8)
-        result = signature.toInt();
-    else
-        debug.print("Die Signatur konnte nicht gelesen werden");
-    clearJobs();
-    return result;
+    port.writeByte(PROG_ESC);
+    return signatureRun(false);
 }
 
 SString KelvoUsbPro::readVersion()
 {
     if (!port.isOpen())
         return SString();
-    port.writeByte(0x1B);
-    return versionRun(className());
+    port.writeByte(PROG_ESC);
+    return versionRun();
 }
 
 int KelvoUsbPro::setSpeed(const Speed& speed, int value)
 {
     // A closed port has nothing to set: that is a failure, not a success.
-    if (!port.isOpen() || !sendKelvoCmd('m'))
+    if (!port.isOpen() || !sendKelvoCmd(PROG_CMD_COMMAND_MODE))
         return 0;
-    port.writeByte(0x1B);
+    port.writeByte(PROG_ESC);
     SString reply;
     const int ok = sendCmd(SString(speed.set) + SString::fromInt(value), &reply);
     if (ok)
@@ -285,9 +251,9 @@ int KelvoUsbPro::setSpeed(const Speed& speed, int value)
 
 int KelvoUsbPro::scanSpeed(const Speed& speed)
 {
-    if (!port.isOpen() || !sendKelvoCmd('m'))
+    if (!port.isOpen() || !sendKelvoCmd(PROG_CMD_COMMAND_MODE))
         return 0;
-    port.writeByte(0x1B);
+    port.writeByte(PROG_ESC);
     port.receiveBuffer.setSize(8192);
     port.purge();
     port.write(SString(speed.scan));
@@ -316,48 +282,21 @@ int KelvoUsbPro::setIspSpeed(int speed) { return setSpeed(ispSpeed, speed); }
 int KelvoUsbPro::scanParSpeed() { return scanSpeed(parallelSpeed); }
 int KelvoUsbPro::scanIspSpeed() { return scanSpeed(ispSpeed); }
 
-int KelvoUsbPro::runJob(const SString& name, void* data, int argument, int& known)
-{
-    auto* mem = static_cast<SMem*>(data);
-    auto* text = static_cast<SString*>(data);
-    if (name == "enterPM") return work_enterPM();
-    if (name == "leavePM") return work_leavePM();
-    if (name == "readSignature") return work_readSignature(*text);
-    if (name == "readVersion") return work_readVersion(*text);
-    if (name == "writeFlash") return work_writeFlash(*mem);
-    if (name == "writeEeprom") return work_writeEeprom(*mem);
-    if (name == "verifyFlashSum" || name == "verifyEepromSum")
-        return verifySum(mem, name == "verifyFlashSum", className(),
-                         "³³timeOutCheckSum³³Timeout beim Ermitteln der Prüfsumme.");
-    if (name == "verifyFlashRead") return verifyRead(mem);
-    if (name == "readFuseLock") return work_readFuseLock(*text);
-    if (name == "readCalibration") return work_readCalibration(*text);
-    if (name == "burnFuseLock") return work_burnFuseLock(char(argument), int(reinterpret_cast<intptr_t>(data)));
-    if (name == "readFlash") return work_readFlash(*mem, 0, argument);
-    if (name == "readEeprom") return work_readEeprom(*mem, 0, argument);
-    known = 0;
-    return 0;
-}
-
 const char* KelvoUsbPro::jobErrorLine(const SString& name)
 {
+    // The Pro's EEPROM line has a localisation key of its own spelling; translations use it.
     if (name == "writeEeprom")
         return "³³timeOutWritEeprom³³Timeout beim Schreiben des EEPROM.";
     return Programmer::jobErrorLine(name);
-}
-
-void KelvoUsbPro::onWorkThread()
-{
-    jobLoop(className());
 }
 
 int KelvoUsbPro::work_enterPM()
 {
     debug.print("KelvoUsbPro::work_enterPM(..)");
     SString reply;
-    if (!sendKelvoCmd('m'))
+    if (!sendKelvoCmd(PROG_CMD_COMMAND_MODE))
         return 0;
-    port.writeByte(0x1B);
+    port.writeByte(PROG_ESC);
     return command("m:prog", reply, 2000) && command("enterPm", reply, 500);
 }
 
@@ -401,23 +340,12 @@ int KelvoUsbPro::work_readCalibration(SString& io)
 int KelvoUsbPro::work_burnFuseLock(char letter, int value)
 {
     debug.print("KelvoUsbPro::work_burnFuseLock(..)");
-    const char* name = fuseNameOf(letter);
     SString reply;
     int ok = command(SString().format("burnFuseLock %c 0x%02x", letter, value & 0xFF), reply, 500);
-    // The byte counts as burnt only when it reads back as written, in the bits the chip has.
     SString back(letter);
     if (ok)
         ok = work_readFuseLock(back);
-    const int bits = usedBits(letter);
-    if (ok && (back.toInt() & bits) != (value & bits)) {
-        outStatus(SString(name) + "|error");
-        outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
-                                  back.toInt() & 0xFF));
-        status = statusChecksum;
-        return 0;
-    }
-    outStatus(SString(name) + (ok ? "|ok" : "|error"));
-    return ok;
+    return fuseBurnt(letter, value, ok, back.toInt());
 }
 
 int KelvoUsbPro::readChunked(SMem& out, int start, int count, bool flash)

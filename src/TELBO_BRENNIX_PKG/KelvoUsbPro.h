@@ -40,7 +40,6 @@ public:
     enum class Line { ok, interim, error, other };
     static Line judgeLine(const SString& line, SString& reply);
 
-    void onWorkThread() override;
     virtual int work_enterPM();
     virtual int work_leavePM();
     virtual int work_readFlash(SMem& out, int start, int count);
@@ -56,11 +55,17 @@ public:
     virtual int work_readCalibration(SString& io);
 
 protected:
-    int runJob(const SString& name, void* data, int argument, int& known) override;
     const char* jobErrorLine(const SString& name) override;
+    int enterProgrammingMode() override { return work_enterPM(); }
     int leaveProgrammingMode() override { return work_leavePM(); }
-    int sumMemory(bool flash, int* sum, int count) override;
+    int readSignatureText(SString& text) override { return work_readSignature(text); }
+    int readVersionText(SString& text) override { return work_readVersion(text); }
+    int writeMemory(bool flash, SMem& image) override { return flash ? work_writeFlash(image) : work_writeEeprom(image); }
     int readMemory(bool flash, SMem* block, int start, int count) override;
+    int sumMemory(bool flash, int* sum, int count) override;
+    int readFuseText(SString& text) override { return work_readFuseLock(text); }
+    int readCalibrationText(SString& text) override { return work_readCalibration(text); }
+    int burnFuse(int selector, int value) override { return work_burnFuseLock(char(selector), value); }
 
     SComPort port;
 

@@ -8,6 +8,8 @@
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_UTIL/SMapStringToString.h"
+#include "KIV_UTIL/SNumList.h"
+#include "KIV_UTIL/SStringList.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "device/SAvrProg.h"
 #include "device/SComPort.h"
@@ -40,19 +42,20 @@ int Programmer::writeEeprom(SMem&) { return todo("writeEeprom"); }
 int Programmer::writeFile(const SString&) { return todo("writeFile"); }
 int Programmer::writeFlash(SMem&) { return todo("writeFlash"); }
 
-void Programmer::addJob(const SString& name, void* data, int argument)
+void Programmer::addJob(const SString& name, const JobData& data)
 {
     debug.print(SString("Programmer::addJob(..) job=") + name);
-    jobNames.add(name);
-    jobData.add(data);
-    jobArguments.add(argument);
+    jobs.emplace_back(name, data);
+}
+
+void Programmer::addJob(const SString& name)
+{
+    addJob(name, JobData());
 }
 
 void Programmer::clearJobs()
 {
-    jobNames.removeAll();
-    jobData.removeAll();
-    jobArguments.removeAll();
+    jobs.clear();
 }
 
 void Programmer::abort()
@@ -164,9 +167,19 @@ int Programmer::fuseIndex(int selector)
     return selector == '1' ? 0 : selector == '2' ? 1 : selector == '3' ? 2 : 3;
 }
 
-int Programmer::usedBits(int selector) const
+int Programmer::fuseBurnt(int selector, int value, int ok, int readBack)
 {
-    return fuseBits[fuseIndex(selector)];
+    const char* name = fuseNameOf(selector);
+    const int bits = fuseBits[fuseIndex(selector)];
+    if (ok && (readBack & bits) != (value & bits)) {
+        outStatus(SString(name) + "|error");
+        outError(SString().format("³³fuseVerifyError³³%s: geschrieben 0x%02X, gelesen 0x%02X.", name, value & 0xFF,
+                                  readBack & 0xFF));
+        status = statusChecksum;
+        return 0;
+    }
+    outStatus(SString(name) + (ok ? "|ok" : "|error"));
+    return ok;
 }
 
 void Programmer::queueFuseBurn(const SString& name, int value)
@@ -175,8 +188,10 @@ void Programmer::queueFuseBurn(const SString& name, int value)
     if (!selector)
         return;
     fuseBits[fuseIndex(selector)] = uint8_t(avrMcuXml.getUsedBits(fuseNameOf(selector), mcuName));
-    // The byte itself travels in place of the data pointer.
-    addJob("burnFuseLock", reinterpret_cast<void*>(intptr_t(value & 0xFF)), selector);
+    JobData burn;
+    burn.byte = value & 0xFF;
+    burn.argument = selector;
+    addJob("burnFuseLock", burn);
 }
 
 namespace {
@@ -200,8 +215,7 @@ int fuseByte(const SString& text)
 
 }  // namespace
 
-int Programmer::queueWriteJobs(SMapStringToMem& data, const char* flashVerify, const char* eepromVerify,
-                               const char* driver)
+int Programmer::queueWriteJobs(SMapStringToMem& data, const char* flashVerify)
 {
     // Everything is checked before anything is queued: a burn that cannot be done whole sends nothing.
     SStringList fuseNames;
@@ -218,7 +232,7 @@ int Programmer::queueWriteJobs(SMapStringToMem& data, const char* flashVerify, c
             }
         } else if (key == "fuses") {
             SString fuses = SString::fromBytes(reinterpret_cast<const char*>(block.getBuffer()), block.getSize());
-            debug.print(SString(driver) + "::writeData(..) fuseString=" + fuses);
+            debug.print(SString(className()) + "::writeData(..) fuseString=" + fuses);
             while (!fuses.isEmpty()) {
                 SString value = fuses.cutToken(";");
                 SString name = value.cutToken("=");
@@ -239,7 +253,7 @@ int Programmer::queueWriteJobs(SMapStringToMem& data, const char* flashVerify, c
             }
         }
     }
-    addJob("enterPM", nullptr, -1);
+    addJob("enterPM");
     // The flash write erases the chip: it comes first, so that it wipes nothing written before it.
     for (int pass = 0; pass < 2; pass++) {
         for (int i = 0; i < data.getCount(); i++) {
@@ -248,14 +262,17 @@ int Programmer::queueWriteJobs(SMapStringToMem& data, const char* flashVerify, c
             if ((key == "flash") != (pass == 0) || block.getSize() == 0)
                 continue;
             SString text;
+            JobData image;
+            image.image = &block;
+            image.argument = block.getSize();
             if (key == "flash") {
                 outText(text.format("³³writeFlash³³schreibe Flash: %d Bytes", block.getSize()));
-                addJob("writeFlash", &block, block.getSize());
-                addJob(flashVerify, &block, block.getSize());
+                addJob("writeFlash", image);
+                addJob(flashVerify, image);
             } else if (key == "eeprom") {
                 outText(text.format("³³writeEeprom³³schreibe EEPROM: %d Bytes", block.getSize()));
-                addJob("writeEeprom", &block, block.getSize());
-                addJob(eepromVerify, &block, block.getSize());
+                addJob("writeEeprom", image);
+                addJob("verifyEepromSum", image);
             } else if (key == "fuses") {
                 for (int f = 0; f < fuseNames.getCount(); f++)
                     queueFuseBurn(fuseNames.getAt(f), fuseValues.getAt(f));
@@ -264,28 +281,31 @@ int Programmer::queueWriteJobs(SMapStringToMem& data, const char* flashVerify, c
             }
         }
     }
-    addJob("leavePM", nullptr, -1);
-    debug.print(SString(driver) + "::writeData(..) starte Verarbeitung");
+    addJob("leavePM");
+    debug.print(SString(className()) + "::writeData(..) starte Verarbeitung");
     return 1;
 }
 
 void Programmer::queueReadJobs(SMapStringToMem& data)
 {
-    addJob("enterPM", nullptr, -1);
+    addJob("enterPM");
     for (int i = 0; i < data.getCount(); i++) {
         const SString& key = data.getKeyAt(i);
-        SMem& block = data.getValueAt(i);
+        JobData read;
+        read.image = &data.getValueAt(i);
         if (key == "flash") {
             outRaw("³³readFlash³³lese Flash ...");
-            addJob("readFlash", &block, avrMcuXml.getFlashSize(""));
+            read.argument = avrMcuXml.getFlashSize("");
+            addJob("readFlash", read);
         } else if (key == "eeprom") {
             outRaw("³³readEeprom³³lese EEPROM ...");
-            addJob("readEeprom", &block, avrMcuXml.getEepromSize(""));
+            read.argument = avrMcuXml.getEepromSize("");
+            addJob("readEeprom", read);
         } else {
             debug.print(SString("Unbekannter Memorytyp '") + key + "'.");
         }
     }
-    addJob("leavePM", nullptr, -1);
+    addJob("leavePM");
 }
 
 int Programmer::runAndClear()
@@ -297,13 +317,39 @@ int Programmer::runAndClear()
     return result;
 }
 
-int Programmer::runJob(const SString&, void*, int, int& known)
+int Programmer::runJob(const SString& name, const JobData& data, int& known)
 {
+    SMem* image = data.image;
+    SString* text = data.text;
+    if (name == "enterPM")
+        return enterProgrammingMode();
+    if (name == "leavePM")
+        return leaveProgrammingMode();
+    if (name == "readSignature")
+        return readSignatureText(*text);
+    if (name == "readVersion")
+        return readVersionText(*text);
+    if (name == "writeFlash" || name == "writeEeprom")
+        return writeMemory(name == "writeFlash", *image);
+    if (name == "verifyFlashSum")
+        return verifySum(image, true);
+    if (name == "verifyEepromSum")
+        return verifyEeprom(image);
+    if (name == "verifyFlashRead")
+        return verifyRead(image);
+    if (name == "readFuseLock")
+        return readFuseText(*text);
+    if (name == "readCalibration")
+        return readCalibrationText(*text);
+    if (name == "burnFuseLock")
+        return burnFuse(data.argument, data.byte);
+    if (name == "readFlash" || name == "readEeprom")
+        return readMemory(name == "readFlash", image, 0, data.argument);
     known = 0;
     return 0;
 }
 
-int Programmer::fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char* driver)
+int Programmer::fuseReadRun(SMapStringToMem& fuses, bool fixedOrder)
 {
     SString letters, index;
     int calibrationCount = 0;
@@ -314,18 +360,23 @@ int Programmer::fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char*
             letters += char(selector);
         else if (key == "calibration")
             calibrationCount = size;
-        debug.printf("%s::readFuseLock(..) %s: %d", driver, static_cast<const char*>(key), size);
+        debug.printf("%s::readFuseLock(..) %s: %d", className(), static_cast<const char*>(key), size);
     }
     SString values = letters;
     if (!letters.isEmpty()) {
-        addJob("enterPM", nullptr, -1);
-        addJob("readFuseLock", &values, letters.getLength());
+        addJob("enterPM");
+        JobData read;
+        read.text = &values;
+        read.argument = letters.getLength();
+        addJob("readFuseLock", read);
         if (calibrationCount > 0) {
             for (int i = 0; i < calibrationCount; i++)
                 index += SString::fromInt(i);
-            addJob("readCalibration", &index, index.getLength());
+            read.text = &index;
+            read.argument = index.getLength();
+            addJob("readCalibration", read);
         }
-        addJob("leavePM", nullptr, -1);
+        addJob("leavePM");
     }
     // A failed run leaves the blocks as they were: its texts hold no values.
     const int ok = runJobs() && status == statusOk;
@@ -355,10 +406,10 @@ int Programmer::fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char*
 
 int Programmer::fuseBurnRun(SMapStringToMem& fuses, const char* okLine)
 {
-    addJob("enterPM", nullptr, -1);
+    addJob("enterPM");
     for (int i = 0; i < fuses.getCount(); i++)
         queueFuseBurn(fuses.getKeyAt(i), fuses.getValueAt(i).getAt(0));
-    addJob("leavePM", nullptr, -1);
+    addJob("leavePM");
     // A byte that did not burn fails the run: its time-out or failed check is the result.
     const int ok = runJobs() && status == statusOk;
     if (ok)
@@ -367,14 +418,35 @@ int Programmer::fuseBurnRun(SMapStringToMem& fuses, const char* okLine)
     return ok;
 }
 
-SString Programmer::versionRun(const char* driver)
+int Programmer::signatureRun(bool programmingMode)
+{
+    SString signature;
+    JobData read;
+    read.text = &signature;
+    if (programmingMode)
+        addJob("enterPM");
+    addJob("readSignature", read);
+    if (programmingMode)
+        addJob("leavePM");
+    int result = 0;
+    if (runJobs() && status == statusOk && signature.getLength() == 8)
+        result = signature.toInt();
+    else
+        debug.print("Die Signatur konnte nicht gelesen werden");
+    clearJobs();
+    return result;
+}
+
+SString Programmer::versionRun()
 {
     SString version;
-    addJob("readVersion", &version, -1);
+    JobData read;
+    read.text = &version;
+    addJob("readVersion", read);
     if (runJobs()) {
         if (version.isEmpty())
-            debug.printf("%s::readVersion(..) Die Version konnte nicht gelesen werden.", driver);
-        debug.print(SString(driver) + "::readVersion(..) ver=" + version);
+            debug.printf("%s::readVersion(..) Die Version konnte nicht gelesen werden.", className());
+        debug.print(SString(className()) + "::readVersion(..) ver=" + version);
     }
     clearJobs();
     return version;
@@ -404,9 +476,9 @@ const char* Programmer::jobErrorLine(const SString& name)
     return nullptr;
 }
 
-void Programmer::jobLoop(const char* driver)
+void Programmer::onWorkThread()
 {
-    debug.printf("%s::onWorkThread(..)", driver);
+    debug.printf("%s::onWorkThread(..)", className());
     status = statusOk;
     outProgressTotal(0);
     outProgressJob(0);
@@ -419,9 +491,9 @@ void Programmer::jobLoop(const char* driver)
             failed = true;
             break;
         }
-        const SString name = getJobName(i);
+        const SString name = jobs[size_t(i)].first;
         int known = 1;
-        if (runJob(name, getJobData(i), getJobArgument(i), known)) {
+        if (runJob(name, jobs[size_t(i)].second, known)) {
             programming = name == "enterPM" || (programming && name != "leavePM");
             reportJobDone(i, count);
             continue;
@@ -464,17 +536,17 @@ SString differenceText(int position)
 
 }  // namespace
 
-int Programmer::verifySum(SMem* image, bool flash, const char* driver, const char* timeoutText)
+int Programmer::verifySum(SMem* image, bool flash)
 {
     const int n = image->getSize();
     outStatus(record(flash ? "flash|verify|" : "eeprom|verify|", n, n));
     const int sum1 = imageSum(*image);
     int sum2 = 0;
     const int ok = sumMemory(flash, &sum2, n);
-    debug.printf("%s::onWorkThread(..) sum1=%d, sum2=%d", driver, sum1, sum2);
+    debug.printf("%s::onWorkThread(..) sum1=%d, sum2=%d", className(), sum1, sum2);
     if (!ok) {
         if (!isAbortSet())
-            outError(timeoutText);
+            outError(checksumTimeoutText());
         return 0;
     }
     if (sum1 == sum2) {

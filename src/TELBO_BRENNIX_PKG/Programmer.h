@@ -3,11 +3,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "KIV_SYSTEM/SThread.h"
-#include "KIV_UTIL/SNumList.h"
-#include "KIV_UTIL/SPointerList.h"
-#include "KIV_UTIL/SStringList.h"
 #include "TELBO_BRENNIX_PKG/OutputSender.h"
 
 class SComPort;
@@ -17,9 +16,12 @@ class SMapStringToMem;
 class SMem;
 
 // Threads: a front end queues jobs on the caller's thread and waits in runJobs; the job loop
-// (the derived driver's onWorkThread) reads the lists and writes the data objects and the
-// status. The end of the thread orders those writes before the caller reads them; only the
-// abort flag is shared while both run, so it is atomic.
+// (onWorkThread) reads the queue and writes the data objects and the status. The end of the
+// thread orders those writes before the caller reads them; only the abort flag is shared while
+// both run, so it is atomic.
+//
+// The drivers share the job vocabulary: the loop here dispatches each job to the driver's
+// handlers (the protected hooks below), so a driver only says how its device does each step.
 class Programmer : public OutputSender, public SThread {
 public:
     // Status codes of a run.
@@ -53,18 +55,28 @@ public:
     // Runs the queued jobs on the worker thread, dispatching messages until it has ended.
     virtual int runJobs();
 
-    void addJob(const SString& name, void* data, int argument);
+    // What a job works on: the image or the text its name says, or the byte to burn; argument
+    // is an image's size, a count to read, or the fuse selector ('1', '2', '3', 'L').
+    struct JobData {
+        SMem* image = nullptr;
+        SString* text = nullptr;
+        int byte = 0;
+        int argument = -1;
+    };
+    void addJob(const SString& name, const JobData& data);
+    // A job without data (enterPM, leavePM).
+    void addJob(const SString& name);
     void clearJobs();
     // Asks the job loop to stop before its next job (or block); any thread.
     void abort();
 
+    // The job loop: stops at the first failed job, tells an abort from a failure, and takes the
+    // target out of programming mode after a failure.
+    void onWorkThread() override;
     void onThreadEnd() override {}
 
     int getStatus() const { return status; }
-    int getJobCount() const { return jobNames.getCount(); }
-    const SString& getJobName(int i) { return jobNames.getAt(i); }
-    void* getJobData(int i) { return jobData.getAt(i); }
-    int getJobArgument(int i) { return jobArguments.getAt(i); }
+    int getJobCount() const { return int(jobs.size()); }
 
 protected:
     // config of the USB programmer drivers: "port", "mcu" (emptied first) and "comConfig".
@@ -78,11 +90,11 @@ protected:
     static SString record(const char* prefix, int done, int all);
 
     // The front ends' common steps. queueWriteJobs queues enterPM, per image its write and
-    // verification job (flashVerify names the flash's, eepromVerify the EEPROM's), the fuse
+    // verification job (flashVerify names the flash's), the fuse
     // burns and leavePM. The flash comes first whatever the map's order: its write erases the
     // chip. 0 with an error line, nothing queued, for an image larger than the target's memory
     // or a fuse value that is not "0x" and two hexadecimal digits.
-    int queueWriteJobs(SMapStringToMem& data, const char* flashVerify, const char* eepromVerify, const char* driver);
+    int queueWriteJobs(SMapStringToMem& data, const char* flashVerify);
     void queueReadJobs(SMapStringToMem& data);
     void queueFuseBurn(const SString& name, int value);
     // runJobs; 1 only when it ran and the status is 0; the lists are emptied either way.
@@ -90,29 +102,48 @@ protected:
     // The fuse front ends: the keys "lfuse"/"fuse", "hfuse", "efuse", "lock" and, for reading,
     // "calibration". fixedOrder: the device answers low, high, extended, lock whatever the
     // order asked; else in the order of the letters sent. 1 only when the run succeeded.
-    int fuseReadRun(SMapStringToMem& fuses, bool fixedOrder, const char* driver);
+    int fuseReadRun(SMapStringToMem& fuses, bool fixedOrder);
     int fuseBurnRun(SMapStringToMem& fuses, const char* okLine);
     // Runs "readVersion" alone; the driver has sent what the device needs first.
-    SString versionRun(const char* driver);
+    SString versionRun();
+    // Runs "readSignature", in programming mode or alone: the signature "0x" and six hex digits
+    // as a number, 0 for any other answer.
+    int signatureRun(bool programmingMode);
 
-    // The job loop both drivers run on the job thread: stops at the first failed job, tells an
-    // abort from a failure, and takes the target out of programming mode after a failure.
-    void jobLoop(const char* driver);
-    // The driver's handler for a job; known 0 for a name it has no handler for.
-    virtual int runJob(const SString& name, void* data, int argument, int& known);
+    // Runs one job by its name with the driver's handlers; known 0 for a name no job has.
+    virtual int runJob(const SString& name, const JobData& data, int& known);
     // The error line of a failed job; null for none.
     virtual const char* jobErrorLine(const SString& name);
+    // The driver's handlers (the base has none: each fails).
+    virtual int enterProgrammingMode() { return 0; }
     virtual int leaveProgrammingMode() { return 0; }
-    virtual int sumMemory(bool, int*, int) { return 0; }
+    virtual int readSignatureText(SString&) { return 0; }
+    virtual int readVersionText(SString&) { return 0; }
+    virtual int writeMemory(bool, SMem&) { return 0; }
     virtual int readMemory(bool, SMem*, int, int) { return 0; }
+    virtual int sumMemory(bool, int*, int) { return 0; }
+    // Replace the selector letters or index digits by the values read.
+    virtual int readFuseText(SString&) { return 0; }
+    virtual int readCalibrationText(SString&) { return 0; }
+    virtual int burnFuse(int, int) { return 0; }
+    // verifyEepromSum: by the device's sum unless the driver compares otherwise.
+    virtual int verifyEeprom(SMem* image) { return verifySum(image, false); }
+    // The error line of a checksum that did not come. The two drivers spell it differently,
+    // and each keeps its own spelling.
+    virtual const char* checksumTimeoutText() const
+    {
+        return "³³timeOutCheckSum³³Timeout beim Ermitteln der Prüfsumme.";
+    }
     // verifyFlashSum, verifyEepromSum and verifyFlashRead over the handlers above; verifyBytes
     // reads the memory back and compares it byte by byte, with the records of verifySum.
-    int verifySum(SMem* image, bool flash, const char* driver, const char* timeoutText);
+    int verifySum(SMem* image, bool flash);
     int verifyRead(SMem* image);
     int verifyBytes(SMem* image, bool flash);
-    // The bits of the fuse or lock byte of selector that the target has; it reads the others
-    // as 1. Taken from the MCU database when the burn is queued (the job thread may not ask it).
-    int usedBits(int selector) const;
+    // The end of a fuse or lock burn: ok says whether the write and the read-back went through;
+    // the byte counts as burnt only when it reads back as written, in the bits the chip has
+    // (it reads the others as 1; the bits were taken from the MCU database when the burn was
+    // queued, as the job thread may not ask it). Sends the byte's status record.
+    int fuseBurnt(int selector, int value, int ok, int readBack);
 
     // The error line of a connect that found another chip than configured; the signature is the
     // device's text, shown escaped.
@@ -140,9 +171,7 @@ private:
     static int fuseIndex(int selector);
 
     uint8_t fuseBits[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    std::vector<std::pair<SString, JobData>> jobs;
 
     std::atomic<int> abortFlag{0};
-    SPointerList jobData;
-    SStringList jobNames;
-    SNumList jobArguments;
 };

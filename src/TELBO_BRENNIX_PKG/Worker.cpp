@@ -64,6 +64,13 @@ int Worker::onEvent(SEvent* event)
             if (brenne())
                 event->code = 1;
             return 1;
+        case eventSearch:
+            event->code = suche(event->text, "", "");
+            return 1;
+        case eventReadOut:
+            // The caller's block travels as the second value.
+            event->code = event->value2 ? auslesen(reinterpret_cast<SMem*>(event->value2), event->text) : 0;
+            return 1;
         case eventClose:
             // The window's onClose is asked first; while a job runs the window stays.
             if (!refuseWhileBusy() && application.mainWindow)

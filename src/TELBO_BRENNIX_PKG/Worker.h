@@ -1,6 +1,8 @@
 // The programming orchestrator: owns the output manager, the programming settings and the board catalogue, and burns and searches for every programmer type.
 #pragma once
 
+#include <functional>
+
 #include "KIV_EVENT/SEventHandler.h"
 #include "KIV_EVENT/SEventManager.h"
 #include "KIV_UTIL/SString.h"
@@ -8,18 +10,26 @@
 #include "TELBO_BRENNIX_PKG/OutputManager.h"
 #include "TELBO_BRENNIX_PKG/PossibleOptions.h"
 
+class Cp210x;
 class DudeCommand;
+class KelvoUsbPro;
 class PossibleBoard;
+class Programmer;
+class SAvrBoard;
 class SEvent;
+class SMapStringToMem;
+class SMapStringToString;
+class SMem;
+class SStringList;
 class SXmlFile;
 
 // The Worker is the first handler on its own event bus, the settings the second: the Worker
 // sees every event first and the settings get what it leaves. Status records (class 10000)
 // stop at the Worker, which queues them in the output manager.
 //
-// User-interface thread only. A job (burn, search) pumps the message queue while it waits,
-// so window messages and timers arrive in the middle of it: a second job, or the close
-// request, that comes meanwhile is refused with a German line (isBusy).
+// User-interface thread only. A job (burn, search, read-out, fuse access) pumps the message
+// queue while it waits, so window messages and timers arrive in the middle of it: a second
+// job, or the close request, that comes meanwhile is refused with a German line (isBusy).
 class Worker : public SEventHandler, public SEventManager {
 public:
     // Commands and requests of class 20000, status records of class 10000.
@@ -47,7 +57,7 @@ public:
     // Saves the settings unless saving is off.
     void exit();
     int onEvent(SEvent* event) override;
-    // 1 while a burn or search runs.
+    // 1 while a job runs.
     int isBusy() const { return busy; }
 
     // The burn of the current settings' inputs through the board's programmer type: checks,
@@ -63,10 +73,40 @@ public:
     int brenneKelvoUsbMini(const SString& flashFile, const SString& eepromFile, const SString& fuses);
     int brenneKelvoControl(const SString& flashFile, const SString& eepromFile, const SString& fuses);
 
+    // The programmer search of the settings page: the road by programmer type, the CP210x
+    // driver checks before the maker's types; "" port or mcu take the stored settings. 1 found.
+    int suche(const SString& type, const SString& port, const SString& mcu);
     // Searches through avrdude: USB programmers ("libusb" or "libusb,ID") and the parallel-port
     // board; 1 when something answered.
     int sucheLibUsb(const SString& type);
     int sucheClassic();
+    // The searches of the maker's programmers over the port map (port -> device text); 1 when
+    // the programmer and the target's controller were identified at the port.
+    int sucheKelvoUsb2(SMapStringToString& ports, Cp210x* cp210x, const SString& port, const SString& mcu);
+    int sucheKelvoUsbPro(SMapStringToString& ports, Cp210x* cp210x, const SString& port, const SString& mcu);
+    int sucheKelvoControl(SMapStringToString& ports, Cp210x* cp210x, const SString& port, const SString& mcu);
+    int sucheKelvoUsbMini(SMapStringToString& ports, Cp210x* cp210x, const SString& port, const SString& mcu);
+    // 1 when the CP210x driver's version is 5.3 or newer.
+    int checkCpVersion(Cp210x* cp210x);
+    // One command letter to the KVU Mini at its stored port; 1 when acknowledged.
+    int kvuCmd(const SString& type, char letter);
+    // The KVU Pro's programming speeds at its stored port, with the job status.
+    int setzeParSpeedPro(int speed);
+    int setzeIspSpeedPro(int speed);
+    int testeParSpeedPro();
+    int testeIspSpeedPro();
+
+    // Reads "flash" or "eeprom" of the chip into target through the board's programmer type.
+    int auslesen(SMem* target, const SString& memory);
+    int auslesenDude(const PossibleBoard& board, SMem* target, const SString& memory);
+    // memories: names joined by ",".
+    int auslesenKelvoUsb2(SMem& data, const SString& memories);
+    int auslesenKelvoUsbPro(SMem* target, const SString& memory);
+    int auslesenKelvoUsbMini(SMem* target, const SString& memory);
+
+    // The fuse page's access: op "read" fills the map's values (keys "lfuse"/"fuse", "hfuse",
+    // "efuse", "lock", "calibration"), op "write" burns them; the keys come back unchanged.
+    int executeFuses(const SString& op, SMapStringToMem& fuses);
 
     // Port selection and the settings line.
     SString getPortKey(const SString& boardId);
@@ -91,6 +131,18 @@ public:
     int dudeTimeoutMs = 10 * 60 * 1000;
 
 protected:
+    // Marks the Worker busy for one job, also when the job returns early.
+    class JobScope {
+    public:
+        explicit JobScope(int& flag) : flag(flag) { flag = 1; }
+        ~JobScope() { flag = 0; }
+        JobScope(const JobScope&) = delete;
+        JobScope& operator=(const JobScope&) = delete;
+
+    private:
+        int& flag;
+    };
+
     // "winavrPath" + "/bin", where the tool locator looks first; "" without the setting.
     SString toolFolder();
     // A German line while a job runs, and 1: the caller must not start another.
@@ -108,8 +160,36 @@ private:
     void showRefusal(DudeCommand& command);
     // The status record of one memory on the Worker's bus.
     void sendStatus(const SString& record);
-    // A road of this programmer type that this build does not have: its German line, and 0.
-    int missingRoad(const char* programmer);
+    // The possible ports of a search after its direct test: one as a link on one line, several
+    // under manyLine with their device texts, in text order. 1 when any was offered.
+    int offerPorts(SStringList& found, SMapStringToString& ports, const SString& manyLine, const char* search);
+    // The controller line of a search: a link that takes the name over when it differs from mcu.
+    void outController(const SString& name, const SString& mcu);
+    // The reply to 'v' on the command channel at port (19200 Bd); "" when the port did not open.
+    static SString channelVersion(const SString& port, int& opened, const char* search);
+    // The KVU Mini's firmware letter at port into type: -1 not connected, 0 no answer, 1 answered.
+    int miniFirmware(const SString& port, SString& type);
+    // The KVU Mini or Pro named by the device text at port switched into its bootloader.
+    void enterProgrammerBootloader(const SString& deviceText, const SString& port);
+    // A driver's settings: port, port + speed as its line, and the processor unless "".
+    static void configureDriver(Programmer& driver, const SString& port, const char* speed, const SString& mcu);
+    // A burn file into image; a German line and 0 when it is missing or does not read.
+    int readBurnFile(const SString& file, SMem& image, int memory);
+    // The memories "flash", "eeprom" (named files) and "fuses" of a driver's burn.
+    int readBurnFiles(const SString& flashFile, const SString& eepromFile, const SString& fuses,
+                      SMapStringToMem& memories, const char* road);
+    // One memory through a configured driver into target, which keeps its bytes on failure.
+    int readThroughDriver(Programmer& driver, SMem* target, const SString& memory);
+    // The CP210x driver's state as one line; activeLine begins the line of a running driver.
+    void reportUsbDriver(const SString& port, const char* activeLine);
+    // A board connection's error text (after a failure) and info text, then its disconnect.
+    void reportBoard(SAvrBoard& board, int ok);
+    // "write-" + name with the value's low byte for every entry of the fuse string.
+    static void addFuseJobs(const SString& fuses, SMapStringToMem& jobs);
+    // The fuse map in job form run through a connected board; the keys come back as they were.
+    int runFuseJobs(SAvrBoard& board, const SString& op, SMapStringToMem& fuses);
+    // One of the KVU Pro's speed operations at its stored port, as a job of its own.
+    int proSpeed(const std::function<int(KelvoUsbPro&)>& operation, int scan);
     // The port key by board id and programmer type, without the "boardSonst" rule.
     SString portKeyOf(const SString& boardId);
     void writeSetup();

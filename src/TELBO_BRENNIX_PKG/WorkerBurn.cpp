@@ -18,52 +18,13 @@ const char* const fuseBytes[][3] = {
     {"chkLock", "lock", "lock"},
 };
 
-// Marks the Worker busy for one job, also when the job returns early.
-class BusyScope {
-public:
-    explicit BusyScope(int& flag) : flag(flag) { flag = 1; }
-    ~BusyScope() { flag = 0; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    int& flag;
-};
-
 }  // namespace
-
-int Worker::missingRoad(const char* programmer)
-{
-    outputManager.outText(SString("³³errorRoadMissing³³Fehler: Brennen über ") + programmer +
-                          "³³notYetPossible³³ ist noch nicht möglich.");
-    return 0;
-}
-
-int Worker::brenneTelbo(const SString&, const SString&, const SString&)
-{
-    return missingRoad("KVU2");
-}
-
-int Worker::brenneKelvoUsbPro(const SString&, const SString&, const SString&)
-{
-    return missingRoad("KVU Pro");
-}
-
-int Worker::brenneKelvoUsbMini(const SString&, const SString&, const SString&)
-{
-    return missingRoad("KVU Mini");
-}
-
-int Worker::brenneKelvoControl(const SString&, const SString&, const SString&)
-{
-    return missingRoad("kelvoControl");
-}
 
 int Worker::brenne()
 {
     if (refuseWhileBusy())
         return 0;
-    BusyScope job(busy);
+    JobScope job(busy);
     // The reason of this burn's split alone.
     errorText = "";
     int ok = 1;

@@ -105,27 +105,21 @@ int Worker::brenneDude(const PossibleBoard& board, const SString& flashFile, con
     const struct {
         const SString& file;
         SMem& image;
+        int memory;
         const char* shown;
-        const char* accessError;
         int capacity;
         const char* tooLarge;
     } inputs[] = {
-        {flashFile, flash, "Flash : '", "³³errorNoFileAccessFlash³³Fehler: Zugriff auf die Datei '",
-         avrMcuXml.getFlashSize(mcu),
+        {flashFile, flash, InputFile::Flash, "Flash : '", avrMcuXml.getFlashSize(mcu),
          "³³errorFlashTooLarge³³Fehler: Das Flash-Abbild ist mit %d Bytes größer als der Flash des %s (%d Bytes)."},
-        {eepromFile, eeprom, "EEPROM: '", "³³errorNoFileAccessEeprom³³Fehler: Zugriff auf die Datei '",
-         avrMcuXml.getEepromSize(mcu),
+        {eepromFile, eeprom, InputFile::Eeprom, "EEPROM: '", avrMcuXml.getEepromSize(mcu),
          "³³errorEepromTooLarge³³Fehler: Das EEPROM-Abbild ist mit %d Bytes größer als das EEPROM des %s (%d Bytes)."},
     };
     for (const auto& input : inputs) {
         if (input.file.isEmpty())
             continue;
-        SString reason;
-        if (!InputFile::readFile(input.file, input.image, &reason)) {
+        if (!readBurnFile(input.file, input.image, input.memory)) {
             ok = 0;
-            outputManager.outText(SString(input.accessError) + input.file.encodedHtml() + "' fehlgeschlagen.");
-            if (!reason.isEmpty())
-                outputManager.outText(reason.encodedHtml());
             continue;
         }
         outputManager.outText(SString(input.shown) + input.file.encodedHtml() + "' " +

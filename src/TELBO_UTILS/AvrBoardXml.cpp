@@ -8,6 +8,9 @@
 #include "gui/SResources.h"
 #include "xml/SXmlTag.h"
 
+// The process's board list, built after the MCU database.
+AvrBoardXml avrBoardXml __attribute__((init_priority(109)));
+
 SString AvrBoardXml::boardId(int index)
 {
     return getAt(index)->getChild("boardId")->getContent();

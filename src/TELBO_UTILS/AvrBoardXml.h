@@ -38,3 +38,6 @@ private:
     SString boardId(int index);
     SString pictureOf(const SString& boardId);
 };
+
+// The process's board list.
+extern AvrBoardXml avrBoardXml;

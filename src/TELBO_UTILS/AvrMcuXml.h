@@ -24,6 +24,8 @@ public:
 
     // 1 when the database is loaded (loading it now if needed).
     int init();
+    // 1 once a load has completed; never waits.
+    int isLoaded() const { return loadState.load(std::memory_order_acquire) == 2; }
     // 1 when mcu is listed; its part becomes the current part (also when it is not listed).
     int setMcu(const SString& mcu);
     // mcu's part; for "" the current part (null before the first setMcu).

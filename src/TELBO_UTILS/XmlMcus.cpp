@@ -5,6 +5,9 @@
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "xml/SXmlTag.h"
 
+// The process's MCU part list, built after the board list.
+XmlMcus xmlMcus __attribute__((init_priority(110)));
+
 int XmlMcus::load(const SString& path)
 {
     if (!SFileFind::exists(path))

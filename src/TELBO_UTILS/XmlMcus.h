@@ -21,3 +21,6 @@ public:
     // The part name of the controller with that signature, normalised as by the MCU database.
     SString getMcuName(const SString& signature);
 };
+
+// The process's MCU part list.
+extern XmlMcus xmlMcus;

@@ -163,6 +163,9 @@ int AvrEditor::save(int saveAs, int askFirst)
     if (!isCreated())
         return 1;
     SString text = document.lines.join(lineEnd);
+    // An empty untitled document has nothing to keep: no question, no dialog.
+    if (text.isEmpty() && !saveAs && !fileOpen && !readOnly)
+        return 1;
     int result = 1, write = 1;
     if (saveAs)
         fileOpen = 0;

@@ -33,6 +33,12 @@ SString inFolder(const SString& folder, const SString& file)
 
 }  // namespace
 
+// The build-and-burn road and the board connection's settings are not part of this window yet:
+// the command and the message reach these handlers, which do nothing so far.
+void MainWnd::onBuildBurn() {}
+
+void MainWnd::applyProgrammerSettings() {}
+
 int MainWnd::compileSource(SMapStringToString& params, SMapStringToString& tools)
 {
     if (tools.get("sprache") == "s" && tools.get("dialekt") == "gnu")
@@ -107,7 +113,7 @@ void MainWnd::writeIncludeFiles(SMapStringToString& params)
 {
     SString mcu = params.get("mcu");
     SString name = "AVR_" + mcu + ".H";
-    SString toolChainInclude = avrLibcIncludeFolder(options.getSetting("winavrPath"));
+    SString toolChainInclude = avrLibcIncludeFolder(settingsPage.getSetting("winavrPath"));
     SString resources = getResourceFolder();
     SString folder;
     if (SFileFind::exists(toolChainInclude) && SFileFind::exists(toolChainInclude + "/" + name)) {

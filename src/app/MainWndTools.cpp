@@ -113,7 +113,7 @@ void MainWnd::detectLanguage(SMapStringToString& tools)
 
 int MainWnd::detectCTools(SMapStringToString& tools)
 {
-    SString root = options.getSetting("winavrPath");
+    SString root = settingsPage.getSetting("winavrPath");
     SString compiler = SFileSystem::findTool("avr-gcc", binFolder(root));
     if (compiler.isEmpty()) {
         outputWindow.view.write(
@@ -147,7 +147,7 @@ int MainWnd::checkWinAvrRegistry(const SString& winavrPath)
 
 void MainWnd::detectGnuAssemblerTools(SMapStringToString& tools)
 {
-    SString folder = binFolder(options.getSetting("winavrPath"));
+    SString folder = binFolder(settingsPage.getSetting("winavrPath"));
     tools.set("compilerExe", toolOrName("avr-as", folder));
     tools.set("compilerPara",
               "-mmcu=*mcu* \"*FILETITEL*.*FILEEXT*\" *COMPOPTIONS*" + includeFolders() + "-o \"*FILETITEL*.o\"");
@@ -160,7 +160,7 @@ void MainWnd::detectGnuAssemblerTools(SMapStringToString& tools)
 // avra stands in for Atmel's assembler; it takes no "-v1".
 int MainWnd::detectAtmelAssemblerTools(SMapStringToString& tools)
 {
-    SString assembler = SFileSystem::findTool("avra", options.getSetting("atmelasmPath"));
+    SString assembler = SFileSystem::findTool("avra", settingsPage.getSetting("atmelasmPath"));
     if (assembler.isEmpty()) {
         outputWindow.view.write("Fehler: Der Assembler avra ist nicht installiert.<br>"
                                 "Verwenden Sie den GNU-Assembler oder installieren Sie das Paket avra.<br>");

@@ -1,22 +1,180 @@
-// The settings page's reading of the programming settings.
+// The settings page: filling and storing the page's fields, and the programming settings' requests.
 #include "app/Options.h"
 
 #include "KIV_EVENT/SEvent.h"
+#include "KIV_SYSTEM/SDebug.h"
+#include "KIV_SYSTEM/SFileFind.h"
+#include "KIV_SYSTEM/SRegistry.h"
+#include "KIV_UTIL/SMapStringToString.h"
+#include "KIV_UTIL/SStringList.h"
 #include "TELBO_BRENNIX_PKG/BrennixConfig.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
+#include "app/AppMessages.h"
+#include "app/MainWnd.h"
+#include "gui/SApplicationBasic.h"
+#include "html/DomRegistry.h"
 
-Options::Options() = default;
+namespace {
+
+// The port settings as the page fills them; saving keeps the other order below.
+const char* const fillPorts[] = {"portLpt",      "portKVU2",   "portKVU3",    "portKVUL",  "portBoot",
+                                 "portStk500",   "portAvrIspII", "portDragon", "portJtagice", "portSonst"};
+const char* const savePorts[] = {"portKVU2",   "portKVU3",     "portKVUL",   "portBoot",    "portLpt",
+                                 "portStk500", "portAvrIspII", "portDragon", "portJtagice", "portSonst"};
+
+SFileIni& userConfig()
+{
+    applicationBasic.openUserConfigFile();
+    return applicationBasic.userConfig;
+}
+
+}  // namespace
+
+Options::Options()
+{
+    windowClassName = "Options";
+}
 
 Options::~Options() = default;
 
-SString Options::getSetting(const SString& key)
+void Options::init(Worker* newWorker, MainWnd* newMainWnd)
+{
+    worker = newWorker;
+    mainWnd = newMainWnd;
+    if (worker) {
+        worker->outputManager.addHandler(this);
+        worker->addHandler(this);
+    }
+    if (getSetting("winavrPath").isEmpty())
+        setSetting("winavrPath", findWinavr());
+}
+
+SString Options::getSetting(const SString& key, const SString& defaultValue)
 {
     if (!worker)
-        return SString();
+        return defaultValue;
     SEvent event;
     event.eventClass = BrennixConfig::eventClass;
     event.code = BrennixConfig::eventGet;
     event.text = key;
-    worker->sendEvent(&event);
-    return event.text3;
+    int took = worker->sendEvent(&event);
+    return took && !event.text3.isEmpty() ? event.text3 : defaultValue;
+}
+
+int Options::setSetting(const SString& key, const SString& value)
+{
+    if (!worker)
+        return 0;
+    SEvent event;
+    event.eventClass = BrennixConfig::eventClass;
+    event.code = BrennixConfig::eventSet;
+    event.text = key + "=" + value;
+    return worker->sendEvent(&event) ? 1 : 0;
+}
+
+SString Options::findWinavr()
+{
+    SStringList candidates;
+    const SString& program = applicationBasic.programDirectory;
+    candidates.add("99999999-" + program + "/winavr");
+    candidates.add("88888888-" + program + "/Compiler/winavr");
+    SRegistry registry;
+    SMapStringToString installs;
+    if (registry.open(HKEY_LOCAL_MACHINE, "SOFTWARE\\WinAVR", KEY_READ) && registry.enumValues(installs))
+        for (int i = 0; i < installs.getCount(); ++i)
+            candidates.add(installs.getKeyAt(i) + "-" + installs.getValueAt(i));
+    candidates.sort(1);
+    SString found;
+    for (int i = candidates.getCount() - 1; i >= 0 && found.isEmpty(); --i) {
+        SString folder = candidates[i];
+        folder.cutToken("-");
+        if (SFileFind::exists(folder + "/bin/avr-gcc"))
+            found = folder;
+    }
+    debug.print("Options::findWinavr(..) winavrPath=" + found);
+    return found;
+}
+
+void Options::fillList(const char* id, SMapStringToString& choices, int textIsKey, const SString& selected)
+{
+    SString items = "[";
+    for (int i = 0; i < choices.getCount(); ++i) {
+        const SString& text = textIsKey ? choices.getKeyAt(i) : choices.getValueAt(i);
+        items += (i ? ",[" : "[") + DomRegistry::quote(text) + "," + DomRegistry::quote(choices.getKeyAt(i)) + "]";
+    }
+    items += "]";
+    // The choices go ahead of what the list holds; the stored one is selected, else the first.
+    sendJS("(function(list, items, stored) {"
+           "  if (!list) return;"
+           "  var found = -1;"
+           "  for (var i = 0; i < items.length; i++) {"
+           "    var option = document.createElement('option');"
+           "    option.text = items[i][0]; option.value = items[i][1];"
+           "    if (items[i][1] === stored) { option.selected = option.defaultSelected = true; found = i; }"
+           "    list.insertBefore(option, list.options[i] || null);"
+           "  }"
+           "  list.selectedIndex = found >= 0 ? found : 0;"
+           "})(document.getElementById(" +
+           DomRegistry::quote(id) + "), " + items + ", " + DomRegistry::quote(selected) + ")");
+}
+
+int Options::onFillOptionPage()
+{
+    if (worker) {
+        SEvent event;
+        event.eventClass = BrennixConfig::eventClass;
+        event.code = BrennixConfig::eventClearPriorities;
+        worker->sendEvent(&event);
+    }
+    setValue("historyMaxEntries", userConfig().getValue("openHistory", "maxEntries", "10"));
+    if (mainWnd) {
+        setValue("fontSize", SString::fromInt(mainWnd->editor.getFontSize(), 1));
+        setValue("fontWeight", SString::fromInt(mainWnd->editor.getFontWeight(), 1));
+    }
+    setValue("winavrPath", getSetting("winavrPath"));
+    setValue("atmelasmPath", getSetting("atmelasmPath"));
+    setValue("board", getSetting("board", getValue("board")));
+    // A board none of the page's choices offers is an avrdude programmer.
+    if (getValue("board").isEmpty())
+        setValue("board", "sonst");
+    for (const char* port : fillPorts)
+        setValue(port, getSetting(port, getValue(port)));
+
+    SString mcu = getSetting("mcu", "ATmega8");
+    debug.print("Options::onFillOptionPage(..) mcu=" + mcu);
+    SMapStringToString choices;
+    if (worker) {
+        worker->options.getMcus(choices);
+        fillList("mcu", choices, 1, mcu);
+        choices.removeAll();
+        worker->options.getProgrammers(choices);
+        fillList("progSonst", choices, 0, getSetting("progSonst", "sp12"));
+    }
+    return 1;
+}
+
+void Options::apply()
+{
+    SFileIni& config = userConfig();
+    config.setValue("openHistory", "maxEntries", getValue("historyMaxEntries"));
+    SString fontSize = getValue("fontSize"), fontWeight = getValue("fontWeight");
+    config.setValue("setup", "fontSize", fontSize);
+    config.setValue("setup", "fontWeight", fontWeight);
+    if (mainWnd)
+        mainWnd->editor.setFont(fontSize.toInt(), "", fontWeight.toInt());
+    setSetting("winavrPath", getValue("winavrPath"));
+    setSetting("atmelasmPath", getValue("atmelasmPath"));
+    SString board = getValue("board");
+    setSetting("board", board == "sonst" ? getValue("progSonst") : board);
+    setSetting("progSonst", getValue("progSonst"));
+    for (const char* port : savePorts)
+        setSetting(port, getValue(port));
+    setSetting("mcu", getValue("mcu"));
+}
+
+void Options::closePage()
+{
+    shown = 0;
+    if (mainWnd)
+        mainWnd->sendMessage(MAINWND_LAYOUT, 0, 0);
 }

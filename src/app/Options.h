@@ -1,26 +1,47 @@
-// The settings page; so far the way by which the main window reads the programming settings.
+// The settings page, and the one way by which the program's pages reach the programming settings.
 #pragma once
 
+#include "KIV_EVENT/SEventHandler.h"
 #include "KIV_UTIL/SString.h"
+#include "app/SHtmlOptions.h"
 
+class MainWnd;
 class Worker;
 
 // The programming settings belong to the workflow's settings store, reached only through the
-// workflow's event bus (class 20000; 10000 reads a key).
-class Options {
+// workflow's event bus (class 20000: 10000 reads, 10001 writes, 10002 clears the priority values).
+// User-interface thread only.
+class Options : public SHtmlOptions, public SEventHandler {
 public:
     Options();
-    Options(const Options&) = delete;
-    Options& operator=(const Options&) = delete;
-    virtual const char* getClassName() const { return className(); }
-    virtual const char* className() const { return "Options"; }
-    virtual ~Options();
+    const char* getClassName() const override { return className(); }
+    const char* className() const override { return "Options"; }
+    ~Options() override;
 
+    void closePage() override;
+    void apply() override;
+    int onFillOptionPage() override;
+
+    void init(Worker* worker, MainWnd* mainWnd);
     // The key's priority value ("priority" + the key with its first letter upper-cased) when
-    // that is not empty, else the key's own value; "" when the key is missing or no workflow
-    // answers.
-    SString getSetting(const SString& key);
+    // that is not empty, else the key's own value; defaultValue when there is neither or no
+    // workflow answers.
+    SString getSetting(const SString& key, const SString& defaultValue);
+    SString getSetting(const char* key) { return getSetting(SString(key), SString()); }
+    // 1 when the settings took the value.
+    int setSetting(const SString& key, const SString& value);
+    // The tool chain's root found on this computer: a folder whose bin holds avr-gcc; "" for none.
+    static SString findWinavr();
 
-    // The programming workflow, whose bus carries the settings requests; set by the main window.
+    // 1 while the main window shows the page.
+    int shown = 0;
+    // The build sounds its end when set.
+    int beepAfterBuild = 1;
     Worker* worker = nullptr;
+    MainWnd* mainWnd = nullptr;
+
+private:
+    // The list filled with the choices (text and value), the option of value selected (else the
+    // first), all in one script.
+    void fillList(const char* id, class SMapStringToString& choices, int textIsKey, const SString& selected);
 };

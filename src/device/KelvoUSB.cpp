@@ -6,13 +6,42 @@
 
 SMem KelvoUSB::frame(const SString& command)
 {
-    static const unsigned char prefix[PROG_ESCAPE_LENGTH] = {PROG_ESCAPE_0, PROG_ESCAPE_1, PROG_ESCAPE_2,
-                                                             PROG_ESCAPE_3, PROG_ESCAPE_4, PROG_ESCAPE_5,
-                                                             PROG_ESCAPE_6};
+    static const unsigned char prefix[PROG_ESCAPE_LENGTH] = PROG_ESCAPE_PREFIX;
     SMem bytes(0);
     bytes.append(prefix, PROG_ESCAPE_LENGTH);
     bytes.append(command.getBuffer(), command.getLength());
     return bytes;
+}
+
+int KelvoUSB::sendAtRates(SComPort& port, const SString& command, std::initializer_list<int> rates, int timeoutMs,
+                          const std::function<bool(const SMem&)>& accepted, SMem& reply)
+{
+    // A port that is gone has no rate to change.
+    if (!port.isOpen())
+        return 0;
+    const SMem bytes = frame(command);
+    int acknowledged = 0;
+    // Applying settings and restoring them costs the port's settling pauses: a device that
+    // answers at the rate the port already has is reached without them.
+    bool changed = false;
+    for (int baud : rates) {
+        if (baud != port.settings.baudRate) {
+            if (!changed)
+                port.saveState();
+            changed = true;
+            port.settings.baudRate = baud;
+            port._setState();
+        }
+        port.purge();
+        port.write(bytes);
+        if (port.read(reply, timeoutMs, SString("\n")) && accepted(reply)) {
+            acknowledged = 1;
+            break;
+        }
+    }
+    if (changed)
+        port.restore();
+    return acknowledged;
 }
 
 int KelvoUSB::open(const SString& port, HWND notifyWindow, int fast)
@@ -45,7 +74,7 @@ SString KelvoUSB::getVersion()
 {
     SString text;
     purge();
-    if (!write(frame("v")) || !read(text, 400, SString("\n"))) {
+    if (!write(frame(SString(char(PROG_CMD_VERSION)))) || !read(text, 400, SString("\n"))) {
         // A line cut off by the time-out comes back as it came, for the caller to judge.
         debug.print("KelvoUSB-Version: " + text);
         return text;

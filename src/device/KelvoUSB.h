@@ -1,6 +1,9 @@
 // The USB programmers' command channel: one escape-prefix command on a serial port and its one-line reply.
 #pragma once
 
+#include <functional>
+#include <initializer_list>
+
 #include "device/SComPort.h"
 
 class KelvoUSB : public SComPort {
@@ -20,4 +23,10 @@ public:
 
     // The escape prefix followed by command.
     static SMem frame(const SString& command);
+    // The USB programmers' mode switch: sends the frame of command at each rate in turn until
+    // accepted takes a reply line (read up to LF within timeoutMs). The port's settings are
+    // saved before the first change of rate and restored after the last. 1 when a line was
+    // accepted; reply holds the last one read.
+    static int sendAtRates(SComPort& port, const SString& command, std::initializer_list<int> rates, int timeoutMs,
+                           const std::function<bool(const SMem&)>& accepted, SMem& reply);
 };

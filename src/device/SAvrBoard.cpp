@@ -17,6 +17,7 @@
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "device/Cp210x.h"
 #include "device/KelvoUSB.h"
+#include "device/ProgrammerCodes.h"
 #include "device/SAvrProg.h"
 #include "device/SAvrProg911.h"
 #include "device/SAvrProgControl.h"
@@ -208,7 +209,7 @@ int SAvrBoard::connectParallel()
     if (connectStack.getCount() > 0)
         return 1;
     if (!prog)
-        prog = new SAvrProgDude(&boardData);
+        setDriver(new SAvrProgDude(&boardData));
     if (!checkGiveio())
         return 0;
     // avrdude 7.1 has no programmer of that name.
@@ -239,7 +240,7 @@ int SAvrBoard::connectUsb()
     if (connectStack.getCount() > 0)
         return 1;
     if (!prog)
-        prog = new SAvrProgDude(&boardData);
+        setDriver(new SAvrProgDude(&boardData));
     infoText += "³³usbPortChosen³³USB-Port wurde ausgewählt.\r\n";
     return 1;
 }
@@ -264,23 +265,19 @@ int SAvrBoard::connectProgCom()
         SString answer;
         serialPort.purge();
         // The command channel answers with one line ended by LF.
-        if (sendKelvoCmd("v") && serialPort.read(answer, 500, SString("\n")) && answer.find("KelvoUSB") >= 0) {
+        if (sendKelvoCmd(SString(char(PROG_CMD_VERSION))) && serialPort.read(answer, 500, SString("\n")) &&
+            answer.find(PROG_CHANNEL_NAME) >= 0) {
             channelKind = ChannelKelvoUsb;
             progType = ProgAvr911;
             debug.print("KelvoUSB gefunden");
         } else {
-            serialPort.purge();
-            if (!serialPort.writeByte('S')) {
+            const int kind = probeAvr910();
+            if (kind < 0) {
                 takePortError(errorText, serialPort);
                 serialPort.close(0);
                 open = 0;
-            } else if (serialPort.read(answer, 500, 7) && answer == "AVR ISP") {
-                progType = ProgAvr910;
-                serialPort.purge();
-                if (serialPort.writeByte('b') && serialPort.read(answer, 500, 1) && answer == "Y") {
-                    serialPort.read(answer, 200, 2);
-                    progType = ProgAvr911;
-                }
+            } else {
+                progType = kind;
             }
         }
     } else if (open && name == "kelvocontrol") {
@@ -288,18 +285,36 @@ int SAvrBoard::connectProgCom()
         channelKind = ChannelControl;
     }
 
-    setDriver(nullptr);
     if (!open) {
+        setDriver(nullptr);
         serialPort.close(0);
         return 0;
     }
     if (progType == ProgAvr910 || progType == ProgAvr911)
-        prog = new SAvrProg911(&boardData);
+        setDriver(new SAvrProg911(&boardData));
     else if (progType == ProgControl)
-        prog = new SAvrProgControl(&boardData);
+        setDriver(new SAvrProgControl(&boardData));
     else
-        prog = new SAvrProgDude(&boardData);
+        setDriver(new SAvrProgDude(&boardData));
     return 1;
+}
+
+int SAvrBoard::probeAvr910()
+{
+    SString answer;
+    serialPort.purge();
+    if (!serialPort.writeByte(AVR910_IDENTIFY))
+        return -1;
+    if (!serialPort.read(answer, 500, AVR910_PROGRAMMER_ID_LENGTH) || answer != AVR910_PROGRAMMER_ID)
+        return ProgNone;
+    serialPort.purge();
+    if (serialPort.writeByte(AVR910_BLOCK_SUPPORT) && serialPort.read(answer, 500, 1) &&
+        answer == SString(char(AVR910_YES))) {
+        // The block size, which the driver asks for itself.
+        serialPort.read(answer, 200, 2);
+        return ProgAvr911;
+    }
+    return ProgAvr910;
 }
 
 void SAvrBoard::disconnect()
@@ -340,17 +355,17 @@ int SAvrBoard::sendKelvoCmd(const SString& command)
     return serialPort.write(KelvoUSB::frame(command));
 }
 
-int SAvrBoard::channelCommand(const char* letter, int timeoutMs, SString& answer)
+int SAvrBoard::channelCommand(char letter, int timeoutMs, SString& answer)
 {
     const int rawBefore = serialPort.setRawMode(1);
     int result = 1;
     if (channelKind == ChannelKelvoUsb)
-        result = sendKelvoCmd(letter) && serialPort.read(answer, timeoutMs, SString("\n"));
+        result = sendKelvoCmd(SString(letter)) && serialPort.read(answer, timeoutMs, SString("\n"));
     serialPort.setRawMode(rawBefore);
     return result;
 }
 
-int SAvrBoard::modeCommand(const char* letter, const char* debugName)
+int SAvrBoard::modeCommand(char letter, const char* debugName)
 {
     if (!isConnectedProg())
         return 1;
@@ -363,17 +378,17 @@ int SAvrBoard::modeCommand(const char* letter, const char* debugName)
 
 int SAvrBoard::modeProg()
 {
-    return modeCommand("p", nullptr);
+    return modeCommand(PROG_CMD_PROGRAMMING, nullptr);
 }
 
 int SAvrBoard::modeQuiet()
 {
-    return modeCommand("q", "SAvrBoard::modeQuiet(..) out:");
+    return modeCommand(PROG_CMD_QUIET, "SAvrBoard::modeQuiet(..) out:");
 }
 
 int SAvrBoard::modeRS232()
 {
-    return modeCommand("d", "SAvrBoard::modeRS232(..) out:");
+    return modeCommand(PROG_CMD_DATA, "SAvrBoard::modeRS232(..) out:");
 }
 
 void SAvrBoard::powerOnOff(int on)
@@ -383,7 +398,7 @@ void SAvrBoard::powerOnOff(int on)
     if (channelKind == ChannelKelvoUsb) {
         serialPort.purge();
         SString answer;
-        channelCommand(on ? "+" : "-", 1000, answer);
+        channelCommand(on ? PROG_CMD_POWER_ON : PROG_CMD_POWER_OFF, 1000, answer);
         debug.print("SAvrBoard::powerOnOff(..) out:" + answer);
     } else if (boardData.portSettings.startsWith("LPT") && boardData.programmerName == "sp12") {
         SGiveio().writeLpt(portOf(boardData.portSettings), on ? 127 : 0);
@@ -486,7 +501,7 @@ int SAvrBoard::disconnectReceiver(Receiver* receiver, int user)
 SString SAvrBoard::getInfo()
 {
     SString answer;
-    if (connectStack.getCount() > 0 && channelKind == ChannelKelvoUsb && channelCommand("i", 200, answer))
+    if (connectStack.getCount() > 0 && channelKind == ChannelKelvoUsb && channelCommand(PROG_CMD_INFO, 200, answer))
         debug.print("SAvrBoard::getInfo(..) out:" + answer);
     return answer;
 }
@@ -494,7 +509,7 @@ SString SAvrBoard::getInfo()
 SString SAvrBoard::getVersion()
 {
     SString answer;
-    if (connectStack.getCount() > 0 && channelKind == ChannelKelvoUsb && channelCommand("v", 200, answer))
+    if (connectStack.getCount() > 0 && channelKind == ChannelKelvoUsb && channelCommand(PROG_CMD_VERSION, 200, answer))
         debug.print("SAvrBoard::getVersion(..) out:" + answer);
     return answer;
 }
@@ -507,7 +522,7 @@ int SAvrBoard::isKelvoUsbChannel()
 void SAvrBoard::enterBootloader()
 {
     if (isKelvoUsbChannel())
-        sendKelvoCmd("R");
+        sendKelvoCmd(SString(char(PROG_CMD_BOOTLOADER)));
 }
 
 int SAvrBoard::getSettings(SString& port, SString& programmer, SString& mcu)
@@ -526,7 +541,7 @@ int SAvrBoard::resetTarget()
         return 0;
     SString answer;
     if (channelKind == ChannelKelvoUsb) {
-        channelCommand("r", 200, answer);
+        channelCommand(PROG_CMD_RESET, 200, answer);
     } else if (boardData.portSettings.startsWith("LPT") && boardData.programmerName == "sp12") {
         SGiveio giveio;
         const SString lpt = portOf(boardData.portSettings);
@@ -773,12 +788,7 @@ int SAvrBoard::searchAndConnect(const SString& onlyPort, const SString& onlyProg
             mcu = "ATmega8";
             serialPort.close(0);
             serialPort.settings.fromString(settings);
-            SString answer;
-            int passed = 0;
-            if (serialPort.open("", nullptr)) {
-                serialPort.purge();
-                passed = serialPort.writeByte('S') && serialPort.read(answer, 500, 7) && answer == "AVR ISP";
-            }
+            const int passed = serialPort.open("", nullptr) && probeAvr910() > 0;
             serialPort.errorText = "";
             if (passed) {
                 serialPort.close(0);

@@ -99,8 +99,12 @@ public:
 
 private:
     // Sends a command-channel letter in raw mode and reads its line within timeoutMs.
-    int channelCommand(const char* letter, int timeoutMs, SString& answer);
-    int modeCommand(const char* letter, const char* debugName);
+    int channelCommand(char letter, int timeoutMs, SString& answer);
+    int modeCommand(char letter, const char* debugName);
+    // Asks the programmer on the open channel for its AVR910 identifier: ProgNone for another
+    // answer or none, ProgAvr910, or ProgAvr911 when it also has block mode; -1 when the
+    // command could not be written.
+    int probeAvr910();
     int connectParallel();
     int connectUsb();
     // Gives the port to the nearest remaining entry that names it, or closes it.

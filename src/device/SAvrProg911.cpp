@@ -92,31 +92,33 @@ int SAvrProg911::takeReply(char command, const SMem& reply)
 {
     const int size = reply.getSize();
     switch (command) {
-    case 'S':
-        return size == 7 && SString::fromBytes(reinterpret_cast<const char*>(reply.getBuffer()), 7) ==
-                                AVR910_PROGRAMMER_ID ? 1 : 0;
-    case 'V':
+    case AVR910_IDENTIFY:
+        return size == AVR910_PROGRAMMER_ID_LENGTH &&
+                       SString::fromBytes(reinterpret_cast<const char*>(reply.getBuffer()), size) == AVR910_PROGRAMMER_ID
+                   ? 1
+                   : 0;
+    case AVR910_SOFTWARE_VERSION:
         if (size < 2)
             return 0;
         versionMajor = static_cast<uint8_t>(reply.getAt(0) - '0');
         versionMinor = static_cast<uint8_t>(reply.getAt(1) - '0');
         return 1;
-    case 's':
+    case AVR910_READ_SIGNATURE:
         if (size < 3)
             return 0;
         signature0 = static_cast<uint8_t>(reply.getAt(0));
         signature1 = static_cast<uint8_t>(reply.getAt(1));
         signature2 = static_cast<uint8_t>(reply.getAt(2));
         return 1;
-    case 'a':
+    case AVR910_AUTO_INCREMENT:
         if (size < 1)
             return 0;
-        autoIncrement = reply.getAt(0) == 'Y' ? 1 : 0;
+        autoIncrement = reply.getAt(0) == AVR910_YES ? 1 : 0;
         return 1;
-    case 'b':
+    case AVR910_BLOCK_SUPPORT:
         // Anything but 'Y' and a block size means byte mode; a block size of 0 is refused.
         blockMode = 0;
-        if (size < 3 || reply.getAt(0) != 'Y')
+        if (size < 3 || reply.getAt(0) != AVR910_YES)
             return 1;
         blockSizeHigh = static_cast<uint8_t>(reply.getAt(1));
         blockSizeLow = static_cast<uint8_t>(reply.getAt(2));
@@ -145,10 +147,11 @@ int SAvrProg911::readProgrammerInfo()
         const char* failText;
     };
     static const Step steps[] = {
-        {'S', 7, "³³errorTimeOutNo9xx³³Fehler: Timeout oder kein avr9xx Programmer.\r\n"},
-        {'V', 2, "³³errorReadSwVer³³Fehler: Timeout beim Lesen der Software-Version.\r\n"},
-        {'s', 3, "³³errorReadSig³³Fehler: Timeout beim Lesen der Signatur.\r\n"},
-        {'a', 1, "³³errorReadAutoInc³³Fehler: Timeout beim Auslesen von Auto-Increment.\r\n"},
+        {AVR910_IDENTIFY, AVR910_PROGRAMMER_ID_LENGTH,
+         "³³errorTimeOutNo9xx³³Fehler: Timeout oder kein avr9xx Programmer.\r\n"},
+        {AVR910_SOFTWARE_VERSION, 2, "³³errorReadSwVer³³Fehler: Timeout beim Lesen der Software-Version.\r\n"},
+        {AVR910_READ_SIGNATURE, 3, "³³errorReadSig³³Fehler: Timeout beim Lesen der Signatur.\r\n"},
+        {AVR910_AUTO_INCREMENT, 1, "³³errorReadAutoInc³³Fehler: Timeout beim Auslesen von Auto-Increment.\r\n"},
     };
     port->purge();
     SMem reply;
@@ -161,7 +164,7 @@ int SAvrProg911::readProgrammerInfo()
     // A programmer without block mode does not answer with three bytes: the short time-out
     // only decides for byte mode.
     blockMode = 0;
-    if (sendByte('b') && receive(reply, 3, 200) && !takeReply('b', reply)) {
+    if (sendByte(AVR910_BLOCK_SUPPORT) && receive(reply, 3, 200) && !takeReply(AVR910_BLOCK_SUPPORT, reply)) {
         errorText += "³³errorBlockSize³³Fehler: Der Programmer meldet Blockmode mit der Blockgröße 0.\r\n";
         return 0;
     }
@@ -170,7 +173,7 @@ int SAvrProg911::readProgrammerInfo()
 
 int SAvrProg911::chipErase()
 {
-    if (sendByte('e') && acknowledged(2000))
+    if (sendByte(AVR910_CHIP_ERASE) && acknowledged(2000))
         return 1;
     errorText += "³³timeOutChipErase³³Fehler: Timeout oder Fehler beim Löschen des Chips.\r\n";
     return 0;
@@ -179,9 +182,10 @@ int SAvrProg911::chipErase()
 int SAvrProg911::setAddress(bool flash, int size, bool onePiece, const char* failText, uint32_t at)
 {
     const bool wide = flash && size >= 0x20000;
-    const unsigned char shortAddress[] = {'A', static_cast<unsigned char>(at >> 8), static_cast<unsigned char>(at)};
-    const unsigned char longAddress[] = {'H', static_cast<unsigned char>(at >> 16), static_cast<unsigned char>(at >> 8),
-                                         static_cast<unsigned char>(at)};
+    const unsigned char shortAddress[] = {AVR910_SET_ADDRESS, static_cast<unsigned char>(at >> 8),
+                                          static_cast<unsigned char>(at)};
+    const unsigned char longAddress[] = {AVR910_SET_LONG_ADDRESS, static_cast<unsigned char>(at >> 16),
+                                         static_cast<unsigned char>(at >> 8), static_cast<unsigned char>(at)};
     const unsigned char* command = wide ? longAddress : shortAddress;
     const int length = wide ? 4 : 3;
     const int sent = onePiece ? send(command, length) : sendSingly(command, length);
@@ -216,9 +220,9 @@ int SAvrProg911::readMemory(bool flash, SMem& image, int size)
         for (int pos = 0; pos < size && ok; pos += block) {
             const int length = size - pos < block ? size - pos : block;
             sendStatus(record(progress, pos, size), 2);
-            const unsigned char command[] = {'g', static_cast<unsigned char>(length >> 8),
+            const unsigned char command[] = {AVR910_BLOCK_READ, static_cast<unsigned char>(length >> 8),
                                              static_cast<unsigned char>(length),
-                                             static_cast<unsigned char>(flash ? 'F' : 'E')};
+                                             static_cast<unsigned char>(flash ? AVR910_MEMORY_FLASH : AVR910_MEMORY_EEPROM)};
             if (!flash)
                 debug.printf("read block: Adr=%d von %d; Block=%d blockH=%d; blockL=%d", pos, size, length,
                              length >> 8, length & 0xFF);
@@ -228,7 +232,7 @@ int SAvrProg911::readMemory(bool flash, SMem& image, int size)
         }
     } else if (flash) {
         for (int i = 0; i < size && ok; i += 2) {
-            ok = sendByte('R') && receive(reply, 2, 2000);
+            ok = sendByte(AVR910_READ_FLASH) && receive(reply, 2, 2000);
             if (ok) {
                 image.setAt(i, static_cast<char>(reply.getAt(1)));
                 if (i + 1 < size)
@@ -237,7 +241,7 @@ int SAvrProg911::readMemory(bool flash, SMem& image, int size)
         }
     } else {
         for (int i = 0; i < size && ok; i++) {
-            ok = sendByte('d') && receive(reply, 1, 2000);
+            ok = sendByte(AVR910_READ_EEPROM) && receive(reply, 1, 2000);
             if (ok)
                 image.setAt(i, static_cast<char>(reply.getAt(0)));
         }
@@ -282,8 +286,8 @@ int SAvrProg911::transferFlash(const SMem& image)
             const int length = size - pos < block ? size - pos : block;
             sendStatus(record("flash|write|%d|%d", pos, size), 2);
             SMem command(0);
-            const unsigned char header[] = {'B', static_cast<unsigned char>(length >> 8),
-                                            static_cast<unsigned char>(length), 'F'};
+            const unsigned char header[] = {AVR910_BLOCK_WRITE, static_cast<unsigned char>(length >> 8),
+                                            static_cast<unsigned char>(length), AVR910_MEMORY_FLASH};
             command.append(header, 4);
             command.append(data + pos, length);
             ok = send(command.getBuffer(), command.getSize()) && acknowledged(4000);
@@ -298,8 +302,8 @@ int SAvrProg911::transferFlash(const SMem& image)
         const int page = boardData->mcuDatabase ? boardData->mcuDatabase->getFlashPageSize("") : 0;
         int i = 0;
         for (; i < size && ok; i += 2) {
-            const unsigned char low[] = {'c', data[i]};
-            const unsigned char high[] = {'C', i + 1 < size ? data[i + 1] : static_cast<unsigned char>(0)};
+            const unsigned char low[] = {AVR910_LOAD_FLASH_LOW, data[i]};
+            const unsigned char high[] = {AVR910_LOAD_FLASH_HIGH, i + 1 < size ? data[i + 1] : static_cast<unsigned char>(0)};
             ok = send(low, 2) && acknowledged(2000) && send(high, 2) && acknowledged(2000);
             if (ok && page > 0 && ((i + 2) % page == 0 || i + 2 >= size))
                 ok = writePage(i, i + 2, size);
@@ -320,7 +324,7 @@ int SAvrProg911::writePage(int byteAddress, int next, int size)
     const char* failText = "³³errorWriteAdr³³Fehler: beim Schreiben der Adresse.\r\n";
     if (!setAddress(true, size, true, failText, uint32_t(byteAddress - byteAddress % page) / 2))
         return 0;
-    if (!sendByte('m') || !acknowledged(2000))
+    if (!sendByte(AVR910_WRITE_PAGE) || !acknowledged(2000))
         return 0;
     return next >= size || setAddress(true, size, true, failText, uint32_t(next) / 2);
 }
@@ -343,8 +347,8 @@ int SAvrProg911::transferEeprom(const SMem& image)
         for (int pos = 0; pos < size && ok; pos += block) {
             const int length = size - pos < block ? size - pos : block;
             sendStatus(record("eeprom|write|%d|%d", pos, size), 2);
-            const unsigned char header[] = {'B', static_cast<unsigned char>(length >> 8),
-                                            static_cast<unsigned char>(length), 'E'};
+            const unsigned char header[] = {AVR910_BLOCK_WRITE, static_cast<unsigned char>(length >> 8),
+                                            static_cast<unsigned char>(length), AVR910_MEMORY_EEPROM};
             ok = sendSingly(header, 4);
             for (int i = 0; i < length && ok; i++)
                 ok = port->writeByte(data[pos + i]);
@@ -357,7 +361,7 @@ int SAvrProg911::transferEeprom(const SMem& image)
             errorText += blockWriteText;
     } else {
         for (int i = 0; i < size && ok; i++) {
-            const unsigned char command[] = {'D', data[i]};
+            const unsigned char command[] = {AVR910_WRITE_EEPROM, data[i]};
             ok = send(command, 2) && acknowledged(2000);
         }
         if (!ok)
@@ -452,22 +456,22 @@ int SAvrProg911::readByteCommand(char command, SMem& value, const char* failText
 
 int SAvrProg911::readLowFuse(SMem& value)
 {
-    return readByteCommand('F', value, "³³errorReadLowFuse³³Fehler: beim Lesen von Low-Fuse.\r\n");
+    return readByteCommand(AVR910_READ_LOW_FUSE, value, "³³errorReadLowFuse³³Fehler: beim Lesen von Low-Fuse.\r\n");
 }
 
 int SAvrProg911::readHighFuse(SMem& value)
 {
-    return readByteCommand('N', value, "³³errorReadHighFuse³³Fehler: beim Lesen von High-Fuse.\r\n");
+    return readByteCommand(AVR910_READ_HIGH_FUSE, value, "³³errorReadHighFuse³³Fehler: beim Lesen von High-Fuse.\r\n");
 }
 
 int SAvrProg911::readExtendedFuse(SMem& value)
 {
-    return readByteCommand('Q', value, "³³errorReadExtendedFuse³³Fehler: beim Lesen von Extended-Fuse.\r\n");
+    return readByteCommand(AVR910_READ_EXTENDED_FUSE, value, "³³errorReadExtendedFuse³³Fehler: beim Lesen von Extended-Fuse.\r\n");
 }
 
 int SAvrProg911::readLock(SMem& value)
 {
-    return readByteCommand('r', value, "³³errorReadLock³³Fehler: beim Lesen der Lockbits.\r\n");
+    return readByteCommand(AVR910_READ_LOCK, value, "³³errorReadLock³³Fehler: beim Lesen der Lockbits.\r\n");
 }
 
 int SAvrProg911::writeByteCommand(int command, const SMem& value, const char* name, const char* failText)
@@ -487,30 +491,32 @@ int SAvrProg911::writeLowFuse(const SMem& value)
 {
     const int byte = value.getSize() > 0 ? value.getAt(0) : 0;
     debug.printf("write LowFuse: %d %X", byte, static_cast<unsigned>(byte));
-    const int ok = writeByteCommand('f', value, "lfuse", "³³errorWriteLowFuse³³Fehler: beim Schreiben von Low-Fuse.\r\n");
+    const int ok = writeByteCommand(AVR910_WRITE_LOW_FUSE, value, "lfuse",
+                                    "³³errorWriteLowFuse³³Fehler: beim Schreiben von Low-Fuse.\r\n");
     debug.printf("write LowFuse return: ok=%d", ok);
     return ok;
 }
 
 int SAvrProg911::writeHighFuse(const SMem& value)
 {
-    return writeByteCommand(0xA2, value, "hfuse", "³³errorWriteHighFuse³³Fehler: beim Schreiben von High-Fuse.\r\n");
+    return writeByteCommand(AVR910_WRITE_HIGH_FUSE, value, "hfuse",
+                            "³³errorWriteHighFuse³³Fehler: beim Schreiben von High-Fuse.\r\n");
 }
 
 int SAvrProg911::writeExtendedFuse(const SMem& value)
 {
-    return writeByteCommand(0xA3, value, "efuse",
+    return writeByteCommand(AVR910_WRITE_EXTENDED_FUSE, value, "efuse",
                             "³³errorWriteExtendedFuse³³Fehler: beim Schreiben von Extended-Fuse.\r\n");
 }
 
 int SAvrProg911::writeLock(const SMem& value)
 {
-    return writeByteCommand('l', value, "lock", "³³errorWriteLock³³Fehler: beim Schreiben der Lockbits.\r\n");
+    return writeByteCommand(AVR910_WRITE_LOCK, value, "lock", "³³errorWriteLock³³Fehler: beim Schreiben der Lockbits.\r\n");
 }
 
 int SAvrProg911::universalCommand(const SMem& command, unsigned char* result)
 {
-    unsigned char bytes[4] = {':'};
+    unsigned char bytes[4] = {AVR910_UNIVERSAL};
     for (int i = 0; i < 3; i++)
         bytes[i + 1] = static_cast<unsigned char>(command.getAt(i));
     SMem reply;
@@ -524,7 +530,7 @@ int SAvrProg911::universalCommand(const SMem& command, unsigned char* result)
 
 int SAvrProg911::newUniversalCommand(const SMem& command, char* result)
 {
-    unsigned char bytes[5] = {'.'};
+    unsigned char bytes[5] = {AVR910_NEW_UNIVERSAL};
     for (int i = 0; i < 4; i++)
         bytes[i + 1] = static_cast<unsigned char>(command.getAt(i));
     SMem reply;
@@ -573,8 +579,8 @@ int SAvrProg911::readCheckSum(int* sum, int size)
     SMem reply;
     for (int rest = size; rest > 0 && ok; ) {
         const int chunk = rest < AVR910_CHECKSUM_CHUNK ? rest : AVR910_CHECKSUM_CHUNK;
-        const unsigned char command[] = {'g', static_cast<unsigned char>(chunk >> 8),
-                                         static_cast<unsigned char>(chunk), 'f'};
+        const unsigned char command[] = {AVR910_BLOCK_READ, static_cast<unsigned char>(chunk >> 8),
+                                         static_cast<unsigned char>(chunk), AVR910_MEMORY_FLASH_SUM};
         ok = send(command, 4) && receive(reply, 4, 5000);
         if (ok) {
             total += checksumOfReply(reply);
@@ -668,10 +674,11 @@ int SAvrProg911::writeMemToHexFile(const SMem& fileName, SMem& image)
 int SAvrProg911::enterProgrammingMode()
 {
     SMem reply;
-    if (sendByte('P') && port->read(reply, 500, SString("\r")))
+    const SString ack(static_cast<char>(AVR910_ACK));
+    if (sendByte(AVR910_ENTER_PROGRAMMING) && port->read(reply, 500, ack))
         return 1;
     debug.print("2. Versuch");
-    if (sendByte('P') && port->read(reply, 5000, SString("\r")))
+    if (sendByte(AVR910_ENTER_PROGRAMMING) && port->read(reply, 5000, ack))
         return 1;
     errorText += "³³errorStartProgMode³³Fehler: beim Starten des Programmierungs Modus.\r\n";
     return 0;
@@ -680,7 +687,7 @@ int SAvrProg911::enterProgrammingMode()
 int SAvrProg911::leaveProgrammingMode()
 {
     SMem reply;
-    if (sendByte('L') && receive(reply, 1, 2000) && reply.getAt(0) == AVR910_ACK)
+    if (sendByte(AVR910_LEAVE_PROGRAMMING) && receive(reply, 1, 2000) && reply.getAt(0) == AVR910_ACK)
         return 1;
     errorText += "³³errorLeaveProgMode³³Fehler: beim Verlassen des Programmierungs Modus.\r\n";
     debug.print(SString("Fehler: beim Verlassen des Programmierungs Modus.\r\n") + reply.toHexDump(16));

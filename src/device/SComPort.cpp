@@ -19,7 +19,14 @@ namespace {
 const char* const readClosedText =
     "Fehler beim Lesen vom COM-Port: Zugriff auf nicht geöffneten Port.\r\nBitte verwenden Sie zuerst SComPort::open(..)";
 
+std::string deviceFolder = "/dev";
+
 }  // namespace
+
+void SComPort::setDeviceFolder(const SString& folder)
+{
+    deviceFolder = folder.isEmpty() ? "/dev" : folder.getBuffer();
+}
 
 SComPort::SComPort()
 {
@@ -48,13 +55,13 @@ int SComPort::open(const SString& port, HWND window)
         errorText = "³³noPortName³³Es wurde kein serieller Port angegeben.";
         return 0;
     }
-    // "ttyUSB0" lies in /dev; a name with a path of its own is taken as it stands.
+    // "ttyUSB0" lies in the device folder; a name with a path of its own is taken as it stands.
     const bool shortName = settings.port.startsWith("tty") && settings.port.find('/') < 0;
     if (!shortName && !settings.port.startsWith("/")) {
         errorText = notOpenText();
         return 0;
     }
-    std::string path = shortName ? std::string("/dev/") + settings.port.getBuffer() : settings.port.getBuffer();
+    std::string path = shortName ? deviceFolder + "/" + settings.port.getBuffer() : settings.port.getBuffer();
     if (line.open(path) != 0) {
         errorText = notOpenText();
         return 0;

@@ -39,6 +39,8 @@ public:
 
     // An empty port name opens the settings' port; any other becomes the settings' port.
     int open(const SString& port, HWND notifyWindow);
+    // Where names such as "ttyUSB0" are opened; "" means /dev. Tests link pseudo-terminals there.
+    static void setDeviceFolder(const SString& folder);
     // keepLineSettings 0 puts back the line settings found at open.
     void close(int keepLineSettings);
     int isOpen() const { return line.isOpen() && !stopping.load() ? 1 : 0; }

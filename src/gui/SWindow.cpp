@@ -1,6 +1,8 @@
 // Window base: design, creation, modal runs, geometry, text, cursor and lifetime.
 #include "gui/SWindow.h"
 
+#include <algorithm>
+
 #include "KIV_UTIL/SError.h"
 #include "gui/SApplication.h"
 #include "platform/MainContext.h"
@@ -46,6 +48,8 @@ SWindow::~SWindow()
     // Windows destroyed later must not ask a main window that is gone for its handle.
     if (application.mainWindow == this)
         application.mainWindow = nullptr;
+    if (mainWindowPointer == this)
+        mainWindowPointer = nullptr;
     for (int i = 0; i < messageMap.getCount(); ++i)
         delete static_cast<SMessageMapEntry*>(messageMap.getAt(i));
     messageMap.removeAll();
@@ -358,8 +362,10 @@ SString SWindow::getWindowText()
     int length = GetWindowTextLength(handle);
     SString text;
     text.appendRepeated(" ", length);
-    GetWindowText(handle, text.getBuffer(), length + 1);
-    return text;
+    // The length may be an upper bound (the editor counts a line break after its last line):
+    // the text is what was copied.
+    int copied = GetWindowText(handle, text.getBuffer(), length + 1);
+    return SString::fromBytes(text.getBuffer(), std::max(0, std::min(copied, length)));
 }
 
 int SWindow::getTextLength()

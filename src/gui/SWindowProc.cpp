@@ -196,7 +196,9 @@ LRESULT SWindow::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
             break;
         }
     }
-    if (!handled)
+    // A message without a handle (a key passed up from a child) keeps the answer of its handler:
+    // the child's own default handling then runs for a key nobody took (F1 becomes WM_HELP).
+    if (!handled && window)
         result = DefWindowProc(window, message, wParam, lParam);
     application.deliverObservedMessage(window, message, wParam, lParam);
     return result;

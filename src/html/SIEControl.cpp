@@ -118,6 +118,14 @@ void SIEControl::sendJS(const SString& code)
         debug.print("FEHLER: SIEControl::sendJS(..) win.execScript('" + code + "')");
 }
 
+void SIEControl::postLink(const SString& url)
+{
+    if (!handle)
+        return;
+    postedLinks.push_back(url);
+    PostMessage(handle, KIVM_POSTED_LINK, 0, 0);
+}
+
 void SIEControl::focusDocument()
 {
     if (!view)
@@ -140,6 +148,12 @@ int SIEControl::translateAccelerator(HWND, UINT, WPARAM, LPARAM)
 // view, and the framework's key handling, which passes unused keys to the parent, stays out.
 LRESULT SIEControl::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result)
 {
+    if (window && window == handle && message == KIVM_POSTED_LINK && !postedLinks.empty()) {
+        SString url = postedLinks.front();
+        postedLinks.pop_front();
+        onPostedLink(url);
+        return 0;
+    }
     if (window && window == handle && view && (message == WM_KEYDOWN || message == WM_KEYUP || message == WM_CHAR ||
                                                message == WM_SYSKEYDOWN || message == WM_SYSKEYUP))
         return DefWindowProc(window, message, wParam, lParam);

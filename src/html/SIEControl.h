@@ -1,6 +1,7 @@
 // The HTML view as a child control: a web view in a framework window, base of every HTML page.
 #pragma once
 
+#include <deque>
 #include <memory>
 
 #include "gui/SWindow.h"
@@ -9,6 +10,9 @@
 #include "html/SHtmlDocument2.h"
 #include "html/SWebBrowserEvents2.h"
 #include "platform/WebView.h"
+
+// A private link posted to its page: onPostedLink runs from the message queue.
+constexpr UINT KIVM_POSTED_LINK = 0x44B0;
 
 class SIEControl : public SWindow, public SWebBrowserEvents2, public SDocumentEvents2, private platform::WebViewEvents {
 public:
@@ -30,6 +34,10 @@ public:
     // The document shown now; empty before the view exists.
     SHtmlDocument2* getDocument();
     void sendJS(const SString& code);
+    // Runs onPostedLink(url) from the message queue, after the engine's navigation callback has
+    // returned: a link's work may then show boxes, pump messages and load this view again.
+    void postLink(const SString& url);
+    virtual void onPostedLink(const SString&) {}
     void focusDocument();
     int translateAccelerator(HWND target, UINT message, WPARAM wParam, LPARAM lParam) override;
     LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result) override;
@@ -77,4 +85,5 @@ private:
     SHtmlDocument2 document;
     bool loadFailed = false;
     int finishedLoads = 0;
+    std::deque<SString> postedLinks;
 };

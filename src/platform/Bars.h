@@ -43,6 +43,8 @@ constexpr BYTE TBSTATE_CHECKED = 0x01;
 constexpr BYTE TBSTATE_PRESSED = 0x02;
 constexpr BYTE TBSTATE_ENABLED = 0x04;
 constexpr BYTE TBSTATE_HIDDEN = 0x08;
+// Grey and not clickable.
+constexpr BYTE TBSTATE_INDETERMINATE = 0x10;
 
 constexpr int I_IMAGENONE = -2;
 

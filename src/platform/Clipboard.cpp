@@ -69,13 +69,15 @@ constexpr UINT firstRegistered = 0xC000;
 constexpr guint textHtmlInfo = 0x10000;  // target info of text/html, made from "HTML Format"
 const char* const htmlFormatName = "HTML Format";
 
-std::vector<std::string> registeredNames;  // index: id - firstRegistered
+// Never destroyed (like the other tables here): the program's global objects, the main window among
+// them, still use it while the process ends, after the objects of this file would be gone.
+std::vector<std::string>& registeredNames = *new std::vector<std::string>;  // index: id - firstRegistered
 bool isOpen = false;
 bool changed = false;
 bool owning = false;                 // the offered formats are the clipboard's content
 unsigned generation = 0;             // of the latest offer made to GTK
-std::map<UINT, HGLOBAL> offered;     // ours, offered or being put together
-std::vector<HGLOBAL> fetched;        // read from other programs, freed at CloseClipboard
+std::map<UINT, HGLOBAL>& offered = *new std::map<UINT, HGLOBAL>;     // ours, offered or being put together
+std::vector<HGLOBAL>& fetched = *new std::vector<HGLOBAL>;        // read from other programs, freed at CloseClipboard
 
 bool isText(UINT format)
 {

@@ -28,7 +28,9 @@ struct HICON__ {
 namespace {
 
 // Icons that exist, so that a window never shows a destroyed one. User-interface thread only.
-std::set<HICON> icons;
+// Never destroyed: the program's global objects (the main window among them) still use it while
+// the process ends, after the objects of this file would be gone.
+std::set<HICON>& icons = *new std::set<HICON>;
 HICON__ applicationIcon{ICONINFO{TRUE, 0, 0, nullptr, nullptr}, {}, true};
 
 bool isBitmap(HBITMAP bitmap)

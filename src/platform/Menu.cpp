@@ -45,8 +45,10 @@ struct HHOOK__ {
 namespace {
 
 // All of this is touched on the user-interface thread only.
-std::set<HMENU> menus;
-std::vector<HHOOK> hooks;  // the latest installed first
+// Never destroyed (like the other tables here): the program's global objects, the main window among
+// them, still use it while the process ends, after the objects of this file would be gone.
+std::set<HMENU>& menus = *new std::set<HMENU>;
+std::vector<HHOOK>& hooks = *new std::vector<HHOOK>;  // the latest installed first
 
 // The menu being shown by TrackPopupMenuEx.
 struct Tracking {

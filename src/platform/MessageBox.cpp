@@ -13,7 +13,9 @@
 namespace {
 
 std::mutex presenterMutex;
-MessageBoxPresenter presenter;
+// Never destroyed: the program's global objects (the main window among them) still use it while
+// the process ends, after the objects of this file would be gone.
+MessageBoxPresenter& presenter = *new MessageBoxPresenter;
 
 struct ButtonSet {
     const char* labels[3];

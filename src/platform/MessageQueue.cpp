@@ -36,15 +36,17 @@ struct Posted {
 };
 
 std::mutex queueMutex;
-std::deque<Posted> posted;
+// Never destroyed (like the other tables here): the program's global objects, the main window among
+// them, still use it while the process ends, after the objects of this file would be gone.
+std::deque<Posted>& posted = *new std::deque<Posted>;
 bool quitPending = false;
 int quitCode = 0;
 
 std::mutex windowsMutex;
-std::unordered_set<HWND> windows;
+std::unordered_set<HWND>& windows = *new std::unordered_set<HWND>;
 
 // Timers are set, fired and killed on the user-interface thread only.
-std::vector<Timer> timers;
+std::vector<Timer>& timers = *new std::vector<Timer>;
 UINT_PTR nextThreadTimerId = 1;
 uintptr_t nextTimerSerial = 1;
 

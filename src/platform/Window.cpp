@@ -21,8 +21,10 @@ namespace {
 using platform::isChildWindow;
 
 // All of this is touched on the user-interface thread only.
-std::map<std::string, WNDCLASSEX> classes;
-std::vector<HWND> topLevels;  // in stacking order, the first on top
+// Never destroyed (like the other tables here): the program's global objects, the main window among
+// them, still use it while the process ends, after the objects of this file would be gone.
+std::map<std::string, WNDCLASSEX>& classes = *new std::map<std::string, WNDCLASSEX>;
+std::vector<HWND>& topLevels = *new std::vector<HWND>;  // in stacking order, the first on top
 HWND focusWindow = nullptr;
 HWND activeWindow = nullptr;
 
@@ -260,7 +262,7 @@ struct Invalidation {
     bool whole;
 };
 std::mutex invalidationMutex;
-std::vector<Invalidation> invalidations;
+std::vector<Invalidation>& invalidations = *new std::vector<Invalidation>;
 bool invalidationPosted = false;
 
 gboolean applyInvalidations(gpointer)

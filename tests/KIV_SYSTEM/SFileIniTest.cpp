@@ -252,6 +252,8 @@ TEST_F(SFileIniTest, HistoryListsMatchWholeEntriesAndKeys)
         {"same path replaces its older state", {"maxEntries=5", "/p/b.c=1;", "/p/a.c=9;", "/p/a.cpp=7;"},
          "/p/a.c=2;", {"/p/a.c=2;", "/p/b.c=1;", "/p/a.cpp=7;"}},
         {"an empty key clears nothing", {"maxEntries=5", "a.c", "b.c=1"}, "=x", {"=x", "a.c", "b.c=1"}},
+        {"a path holding = is keyed whole", {"maxEntries=5", "/p/a=b.c=1;", "/p/a=c.c=3;"}, "/p/a=b.c=2;",
+         {"/p/a=b.c=2;", "/p/a=c.c=3;"}},
         {"cut to maxEntries", {"maxEntries=2", "a", "b"}, "c", {"c", "a"}},
         {"default of 10 entries", {}, "a", {"a"}},
     };

@@ -82,7 +82,7 @@ TEST_F(ProTest, EveryOperationReachesTheChip)
         EXPECT_EQ(fuses.get("calibration").getAt(0) & 0xFF, 0x9E);
     }
     EXPECT_EQ(driver.readSignature(), 0x1E950F);
-    EXPECT_STREQ(driver.readVersion().getBuffer(), "1.07");
+    EXPECT_STREQ(driver.readVersion().getBuffer(), "kelvoUSB Pro, 1.07");
     EXPECT_EQ(driver.setIspSpeed(125000), 1);
     EXPECT_EQ(driver.scanParSpeed(), 1);
     SString reply;

@@ -18,10 +18,9 @@ public:
     std::vector<std::string> ran;
     int left = 0;
     std::string failing;
-    void onWorkThread() override { jobLoop("Recorder"); }
 
 protected:
-    int runJob(const SString& name, void*, int, int& known) override
+    int runJob(const SString& name, const JobData&, int& known) override
     {
         if (name == "unbekannt") {
             known = 0;
@@ -40,7 +39,7 @@ std::vector<std::string> run(Recorder& r, std::vector<const char*> jobs, const c
     r.ran.clear();
     r.failing = failing;
     for (const char* job : jobs)
-        r.addJob(job, nullptr, -1);
+        r.addJob(job);
     r.runJobs();
     r.clearJobs();
     return r.ran;

@@ -18,8 +18,7 @@
 #include "timer/STimerEvent.h"
 
 // Xlib after gtest and the platform's headers: its macros clash with their names.
-#include "gui/XInput.h"
-#include "support/Screenshot.h"
+#include "AnswerBox.h"
 
 namespace {
 
@@ -270,23 +269,13 @@ TEST_F(WorkerBurnTest, AnImageWithoutDataNeverErasesTheChip)
     EXPECT_EQ(Drained(worker.outputManager).records, (std::vector<std::string>{"flash|ok|0|0", "eeprom|ok|0|0"}));
 }
 
-TEST_F(WorkerBurnTest, NothingToBurnOrNoRoadFailsTheJob)
+TEST_F(WorkerBurnTest, NothingToBurnFailsTheJob)
 {
     // Every check key off: cleared, busy, failed, and not a line.
     EXPECT_EQ(worker.brenne(), 0);
     EXPECT_EQ(status.cleared, 1);
     EXPECT_EQ(status.seen, (std::vector<intptr_t>{2, 0}));
     EXPECT_TRUE(Drained(worker.outputManager).lines.empty());
-
-    // The maker's programmers answer with their German line, never with success.
-    writeBytes(folder / "code.hex", ":0100000000FF\r\n:00000001FF\r\n");
-    settings(
-        {{"board", "kelvoUsbPro"}, {"mcu", "ATmega328P"}, {"chkFlash", "TRUE"}, {"dateiFlash", folder / "code.hex"}});
-    status.seen.clear();
-    EXPECT_EQ(worker.brenne(), 0);
-    EXPECT_EQ(status.seen, (std::vector<intptr_t>{2, 0}));
-    Drained output(worker.outputManager);
-    EXPECT_TRUE(output.says("Brennen über KVU Pro ist noch nicht möglich.")) << output.all();
 }
 
 TEST_F(WorkerBurnTest, AvrdudeThatCannotStartOrHangsFailsTheRun)
@@ -393,66 +382,13 @@ TEST_F(WorkerBurnTest, TheUsbSearchNamesTheProcessorOnTheStoredPort)
         Drained(worker.outputManager).has("Der Parallelport-Programmer sp12 wird von avrdude nicht unterstützt."));
 }
 
-// The viewable window titled title anywhere in the tree (a window manager puts it into a frame); 0 when none.
-Window findTitled(Window parent, const std::string& title)
-{
-    Display* display = xinput::display();
-    Window root = 0, up = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count))
-        return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) {
-        char* name = nullptr;
-        XWindowAttributes attributes;
-        if (XFetchName(display, children[i], &name) && name) {
-            if (title == name && XGetWindowAttributes(display, children[i], &attributes) &&
-                attributes.map_state == IsViewable)
-                found = children[i];
-            XFree(name);
-        }
-        if (!found)
-            found = findTitled(children[i], title);
-    }
-    if (children)
-        XFree(children);
-    return found;
-}
-
-// Answers the warning box as a user does: once it shows, the Return key takes its first button.
-// A box that never shows up fails the test; Return then ends whatever box is open.
-class AnswerWithReturn : public STimerEvent {
-public:
-    void onTimer(int, int, int, int) override
-    {
-        if (done)
-            return;
-        Display* display = xinput::display();
-        Window box = findTitled(DefaultRootWindow(display), "Warnung");
-        if (!box && ++ticks < 200)
-            return;
-        done = true;
-        if (box) {
-            answered = true;
-            XSetInputFocus(display, box, RevertToParent, CurrentTime);
-            XSync(display, False);
-            XWindowAttributes shape;
-            XGetWindowAttributes(display, box, &shape);
-            testsupport::screenshot(display, box, 0, 0, unsigned(shape.width), unsigned(shape.height), "fuse-question");
-        }
-        xinput::press(XK_Return);
-    }
-    bool done = false, answered = false;
-    int ticks = 0;
-};
-
 TEST_F(WorkerBurnTest, TheRealFuseQuestionTakesTheUsersYes)
 {
     rig::SimBoard board(stk500Peer());
     ASSERT_TRUE(board.start()) << board.error();
     onStk500(board);
     settings({{"chkFuse", "TRUE"}, {"chkFuseHigh", "TRUE"}, {"fuseHigh", "d1"}});
-    AnswerWithReturn user;
+    AnswerBox user("Warnung", XK_Return, "fuse-question");
     user.startTimer(50, 0, 0, 0);
     EXPECT_EQ(worker.brenne(), 1) << Drained(worker.outputManager).all();
     user.stopAllTimers();

@@ -28,22 +28,14 @@
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
+#include "AppDesktop.h"
 #include "IdeTest.h"
 
 namespace {
 
-std::string readAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void writeAll(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+using appdesktop::browserLog;
+using appdesktop::readAll;
+using appdesktop::writeAll;
 
 std::string str(const SString& s)
 {
@@ -51,27 +43,6 @@ std::string str(const SString& s)
 }
 
 const std::string& sourceFolder = sourceTree();
-
-// GLib reads the desktop's folders once: they are made private before anything runs. The file
-// chooser keeps its settings in memory and its recent files here; the browser for web pages and
-// file addresses is a script that writes down each address it is given.
-TempFolder desktop;
-const std::string browserLog = desktop.path + "/browser.log";
-const bool desktopIsPrivate = [] {
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    setenv("XDG_DATA_HOME", (desktop.path + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (desktop.path + "/config").c_str(), 1);
-    std::filesystem::create_directories(desktop.path + "/data/applications");
-    std::filesystem::create_directories(desktop.path + "/config");
-    writeAll(desktop.path + "/browser", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + browserLog + "'\n");
-    chmod((desktop.path + "/browser").c_str(), 0755);
-    writeAll(desktop.path + "/data/applications/testbrowser.desktop",
-             "[Desktop Entry]\nType=Application\nName=Testbrowser\nExec=" + desktop.path +
-                 "/browser %u\nMimeType=text/html;x-scheme-handler/file;\n");
-    writeAll(desktop.path + "/config/mimeapps.list",
-             "[Default Applications]\ntext/html=testbrowser.desktop\nx-scheme-handler/file=testbrowser.desktop\n");
-    return true;
-}();
 
 class Frame : public SWindow {
 public:

@@ -14,7 +14,7 @@
 #include "app/AvrEditor.h"
 #include "app/HTMLOutputWindow.h"
 #include "gui/SApplication.h"
-#include "html/SHtmlWindow2.h"
+#include "support/PageScript.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "support/Later.h"
@@ -95,13 +95,7 @@ protected:
 
     bool loaded() { return pane.view.waitForLoads(1, 30000); }
 
-    std::string script(const char* code)
-    {
-        SHtmlWindow2 window(pane.view.getDocument()->getParentWindow());
-        SVariant result;
-        window.execScript(code, "javascript", result);
-        return str(result.toString());
-    }
+    std::string script(const char* code) { return pagescript::run(pane.view, code); }
 
     std::string bodyText() { return script("document.body ? document.body.innerText : ''"); }
     bool styled() { return script("String(!!document.querySelector('style'))") == "true"; }

@@ -14,12 +14,12 @@
 #include "app/MainWnd.h"
 #include "gui/SApplication.h"
 #include "gui/SApplicationBasic.h"
-#include "html/SHtmlWindow2.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "TELBO_BRENNIX_PKG/BrennixConfig.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
 #include "IdeTest.h"
+#include "support/PageScript.h"
 
 inline std::string str(const SString& s)
 {
@@ -34,18 +34,17 @@ protected:
         keptProgramDirectory = applicationBasic.programDirectory;
         applicationBasic.programDirectory = program.path.c_str();
         std::filesystem::create_directory(resources());
-        worker.init(0);
-        mainWnd.options.worker = &worker;
-        setSetting("winavrPath", "/usr");
+        // The window alone, without the file a test program's command line would name.
+        applicationBasic.arguments.removeAll();
+        applicationBasic.arguments.add("pendrix");
         mainWnd.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
-        mainWnd.designedRect.set(0, 0, 800, 560, 0);
         ASSERT_TRUE(mainWnd.create(nullptr));
         application.mainWindow = &mainWnd;
-        SSize client = mainWnd.getClientSize();
-        mainWnd.editor.setWindowRect(0, 0, client.width, client.height - 260, 1);
-        mainWnd.outputWindow.setWindowRect(0, client.height - 260, client.width, 260, 1);
+        setSetting("winavrPath", "/usr");
+        // The editor with the output pane below it.
+        mainWnd.welcomePage.shown = 0;
         mainWnd.outputWindow.shown = 1;
-        mainWnd.outputWindow.show(SW_SHOW);
+        mainWnd.layoutPanes();
         ASSERT_TRUE(mainWnd.outputWindow.view.waitForLoads(1, 30000)) << "the web process did not start";
     }
 
@@ -63,7 +62,7 @@ protected:
         event.eventClass = BrennixConfig::eventClass;
         event.code = BrennixConfig::eventSet;
         event.text = (std::string(key) + "=" + value).c_str();
-        ASSERT_EQ(worker.sendEvent(&event), 1);
+        ASSERT_EQ(mainWnd.worker.sendEvent(&event), 1);
     }
 
     std::string resources() const { return program.path + "/KIV-Resourcen"; }
@@ -92,13 +91,7 @@ protected:
             params.set(keys[i], values[i]);
     }
 
-    std::string script(const char* code)
-    {
-        SHtmlWindow2 window(mainWnd.outputWindow.view.getDocument()->getParentWindow());
-        SVariant result;
-        window.execScript(code, "javascript", result);
-        return str(result.toString());
-    }
+    std::string script(const char* code) { return pagescript::run(mainWnd.outputWindow.view, code); }
 
     std::string paneText() { return script("document.body ? document.body.innerText : ''"); }
     std::string paneHtml() { return script("document.body ? document.body.innerHTML : ''"); }
@@ -106,6 +99,5 @@ protected:
     TempFolder program;
     TempFolder work;
     SString keptProgramDirectory;
-    Worker worker;
     MainWnd mainWnd;
 };

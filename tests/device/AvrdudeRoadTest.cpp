@@ -48,6 +48,17 @@ bool contains(const std::vector<std::string>& lines, const std::string& line)
     return false;
 }
 
+// The settings record of a board's serial port at 115200 Bd, its output going to agent.
+SAvrBoardData recordFor(const rig::SimBoard& board, const char* programmer, const char* mcu, SConsolenAgent& agent)
+{
+    SAvrBoardData record;
+    record.programmerName = programmer;
+    record.mcuName = mcu;
+    record.portSettings = (board.port() + ",115200").c_str();
+    record.outputAgent = &agent;
+    return record;
+}
+
 std::string bytes(const SMem& image)
 {
     return std::string(reinterpret_cast<const char*>(image.getBuffer()), size_t(image.getSize()));
@@ -88,11 +99,7 @@ TEST_F(AvrdudeRoadTest, BurnsVerifiesAndReadsBackThroughBootloaders)
         ASSERT_TRUE(board.start()) << board.error();
 
         OutputManager manager;
-        SAvrBoardData record;
-        record.programmerName = road.programmer;
-        record.mcuName = road.mcu;
-        record.portSettings = (board.port() + ",115200").c_str();
-        record.outputAgent = &manager;
+        SAvrBoardData record = recordFor(board, road.programmer, road.mcu, manager);
         SAvrProgDude dude(&record);
         SMapStringToMem jobs;
         jobs.setAt("write-flash", SMem(hexText));
@@ -155,11 +162,7 @@ TEST_F(AvrdudeRoadTest, APortThatVanishesMidBurnEndsTheRun)
         }
     } puller;
     puller.board = &board;
-    SAvrBoardData record;
-    record.programmerName = "avr109";
-    record.mcuName = "ATmega328P";
-    record.portSettings = (board.port() + ",115200").c_str();
-    record.outputAgent = &puller;
+    SAvrBoardData record = recordFor(board, "avr109", "ATmega328P", puller);
     SAvrProgDude dude(&record);
     dude.silenceMs = 2000;
     SMapStringToMem jobs;
@@ -179,11 +182,7 @@ TEST_F(AvrdudeRoadTest, AWrongProcessorIsReportedInGerman)
     rig::SimBoard board(config);
     ASSERT_TRUE(board.start()) << board.error();
     OutputManager manager;
-    SAvrBoardData record;
-    record.programmerName = "arduino";
-    record.mcuName = "ATmega8";
-    record.portSettings = (board.port() + ",115200").c_str();
-    record.outputAgent = &manager;
+    SAvrBoardData record = recordFor(board, "arduino", "ATmega8", manager);
     SAvrProgDude dude(&record);
     SMapStringToMem jobs;
     jobs.setAt("read-lfuse", SMem());

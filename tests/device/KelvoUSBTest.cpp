@@ -51,7 +51,7 @@ TEST_F(KelvoUSBTest, CommandsAndVersionThroughTheChannelPeer)
 
     SString reply = "vorher";
     EXPECT_EQ(channel.sendCmd("v", &reply), 1);
-    EXPECT_EQ(bytesOf(reply), "KelvoUSB AVR911 " + marker + "2.14" + marker + " 2026\n");
+    EXPECT_EQ(bytesOf(reply), "KelvoUSB V2.14\xF2 AVR911 " + marker + "2.14" + marker + "\n");
     EXPECT_STREQ(channel.getVersion().getBuffer(), "2.14");
     for (const char* command : {"p", "+", "r", "q"}) {
         EXPECT_EQ(channel.sendCmd(command, &reply), 1) << command;

@@ -87,6 +87,11 @@ public:
 
 TEST_F(SWindowTest, DefaultWindowIsCentredAndTitledAndFirstBecomesMain)
 {
+    {
+        // A main window that is gone is no owner for the windows after it.
+        PaintedWindow gone;
+    }
+    EXPECT_EQ(mainWindowPointer, nullptr);
     PaintedWindow first;
     PaintedWindow second;
     EXPECT_EQ(mainWindowPointer, &first);

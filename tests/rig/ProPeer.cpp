@@ -10,8 +10,7 @@ namespace rig {
 
 namespace {
 
-const uint8_t prefix[PROG_ESCAPE_LENGTH] = {PROG_ESCAPE_0, PROG_ESCAPE_1, PROG_ESCAPE_2, PROG_ESCAPE_3,
-                                            PROG_ESCAPE_4, PROG_ESCAPE_5, PROG_ESCAPE_6};
+const uint8_t prefix[PROG_ESCAPE_LENGTH] = PROG_ESCAPE_PREFIX;
 
 std::string hex(int value)
 {
@@ -35,7 +34,7 @@ void ProPeer::reply(const std::string& line)
 void ProPeer::run(std::FILE* log)
 {
     std::string line;
-    for (;;) {
+    while (!bootloader) {
         const int c = input();
         if (c < 0)
             return;
@@ -49,7 +48,7 @@ void ProPeer::run(std::FILE* log)
             line.clear();
             continue;
         }
-        if (c == 0x1B) {
+        if (c == PROG_ESC) {
             line.pop_back();
             continue;
         }
@@ -133,7 +132,11 @@ void ProPeer::command(const std::string& line, std::FILE* log)
             std::snprintf(text, sizeof text, "0x%02x%02x%02x", s[0], s[1], s[2]);
             reply(std::string("ok,") + text);
         } else if (arg == "ver") {
-            reply("ok,1.07");
+            // The search shows what follows the first ", ".
+            reply("ok,kelvoUSB Pro, 1.07");
+        } else if (arg == "bootloader") {
+            reply("ok");
+            bootloader = true;
         } else if (arg == "ispSpeed" || arg == "parSpeed") {
             int& speed = arg == "ispSpeed" ? ispSpeed : parSpeed;
             if (rest == "scan") {

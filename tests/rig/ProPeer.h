@@ -24,8 +24,10 @@ public:
     using Put = std::function<void(const uint8_t*, size_t)>;
 
     ProPeer(TargetChip& chip, Options options, Get get, Put put);
-    // Answers until get ends; notes entering and leaving programming mode on log.
+    // Answers until get ends or the host switches the programmer into its bootloader
+    // ("@main bootloader"); notes entering and leaving programming mode on log.
     void run(std::FILE* log);
+    bool bootloaderRequested() const { return bootloader; }
 
 private:
     void command(const std::string& line, std::FILE* log);
@@ -40,6 +42,7 @@ private:
     Put output;
     int answered = 0;
     bool programming = false;
+    bool bootloader = false;
     int ispSpeed = 250000, parSpeed = 1000000;
 };
 

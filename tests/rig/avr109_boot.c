@@ -134,14 +134,14 @@ int main(void)
 	for (;;) {
 		uint8_t c = get();
 		switch (c) {
-		case 'P': case 'L': case 'x': case 'y': case 'm':
+		case AVR910_ENTER_PROGRAMMING: case AVR910_LEAVE_PROGRAMMING: case AVR910_SET_LED: case AVR910_CLEAR_LED: case AVR910_WRITE_PAGE:
 			put(AVR910_ACK);
 			break;
-		case 'T':
+		case AVR910_SELECT_DEVICE:
 			get();
 			put(AVR910_ACK);
 			break;
-		case 'E':
+		case AVR109_EXIT_BOOTLOADER:
 			/* Leaving the bootloader ends the simulated board, which then dumps its
 			 * memories: the next session starts a fresh board. */
 			put(AVR910_ACK);
@@ -151,86 +151,86 @@ int main(void)
 			sleep_enable();
 			sleep_cpu();
 			break;
-		case 'S':
+		case AVR910_IDENTIFY:
 			putText(AVR910_PROGRAMMER_ID);
 			break;
-		case 'V':
+		case AVR910_SOFTWARE_VERSION:
 			putText("30");
 			break;
-		case 'p':
-			put('S');
+		case AVR910_PROGRAMMER_TYPE:
+			put(AVR910_TYPE_SERIAL);
 			break;
-		case 't':
+		case AVR910_DEVICE_CODES:
 			put(0x74);
 			put(0);
 			break;
-		case 'a':
-			put('Y');
+		case AVR910_AUTO_INCREMENT:
+			put(AVR910_YES);
 			break;
-		case 'b':
-			put('Y');
+		case AVR910_BLOCK_SUPPORT:
+			put(AVR910_YES);
 			put(BLOCK_SIZE >> 8);
 			put(BLOCK_SIZE & 0xFF);
 			break;
-		case 's':
+		case AVR910_READ_SIGNATURE:
 			put(SIGNATURE_2);
 			put(SIGNATURE_1);
 			put(SIGNATURE_0);
 			break;
-		case 'A':
+		case AVR910_SET_ADDRESS:
 			address = getWord();
 			put(AVR910_ACK);
 			break;
-		case 'H':
+		case AVR910_SET_LONG_ADDRESS:
 			address = (uint32_t)get() << 16;
 			address |= getWord();
 			put(AVR910_ACK);
 			break;
-		case 'e':
+		case AVR910_CHIP_ERASE:
 			eraseApplication();
 			put(AVR910_ACK);
 			break;
-		case 'B':
+		case AVR910_BLOCK_WRITE:
 			blockWrite();
 			break;
-		case 'g':
+		case AVR910_BLOCK_READ:
 			blockRead();
 			break;
-		case 'R': {
+		case AVR910_READ_FLASH: {
 			uint16_t at = (uint16_t)(address * 2);
 			put(pgm_read_byte(at + 1));
 			put(pgm_read_byte(at));
 			address++;
 			break;
 		}
-		case 'c':
+		case AVR910_LOAD_FLASH_LOW:
 			low = get();
 			put(AVR910_ACK);
 			break;
-		case 'C': {
+		case AVR910_LOAD_FLASH_HIGH: {
 			uint8_t word[2] = { low, get() };
 			writeFlash(address * 2, word, 2);
 			address++;
 			put(AVR910_ACK);
 			break;
 		}
-		case 'D':
+		case AVR910_WRITE_EEPROM:
 			eeprom_write_byte((uint8_t *)(uint16_t)address++, get());
 			put(AVR910_ACK);
 			break;
-		case 'd':
+		case AVR910_READ_EEPROM:
 			put(eeprom_read_byte((const uint8_t *)(uint16_t)address++));
 			break;
-		case 'F':
+		case AVR910_READ_LOW_FUSE:
 			put(boot_lock_fuse_bits_get(GET_LOW_FUSE_BITS));
 			break;
-		case 'N':
+		case AVR910_READ_HIGH_FUSE:
 			put(boot_lock_fuse_bits_get(GET_HIGH_FUSE_BITS));
 			break;
-		case 'Q':
+		case AVR910_READ_EXTENDED_FUSE:
 			put(boot_lock_fuse_bits_get(GET_EXTENDED_FUSE_BITS));
 			break;
-		case 'r':
+		case AVR910_READ_LOCK:
 			put(boot_lock_fuse_bits_get(GET_LOCK_BITS));
 			break;
 		default:

@@ -1,7 +1,8 @@
 // Programmer peer on a pseudo-terminal: an AVR910, STK500v2 or Pro programmer with an in-memory chip, optionally behind the command channel, or one of the maker's bootloaders.
 //
 //   avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
-//               [--zero-block] [--channel] [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
+//               [--zero-block] [--channel] [--mini] [--mini-type L] [--firmware-out BIN]
+//               [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
 //               [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
 //               [--protocol avr910|stk500v2|pro|control|boot] [--interim TEXT] [--damage N]
 //               [--silent-after N] [--corrupt N] [--swap-eeprom N] [--pace BAUD] [--boot-version V]
@@ -16,6 +17,10 @@
 // bit 0 cleared); both note entering and leaving programming mode on standard error.
 // --protocol control answers as the maker's bootloader board, boot as the maker's serial
 // bootloader (the --boot-... options set the data it reports).
+// --mini puts the mini programmer's command channel in front (its firmware letter follows the
+// protocol, avr910 'a' and stk500v2 's', or --mini-type). After its 'R', or the Pro's
+// "@main bootloader", the peer answers as the maker's serial bootloader of the programmer's own
+// controller, whose flash goes to --firmware-out at the end.
 // --channel puts the command channel in front; --forward PATH (with --channel) hands the
 // programming bytes to another serial line (a simulated board) instead of the in-memory
 // chip. On SIGTERM the peer writes the chip's memories as the simulated boards do (the fuses
@@ -39,6 +44,7 @@
 #include <thread>
 #include <vector>
 
+#include "device/ProgrammerCodes.h"
 #include "rig/Avr910Peer.h"
 #include "rig/CommandChannelPeer.h"
 #include "rig/BootloaderPeer.h"
@@ -54,7 +60,7 @@ volatile sig_atomic_t stopRequested = 0;
 void onStop(int) { stopRequested = 1; }
 
 struct Options {
-    std::string link, chip = "atmega8", forward, flashIn, eepromIn, flashOut, eepromOut, fusesOut;
+    std::string link, chip = "atmega8", forward, flashIn, eepromIn, flashOut, eepromOut, fusesOut, firmwareOut;
     rig::Avr910Peer::Options peer;
     rig::Stk500v2Peer::Options stk500;
     rig::ProPeer::Options pro;
@@ -62,6 +68,8 @@ struct Options {
     // Bytes take their time on the line at this rate, one direction at a time; 0: no pacing.
     long pace = 0;
     bool channel = false;
+    bool mini = false;
+    char miniType = 0;
     rig::BootloaderPeer::Options bootOptions;
 };
 
@@ -71,6 +79,7 @@ bool parse(int argc, char** argv, Options& o)
         const std::string a = argv[i];
         const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
         if (a == "--channel") { o.channel = true; continue; }
+        if (a == "--mini") { o.mini = o.channel = true; continue; }
         if (a == "--no-autoinc") { o.peer.autoIncrement = false; continue; }
         if (a == "--zero-block") { o.peer.zeroBlock = true; continue; }
         if (!v)
@@ -84,6 +93,8 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--flash-out") o.flashOut = v;
         else if (a == "--eeprom-out") o.eepromOut = v;
         else if (a == "--fuses-out") o.fusesOut = v;
+        else if (a == "--firmware-out") o.firmwareOut = v;
+        else if (a == "--mini-type" && std::strlen(v) == 1) o.miniType = v[0];
         else if (a == "--boot-version") o.bootOptions.version = v;
         else if (a == "--boot-block") o.bootOptions.blockSize = std::atoi(v);
         else if (a == "--boot-capacity") o.bootOptions.capacity = std::atoi(v);
@@ -130,13 +141,15 @@ std::vector<uint8_t> load(const std::string& path)
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void save(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    if (!path.empty())
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    std::streamsize(bytes.size()));
+}
+
 void dump(const Options& o, const rig::TargetChip& chip)
 {
-    auto save = [](const std::string& path, const std::vector<uint8_t>& bytes) {
-        if (!path.empty())
-            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                        std::streamsize(bytes.size()));
-    };
     save(o.flashOut, chip.flash());
     save(o.eepromOut, chip.eeprom());
     save(o.fusesOut, {chip.fuse(0), chip.fuse(1), chip.fuse(2), chip.lock()});
@@ -149,7 +162,8 @@ int main(int argc, char** argv)
     Options o;
     if (!parse(argc, argv, o) || (!o.forward.empty() && !o.channel)) {
         std::fprintf(stderr, "usage: avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
-                             "[--block N] [--no-autoinc] [--zero-block] [--channel] [--forward PATH] [--flash-in BIN] "
+                             "[--block N] [--no-autoinc] [--zero-block] [--channel] [--mini] [--mini-type L] "
+                             "[--firmware-out BIN] [--forward PATH] [--flash-in BIN] "
                              "[--eeprom-in BIN] [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN] "
                              "[--protocol avr910|stk500v2|pro|control|boot] [--interim TEXT] [--damage N] "
                              "[--silent-after N] [--corrupt N] [--swap-eeprom N] [--pace BAUD] [--boot-version V] "
@@ -200,8 +214,17 @@ int main(int argc, char** argv)
         writeAll(master, data, count);
         bytesOut += long(count);
     };
-    rig::CommandChannelPeer channel(toHost);
+    rig::CommandChannelPeer::Options channelOptions;
+    if (o.mini) {
+        channelOptions.dialect = rig::CommandChannelPeer::Dialect::Mini;
+        channelOptions.firmware = o.miniType         ? o.miniType
+                                   : o.protocol == "stk500v2" ? MINI_FIRMWARE_STK500
+                                                              : MINI_FIRMWARE_AVR911;
+    }
+    rig::CommandChannelPeer channel(toHost, channelOptions);
     std::deque<uint8_t> pending;
+    // Set once the programmer switched into its bootloader: bytes no longer pass the channel.
+    bool booting = false;
 
     // Reads host bytes into pending (through the channel when there is one); false once stopped.
     auto receive = [&]() {
@@ -226,7 +249,7 @@ int main(int argc, char** argv)
         lineTime(size_t(n));
         std::vector<uint8_t> passed;
         for (ssize_t i = 0; i < n; i++) {
-            if (o.channel)
+            if (o.channel && !booting)
                 channel.feed(buffer[i], passed);
             else
                 passed.push_back(buffer[i]);
@@ -255,10 +278,16 @@ int main(int argc, char** argv)
             }
         }
     } else {
+        // The programmer's firmware ends when it is told to switch into its bootloader.
         auto get = [&]() -> int {
-            while (pending.empty())
+            for (;;) {
+                if (!booting && channel.bootloaderRequested())
+                    return -1;
+                if (!pending.empty())
+                    break;
                 if (stopRequested || !receive())
                     return -1;
+            }
             const int c = pending.front();
             pending.pop_front();
             return c;
@@ -281,16 +310,30 @@ int main(int argc, char** argv)
             pending.pop_front();
             return c;
         };
-        if (o.protocol == "pro")
-            rig::ProPeer(chip, o.pro, get, toHost).run(stderr);
-        else if (o.protocol == "stk500v2")
+        bool proBootloader = false;
+        if (o.protocol == "pro") {
+            rig::ProPeer pro(chip, o.pro, get, toHost);
+            pro.run(stderr);
+            proBootloader = pro.bootloaderRequested();
+        } else if (o.protocol == "stk500v2") {
             rig::Stk500v2Peer(chip, o.stk500, get, toHost).run(stderr);
-        else if (o.protocol == "control")
+        } else if (o.protocol == "control") {
             rig::ControlBoardPeer(chip, getTimed, toHost).run();
-        else if (o.protocol == "boot")
+        } else if (o.protocol == "boot") {
             rig::BootloaderPeer(chip, o.bootOptions, get, toHost).run();
-        else
+        } else {
             rig::Avr910Peer(chip, o.peer, get, toHost).run();
+        }
+        if (!stopRequested && (proBootloader || channel.bootloaderRequested())) {
+            // The programmer's own controller, as the maker's bootloader reports it.
+            rig::TargetChip own(rig::TargetChip::atmega328p());
+            booting = true;
+            pending.clear();
+            std::fprintf(stderr, "bootloader\n");
+            std::fflush(stderr);
+            rig::BootloaderPeer(own, o.bootOptions, get, toHost).run();
+            save(o.firmwareOut, own.flash());
+        }
     }
     dump(o, chip);
     std::fprintf(stderr, "bytes in %ld out %ld\n", bytesIn, bytesOut);

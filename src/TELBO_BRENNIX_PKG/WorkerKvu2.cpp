@@ -1,0 +1,166 @@
+// The Worker's roads of the KVU2: its search over the command channel and the board connection, and burning and reading through the board connection.
+#include "KIV_SYSTEM/SDebug.h"
+#include "KIV_SYSTEM/SMapStringToMem.h"
+#include "KIV_SYSTEM/SMem.h"
+#include "KIV_UTIL/SMapStringToString.h"
+#include "KIV_UTIL/SStringList.h"
+#include "TELBO_BRENNIX_PKG/Worker.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
+#include "device/ProgrammerCodes.h"
+#include "device/SAvrBoard.h"
+
+namespace {
+
+// The firmware text after "KelvoUSB " up to the end byte. The board connection knows the
+// programmer by "KelvoUSB", so the marker is found whatever its case.
+SString firmwareOf(const SString& reply)
+{
+    const SString marker = PROG_CHANNEL_NAME " ";
+    const int at = reply.find(marker, 0, 1);
+    if (at < 0)
+        return SString();
+    SString firmware = reply.mid(at + marker.getLength());
+    const int end = firmware.find(char(PROG_FIRMWARE_END));
+    if (end >= 0)
+        firmware = firmware.left(end);
+    return firmware.trim();
+}
+
+}  // namespace
+
+int Worker::sucheKelvoUsb2(SMapStringToString& ports, Cp210x*, const SString& portArgument, const SString& mcuArgument)
+{
+    debug.print("Worker::sucheKelvoUsb2(..)");
+    const SString port = portArgument.isEmpty() ? config.get("portKVU2") : portArgument;
+    const SString mcu = mcuArgument.isEmpty() ? config.getPriority("mcu") : mcuArgument;
+    int found = 0;
+    int tellNotFound = 1;
+    if (!port.isEmpty() && ports.find(port) >= 0) {
+        const SString& id = ports.get(port);
+        debug.print("Worker::sucheKelvoUsb2(..) id=" + id);
+        int opened = 0;
+        SString reply;
+        if (id.find("offline", 0, 1) >= 0) {
+            outputManager.outText("³³noDeviceOnPort³³<nobr>Am angegebenen Port ist zur Zeit kein Gerät angesteckt.</nobr>");
+            outputManager.outText("³³noTestPossible³³<nobr>Ein Test ist deshalb nicht möglich.</nobr>");
+        } else {
+            reply = channelVersion(port, opened, "Worker::sucheKelvoUsb2");
+        }
+        if (opened && reply.find(PROG_CHANNEL_NAME, 0, 1) >= 0) {
+            found = 1;
+            outputManager.outText(SString("³³deviceId³³<nobr>Geräte-ID: ") + id.encodedHtml() + "</nobr>");
+            outputManager.outText("<nobr>Port: " + port.encodedHtml() + "</nobr>");
+            outputManager.outText("<nobr>Firmware: " + firmwareOf(reply).encodedHtml() + "</nobr>");
+            SAvrBoard board;
+            board.initProg(port, mcu, "avr911", "");
+            SString signature;
+            if (!board.connectProg()) {
+                outputManager.outText(
+                    "³³noConnectMcu³³<nobr>Es konnte keine Verbindung zum Controller hergestellt werden.</nobr>");
+                tellNotFound = 0;
+            } else if (!board.getDeviceSignature(signature)) {
+                outputManager.outText("³³signatureNotRead³³<nobr>Die Signatur konnte nicht ausgelesen werden.</nobr>");
+                tellNotFound = 0;
+            } else {
+                debug.print("Worker::sucheKelvoUsb2(..) signatur=" + signature);
+                const SString name = avrMcuXml.getMcuName(signature);
+                // A signature the database does not know offers no controller to take over.
+                if (name.isEmpty()) {
+                    outputManager.outText("³³noIdentMcu³³<nobr>Der Controller konnte nicht ermittelt werden.</nobr>");
+                    tellNotFound = 0;
+                } else {
+                    outController(name, mcu);
+                }
+            }
+            board.disconnect();
+        }
+    }
+
+    if (!found) {
+        SStringList possible;
+        for (int i = 0; i < ports.getCount(); i++) {
+            const SString& text = ports.getValueAt(i);
+            int opened = 0;
+            if (text.find("kelvoUsb2", 0, 1) >= 0)
+                possible.add(ports.getKeyAt(i));
+            else if (text.find("offline", 0, 1) < 0 &&
+                     channelVersion(ports.getKeyAt(i), opened, "Worker::sucheKelvoUsb2").find(PROG_CHANNEL_NAME, 0, 1) >= 0)
+                possible.add(ports.getKeyAt(i));
+        }
+        if (offerPorts(possible, ports,
+                       "³³manyPossiblePorts³³<hr><nobr>Mehrere mögliche Ports gefunden. Bitte auswählen:</nobr>",
+                       "Worker::sucheKelvoUsb2"))
+            tellNotFound = 0;
+    }
+    if (!tellNotFound)
+        found = 0;
+    if (!found && tellNotFound)
+        outputManager.outText("³³kelvoUsb2NotFound³³<nobr>Keinen kelvoUSB Duo gefunden.</nobr>");
+    return found;
+}
+
+int Worker::brenneTelbo(const SString& flashFile, const SString& eepromFile, const SString& fuses)
+{
+    debug.print("Worker::brenneTelbo(..)");
+    debug.print("\tfileFlash\t =" + flashFile);
+    debug.print("\tfileEEprom =" + eepromFile);
+    debug.print("\tfuses\t =" + fuses);
+    const SString port = getPort("kelvoUsb2");
+    const SString mcu = config.getPriority("mcu");
+    SAvrBoard board;
+    board.setOutput(&outputManager, nullptr);
+    board.setEventManager(this);
+    reportUsbDriver(port, "³³usbDriveActive³³USB-Treiber installiert, aktiv (V ");
+    board.initProg(port, mcu, "avr911", "");
+    int result = 0;
+    if (!board.connectProg()) {
+        outputManager.outText("³³noTargetConnect³³Es konnte keine Verbindung zum Zielsystem hergestellt werden.");
+    } else {
+        result = 1;
+        SString found;
+        board.getMcuName(found);
+        outputManager.outText(SString("³³processor³³Prozessor: ") + found.encodedHtml());
+        if (found != mcu) {
+            result = 0;
+            outputManager.outText(SString("³³errorIdentMcu³³Fehler: der eingestellte (") + mcu.encodedHtml() + ")" +
+                                  "³³notMatch³³stimmt nicht mit dem erkannten" + "(" + found.encodedHtml() + ")" +
+                                  "³³processorAgree³³Prozessor überein.");
+        } else {
+            SMapStringToMem jobs;
+            if (!flashFile.isEmpty())
+                jobs.setAt("write-flash-file", SMem(flashFile));
+            if (!eepromFile.isEmpty())
+                jobs.setAt("write-eeprom-file", SMem(eepromFile));
+            addFuseJobs(fuses, jobs);
+            if (jobs.getCount() > 0)
+                result = board.executeJobs(jobs);
+        }
+    }
+    reportBoard(board, result);
+    return result;
+}
+
+int Worker::auslesenKelvoUsb2(SMem& data, const SString& memories)
+{
+    const SString port = getPort("kelvoUsb2");
+    const SString mcu = config.getPriority("mcu");
+    SAvrBoard board;
+    board.setOutput(&outputManager, nullptr);
+    board.setEventManager(this);
+    reportUsbDriver(port, "³³usbDriverActive³³USB-Treiber installiert, aktiv (V ");
+    board.initProg(port, mcu, "avr911", "");
+    if (!board.connectProg()) {
+        outputManager.outText("³³noTargetConnect³³Es konnte keine Verbindung zum Zielsystem hergestellt werden.");
+        return 0;
+    }
+    SString found;
+    board.getMcuName(found);
+    outputManager.outText(SString("³³processor³³Prozessor: ") + found.encodedHtml());
+    if (found != mcu) {
+        outputManager.outText(SString("³³errorFalseMcu³³Fehler: der eingestellte ") + mcu.encodedHtml() +
+                              "³³doesNotMatch³³ stimmt nicht mit dem erkannten " + found.encodedHtml() +
+                              "³³dot³³ Prozessor überein.");
+        return 0;
+    }
+    return board.readMem(memories, data);
+}
