@@ -143,6 +143,8 @@ protected:
         int& flag;
     };
 
+    // The end of a burn or read-out: the big OK after a success, and the job status; ok again.
+    int endJob(int ok);
     // "winavrPath" + "/bin", where the tool locator looks first; "" without the setting.
     SString toolFolder();
     // A German line while a job runs, and 1: the caller must not start another.
@@ -160,15 +162,30 @@ private:
     void showRefusal(DudeCommand& command);
     // The status record of one memory on the Worker's bus.
     void sendStatus(const SString& record);
+    // The search's direct test: 1 with the port's device text in id when a device is there; 0
+    // when the map does not hold the port, or after the lines that say it is not plugged in.
+    int presentDevice(SMapStringToString& ports, const SString& port, const char* search, SString& id);
     // The possible ports of a search after its direct test: one as a link on one line, several
     // under manyLine with their device texts, in text order. 1 when any was offered.
     int offerPorts(SStringList& found, SMapStringToString& ports, const SString& manyLine, const char* search);
+    // offerPorts of every port whose device text holds marker (any case), absent devices too.
+    int offerMarkedPorts(SMapStringToString& ports, const char* marker, const char* search);
+    // A search's answer: 0 once a more specific line has told the user (tellNotFound 0), else
+    // found, after notFoundLine (when given) for a search that found nothing.
+    int endSearch(int found, int tellNotFound, const char* notFoundLine);
     // The controller line of a search: a link that takes the name over when it differs from mcu.
     void outController(const SString& name, const SString& mcu);
+    // The controller line of the processor with the signature; 0 after the line that the
+    // database names none.
+    int outSignatureController(const SString& signature, const SString& mcu);
     // The reply to 'v' on the command channel at port (19200 Bd); "" when the port did not open.
     static SString channelVersion(const SString& port, int& opened, const char* search);
-    // The KVU Mini's firmware letter at port into type: -1 not connected, 0 no answer, 1 answered.
+    // The KVU Mini's firmware letter at port into type; 0 when it did not answer, after a line
+    // when it did not connect.
     int miniFirmware(const SString& port, SString& type);
+    // The search's test of the KVU Mini at port: version, firmware type (into type), supply and
+    // voltage as lines; 1 when all of them were identified.
+    int testMiniProgrammer(const SString& port, SString& type);
     // The KVU Mini or Pro named by the device text at port switched into its bootloader.
     void enterProgrammerBootloader(const SString& deviceText, const SString& port);
     // A driver's settings: port, port + speed as its line, and the processor unless "".
@@ -182,10 +199,14 @@ private:
     int readThroughDriver(Programmer& driver, SMem* target, const SString& memory);
     // The CP210x driver's state as one line; activeLine begins the line of a running driver.
     void reportUsbDriver(const SString& port, const char* activeLine);
+    // The board connection of the AVR911 roads at port with the Worker as its output and event
+    // bus; found names the target's controller in a line. 0 after the line that it did not connect.
+    int connectTarget(SAvrBoard& board, const SString& port, const SString& mcu, SString& found);
     // A board connection's error text (after a failure) and info text, then its disconnect.
     void reportBoard(SAvrBoard& board, int ok);
-    // "write-" + name with the value's low byte for every entry of the fuse string.
-    static void addFuseJobs(const SString& fuses, SMapStringToMem& jobs);
+    // The files and the fuse string's entries as one job map run through the board; "" is not
+    // burnt, and nothing to burn is success.
+    int runBurnJobs(SAvrBoard& board, const SString& flashFile, const SString& eepromFile, const SString& fuses);
     // The fuse map in job form run through a connected board; the keys come back as they were.
     int runFuseJobs(SAvrBoard& board, const SString& op, SMapStringToMem& fuses);
     // One of the KVU Pro's speed operations at its stored port, as a job of its own.

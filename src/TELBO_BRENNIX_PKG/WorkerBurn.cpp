@@ -120,11 +120,13 @@ int Worker::brenne()
         ok = 0;
     }
 
-    if (ok) {
+    return endJob(ok);
+}
+
+int Worker::endJob(int ok)
+{
+    if (ok)
         outputManager.outText("\n<font style=\"font-size:16pt;font-family:Arial;font-weight:900;\">OK</font>");
-        outputManager.setStatus(1);
-    } else {
-        outputManager.setStatus(0);
-    }
+    outputManager.setStatus(ok ? 1 : 0);
     return ok;
 }

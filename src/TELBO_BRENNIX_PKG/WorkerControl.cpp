@@ -44,13 +44,9 @@ int Worker::sucheKelvoControl(SMapStringToString& ports, Cp210x*, const SString&
     const SString mcu = mcuArgument.isEmpty() ? config.getPriority("mcu") : mcuArgument;
     int found = 0;
     int tellNotFound = 1;
-    if (!port.isEmpty() && ports.find(port) >= 0) {
-        const SString& id = ports.get(port);
-        debug.print("Worker::sucheKelvoControl(..) id=" + id);
-        if (id.find("offline", 0, 1) >= 0) {
-            outputManager.outText("³³noDeviceOnPort³³<nobr>Am angegebenen Port ist zur Zeit kein Gerät angesteckt.</nobr>");
-            outputManager.outText("³³noTestPossible³³<nobr>Ein Test ist deshalb nicht möglich.</nobr>");
-        } else if (id.find("kelvoUsb2", 0, 1) >= 0) {
+    SString id;
+    if (presentDevice(ports, port, "Worker::sucheKelvoControl", id)) {
+        if (id.find("kelvoUsb2", 0, 1) >= 0) {
             outputManager.outText(SString("³³kelvousbduoOnPort³³<nobr>Ein kelvoUSB Duo ist an Port ") +
                                   port.encodedHtml() + " angesteckt.</nobr>");
         } else {
@@ -94,9 +90,7 @@ int Worker::sucheKelvoControl(SMapStringToString& ports, Cp210x*, const SString&
                        "Worker::sucheKelvoControl"))
             tellNotFound = 0;
     }
-    if (!tellNotFound)
-        found = 0;
-    return found;
+    return endSearch(found, tellNotFound, nullptr);
 }
 
 int Worker::brenneKelvoControl(const SString& flashFile, const SString& eepromFile, const SString& fuses)

@@ -75,33 +75,19 @@ int Worker::executeFuses(const SString& op, SMapStringToMem& fuses)
     } else if (type == "kelvoUsbMini") {
         const SString port = getPort("kelvoUsbMini");
         SString firmware;
-        const int answer = miniFirmware(port, firmware);
-        if (answer < 0)
-            outputManager.outText(
-                "³³noConnectProgrammer³³<nobr>Es konnte keine Verbindung zum Programmer hergestellt werden.</nobr>");
-        result = answer > 0 ? 1 : 0;
+        result = miniFirmware(port, firmware);
         if (result && firmware == SString(MINI_FIRMWARE_AVR911)) {
             SAvrBoard board;
-            board.setOutput(&outputManager, nullptr);
-            board.setEventManager(this);
-            board.initProg(port, mcu, "avr911", "");
-            if (!board.connectProg()) {
-                outputManager.outText(
-                    "³³noTargetConnect³³Es konnte keine Verbindung zum Zielsystem hergestellt werden.");
+            SString found;
+            result = connectTarget(board, port, mcu, found);
+            if (result && found != mcu) {
                 result = 0;
-            } else {
-                SString found;
-                board.getMcuName(found);
-                outputManager.outText("Prozessor: " + found.encodedHtml());
-                if (found != mcu) {
-                    result = 0;
-                    outputManager.outText(SString("³³errorFoundMcu³³Fehler: der eingestellte (") + mcu.encodedHtml() +
-                                          ") stimmt nicht mit dem erkannten (" + found.encodedHtml() +
-                                          ") Prozessor überein.");
-                } else {
-                    result = runFuseJobs(board, op, fuses);
-                }
+                outputManager.outText(SString("³³errorFoundMcu³³Fehler: der eingestellte (") + mcu.encodedHtml() +
+                                      ") stimmt nicht mit dem erkannten (" + found.encodedHtml() +
+                                      ") Prozessor überein.");
             }
+            if (result)
+                result = runFuseJobs(board, op, fuses);
         } else if (result && firmware == SString(MINI_FIRMWARE_STK500)) {
             KelvoUsbMiniStk500 driver;
             configureDriver(driver, port, ",115200", mcu);

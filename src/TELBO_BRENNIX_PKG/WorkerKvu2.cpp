@@ -1,11 +1,9 @@
 // The Worker's roads of the KVU2: its search over the command channel and the board connection, and burning and reading through the board connection.
 #include "KIV_SYSTEM/SDebug.h"
-#include "KIV_SYSTEM/SMapStringToMem.h"
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/SStringList.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
-#include "TELBO_UTILS/AvrMcuXml.h"
 #include "device/ProgrammerCodes.h"
 #include "device/SAvrBoard.h"
 
@@ -35,17 +33,10 @@ int Worker::sucheKelvoUsb2(SMapStringToString& ports, Cp210x*, const SString& po
     const SString mcu = mcuArgument.isEmpty() ? config.getPriority("mcu") : mcuArgument;
     int found = 0;
     int tellNotFound = 1;
-    if (!port.isEmpty() && ports.find(port) >= 0) {
-        const SString& id = ports.get(port);
-        debug.print("Worker::sucheKelvoUsb2(..) id=" + id);
+    SString id;
+    if (presentDevice(ports, port, "Worker::sucheKelvoUsb2", id)) {
         int opened = 0;
-        SString reply;
-        if (id.find("offline", 0, 1) >= 0) {
-            outputManager.outText("³³noDeviceOnPort³³<nobr>Am angegebenen Port ist zur Zeit kein Gerät angesteckt.</nobr>");
-            outputManager.outText("³³noTestPossible³³<nobr>Ein Test ist deshalb nicht möglich.</nobr>");
-        } else {
-            reply = channelVersion(port, opened, "Worker::sucheKelvoUsb2");
-        }
+        const SString reply = channelVersion(port, opened, "Worker::sucheKelvoUsb2");
         if (opened && reply.find(PROG_CHANNEL_NAME, 0, 1) >= 0) {
             found = 1;
             outputManager.outText(SString("³³deviceId³³<nobr>Geräte-ID: ") + id.encodedHtml() + "</nobr>");
@@ -63,14 +54,8 @@ int Worker::sucheKelvoUsb2(SMapStringToString& ports, Cp210x*, const SString& po
                 tellNotFound = 0;
             } else {
                 debug.print("Worker::sucheKelvoUsb2(..) signatur=" + signature);
-                const SString name = avrMcuXml.getMcuName(signature);
-                // A signature the database does not know offers no controller to take over.
-                if (name.isEmpty()) {
-                    outputManager.outText("³³noIdentMcu³³<nobr>Der Controller konnte nicht ermittelt werden.</nobr>");
+                if (!outSignatureController(signature, mcu))
                     tellNotFound = 0;
-                } else {
-                    outController(name, mcu);
-                }
             }
             board.disconnect();
         }
@@ -92,11 +77,7 @@ int Worker::sucheKelvoUsb2(SMapStringToString& ports, Cp210x*, const SString& po
                        "Worker::sucheKelvoUsb2"))
             tellNotFound = 0;
     }
-    if (!tellNotFound)
-        found = 0;
-    if (!found && tellNotFound)
-        outputManager.outText("³³kelvoUsb2NotFound³³<nobr>Keinen kelvoUSB Duo gefunden.</nobr>");
-    return found;
+    return endSearch(found, tellNotFound, "³³kelvoUsb2NotFound³³<nobr>Keinen kelvoUSB Duo gefunden.</nobr>");
 }
 
 int Worker::brenneTelbo(const SString& flashFile, const SString& eepromFile, const SString& fuses)
@@ -108,34 +89,17 @@ int Worker::brenneTelbo(const SString& flashFile, const SString& eepromFile, con
     const SString port = getPort("kelvoUsb2");
     const SString mcu = config.getPriority("mcu");
     SAvrBoard board;
-    board.setOutput(&outputManager, nullptr);
-    board.setEventManager(this);
     reportUsbDriver(port, "³³usbDriveActive³³USB-Treiber installiert, aktiv (V ");
-    board.initProg(port, mcu, "avr911", "");
-    int result = 0;
-    if (!board.connectProg()) {
-        outputManager.outText("³³noTargetConnect³³Es konnte keine Verbindung zum Zielsystem hergestellt werden.");
-    } else {
-        result = 1;
-        SString found;
-        board.getMcuName(found);
-        outputManager.outText(SString("³³processor³³Prozessor: ") + found.encodedHtml());
-        if (found != mcu) {
-            result = 0;
-            outputManager.outText(SString("³³errorIdentMcu³³Fehler: der eingestellte (") + mcu.encodedHtml() + ")" +
-                                  "³³notMatch³³stimmt nicht mit dem erkannten" + "(" + found.encodedHtml() + ")" +
-                                  "³³processorAgree³³Prozessor überein.");
-        } else {
-            SMapStringToMem jobs;
-            if (!flashFile.isEmpty())
-                jobs.setAt("write-flash-file", SMem(flashFile));
-            if (!eepromFile.isEmpty())
-                jobs.setAt("write-eeprom-file", SMem(eepromFile));
-            addFuseJobs(fuses, jobs);
-            if (jobs.getCount() > 0)
-                result = board.executeJobs(jobs);
-        }
+    SString found;
+    int result = connectTarget(board, port, mcu, found);
+    if (result && found != mcu) {
+        result = 0;
+        outputManager.outText(SString("³³errorIdentMcu³³Fehler: der eingestellte (") + mcu.encodedHtml() + ")" +
+                              "³³notMatch³³stimmt nicht mit dem erkannten" + "(" + found.encodedHtml() + ")" +
+                              "³³processorAgree³³Prozessor überein.");
     }
+    if (result)
+        result = runBurnJobs(board, flashFile, eepromFile, fuses);
     reportBoard(board, result);
     return result;
 }
@@ -145,17 +109,10 @@ int Worker::auslesenKelvoUsb2(SMem& data, const SString& memories)
     const SString port = getPort("kelvoUsb2");
     const SString mcu = config.getPriority("mcu");
     SAvrBoard board;
-    board.setOutput(&outputManager, nullptr);
-    board.setEventManager(this);
     reportUsbDriver(port, "³³usbDriverActive³³USB-Treiber installiert, aktiv (V ");
-    board.initProg(port, mcu, "avr911", "");
-    if (!board.connectProg()) {
-        outputManager.outText("³³noTargetConnect³³Es konnte keine Verbindung zum Zielsystem hergestellt werden.");
-        return 0;
-    }
     SString found;
-    board.getMcuName(found);
-    outputManager.outText(SString("³³processor³³Prozessor: ") + found.encodedHtml());
+    if (!connectTarget(board, port, mcu, found))
+        return 0;
     if (found != mcu) {
         outputManager.outText(SString("³³errorFalseMcu³³Fehler: der eingestellte ") + mcu.encodedHtml() +
                               "³³doesNotMatch³³ stimmt nicht mit dem erkannten " + found.encodedHtml() +

@@ -1,4 +1,6 @@
 // The Worker's roads of the KVU Mini: its search with firmware, supply and controller, a command letter, and burning and reading through either firmware.
+#include <functional>
+
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "KIV_SYSTEM/SMem.h"
@@ -7,19 +9,21 @@
 #include "TELBO_BRENNIX_PKG/KelvoUsbMini.h"
 #include "TELBO_BRENNIX_PKG/KelvoUsbMiniStk500.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
-#include "TELBO_UTILS/AvrMcuXml.h"
 #include "device/ProgrammerCodes.h"
 #include "device/SAvrBoard.h"
 
 namespace {
 
+// The line of the light driver: the rate it tries first, so that a programmer that answers there
+// is asked without the settling pauses of changing the port's settings and putting them back.
+const char* const commandRate = ",115200";
+
 const char* const noConnectProgrammer =
     "³³noConnectProgrammer³³<nobr>Es konnte keine Verbindung zum Programmer hergestellt werden.</nobr>";
-const char* const noProgrammerType =
-    "³³noProgrammerType³³<nobr>Der Programmer-Typ konnte nicht ermittelt werden.</nobr>";
 const char* const noTargetConnect =
     "³³noTargetConnect³³Es konnte keine Verbindung zum Zielsystem hergestellt werden.";
-
+const char* const noProgrammerType =
+    "³³noProgrammerType³³<nobr>Der Programmer-Typ konnte nicht ermittelt werden.</nobr>";
 // The answer's value: the text after the codes' end byte.
 SString afterEnd(const SString& answer)
 {
@@ -62,14 +66,91 @@ SString switchOn()
 int Worker::miniFirmware(const SString& port, SString& type)
 {
     KelvoUsbMini mini;
-    configureDriver(mini, port, ",19200", "");
-    if (!mini.connect())
-        return -1;
+    configureDriver(mini, port, commandRate, "");
+    if (!mini.connect()) {
+        outputManager.outText(noConnectProgrammer);
+        return 0;
+    }
     SString answer;
     const int answered = mini.sendKelvoCmd(PROG_CMD_FIRMWARE_TYPE, &answer);
     mini.disconnect();
     type = answered ? afterEnd(answer) : SString();
     return answered;
+}
+
+int Worker::testMiniProgrammer(const SString& port, SString& type)
+{
+    KelvoUsbMini mini;
+    configureDriver(mini, port, commandRate, "");
+    if (!mini.connect()) {
+        outputManager.outText(noConnectProgrammer);
+        return 0;
+    }
+    outputManager.outText("<nobr>Port: " + port.encodedHtml() + "</nobr>");
+    int found = 1;
+    // One query: a letter without an answer ends the test silently, a value that known() does
+    // not take ends it with the line notKnown; after the end, every query says notKnown.
+    auto ask = [&](char letter, const char* notKnown, const std::function<bool(const SString&)>& known) {
+        SString answer;
+        if (!found) {
+            if (notKnown)
+                outputManager.outText(notKnown);
+        } else if (!mini.sendKelvoCmd(letter, &answer)) {
+            found = 0;
+        } else if (!known(answer)) {
+            if (notKnown)
+                outputManager.outText(notKnown);
+            found = 0;
+        }
+    };
+    ask(PROG_CMD_VERSION, nullptr, [&](const SString& answer) {
+        const SString version = versionOf(answer);
+        outputManager.outText(version.isEmpty()
+                                  ? SString("³³firmwareNotIdentified³³<nobr>Firmware-Version: nicht erkannt</nobr>")
+                                  : "<nobr>Firmware-Version: " + version.encodedHtml() + "</nobr>");
+        return !version.isEmpty();
+    });
+    if (found)
+        ask(PROG_CMD_FIRMWARE_TYPE, "³³firmwareTypeNI³³<nobr>Firmware-Typ: nicht erkannt</nobr>",
+            [&](const SString& answer) {
+                type = afterEnd(answer);
+                if (type == SString(MINI_FIRMWARE_AVR911))
+                    outputManager.outText("³³firmwareAVR911³³<nobr>Firmware-Typ: AVR911 kompatibel</nobr>");
+                else if (type == SString(MINI_FIRMWARE_STK500))
+                    outputManager.outText("³³firmwareSTK500³³<nobr>Firmware-Typ: STK500 kompatibel</nobr>");
+                else
+                    return false;
+                return true;
+            });
+    ask(PROG_CMD_SUPPLY_STATE, "³³supplyVoltNotIdent³³<nobr>Stromversorgung beim Brennen nicht erkannt</nobr>",
+        [&](const SString& answer) {
+            const SString supply = afterEnd(answer);
+            if (supply == SString(MINI_SUPPLY_INACTIVE))
+                outputManager.outText("³³currentSupplyInactive³³<nobr>Stromversorgung beim Brennen inaktiv</nobr>");
+            else if (supply == SString(MINI_SUPPLY_ACTIVE))
+                outputManager.outText("³³currentSupplyActive³³<nobr>Stromversorgung beim Brennen aktiv</nobr>");
+            else
+                return false;
+            outputManager.outText(switchOn() + commandLink(MINI_SUPPLY_INACTIVE) + SString("³³inactive³³inactive") +
+                                  "</a>&nbsp;&nbsp;" + commandLink(MINI_SUPPLY_ACTIVE) + SString("³³active³³aktiv") +
+                                  "</a></nobr>");
+            return true;
+        });
+    ask(PROG_CMD_VOLTAGE, "³³supplyVoltageNotIdent³³<nobr>Versorgungsspannung: nicht erkannt</nobr>",
+        [&](const SString& answer) {
+            const SString voltage = afterEnd(answer);
+            if (voltage != SString(MINI_VOLTAGE_3V) && voltage != SString(MINI_VOLTAGE_5V))
+                return false;
+            outputManager.outText(SString("³³voltage³³<nobr>Spannung: ") + voltage + " V</nobr>");
+            outputManager.outText(switchOn() + commandLink(MINI_VOLTAGE_3V) + "3V</a>&nbsp;&nbsp;" +
+                                  commandLink(MINI_VOLTAGE_5V) + "5V</a></nobr>");
+            return true;
+        });
+    if (found)
+        outputManager.outText(SString("Stromversorgung") + "&nbsp;" + commandLink(PROG_CMD_POWER_ON) + "aktivieren" +
+                              "</a>" + "&nbsp;" + commandLink(PROG_CMD_POWER_OFF) + "deaktivieren" + "</a>");
+    mini.disconnect();
+    return found;
 }
 
 int Worker::sucheKelvoUsbMini(SMapStringToString& ports, Cp210x*, const SString& portArgument,
@@ -78,111 +159,24 @@ int Worker::sucheKelvoUsbMini(SMapStringToString& ports, Cp210x*, const SString&
     const SString port = portArgument.isEmpty() ? config.get("portKVUL") : portArgument;
     const SString mcu = mcuArgument.isEmpty() ? config.getPriority("mcu") : mcuArgument;
     debug.print("Worker::sucheKelvoUsbMini(..) port=" + port + ", mcu=" + mcu);
-    int found = 0;
     int tellNotFound = 1;
-    SString type;
-    if (!port.isEmpty() && ports.find(port) >= 0) {
-        const SString& id = ports.get(port);
-        debug.print("Worker::sucheKelvoUsbMini(..) id=" + id);
-        if (id.find("offline", 0, 1) >= 0) {
-            outputManager.outText("³³noDeviceOnPort³³<nobr>Am angegebenen Port ist zur Zeit kein Gerät angesteckt.</nobr>");
-            outputManager.outText("³³noTestPossible³³<nobr>Ein Test ist deshalb nicht möglich.</nobr>");
-        } else if (id.find("kelvoUsbMini", 0, 1) >= 0) {
-            found = 1;
-        }
-    }
-
-    if (found) {
-        KelvoUsbMini mini;
-        configureDriver(mini, port, ",19200", "");
-        if (!mini.connect()) {
-            found = 0;
-            outputManager.outText(noConnectProgrammer);
-        } else {
-            outputManager.outText("<nobr>Port: " + port.encodedHtml() + "</nobr>");
-            SString answer;
-            if (!mini.sendKelvoCmd(PROG_CMD_VERSION, &answer)) {
-                found = 0;
-            } else {
-                const SString version = versionOf(answer);
-                if (version.isEmpty()) {
-                    outputManager.outText("³³firmwareNotIdentified³³<nobr>Firmware-Version: nicht erkannt</nobr>");
-                    found = 0;
-                } else {
-                    outputManager.outText("<nobr>Firmware-Version: " + version.encodedHtml() + "</nobr>");
-                }
-            }
-            if (found) {
-                if (!mini.sendKelvoCmd(PROG_CMD_FIRMWARE_TYPE, &answer)) {
-                    found = 0;
-                } else {
-                    type = afterEnd(answer);
-                    if (type == SString(MINI_FIRMWARE_AVR911)) {
-                        outputManager.outText("³³firmwareAVR911³³<nobr>Firmware-Typ: AVR911 kompatibel</nobr>");
-                    } else if (type == SString(MINI_FIRMWARE_STK500)) {
-                        outputManager.outText("³³firmwareSTK500³³<nobr>Firmware-Typ: STK500 kompatibel</nobr>");
-                    } else {
-                        outputManager.outText("³³firmwareTypeNI³³<nobr>Firmware-Typ: nicht erkannt</nobr>");
-                        found = 0;
-                    }
-                }
-            }
-            if (!found) {
-                outputManager.outText("³³supplyVoltNotIdent³³<nobr>Stromversorgung beim Brennen nicht erkannt</nobr>");
-            } else if (!mini.sendKelvoCmd(PROG_CMD_SUPPLY_STATE, &answer)) {
-                found = 0;
-            } else {
-                const SString supply = afterEnd(answer);
-                if (supply == SString(MINI_SUPPLY_INACTIVE) || supply == SString(MINI_SUPPLY_ACTIVE)) {
-                    outputManager.outText(supply == SString(MINI_SUPPLY_INACTIVE)
-                                              ? "³³currentSupplyInactive³³<nobr>Stromversorgung beim Brennen inaktiv</nobr>"
-                                              : "³³currentSupplyActive³³<nobr>Stromversorgung beim Brennen aktiv</nobr>");
-                    outputManager.outText(switchOn() + commandLink(MINI_SUPPLY_INACTIVE) + SString("³³inactive³³inactive") +
-                                          "</a>&nbsp;&nbsp;" + commandLink(MINI_SUPPLY_ACTIVE) + SString("³³active³³aktiv") +
-                                          "</a></nobr>");
-                } else {
-                    outputManager.outText(
-                        "³³supplyVoltNotIdent³³<nobr>Stromversorgung beim Brennen nicht erkannt</nobr>");
-                    found = 0;
-                }
-            }
-            if (!found) {
-                outputManager.outText("³³supplyVoltageNotIdent³³<nobr>Versorgungsspannung: nicht erkannt</nobr>");
-            } else if (!mini.sendKelvoCmd(PROG_CMD_VOLTAGE, &answer)) {
-                found = 0;
-            } else {
-                const SString voltage = afterEnd(answer);
-                if (voltage == SString(MINI_VOLTAGE_3V) || voltage == SString(MINI_VOLTAGE_5V)) {
-                    outputManager.outText(SString("³³voltage³³<nobr>Spannung: ") + voltage + " V</nobr>");
-                    outputManager.outText(switchOn() + commandLink(MINI_VOLTAGE_3V) + "3V</a>&nbsp;&nbsp;" + commandLink(MINI_VOLTAGE_5V) +
-                                          "5V</a></nobr>");
-                } else {
-                    outputManager.outText("³³supplyVoltageNotIdent³³<nobr>Versorgungsspannung: nicht erkannt</nobr>");
-                    found = 0;
-                }
-            }
-            if (found)
-                outputManager.outText(SString("Stromversorgung") + "&nbsp;" + commandLink(PROG_CMD_POWER_ON) + "aktivieren" +
-                                      "</a>" + "&nbsp;" + commandLink(PROG_CMD_POWER_OFF) + "deaktivieren" + "</a>");
-            mini.disconnect();
-        }
-    }
+    SString id, type;
+    int found = presentDevice(ports, port, "Worker::sucheKelvoUsbMini", id) && id.find("kelvoUsbMini", 0, 1) >= 0;
+    if (found)
+        found = testMiniProgrammer(port, type);
 
     if (found && type == SString(MINI_FIRMWARE_AVR911)) {
         SAvrBoard board;
         board.initProg(port, mcu, "avr911", "");
+        SString name;
         if (!board.connectProg()) {
             outputManager.outText(noTargetConnect);
             found = 0;
+        } else if (!board.getMcuName(name)) {
+            outputManager.outText("³³noConnectMcu³³<nobr>Controller: nicht erkannt</nobr>");
+            found = 0;
         } else {
-            SString name;
-            board.getMcuName(name);
-            if (!name.isEmpty()) {
-                outController(name, mcu);
-            } else {
-                outputManager.outText("³³noConnectMcu³³<nobr>Controller: nicht erkannt</nobr>");
-                found = 0;
-            }
+            outController(name, mcu);
         }
     } else if (found && type == SString(MINI_FIRMWARE_STK500)) {
         debug.print("!-------------------------------------- STK 500 ----------------------------------------------!");
@@ -194,31 +188,14 @@ int Worker::sucheKelvoUsbMini(SMapStringToString& ports, Cp210x*, const SString&
         } else {
             SString signature;
             signature.format("0x%06X", driver.readSignature());
-            const SString name = avrMcuXml.getMcuName(signature);
-            if (name.isEmpty()) {
+            if (!outSignatureController(signature, mcu))
                 tellNotFound = 0;
-                outputManager.outText("³³noConnectMcu³³<nobr>Der Controller konnte nicht ermittelt werden.</nobr>");
-            } else {
-                outController(name, mcu);
-            }
         }
     }
 
-    if (!found) {
-        SStringList possible;
-        for (int i = 0; i < ports.getCount(); i++)
-            if (ports.getValueAt(i).find("kelvoUsbMini", 0, 1) >= 0)
-                possible.add(ports.getKeyAt(i));
-        if (offerPorts(possible, ports,
-                       "³³manyPortsFound³³<hr><nobr>Mehrere mögliche Ports gefunden. Bitte auswählen:</nobr>",
-                       "Worker::sucheKelvoUsbMini"))
-            tellNotFound = 0;
-    }
-    if (!tellNotFound)
-        found = 0;
-    if (!found && tellNotFound)
-        outputManager.outText("³³kelvoUsbMiniNotFound³³<nobr>Keinen kelvoUSB Mini gefunden.</nobr>");
-    return found;
+    if (!found && offerMarkedPorts(ports, "kelvoUsbMini", "Worker::sucheKelvoUsbMini"))
+        tellNotFound = 0;
+    return endSearch(found, tellNotFound, "³³kelvoUsbMiniNotFound³³<nobr>Keinen kelvoUSB Mini gefunden.</nobr>");
 }
 
 int Worker::kvuCmd(const SString& type, char letter)
@@ -226,7 +203,7 @@ int Worker::kvuCmd(const SString& type, char letter)
     if (type != "kelvoUsbMini")
         return 0;
     KelvoUsbMini mini;
-    configureDriver(mini, config.get("portKVUL"), ",19200", "");
+    configureDriver(mini, config.get("portKVUL"), commandRate, "");
     if (!mini.connect()) {
         outputManager.outText(noConnectProgrammer);
         return 0;
@@ -241,40 +218,20 @@ int Worker::brenneKelvoUsbMini(const SString& flashFile, const SString& eepromFi
     const SString port = getPort("kelvoUsbMini");
     const SString mcu = config.getPriority("mcu");
     SString type;
-    const int answer = miniFirmware(port, type);
-    if (answer < 0)
-        outputManager.outText(noConnectProgrammer);
-    int r = answer > 0 ? 1 : 0;
+    int r = miniFirmware(port, type);
     if (r && type == SString(MINI_FIRMWARE_AVR911)) {
         outputManager.outText(SString("³³burnMode³³Brennmodus ") + "AVR911");
         SAvrBoard board;
-        board.setOutput(&outputManager, nullptr);
-        board.setEventManager(this);
-        board.initProg(port, mcu, "avr911", "");
-        if (!board.connectProg()) {
-            outputManager.outText(noTargetConnect);
+        SString name;
+        r = connectTarget(board, port, mcu, name);
+        if (r && name != mcu) {
             r = 0;
-        } else {
-            SString name;
-            board.getMcuName(name);
-            outputManager.outText(SString("³³processor³³Prozessor: ") + name.encodedHtml());
-            if (name != mcu) {
-                r = 0;
-                outputManager.outText(SString("³³errorSetMcu³³Fehler: der eingestellte ") + "(" + mcu.encodedHtml() +
-                                      ")" + "³³doesNotMatch³³ stimmt nicht mit dem erkannten " + "(" +
-                                      name.encodedHtml() + ")" + "³³processor³³Prozessor " + "³³dot³³überein.");
-            }
+            outputManager.outText(SString("³³errorSetMcu³³Fehler: der eingestellte ") + "(" + mcu.encodedHtml() + ")" +
+                                  "³³doesNotMatch³³ stimmt nicht mit dem erkannten " + "(" + name.encodedHtml() + ")" +
+                                  "³³processor³³Prozessor " + "³³dot³³überein.");
         }
-        if (r) {
-            SMapStringToMem jobs;
-            if (!flashFile.isEmpty())
-                jobs.setAt("write-flash-file", SMem(flashFile));
-            if (!eepromFile.isEmpty())
-                jobs.setAt("write-eeprom-file", SMem(eepromFile));
-            addFuseJobs(fuses, jobs);
-            if (jobs.getCount() > 0)
-                r = board.executeJobs(jobs);
-        }
+        if (r)
+            r = runBurnJobs(board, flashFile, eepromFile, fuses);
         reportBoard(board, r);
     } else if (r && type == SString(MINI_FIRMWARE_STK500)) {
         SMapStringToMem memories;
@@ -302,31 +259,17 @@ int Worker::auslesenKelvoUsbMini(SMem* target, const SString& memory)
     const SString port = getPort("kelvoUsbMini");
     const SString mcu = config.getPriority("mcu");
     SString type;
-    const int answer = miniFirmware(port, type);
-    if (answer < 0)
-        outputManager.outText("<nobr>Es konnte keine Verbindung zum Programmer hergestellt werden.</nobr>");
-    int r = answer > 0 ? 1 : 0;
+    int r = miniFirmware(port, type);
     if (r && type == SString(MINI_FIRMWARE_AVR911)) {
         SAvrBoard board;
-        board.setOutput(&outputManager, nullptr);
-        board.setEventManager(this);
-        reportUsbDriver(port, "USB-Treiber installiert, aktiv (V ");
-        board.initProg(port, mcu, "avr911", "");
-        if (!board.connectProg()) {
-            outputManager.outText("Es konnte keine Verbindung zum Zielsystem hergestellt werden.");
+        reportUsbDriver(port, "³³usbDriverActive³³USB-Treiber installiert, aktiv (V ");
+        // A driver that does not run yet reads all the same once the connection is there.
+        SString name;
+        r = connectTarget(board, port, mcu, name);
+        if (r && name != mcu) {
             r = 0;
-        } else {
-            // A driver that does not run yet reads all the same once the connection is there.
-            r = 1;
-            SString name;
-            board.getMcuName(name);
-            outputManager.outText("Prozessor: " + name.encodedHtml());
-            if (name != mcu) {
-                r = 0;
-                outputManager.outText("Fehler: der eingestellte (" + mcu.encodedHtml() +
-                                      ") stimmt nicht mit dem erkannten (" + name.encodedHtml() +
-                                      ") Prozessor überein.");
-            }
+            outputManager.outText("Fehler: der eingestellte (" + mcu.encodedHtml() + ") stimmt nicht mit dem erkannten (" +
+                                  name.encodedHtml() + ") Prozessor überein.");
         }
         if (r)
             r = board.readMem(memory, *target);

@@ -3,10 +3,8 @@
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_UTIL/SMapStringToString.h"
-#include "KIV_UTIL/SStringList.h"
 #include "TELBO_BRENNIX_PKG/KelvoUsbPro.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
-#include "TELBO_UTILS/AvrMcuXml.h"
 
 namespace {
 
@@ -30,20 +28,9 @@ int Worker::sucheKelvoUsbPro(SMapStringToString& ports, Cp210x*, const SString& 
     const SString port = portArgument.isEmpty() ? config.get("portKVU3") : portArgument;
     const SString mcu = mcuArgument.isEmpty() ? config.getPriority("mcu") : mcuArgument;
     debug.print("Worker::sucheKelvoUsbPro(..) port=" + port + ", mcu=" + mcu);
-    int found = 0;
     int tellNotFound = 1;
     SString id;
-    if (!port.isEmpty() && ports.find(port) >= 0) {
-        id = ports.get(port);
-        debug.print("Worker::sucheKelvoUsbPro(..) id=" + id);
-        if (id.find("offline", 0, 1) >= 0) {
-            outputManager.outText("³³noDeviceOnPort³³<nobr>Am angegebenen Port ist zur Zeit kein Gerät angesteckt.</nobr>");
-            outputManager.outText("³³noTestPossible³³<nobr>Ein Test ist deshalb nicht möglich.</nobr>");
-        } else if (id.find("kelvoUsb3", 0, 1) >= 0) {
-            found = 1;
-        }
-    }
-
+    int found = presentDevice(ports, port, "Worker::sucheKelvoUsbPro", id) && id.find("kelvoUsb3", 0, 1) >= 0;
     if (found) {
         KelvoUsbPro driver;
         configureDriver(driver, port, ",500000", "");
@@ -68,33 +55,15 @@ int Worker::sucheKelvoUsbPro(SMapStringToString& ports, Cp210x*, const SString& 
             if (version.isEmpty()) {
                 tellNotFound = 0;
                 outputManager.outText("³³noResponse³³<nobr>Der Programmer hat nicht wie erwartet geantwortet.</nobr>");
-            } else {
-                const SString name = avrMcuXml.getMcuName(signature);
-                if (name.isEmpty()) {
-                    tellNotFound = 0;
-                    outputManager.outText("³³noIdentMcu³³<nobr>Der Controller konnte nicht ermittelt werden.</nobr>");
-                } else {
-                    outController(name, mcu);
-                }
+            } else if (!outSignatureController(signature, mcu)) {
+                tellNotFound = 0;
             }
         }
     }
 
-    if (!found) {
-        SStringList possible;
-        for (int i = 0; i < ports.getCount(); i++)
-            if (ports.getValueAt(i).find("kelvoUsb3", 0, 1) >= 0)
-                possible.add(ports.getKeyAt(i));
-        if (offerPorts(possible, ports,
-                       "³³manyPortsFound³³<hr><nobr>Mehrere mögliche Ports gefunden. Bitte auswählen:</nobr>",
-                       "Worker::sucheKelvoUsbPro"))
-            tellNotFound = 0;
-    }
-    if (!tellNotFound)
-        found = 0;
-    if (!found && tellNotFound)
-        outputManager.outText("³³kelvousb3NotFound³³<nobr>Keinen kelvoUSB Pro gefunden.</nobr>");
-    return found;
+    if (!found && offerMarkedPorts(ports, "kelvoUsb3", "Worker::sucheKelvoUsbPro"))
+        tellNotFound = 0;
+    return endSearch(found, tellNotFound, "³³kelvousb3NotFound³³<nobr>Keinen kelvoUSB Pro gefunden.</nobr>");
 }
 
 int Worker::proSpeed(const std::function<int(KelvoUsbPro&)>& operation, int scan)

@@ -41,13 +41,7 @@ int Worker::auslesen(SMem* target, const SString& memory)
     const SString mcu = config.getPriority("mcu");
     const int size = memory == "flash" ? avrMcuXml.getFlashSize(mcu) : memory == "eeprom" ? avrMcuXml.getEepromSize(mcu) : 0;
     sendStatus(memory + (result ? "|ok|" : "|error|") + SString::fromInt(size) + "|" + SString::fromInt(size));
-    if (result) {
-        outputManager.outText("\n<font style=\"font-size:16pt;font-family:Arial;font-weight:900;\">OK</font>");
-        outputManager.setStatus(1);
-    } else {
-        outputManager.setStatus(0);
-    }
-    return result;
+    return endJob(result);
 }
 
 int Worker::auslesenDude(const PossibleBoard& board, SMem* target, const SString& memory)

@@ -87,12 +87,30 @@ void Worker::reportBoard(SAvrBoard& board, int ok)
     outputManager.onOutput();
 }
 
-void Worker::addFuseJobs(const SString& fuses, SMapStringToMem& jobs)
+int Worker::connectTarget(SAvrBoard& board, const SString& port, const SString& mcu, SString& found)
 {
-    if (fuses.isEmpty())
-        return;
+    board.setOutput(&outputManager, nullptr);
+    board.setEventManager(this);
+    board.initProg(port, mcu, "avr911", "");
+    if (!board.connectProg()) {
+        outputManager.outText("³³noTargetConnect³³Es konnte keine Verbindung zum Zielsystem hergestellt werden.");
+        return 0;
+    }
+    board.getMcuName(found);
+    outputManager.outText(SString("³³processor³³Prozessor: ") + found.encodedHtml());
+    return 1;
+}
+
+int Worker::runBurnJobs(SAvrBoard& board, const SString& flashFile, const SString& eepromFile, const SString& fuses)
+{
+    SMapStringToMem jobs;
+    if (!flashFile.isEmpty())
+        jobs.setAt("write-flash-file", SMem(flashFile));
+    if (!eepromFile.isEmpty())
+        jobs.setAt("write-eeprom-file", SMem(eepromFile));
     SMapStringToString pairs;
-    pairs.parse(fuses, ";", "=", 1);
+    if (!fuses.isEmpty())
+        pairs.parse(fuses, ";", "=", 1);
     for (int i = 0; i < pairs.getCount(); i++) {
         const int value = pairs.getValueAt(i).toInt();
         debug.print(pairs.getKeyAt(i) + SString().format("=%d", value));
@@ -101,6 +119,8 @@ void Worker::addFuseJobs(const SString& fuses, SMapStringToMem& jobs)
         block.append(&byte, 1);
         jobs.setAt("write-" + pairs.getKeyAt(i), block);
     }
+    // Nothing to burn is no failure, and no job runs for it.
+    return jobs.getCount() > 0 ? board.executeJobs(jobs) : 1;
 }
 
 SString Worker::channelVersion(const SString& port, int& opened, const char* search)

@@ -3,6 +3,7 @@
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/SStringList.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
 #include "device/Cp210x.h"
 
 namespace {
@@ -83,10 +84,23 @@ int Worker::checkCpVersion(Cp210x* cp210x)
     return number >= newestOldDriver ? 1 : 0;
 }
 
+int Worker::presentDevice(SMapStringToString& ports, const SString& port, const char* search, SString& id)
+{
+    if (port.isEmpty() || ports.find(port) < 0)
+        return 0;
+    id = ports.get(port);
+    debug.print(SString(search) + "(..) id=" + id);
+    if (id.find("offline", 0, 1) < 0)
+        return 1;
+    outputManager.outText("³³noDeviceOnPort³³<nobr>Am angegebenen Port ist zur Zeit kein Gerät angesteckt.</nobr>");
+    outputManager.outText("³³noTestPossible³³<nobr>Ein Test ist deshalb nicht möglich.</nobr>");
+    return 0;
+}
+
 int Worker::offerPorts(SStringList& found, SMapStringToString& ports, const SString& manyLine, const char* search)
 {
     found.sort(1);
-    debug.print(SString("³³possiblePorts³³") + search + "(..) mögliche Ports: " + found.join(", "));
+    debug.print(SString(search) + "(..) mögliche Ports: " + found.join(", "));
     if (found.getCount() == 1) {
         const SString& port = found.getAt(0);
         outputManager.outRaw("³³possiblePort³³<nobr>Möglicher Port: ");
@@ -103,6 +117,37 @@ int Worker::offerPorts(SStringList& found, SMapStringToString& ports, const SStr
         outputManager.outText(SString("<nobr><a href=\"kiv:cmd:setPort:") + port.encodedUrl() + "\">" +
                               port.encodedHtml() + " - " + ports.get(port).encodedHtml() + "</a></nobr>");
     }
+    return 1;
+}
+
+int Worker::offerMarkedPorts(SMapStringToString& ports, const char* marker, const char* search)
+{
+    SStringList possible;
+    for (int i = 0; i < ports.getCount(); i++)
+        if (ports.getValueAt(i).find(marker, 0, 1) >= 0)
+            possible.add(ports.getKeyAt(i));
+    return offerPorts(possible, ports,
+                      "³³manyPortsFound³³<hr><nobr>Mehrere mögliche Ports gefunden. Bitte auswählen:</nobr>", search);
+}
+
+int Worker::endSearch(int found, int tellNotFound, const char* notFoundLine)
+{
+    if (!tellNotFound)
+        return 0;
+    if (!found && notFoundLine)
+        outputManager.outText(notFoundLine);
+    return found;
+}
+
+int Worker::outSignatureController(const SString& signature, const SString& mcu)
+{
+    const SString name = avrMcuXml.getMcuName(signature);
+    // A signature the database does not know offers no controller to take over.
+    if (name.isEmpty()) {
+        outputManager.outText("³³noIdentMcu³³<nobr>Der Controller konnte nicht ermittelt werden.</nobr>");
+        return 0;
+    }
+    outController(name, mcu);
     return 1;
 }
 

@@ -40,20 +40,6 @@ std::string begin(const std::vector<uint8_t>& memory, size_t size)
     return std::string(memory.begin(), memory.begin() + std::min(size, memory.size()));
 }
 
-// The job status events of the output manager's bus, in order.
-struct StatusEvents : SEventHandler {
-    std::vector<intptr_t> seen;
-    int cleared = 0;
-    int onEvent(SEvent* event) override
-    {
-        if (event->code == 30002)
-            seen.push_back(event->value2);
-        if (event->code == 30001)
-            ++cleared;
-        return 0;
-    }
-};
-
 // An STK500v2 programmer with an ATmega328P whose flash holds a known image.
 rig::SimBoard::Config stk500Peer(const std::string& flashIn = "")
 {

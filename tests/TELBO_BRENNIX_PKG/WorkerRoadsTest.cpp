@@ -43,16 +43,6 @@ std::string begin(const std::vector<uint8_t>& memory, size_t size)
     return std::string(memory.begin(), memory.begin() + long(std::min(size, memory.size())));
 }
 
-struct StatusEvents : SEventHandler {
-    std::vector<intptr_t> seen;
-    int onEvent(SEvent* event) override
-    {
-        if (event->code == 30002)
-            seen.push_back(event->value2);
-        return 0;
-    }
-};
-
 // A road of the maker's programmers: the board, its port key and its peer.
 struct Road {
     const char* board;
@@ -148,6 +138,15 @@ TEST_F(WorkerRoadsTest, ABuildIsBurntVerifiedAndReadBackOnEveryRoad)
         ASSERT_TRUE(board.start()) << board.error();
         onRoad(road, board);
         burnFiles(demoElf(), demoElf());
+        for (const auto& [key, value] : {std::pair<const char*, const char*>{"chkFuse", "TRUE"},
+                                         {"chkFuseDontAsk", "TRUE"},
+                                         {"chkFuseLow", "TRUE"},
+                                         {"fuseLow", "e2"},
+                                         {"chkFuseHigh", "TRUE"},
+                                         {"fuseHigh", "d1"},
+                                         {"chkLock", "TRUE"},
+                                         {"lock", "3c"}})
+            worker.config.set(key, value);
         status.seen.clear();
 
         ASSERT_EQ(worker.brenne(), 1) << Drained(worker.outputManager).all() << board.log();
@@ -172,6 +171,8 @@ TEST_F(WorkerRoadsTest, ABuildIsBurntVerifiedAndReadBackOnEveryRoad)
         EXPECT_EQ(begin(bytesOf(flash), code.size()), code);
         EXPECT_EQ(bytesOf(eeprom), std::string(board.eeprom().begin(), board.eeprom().end()));
         EXPECT_EQ(begin(bytesOf(eeprom), 16), demoEeprom);
+        // Unused bits of the lock byte read as 1.
+        EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0xE2, 0xD1, 0xFF, 0xFC}));
     }
 }
 
@@ -256,9 +257,18 @@ TEST_F(WorkerRoadsTest, TheFusePageReadsAndWritesOnEveryTypeButTheBootloaderBoar
         EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0xE2, 0xD1, 0xFF, 0xFC}));
     }
 
-    worker.config.set("board", "kelvoControl");
     SMapStringToMem fuses;
-    fuses.setAt("lfuse", memOf(std::string(1, '\0')));
+    fuses.setAt("lfuse", memOf("\x55"));
+    // A Mini with neither firmware has read nothing: no success.
+    rig::SimBoard odd(programmer("mini", "avr910", {"--mini-type", "x"}));
+    ASSERT_TRUE(odd.start()) << odd.error();
+    worker.config.set("board", "kelvoUsbMini");
+    worker.config.set("portKVUL", odd.port().c_str());
+    EXPECT_EQ(worker.executeFuses("read", fuses), 0);
+    EXPECT_TRUE(Drained(worker.outputManager).says("Der Programmer-Typ konnte nicht ermittelt werden."));
+    EXPECT_EQ(bytesOf(fuses.getValueAt(0)), "\x55");
+
+    worker.config.set("board", "kelvoControl");
     EXPECT_EQ(worker.executeFuses("read", fuses), 0);
     EXPECT_TRUE(Drained(worker.outputManager).says("Fehler: Fuses können im kelvoControl nicht gesetzt werden."));
 }
@@ -326,5 +336,24 @@ TEST_F(WorkerRoadsTest, FaultsFailTheJobWithAGermanLineAndGiveThePortBack)
         if (!c.killAt && std::string(c.name) != "damaged reply") {
             EXPECT_EQ(begin(board.flash(), 64), std::string(64, '\xFF')) << "nothing was written";
         }
+    }
+}
+
+TEST_F(WorkerRoadsTest, AFileThatIsGoneFailsTheDriversRoadsBeforeTheProgrammerIsTouched)
+{
+    writeBytes(folder / "code.bin", "code");
+    for (const Road& road : {makersRoads()[1], makersRoads()[2]}) {
+        SCOPED_TRACE(road.name());
+        rig::SimBoard board(road.peer);
+        ASSERT_TRUE(board.start()) << board.error();
+        onRoad(road, board);
+        const SString gone = (folder / "weg.hex").c_str(), code = (folder / "code.bin").c_str();
+        const int burnt = std::string(road.board) == "kelvoUsbPro" ? worker.brenneKelvoUsbPro(code, gone, "")
+                                                                   : worker.brenneKelvoUsbMini(gone, code, "");
+        EXPECT_EQ(burnt, 0);
+        EXPECT_TRUE(Drained(worker.outputManager).says("Fehler: Zugriff auf die Datei '" + folder / "weg.hex" +
+                                                       "' fehlgeschlagen."));
+        board.stop();
+        EXPECT_EQ(board.log().find("programming mode on"), std::string::npos) << board.log();
     }
 }

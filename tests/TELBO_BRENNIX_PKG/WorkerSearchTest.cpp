@@ -12,17 +12,6 @@
 
 namespace {
 
-// The job status events of the output manager's bus, in order.
-struct StatusEvents : SEventHandler {
-    std::vector<intptr_t> seen;
-    int onEvent(SEvent* event) override
-    {
-        if (event->code == 30002)
-            seen.push_back(event->value2);
-        return 0;
-    }
-};
-
 class WorkerSearchTest : public testing::Test {
 protected:
     void SetUp() override
@@ -177,6 +166,9 @@ TEST_F(WorkerSearchTest, TheDriverChecksComeFirstAndUnknownTypesHaveNoSearch)
           "Stellen Sie eine Verbindung her und versuchen Sie es erneut."}},
         {rig::FakeUsb::Driver::Running, "5.2.9", "kelvoUsb2", {2, 0},
          {"Der von Ihnen verwendete <nobr>USB-Treiber</nobr> ist veraltet.", hint}},
+        // The parallel-port board is searched without the driver.
+        {rig::FakeUsb::Driver::Missing, "", "telboBoard1", {2, 0},
+         {"Der Parallelport-Programmer sp12 wird von avrdude nicht unterstützt."}},
         // Not the libusb road: written in capitals, the type reaches the driver checks.
         {rig::FakeUsb::Driver::Running, "5.3", "LIBUSB", {2, 3, 0},
          {"<b>Info:</b><hr>", "<nobr>USB-Treiber: 5.3</nobr>"}},

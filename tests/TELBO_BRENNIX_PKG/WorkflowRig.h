@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "KIV_EVENT/SEvent.h"
+#include "KIV_EVENT/SEventHandler.h"
 #include "KIV_SYSTEM/TempFolder.h"
 #include "ProgrammerRig.h"
 #include "TELBO_BRENNIX_PKG/OutputManager.h"
@@ -70,4 +72,18 @@ struct Drained : Output {
         return text;
     }
     bool says(const std::string& piece) const { return shown().find(piece) != std::string::npos; }
+};
+
+// The job status events of the output manager's bus, in order, and how often it was cleared.
+struct StatusEvents : SEventHandler {
+    std::vector<intptr_t> seen;
+    int cleared = 0;
+    int onEvent(SEvent* event) override
+    {
+        if (event->code == OutputManager::eventStatus)
+            seen.push_back(event->value2);
+        if (event->code == OutputManager::eventCleared)
+            ++cleared;
+        return 0;
+    }
 };

@@ -1,6 +1,7 @@
 // Shared steps of the programmer road benchmarks: resources with the MCU database, a simulated board, a random image.
 #pragma once
 
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,6 +38,18 @@ inline SMem randomImage(int size)
     for (int i = 0; i < size; ++i)
         image.getBuffer()[i] = static_cast<unsigned char>(random());
     return image;
+}
+
+// The time the bytes a paced peer counted ("bytes in N out M" on its log) need on its line at
+// baud, 10 bits a byte; -1 when the peer wrote no counts. The peer must have ended.
+inline double lineSeconds(const rig::SimBoard& board, long baud)
+{
+    long in = 0, out = 0;
+    const std::string log = board.log();
+    const size_t at = log.rfind("bytes in ");
+    if (at == std::string::npos || std::sscanf(log.c_str() + at, "bytes in %ld out %ld", &in, &out) != 2)
+        return -1;
+    return double(in + out) * 10 / double(baud);
 }
 
 }  // namespace road

@@ -43,12 +43,10 @@ int main()
         if (!ok)
             return std::fprintf(stderr, "pro-road: Treiber: Status %d\n", driver.getStatus()), 1;
         board.stop();
-        long in = 0, out = 0;
-        const std::string log = board.log();
-        const size_t at = log.rfind("bytes in ");
-        if (at == std::string::npos || std::sscanf(log.c_str() + at, "bytes in %ld out %ld", &in, &out) != 2)
+        const double line = road::lineSeconds(board, 500000);
+        if (line < 0)
             return std::fprintf(stderr, "pro-road: keine Bytezahlen vom Peer\n"), 1;
-        lineTimes.push_back(double(in + out) * 10 / 500000);
+        lineTimes.push_back(line);
     }
     const double driver = road::median(driverTimes), line = road::median(lineTimes);
     std::printf("line time:   %.3f s\n", line);
