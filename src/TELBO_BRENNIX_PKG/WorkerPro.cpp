@@ -4,6 +4,7 @@
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_UTIL/SMapStringToString.h"
 #include "TELBO_BRENNIX_PKG/KelvoUsbPro.h"
+#include "TELBO_BRENNIX_PKG/ProgrammerReplies.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
 
 namespace {
@@ -40,9 +41,7 @@ int Worker::sucheKelvoUsbPro(SMapStringToString& ports, Cp210x*, const SString& 
         } else {
             SString signature;
             signature.format("0x%06X", driver.readSignature());
-            SString version = driver.readVersion();
-            const int comma = version.find(", ");
-            version = comma < 0 ? SString() : version.mid(comma + 2);
+            const SString version = ProgrammerReplies::proVersion(driver.readVersion());
             outputManager.outText(SString("³³deviceId³³<nobr>Geräte-ID: ") + id.encodedHtml() + "</nobr>");
             outputManager.outText("<nobr>Port: " + port.encodedHtml() + "</nobr>");
             outputManager.outText("<nobr>Firmware: " + version.encodedHtml() + "</nobr>");
