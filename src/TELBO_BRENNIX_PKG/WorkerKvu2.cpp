@@ -11,8 +11,7 @@
 int Worker::sucheKelvoUsb2(SMapStringToString& ports, Cp210x*, const SString& portArgument, const SString& mcuArgument)
 {
     debug.print("Worker::sucheKelvoUsb2(..)");
-    const SString port = portArgument.isEmpty() ? config.get("portKVU2") : portArgument;
-    const SString mcu = mcuArgument.isEmpty() ? config.getPriority("mcu") : mcuArgument;
+    const auto [port, mcu] = searchTarget(portArgument, "portKVU2", mcuArgument);
     int found = 0;
     int tellNotFound = 1;
     SString id;

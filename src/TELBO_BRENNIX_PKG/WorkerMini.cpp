@@ -132,8 +132,7 @@ int Worker::testMiniProgrammer(const SString& port, SString& type)
 int Worker::sucheKelvoUsbMini(SMapStringToString& ports, Cp210x*, const SString& portArgument,
                               const SString& mcuArgument)
 {
-    const SString port = portArgument.isEmpty() ? config.get("portKVUL") : portArgument;
-    const SString mcu = mcuArgument.isEmpty() ? config.getPriority("mcu") : mcuArgument;
+    const auto [port, mcu] = searchTarget(portArgument, "portKVUL", mcuArgument);
     debug.print("Worker::sucheKelvoUsbMini(..) port=" + port + ", mcu=" + mcu);
     int tellNotFound = 1;
     SString id, type;

@@ -26,8 +26,7 @@ SString speedLine(const char* name, int answered, const SString& reply, const ch
 int Worker::sucheKelvoUsbPro(SMapStringToString& ports, Cp210x*, const SString& portArgument,
                              const SString& mcuArgument)
 {
-    const SString port = portArgument.isEmpty() ? config.get("portKVU3") : portArgument;
-    const SString mcu = mcuArgument.isEmpty() ? config.getPriority("mcu") : mcuArgument;
+    const auto [port, mcu] = searchTarget(portArgument, "portKVU3", mcuArgument);
     debug.print("Worker::sucheKelvoUsbPro(..) port=" + port + ", mcu=" + mcu);
     int tellNotFound = 1;
     SString id;
