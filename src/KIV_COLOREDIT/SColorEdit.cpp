@@ -2,6 +2,7 @@
 #include "KIV_COLOREDIT/SColorEdit.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -15,8 +16,11 @@
 #include "platform/ScrollBar.h"
 
 namespace {
-// Pixels per logical unit of the metric mode at zoom 1 (96 dpi screen).
+// Pixels per hundredth of a millimetre at zoom 1 (96 dpi screen).
 constexpr float screenScale = 96.0f / 2540.0f;
+// The text's height in hundredths of a millimetre above which it is drawn in tenths: rows,
+// positions and ranges then stay far inside an int (some 2.5 million lines in the usual font).
+constexpr long long tallestInHundredths = INT_MAX / 2;
 }  // namespace
 
 SColorEdit::SColorEdit()
@@ -213,11 +217,40 @@ void SColorEdit::updateMetrics(int force)
     applyScrollRanges();
 }
 
+void SColorEdit::fitUnit()
+{
+    const int lineHeight = document.charSize.height;
+    if (!lineHeight)
+        return;
+    long long height = static_cast<long long>(lineHeight) * unitSize * (document.lines.getCount() + 6);
+    // Back to hundredths only well below the limit: the cells of the two units differ by their
+    // rounding, which must not switch the unit to and fro.
+    int wanted = height > tallestInHundredths ? 10 : height < tallestInHundredths / 2 ? 1 : unitSize;
+    if (wanted == unitSize)
+        return;
+    // The view keeps its place and zoom; the cell is measured anew in the new unit.
+    long long horizontal = static_cast<long long>(scroll.getPosHor()) * unitSize;
+    long long vertical = static_cast<long long>(scroll.getPosVer()) * unitSize;
+    float zoom = device.getZoomX();
+    unitSize = wanted;
+    device.setMapMode(unitSize == 1 ? MM_HIMETRIC : MM_LOMETRIC, GM_ADVANCED);
+    updateMetrics(1);
+    device.setZoom(zoom);
+    publishMapping();
+    updateMetrics(0);
+    setScrollPos(0, static_cast<int>(horizontal / unitSize), 0);
+    setScrollPos(1, static_cast<int>(vertical / unitSize), 1);
+}
+
 void SColorEdit::applyScrollRanges()
 {
     if (!handle)
         return;
-    rangeV = document.charSize.height * (document.lines.getCount() + 6);
+    fitUnit();
+    // Beyond what even tenths hold (tens of millions of lines) the last lines are out of reach,
+    // but no range overflows.
+    rangeV = static_cast<int>(std::min<long long>(
+        static_cast<long long>(document.charSize.height) * (document.lines.getCount() + 6), INT_MAX / 2));
     rangeH = (document.lines.textWidth + 5) * document.charSize.width + document.gutterWidth;
     scroll.lineStep = std::max(1, document.charSize.height);
     scroll.setRangeVer(0, rangeV, 1);
@@ -275,7 +308,7 @@ void SColorEdit::publishMapping()
     mappedTextWidth = document.lines.textWidth;
     mappedHorizontal = device.getOffsetX();
     mappedVertical = device.getOffsetY();
-    mappedScale = screenScale * device.getZoomX();
+    mappedScale = screenScale * static_cast<float>(unitSize) * device.getZoomX();
     if (handle)
         mappedClientWidth = getClientSize().width;
 }

@@ -13,7 +13,8 @@
 
 class ScePrintDok;
 
-// Drawing is in hundredths of a millimetre with y upwards: row r is the band from
+// Drawing is in hundredths of a millimetre (tenths for a text of millions of lines, see
+// getUnitSize) with y upwards: row r is the band from
 // y = -r * lineHeight down by one lineHeight, x = 0 is the gutter's left edge. The scroll
 // positions are logical units and become the device's offset. The colouring thread calls
 // invalidateLines; that path reads only the atomics below and InvalidateRect, which is safe
@@ -63,6 +64,9 @@ public:
     void setLineNumbers(int mode);
     void updateMetrics(int force);
     void setCaret(int on);
+    // Hundredths of a millimetre in one logical unit: 1, or 10 for a text too tall to be drawn in
+    // hundredths within the range of an int.
+    int getUnitSize() const { return unitSize; }
 
     // View.
     int getFirstVisibleLine();
@@ -136,6 +140,8 @@ private:
     // Types one character over the selection; the steps every handled key ends with.
     void typeCharacter(int character);
     void afterKey();
+    // Draws in tenths of a millimetre while the text is too tall for hundredths, else in hundredths.
+    void fitUnit();
     void applyScrollRanges();
     // Client size in logical units, as positive distances.
     SSize clientLogical();
@@ -159,6 +165,7 @@ private:
     std::atomic<int> mappedClientWidth{0};
     std::atomic<float> mappedScale{96.0f / 2540.0f};
     int rangeH = 0;
+    int unitSize = 1;
     int rangeV = 0;
     // The idle watch's remembered values.
     int seenDigits = -1;

@@ -7,6 +7,7 @@
 #include "KIV_COLOREDIT_SYNTAX/SceRul.h"
 #include "KIV_COLOREDIT_SYNTAX/SceStyle.h"
 #include "KIV_COLOREDIT_SYNTAX/SceWiringDescription.h"
+#include "KIV_UTIL/SStringList.h"
 #include "gui/SClipboard.h"
 #include "gui/SColorMap.h"
 
@@ -30,40 +31,44 @@ void SColorEdit::insertText(const SString& text, int chainKind)
     document.undoList.record(cursor.row, 1, 1, chainKind);
     document.syntaxThread.stop();
     // A lone line feed breaks a line as CR LF and CR do: text from Linux programs uses it.
-    SString rest = text;
-    rest.replace("\r\n", "\r");
-    rest.replace("\n", "\r");
-    bool split = false;
-    while (!rest.isEmpty()) {
-        int end = rest.find('\r');
-        SString piece = end < 0 ? rest : rest.left(end);
-        rest = end < 0 ? SString() : rest.mid(end + 1);
-        SceLine& line = document.lines.getAt(cursor.row);
-        SString changed = line;
-        changed.insert(line.byteOffset(cursor.column), piece);
-        document.lines.setAt(cursor.row, changed);
-        cursor.column += charsIn(piece, piece.getLength());
-        if (end >= 0) {
-            const SceLine& current = document.lines.getAt(cursor.row);
-            int at = current.byteOffset(cursor.column);
-            SString after = current.mid(at);
-            document.lines.setAt(cursor.row, current.left(at));
-            document.lines.insertAt(cursor.row + 1, after);
-            colourLines(cursor.row, 1);
-            ++cursor.row;
-            cursor.column = 0;
-            document.undoList.getLast(0)->linesAfter++;
-            split = true;
-        }
+    SString normalised = text;
+    normalised.replace("\r\n", "\r");
+    normalised.replace("\n", "\r");
+    // Appended, not assigned: pasted text never passes the localisation step.
+    SStringList pieces;
+    for (int start = 0;;) {
+        int end = normalised.find('\r', start);
+        int stop = end < 0 ? normalised.getLength() : end;
+        pieces.getAt(pieces.add()).append(SString::fromBytes(normalised.getBuffer() + start, stop - start));
+        if (end < 0)
+            break;
+        start = end + 1;
+    }
+    // The caret's line is cut once: the first piece joins its head, the last its tail, and the
+    // lines between come in with one move.
+    const SceLine& line = document.lines.getAt(cursor.row);
+    int at = line.byteOffset(cursor.column);
+    SString tail = line.mid(at);
+    int last = pieces.getCount() - 1;
+    int column = (last == 0 ? cursor.column : 0) + charsIn(pieces.getAt(last), pieces.getAt(last).getLength());
+    SString first = line.left(at) + pieces.getAt(0);
+    if (last == 0) {
+        document.lines.setAt(cursor.row, first + tail);
+    } else {
+        pieces.getAt(last).append(tail);
+        pieces.removeAt(0);
+        document.lines.setAt(cursor.row, first);
+        document.lines.replaceLines(cursor.row + 1, 0, pieces);
+        document.lines.measureLongestLine();
+        document.undoList.getLast(0)->linesAfter += last;
+        colourLines(cursor.row, last + 1);
     }
     document.syntaxThread.restart();
-    cursor.setPosition(cursor.row, cursor.column);
-    if (split) {
-        colourLines(cursor.row, 1);
+    cursor.setPosition(cursor.row + last, column);
+    if (last > 0)
         invalidateAll();
-    } else {
+    else
         invalidateLines(cursor.row, 1, 1);
-    }
 }
 
 int SColorEdit::deleteSelection(int chainKind)

@@ -1,6 +1,7 @@
 // The editor control's painter: coloured characters on the character grid, gutter and marks, for screen and
 // page; the print preview of the text.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <mutex>
@@ -30,8 +31,10 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
 {
     if (document.charSize.height == 0)
         updateMetrics(0);
-    const int lineHeight = document.charSize.height;
-    const int charWidth = document.charSize.width;
+    // Pages are laid out in hundredths of a millimetre whatever unit the screen uses.
+    const int unit = page ? unitSize : 1;
+    const int lineHeight = document.charSize.height * unit;
+    const int charWidth = document.charSize.width * unit;
     if (!lineHeight)
         return;
     // Rule cells are written by the colouring thread under this mutex, one line at a time.
@@ -65,11 +68,16 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
     }
     const int lineCount = document.lines.getCount();
     int first, last, y, clip = 0;
+    // The characters wholly left of the paint area are passed over, the first one right of it
+    // ends the row: a long line costs what is shown, apart from one walk to it.
+    int areaLeft = INT_MIN, areaRight = INT_MAX;
     if (screen) {
         const SRect& area = target->getPaintRect();
         first = std::abs(area.y) / lineHeight;
         last = std::abs(area.getBottom()) / lineHeight + 1;
         y = -first * lineHeight;
+        areaLeft = std::min(area.x, area.getRight()) - gutter;
+        areaRight = std::max(area.x, area.getRight()) - gutter;
     } else {
         first = pageIndex * page->linesPerPage;
         last = first + page->linesPerPage - 1;
@@ -118,13 +126,19 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
                 ++charBytes;
             bool tab = bytes[byte] == '\t';
             int x0 = x;
+            if (x0 >= areaRight)
+                break;
             more = cursor.stepVisual(row, position, visual, x) != 0;
+            // The step measures in the screen's unit; the cell here may be the page's.
+            x = visual * charWidth;
             if (clip && x > clip)
                 break;
-            target->fillRectangle(SRect(gutter + x0 + xOffset, y, x - x0, -lineHeight, 1), back);
-            if (!tab) {
-                target->setTextColor(fore, -1);
-                target->textOut(gutter + x0 + xOffset, y, bytes + byte, charBytes);
+            if (x > areaLeft) {
+                target->fillRectangle(SRect(gutter + x0 + xOffset, y, x - x0, -lineHeight, 1), back);
+                if (!tab) {
+                    target->setTextColor(fore, -1);
+                    target->textOut(gutter + x0 + xOffset, y, bytes + byte, charBytes);
+                }
             }
             byte += charBytes;
             lastX = x;

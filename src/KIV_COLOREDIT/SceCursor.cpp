@@ -150,39 +150,64 @@ void SceCursor::applyVisual()
 
 unsigned int SceCursor::getCharAt(int before) const
 {
+    return charNear(row, column, before);
+}
+
+unsigned int SceCursor::charNear(int atRow, int atColumn, int before) const
+{
     if (lineCount() == 0)
         return 0;
-    const SceLine& line = document->lines.getAt(row);
+    const SceLine& line = document->lines.getAt(atRow);
     if (before) {
-        if (column <= 0)
-            return row == 0 ? 0 : 10;
-        return line.codeAt(column - 1);
+        if (atColumn <= 0)
+            return atRow == 0 ? 0 : 10;
+        return line.codeAt(atColumn - 1);
     }
-    if (column >= line.getCharCount())
-        return row >= lineCount() - 1 ? 0 : 10;
-    return line.codeAt(column);
+    if (atColumn >= line.getCharCount())
+        return atRow >= lineCount() - 1 ? 0 : 10;
+    return line.codeAt(atColumn);
+}
+
+int SceCursor::step(int& atRow, int& atColumn, int forward) const
+{
+    if (!forward) {
+        if (atRow <= 0 && atColumn <= 0)
+            return 0;
+        if (atColumn > 0) {
+            --atColumn;
+        } else {
+            --atRow;
+            atColumn = lineLength(atRow);
+        }
+        return 1;
+    }
+    int length = lineLength(atRow);
+    if (atRow >= lineCount() - 1 && atColumn >= length)
+        return 0;
+    if (atColumn < length) {
+        ++atColumn;
+    } else {
+        ++atRow;
+        atColumn = 0;
+    }
+    return 1;
 }
 
 int SceCursor::moveLeft()
 {
-    if (row <= 0 && column <= 0)
+    int toRow = row, toColumn = column;
+    if (!step(toRow, toColumn, 0))
         return 0;
-    if (column > 0)
-        setPosition(row, column - 1);
-    else
-        setPosition(row - 1, lineLength(row - 1));
+    setPosition(toRow, toColumn);
     return 1;
 }
 
 int SceCursor::moveRight()
 {
-    int length = lineLength(row);
-    if (row >= lineCount() - 1 && column >= length)
+    int toRow = row, toColumn = column;
+    if (!step(toRow, toColumn, 1))
         return 0;
-    if (column < length)
-        setPosition(row, column + 1);
-    else
-        setPosition(row + 1, 0);
+    setPosition(toRow, toColumn);
     return 1;
 }
 
@@ -315,15 +340,15 @@ void SceCursor::placeAt(const SPoint& point, int extend)
 
 void SceCursor::wordMove(int forward)
 {
-    unsigned int first = getCharAt(forward ? 0 : 1);
-    int kind = SceData::getCharClass(first);
-    for (;;) {
-        if (!(forward ? moveRight() : moveLeft()))
-            break;
-        unsigned int c = getCharAt(forward ? 0 : 1);
+    // The caret is placed once at the end: placing it measures the line.
+    int toRow = row, toColumn = column;
+    int kind = SceData::getCharClass(charNear(toRow, toColumn, !forward));
+    while (step(toRow, toColumn, forward)) {
+        unsigned int c = charNear(toRow, toColumn, !forward);
         if (c == 0 || SceData::getCharClass(c) != kind)
             break;
     }
+    setPosition(toRow, toColumn);
 }
 
 int SceCursor::onKeyDown(int virtualKey)

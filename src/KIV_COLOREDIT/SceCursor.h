@@ -58,6 +58,10 @@ public:
     SceData* document = nullptr;
 
 private:
+    // What getCharAt tells for another position.
+    unsigned int charNear(int atRow, int atColumn, int before) const;
+    // Moves a position one character on (forward) or back, across line ends; 0 at the text's ends.
+    int step(int& atRow, int& atColumn, int forward) const;
     int measureVisual(int atRow, int atColumn) const;
     int lineCount() const;
     int lineLength(int atRow) const;

@@ -156,18 +156,19 @@ int SceLineList::setText(const SString& text, const SString& separator)
     const char* bytes = text;
     int length = text.getLength();
     int sepLength = separator.getLength();
+    // Counted first, so that the list takes its slots in one step, however many lines come.
+    int lines = 1;
+    for (int at = sepLength > 0 ? text.find(separator, 0) : -1; at >= 0; at = text.find(separator, at + sepLength))
+        ++lines;
+    fitSlotBlock(items, capacity, lines);
     int from = 0;
-    int made = 0;
-    while (sepLength > 0) {
-        int at = text.find(separator, from);
-        if (at < 0)
-            break;
-        add(SString::fromBytes(bytes + from, at - from));
-        ++made;
+    for (int i = 0; i < lines; ++i) {
+        int at = i + 1 < lines ? text.find(separator, from) : length;
+        items[count++] = new SceLine(SString::fromBytes(bytes + from, at - from));
         from = at + sepLength;
     }
-    add(SString::fromBytes(bytes + from, length - from));
-    return made + 1;
+    measureLongestLine();
+    return lines;
 }
 
 SString SceLineList::join(const SString& separator) const

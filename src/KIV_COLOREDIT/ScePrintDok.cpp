@@ -14,13 +14,15 @@ int ScePrintDok::countPages()
     // The cell is measured once the editor has a window; without one nothing can be laid out.
     if ((document->charSize.width <= 0 || document->charSize.height <= 0) && editor)
         editor->updateMetrics(0);
-    const int charWidth = document->charSize.width;
-    const int lineHeight = document->charSize.height;
+    // The screen's cell in the page's hundredths of a millimetre.
+    const int unit = editor ? editor->getUnitSize() : 1;
+    const int charWidth = document->charSize.width * unit;
+    const int lineHeight = document->charSize.height * unit;
     if (charWidth <= 0 || lineHeight <= 0)
         return 0;
     int width = pageWidth - leftMargin - rightMargin;
     if (lineNumbers)
-        width -= document->gutterWidth;
+        width -= document->gutterWidth * unit;
     charsPerLine = width / charWidth;
     // A cell higher than the text area still prints one row per page.
     linesPerPage = std::max(1, (pageHeight - topMargin - bottomMargin) / lineHeight);

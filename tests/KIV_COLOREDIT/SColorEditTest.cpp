@@ -5,6 +5,7 @@
 #include "platform/Gdi.h"
 #include "gui/XInput.h"
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "KIV_COLOREDIT/SColorEdit.h"
 #include "KIV_COLOREDIT/SceLanguageAsm.h"
+#include "KIV_COLOREDIT/ScePrintDok.h"
 #include "gui/SApplication.h"
 #include "gui/SClipboard.h"
 #include "gui/SLabel.h"
@@ -744,6 +746,91 @@ TEST_F(SColorEditTest, TheGutterGrowsWithTheLineCountAndTheTextIsPaintedInItsCol
 }  // namespace
 
 namespace {
+
+// Counts its paints.
+class PaintCountingEditor : public SColorEdit {
+public:
+    void onPaint(SDevice* device) override
+    {
+        SColorEdit::onPaint(device);
+        ++paints;
+    }
+    int paints = 0;
+};
+
+// The work of the column lookups is counted, not timed: loading, painting and pasting a long line
+// walk it a few times, never once per character.
+TEST_F(SColorEditTest, ALongLineIsLoadedPaintedAndPastedWithAFewWalksOverIt)
+{
+    editor.show(SW_HIDE);
+    PaintCountingEditor wide;
+    wide.createCtrl(&frame, "", 10, 10, 640, 420, 0);
+    wide.show(SW_SHOW);
+    const int n = 20000;
+    std::string line;
+    for (int i = 0; i < n; ++i)
+        line += i % 2 ? "ü" : "u";
+    const SString text = SString::fromBytes(line.data(), static_cast<int>(line.size()));
+    auto paint = [&] {
+        int before = wide.paints;
+        wide.invalidateAll();
+        ASSERT_TRUE(xinput::pumpUntil([&] { return wide.paints > before; }));
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"load", [&] { wide.setText(text); }},
+        {"paint the start", paint},
+        {"caret to the end", [&] { wide.cursor.setPosition(0, n); wide.scrollToCursor(); }},
+        {"paint the end", paint},
+        {"paste it there", [&] { wide.insertText(text, 0); }},
+        {"paint the new end", paint},
+    };
+    for (const Step& step : steps) {
+        long long before = SceLine::lookupWork();
+        step.run();
+        EXPECT_LE(SceLine::lookupWork() - before, 8LL * 2 * static_cast<long long>(line.size())) << step.name;
+    }
+    EXPECT_EQ(wide.cursor.column, 2 * n);
+    EXPECT_GT(wide.getScrollPos(0), 0) << "the view shows the end of the line";
+}
+
+// A text whose height in hundredths of a millimetre passes what an int holds (millions of lines in
+// the usual font, fewer in the large font here) is drawn in tenths, and its last line is in reach.
+TEST_F(SColorEditTest, ATextTooTallForHundredthsIsDrawnInTenthsToItsLastLine)
+{
+    editor.setFont(100, "", -1);
+    editor.setText("x");
+    const int lineHeight = editor.document.charSize.height;
+    ScePrintDok source;
+    source.editor = &editor;
+    source.document = &editor.document;
+    source.countPages();
+    const int linesPerPage = source.linesPerPage;
+    const int lines = 600000;
+    ASSERT_GT(static_cast<long long>(lineHeight) * lines, INT_MAX);
+
+    editor.setText(SString::fromBytes(std::string(lines - 1, '\n').data(), lines - 1));
+    EXPECT_EQ(editor.getUnitSize(), 10);
+    EXPECT_GE(editor.getScrollMax(1), editor.document.charSize.height * lines);
+    editor.cursor.setPosition(lines - 1, 0);
+    editor.scrollToCursor();
+    EXPECT_GE(editor.getFirstVisibleLine(), lines - 1 - editor.document.visibleLines);
+    SPoint at = editor.cursor.positionToPoint(lines - 1, 0, 'm', 'm');
+    EXPECT_GT(at.y, 0);
+    EXPECT_LT(at.y, editor.getClientSize().height);
+    int row = -1, column = -1;
+    editor.cursor.hitTest(at, row, column, 0, nullptr);
+    EXPECT_EQ(row, lines - 1) << "a click finds the row where it is shown";
+    source.countPages();
+    EXPECT_EQ(source.linesPerPage, linesPerPage) << "pages keep their layout";
+
+    editor.setText("x");
+    EXPECT_EQ(editor.getUnitSize(), 1);
+    EXPECT_EQ(editor.document.charSize.height, lineHeight);
+}
 
 TEST_F(SColorEditTest, TheViewFollowsTheCaretAndTheWheelScrollsByOneLine)
 {

@@ -1,4 +1,7 @@
 // Caret and selection: tab expansion, key moves, selections, hit tests and restored positions.
+#include <functional>
+#include <string>
+
 #include "ModelFixture.h"
 #include "platform/Messages.h"
 
@@ -216,4 +219,44 @@ TEST_F(SceCursorTest, RestoredStateIsBoundedToText)
     EXPECT_EQ(0, cursor.row);
     EXPECT_EQ(3, cursor.anchorColumn);
     EXPECT_EQ(1, cursor.isSelected(0, 2));
+}
+
+// The work of the column lookups is counted, not timed: each operation on a long line walks it at
+// most a few times, never once per character.
+TEST_F(SceCursorTest, EachOperationOnALongLineWalksItOnlyAFewTimes)
+{
+    const int n = 20000;
+    std::string word, mixed = "x\t";
+    for (int i = 0; i < n; ++i) {
+        word += "ä";
+        mixed += i % 2 ? "ö" : "a";
+    }
+    setText(word + "\n" + mixed);
+    const long long bound = 8LL * static_cast<long long>(mixed.size());
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        int row, column;
+    };
+    const Step steps[] = {
+        {"End", [&] { press(VK_END); }, 0, n},
+        {"Home", [&] { press(VK_HOME); }, 0, 0},
+        {"Ctrl+Right over one word", [&] { press(VK_RIGHT, {VK_CONTROL}); }, 0, n},
+        {"Ctrl+Left over it", [&] { press(VK_LEFT, {VK_CONTROL}); }, 0, 0},
+        {"Down into the next long line", [&] { cursor.setPosition(0, n); press(VK_DOWN); }, 1, n - 2},
+        {"a click at its end", [&] { cursor.placeAt(cursor.positionToPoint(1, n + 2, 'r', 'm'), 0); }, 1, n + 2},
+        {"Shift+Home selects the line", [&] { press(VK_HOME, {VK_SHIFT}); }, 1, 0},
+    };
+    for (const Step& step : steps) {
+        long long before = SceLine::lookupWork();
+        step.run();
+        EXPECT_LE(SceLine::lookupWork() - before, bound) << step.name;
+        EXPECT_EQ(cursor.row, step.row) << step.name;
+        EXPECT_EQ(cursor.column, step.column) << step.name;
+    }
+    long long before = SceLine::lookupWork();
+    int from = -1, to = -1;
+    EXPECT_EQ(data.lines.getWordAt(0, n / 2, &from, &to, nullptr), n);
+    EXPECT_EQ(SString(data.lines.getText(1, 0, 1, -1)).getLength(), static_cast<int>(mixed.size()));
+    EXPECT_LE(SceLine::lookupWork() - before, bound) << "the word around a column and the line's text";
 }

@@ -7,29 +7,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "KIV_COLOREDIT/SColorEdit.h"
-#include "gui/SResources.h"
+#include "../EditorBench.h"
 #include "platform/MainContext.h"
-#include "platform/MessageBox.h"
-#include "platform/UiThread.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int lineCount = 50000;
-
-class Frame : public SWindow {
-public:
-    const char* className() const override { return "BenchFrame"; }
-};
 
 // Counts its paints.
 class CountingEditor : public SColorEdit {
@@ -96,33 +87,12 @@ double median(std::vector<double> values)
 
 int main()
 {
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!platform::initUiThread()) {
-        std::fprintf(stderr, "needs a display (xvfb-run)\n");
+    EditorBench bench;
+    if (!bench.ready())
         return 1;
-    }
     Display* display = XOpenDisplay(nullptr);
-    setMessageBoxPresenter([](const MessageBoxRequest& request) {
-        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
-        return IDOK;
-    });
-    char programFolder[] = "/tmp/bench-editor-XXXXXX";
-    if (!mkdtemp(programFolder))
-        return 1;
-    resourceArchiveMarker[10] = '0';
-    globalResources.setProgramDirectory(programFolder);
-    globalResources.init();
-    resourceArchiveMarker[10] = '1';
-    globalResources.resourceIni.open((std::string(programFolder) + "/KIV-Resourcen/resource.ini").c_str(), 0, 1);
-
-    Frame frame;
-    frame.designedRect = SRect(0, 0, 1000, 800, 0);
-    frame.create(nullptr);
-    frame.setWindowRect(0, 0, 1000, 800, 1);
-    frame.show(SW_SHOW);
     CountingEditor editor;
-    editor.createCtrl(&frame, "", 0, 0, 980, 760, 0);
-    editor.show(SW_SHOW);
+    bench.show(editor);
     pumpUntil(display, [&] { return editor.paints > 0; });
 
     std::string source = generatedSource();
@@ -185,6 +155,5 @@ int main()
     std::printf("median key to painted line over %zu keys at spread phases (ms):\n", keys.size());
     std::printf("%.2f\n", median(keys));
     XCloseDisplay(display);
-    std::filesystem::remove_all(programFolder);
     return 0;
 }
