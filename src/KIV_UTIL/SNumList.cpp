@@ -1,6 +1,7 @@
 // List of 32-bit signed numbers: splitting, size shares, free-form parsing and joining.
 #include "KIV_UTIL/SNumList.h"
 
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -34,6 +35,18 @@ bool isNumber(const SString& piece)
 bool isBlank(int c)
 {
     return c >= 0 && c <= 32;
+}
+
+// A share as an int: out-of-range values stop at the limits, a share that is no number is 0.
+int clamped(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= 2147483647.0)
+        return INT_MAX;
+    if (value <= -2147483648.0)
+        return INT_MIN;
+    return static_cast<int>(value);
 }
 
 }  // namespace
@@ -79,18 +92,19 @@ void SNumList::parseSizes(int total, const SString& text)
             starIndex = add(0, 0);
         } else if (field.endsWith("%")) {
             field.replace("%", "");
-            add(static_cast<int>(std::lround(field.toDouble() * total / 100.0)), 0);
+            add(clamped(std::round(field.toDouble() * total / 100.0)), 0);
         } else {
             add(field.toInt(), 0);
         }
     }
     if (starIndex < 0)
         return;
-    int rest = total;
+    // wide enough for any sum of ints, so that large sizes cannot wrap the rest
+    long long rest = total;
     for (int i = 0; i < count; ++i)
         rest -= items[i];
     if (rest > 0)
-        items[starIndex] = rest;
+        items[starIndex] = rest > INT_MAX ? INT_MAX : static_cast<int>(rest);
 }
 
 int SNumList::parse(const SString& text, int clearFirst, SString* errorOut)

@@ -5,27 +5,32 @@
 #include <cstdio>
 
 #include "KIV_SYSTEM/SDebug.h"
+#include "KIV_UTIL/Utf8.h"
 #include "platform/MainContext.h"
 #include "platform/WebView.h"
 
 namespace {
 
 // Holds the page's objects under numbers. Answers are texts: "n" nothing, "s" + text, "b0"/"b1",
-// "d" + number, "h" + number + "," + kinds, "x" + error, "g" when the object is gone. Events of
-// the main document arrive as messages "ev:" + name + ":" + the event's handle, and each frame
-// that finishes loading sends "frame:" + its address. The last context-menu event is kept apart
-// for the view's question whether its menu may open.
+// "d" + number, "h" + number + "," + kinds, "x" + error, "g" when the object is gone. The numbers of
+// a document start at a place of their own, so that a number of an earlier document names nothing
+// here. Messages carry the key that the program gives the document ("key:" + message); until it
+// has come they wait. Events of the document arrive as "ev:" + name + ":" + the event's handle, and
+// each frame of the document that finishes loading sends "frame:" + its address. The last
+// context-menu event is kept apart for the view's question whether its menu may open.
 const char registryScript[] = R"JS((function () {
   if (window.__kiv) return;
   const objects = new Map();
-  let next = 1, current = null, menu = null;
+  let next = 1 + Math.floor(Math.random() * 0x40000000), current = null, menu = null, key = null;
+  const waiting = [];
   function kinds(o) {
     if (o instanceof Element) {
       const t = o.tagName;
       return 'e' + (t === 'INPUT' ? 'i' : t === 'SELECT' ? 's' : t === 'OPTION' ? 'o' : '');
     }
     if (o instanceof CSSStyleDeclaration) return 'y';
-    if (o instanceof HTMLCollection || o instanceof NodeList || Array.isArray(o)) return 'c';
+    if (o instanceof HTMLCollection || o instanceof HTMLAllCollection || o instanceof NodeList || Array.isArray(o))
+      return 'c';
     if (o instanceof Event) return 'v';
     if (o instanceof Document) return 'd';
     if (o === window) return 'w';
@@ -66,7 +71,13 @@ const char registryScript[] = R"JS((function () {
     menu: () => menu,
     write: (d, text, line) => { d.write(text); if (line) d.write('\n'); }
   };
-  window.__kiv = {
+  const handler = window.webkit.messageHandlers.kiv;
+  const send = text => { try { handler.postMessage(key + ':' + text); } catch (e) {} };
+  const post = text => {
+    if (key !== null) send(text);
+    else if (waiting.length < 100) waiting.push(text);
+  };
+  Object.defineProperty(window, '__kiv', { value: Object.freeze({
     c(releases, id, op, args) {
       for (const r of releases) objects.delete(r);
       const o = id === 0 ? document : id === -1 ? window : objects.get(id);
@@ -78,23 +89,27 @@ const char registryScript[] = R"JS((function () {
         return 'x' + e;
       }
     },
-    r(releases) { for (const r of releases) objects.delete(r); }
-  };
-  const post = text => { try { window.webkit.messageHandlers.kiv.postMessage(text); } catch (e) {} };
-  if (window === window.top) {
-    for (const n of ['click', 'dblclick', 'dragstart', 'focusin', 'focusout', 'keydown', 'keypress', 'keyup',
-                     'mousedown', 'mousemove', 'mouseout', 'mouseover', 'mouseup', 'wheel', 'selectstart',
-                     'selectionchange', 'contextmenu']) {
-      window.addEventListener(n, e => {
-        current = e;
-        // the context menu is asked for by the view itself, while the menu waits
-        if (n === 'contextmenu') menu = e;
-        else post('ev:' + n + ':' + out(e));
-      }, true);
-    }
-  } else {
-    window.addEventListener('load', () => post('frame:' + location.href));
+    r(releases) { for (const r of releases) objects.delete(r); },
+    k(given) { key = given; waiting.splice(0).forEach(send); }
+  }) });
+  for (const n of ['click', 'dblclick', 'dragstart', 'focusin', 'focusout', 'keydown', 'keypress', 'keyup',
+                   'mousedown', 'mousemove', 'mouseout', 'mouseover', 'mouseup', 'wheel', 'selectstart',
+                   'selectionchange', 'contextmenu']) {
+    window.addEventListener(n, e => {
+      current = e;
+      // the context menu is asked for by the view itself, while the menu waits
+      if (n === 'contextmenu') menu = e;
+      else post('ev:' + n + ':' + out(e));
+    }, true);
   }
+  // A frame's load event reaches its element in this document, wherever the frame came from.
+  document.addEventListener('load', e => {
+    const f = e.target;
+    if (!(f instanceof HTMLIFrameElement || f instanceof HTMLFrameElement)) return;
+    let address;
+    try { address = f.contentWindow.location.href; } catch (error) { address = f.src; }
+    post('frame:' + address);
+  }, true);
 })();)JS";
 
 constexpr int flushAfter = 256;
@@ -113,8 +128,17 @@ const char* DomRegistry::script()
     return registryScript;
 }
 
-SString DomRegistry::quote(const SString& text)
+SString DomRegistry::pageText(const SString& text)
 {
+    if (utf8::isValid(text.getBuffer(), text.getLength()))
+        return text;
+    std::string repaired = utf8::repaired(text.getBuffer(), text.getLength());
+    return SString::fromBytes(repaired.data(), static_cast<int>(repaired.size()));
+}
+
+SString DomRegistry::quote(const SString& raw)
+{
+    SString text = pageText(raw);
     SString quoted = "\"";
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.getBuffer());
     for (int i = 0; i < text.getLength(); ++i) {
@@ -174,7 +198,7 @@ void DomRegistry::newDocument()
 SDispatch DomRegistry::handleFrom(const SString& encoded)
 {
     DomValue value;
-    parse(std::string(encoded.getBuffer(), encoded.getLength()), value);
+    parse(std::string(encoded.getBuffer(), encoded.getLength()), value, generation);
     return value.object;
 }
 
@@ -202,6 +226,7 @@ HRESULT DomRegistry::call(const SDispatch& target, const char* op, const SString
     code += arguments;
     code += "]) : \"u\"";
     std::string script(code.getBuffer(), code.getLength()), answer, error;
+    unsigned sentTo = generation;
     bool ok = view.evaluate(script, answer, error, timeoutMs);
     if (ok && answer == "u") {
         // a document the user script did not reach (an engine's own blank page)
@@ -219,11 +244,13 @@ HRESULT DomRegistry::call(const SDispatch& target, const char* op, const SString
         debug.print(SString("DomRegistry::call(..) ") + op + ": " + SString(answer.c_str() + 1));
         return E_FAIL;
     }
-    parse(answer, value);
+    // an object in the answer belongs to the document asked, also when another one has committed
+    // meanwhile: its handle is stale then
+    parse(answer, value, sentTo);
     return S_OK;
 }
 
-void DomRegistry::parse(const std::string& answer, DomValue& value)
+void DomRegistry::parse(const std::string& answer, DomValue& value, unsigned ofGeneration)
 {
     value.type = answer.empty() ? 'n' : answer[0];
     value.text = SString::fromBytes(answer.data() + (answer.empty() ? 0 : 1),
@@ -231,7 +258,8 @@ void DomRegistry::parse(const std::string& answer, DomValue& value)
     value.object.reset();
     if (value.type == 'h') {
         int comma = value.text.find(',');
-        value.object = SDispatch(shared_from_this(), value.text.left(comma).toInt(), generation, value.text.mid(comma + 1));
+        value.object =
+            SDispatch(shared_from_this(), value.text.left(comma).toInt(), ofGeneration, value.text.mid(comma + 1));
     }
 }
 

@@ -28,6 +28,8 @@ public:
 
     // The registry script, run at the start of every document.
     static const char* script();
+    // The text as the engine takes it, UTF-8 only: stray bytes are read as Windows-1252.
+    static SString pageText(const SString& text);
     // A JSON string literal of the text: the only way a text enters a script.
     static SString quote(const SString& text);
     // The value as a script literal (texts quoted, an empty value as null).
@@ -53,7 +55,7 @@ public:
     bool waitForDocument();
 
 private:
-    void parse(const std::string& answer, DomValue& value);
+    void parse(const std::string& answer, DomValue& value, unsigned ofGeneration);
 
     platform::WebView& view;
     unsigned generation = 1;

@@ -1,6 +1,9 @@
 // Template pages: tags that load resource files and ini sections, placeholders, language markers.
 #include "html/IntHtmView.h"
 
+#include <set>
+#include <string>
+
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SFileFind.h"
@@ -70,6 +73,14 @@ SString iniBodies(const SString& value, SMapStringToString& params)
     return joined;
 }
 
+int occurrences(const SString& text, const SString& what)
+{
+    int count = 0;
+    for (int at = text.find(what, 0); at >= 0; at = text.find(what, at + what.getLength()))
+        ++count;
+    return count;
+}
+
 SString& trimControl(SString& text)
 {
     int start = 0, end = text.getLength();
@@ -135,8 +146,9 @@ SString IntHtmView::expandTag(const SString& command, const SString& value, cons
         SString path = resourceFile(file, params);
         if (!path.isEmpty())
             ini.open(path, 0, 0);
-        SString entry = ini.getValue(section, key, "Fehler: Eintrag " + key + " in Sektion " + section +
-                                                       " nicht gefunden.");
+        // the section may come from a parameter: the sentence enters the page escaped
+        SString entry = ini.getValue(section, key, SString::escapeHtml("Fehler: Eintrag " + key + " in Sektion " + section +
+                                                              " nicht gefunden."));
         replacement += trimControl(entry);
         trimControl(replacement);
     }
@@ -160,9 +172,21 @@ bool IntHtmView::expand(SString& text, SMapStringToString& params, SString& fail
             failure = "Fehler: Vorlagen zu tief verschachtelt (eine Datei lädt sich selbst?): " + found.getAt(0);
             return false;
         }
+        std::set<std::string> done;
         for (int i = 0; i + 5 < found.getCount(); i += 6) {
+            const SString& tag = found.getAt(i);
+            // one replacement serves every occurrence of the same tag
+            if (!done.insert(std::string(tag.getBuffer(), tag.getLength())).second)
+                continue;
             SString replacement = expandTag(found.getAt(i + 1), found.getAt(i + 2), found.getAt(i + 4), params, warnings);
-            text.replace(found.getAt(i), replacement);
+            // every occurrence is replaced: a page that would outgrow the limit is refused before it grows
+            long long grown = text.getLength() + static_cast<long long>(occurrences(text, tag)) *
+                                                     (replacement.getLength() - tag.getLength());
+            if (grown > maxSize) {
+                failure = "Fehler: Vorlage zu groß (eine Datei lädt sich mehrfach selbst?): " + tag;
+                return false;
+            }
+            text.replace(tag, replacement);
         }
     }
     // Parameters are outside text: they enter the page escaped.

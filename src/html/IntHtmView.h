@@ -19,7 +19,8 @@ public:
     // The beginning of an HTML head whose script keeps the right mouse button's menu away.
     static SString getHeadWithoutContextMenu();
     // Expands the template tags and placeholders of a page text; false when the templates nest
-    // deeper than maxDepth passes (a file that includes itself), with failure saying why.
+    // deeper than maxDepth passes or the page would grow past maxSize bytes (a file that includes
+    // itself), with failure saying why.
     static bool expand(SString& text, SMapStringToString& params, SString& failure, SString& warnings);
 
     const char* getClassName() const override { return className(); }
@@ -27,6 +28,7 @@ public:
 
     int noDump = 1;
     static constexpr int maxDepth = 32;
+    static constexpr int maxSize = 1024 * 1024;
 
 private:
     static SString expandTag(const SString& command, const SString& value, const SString& type,

@@ -2,6 +2,8 @@
 #include "html/SIEControl.h"
 
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <string>
 
 #include "KIV_SYSTEM/SDebug.h"
@@ -74,7 +76,7 @@ void SIEControl::navigate(const SString& url)
     if (!view)
         return;
     loadFailed = false;
-    view->loadUri(std::string(url.getBuffer(), url.getLength()));
+    view->loadUri(std::string(url.getBuffer(), url.getLength()), !showsOwnPage());
 }
 
 void SIEControl::showHtml(const SString& html, const SString& baseUrl)
@@ -82,7 +84,9 @@ void SIEControl::showHtml(const SString& html, const SString& baseUrl)
     if (!view)
         return;
     loadFailed = false;
-    view->loadHtml(std::string(html.getBuffer(), html.getLength()), std::string(baseUrl.getBuffer(), baseUrl.getLength()));
+    SString shown = DomRegistry::pageText(html);
+    view->loadHtml(std::string(shown.getBuffer(), shown.getLength()), std::string(baseUrl.getBuffer(), baseUrl.getLength()),
+                   !showsOwnPage());
 }
 
 bool SIEControl::waitForLoads(int count, int timeoutMs)
@@ -277,37 +281,80 @@ int SIEControl::insertHtmlById(const SString& id, const SString& html, const SSt
 
 bool SIEControl::showsOwnPage() const
 {
-    SString scheme = schemeOf(view->uri());
+    // The committed document counts: the address the engine shows changes as soon as a load starts.
+    SString scheme = schemeOf(view->committedUri());
     return scheme.isEmpty() || scheme == "about" || scheme == "file";
 }
 
-bool SIEControl::webBeforeNavigate(const std::string& uri, const std::string& targetFrame, bool byProgram)
+platform::Navigation SIEControl::webBeforeNavigate(const std::string& uri, const std::string& targetFrame,
+                                                   bool byProgram)
 {
+    using platform::Navigation;
     SString scheme = schemeOf(uri);
     bool web = scheme == "http" || scheme == "https";
     bool loadable = web || scheme == "file" || scheme == "about" || scheme == "data";
-    // A private link does what the program says only when a page of the program asks for it.
-    if (!loadable && !showsOwnPage()) {
-        debug.print("SIEControl: privater Link einer fremden Seite verworfen: " + text(uri));
-        return true;
+    if (!loadable) {
+        // A private link does what the program says only when the main frame of a page of the
+        // program asks for it; a link aimed at another frame comes from a frame.
+        if (!showsOwnPage() || !(targetFrame.empty() || targetFrame == "_self")) {
+            debug.print("SIEControl: privater Link einer fremden Seite verworfen: " + text(uri));
+            return Navigation::Refuse;
+        }
+        return Navigation::PrivateLink;
     }
     SDispatch frame = registry && registry->hasDocument() ? registry->window() : SDispatch();
     if (onBeforeNavigate2(frame, text(uri), text(targetFrame), SVariant(), SString()))
-        return true;
-    if (web && !byProgram) {
+        return Navigation::Refuse;
+    // a jump inside the document shown is no page of the web
+    std::string committed = view->committedUri();
+    bool inDocument = uri.substr(0, uri.find('#')) == committed.substr(0, committed.find('#'));
+    if (web && !byProgram && !inDocument) {
         // the program's pages link to the web: the user's browser shows it
         std::string error;
         if (!platform::openWithShell(uri, error))
             debug.print("SIEControl: Browser konnte nicht geöffnet werden: " + text(error));
-        return true;
+        return Navigation::Refuse;
     }
-    return !loadable;
+    return Navigation::Allow;
+}
+
+void SIEControl::webPrivateLink(const std::string& uri)
+{
+    privateLinks.push_back(uri);
+    if (handlingLinks)
+        return;
+    handlingLinks = true;
+    while (!privateLinks.empty()) {
+        std::string link = std::move(privateLinks.front());
+        privateLinks.pop_front();
+        // the document that asked may be gone by now
+        if (!showsOwnPage())
+            continue;
+        SDispatch frame = registry && registry->hasDocument() ? registry->window() : SDispatch();
+        onBeforeNavigate2(frame, text(link), SString(), SVariant(), SString());
+    }
+    handlingLinks = false;
+}
+
+bool SIEControl::webNewWindow(const std::string&)
+{
+    SDispatch window;
+    return onNewWindow2(&window) != 0;
 }
 
 void SIEControl::webCommitted(const std::string& uri)
 {
     registry->newDocument();
     document.attach(registry->document());
+    messageKey.clear();
+    if (showsOwnPage()) {
+        static std::mt19937_64 random{std::random_device{}()};
+        char key[40];
+        std::snprintf(key, sizeof key, "%016llx%016llx", static_cast<unsigned long long>(random()),
+                      static_cast<unsigned long long>(random()));
+        messageKey = key;
+        view->run("window.__kiv && __kiv.k(\"" + messageKey + "\")");
+    }
     onNavigateComplete2(registry->window(), text(uri));
 }
 
@@ -330,21 +377,24 @@ void SIEControl::webFailed(const std::string& uri, int status)
 
 void SIEControl::webMessage(const std::string& message)
 {
-    // only the program's own pages speak to the program
-    if (!showsOwnPage())
+    // only the program's own pages speak to the program, and of them only the document shown:
+    // a frame of it, or a document gone, does not know its key
+    size_t colon = message.find(':');
+    if (messageKey.empty() || !showsOwnPage() || colon == std::string::npos ||
+        message.compare(0, colon, messageKey) != 0)
         return;
-    SString received = text(message);
+    SString received = text(message.substr(colon + 1));
     if (received.startsWith("frame:")) {
         onDocumentComplete(SDispatch(), received.mid(6));
         return;
     }
     if (!received.startsWith("ev:"))
         return;
-    int colon = received.find(':', 3);
-    if (colon < 0)
+    int separator = received.find(':', 3);
+    if (separator < 0)
         return;
-    SHtmlEventObj event(registry->handleFrom(received.mid(colon + 1)));
-    invokeEvent(received.mid(3, colon - 3), &event);
+    SHtmlEventObj event(registry->handleFrom(received.mid(separator + 1)));
+    invokeEvent(received.mid(3, separator - 3), &event);
 }
 
 bool SIEControl::webContextMenu()
@@ -358,4 +408,44 @@ bool SIEControl::webContextMenu()
     if (!event.get_returnValue(answer))
         return true;
     return answer.toBool() != 0 || answer.getKind() == SVariant::Kind::Empty;
+}
+
+void SIEControl::webTitle(const std::string& title)
+{
+    onTitleChange(text(title));
+}
+
+void SIEControl::webStatusText(const std::string& status)
+{
+    onStatusTextChange(text(status));
+}
+
+void SIEControl::webHistory(bool canGoBack, bool canGoForward)
+{
+    // the command numbers of the back and forward buttons
+    onCommandStateChange(2, canGoBack ? -1 : 0);
+    onCommandStateChange(1, canGoForward ? -1 : 0);
+}
+
+bool SIEControl::webDownload(const std::string&)
+{
+    return onFileDownload(0) != 0;
+}
+
+void SIEControl::webWindowGeometry(int x, int y, int width, int height)
+{
+    // each handler when its value changed
+    auto changed = [](long& kept, long now) {
+        bool differs = kept != now;
+        kept = now;
+        return differs;
+    };
+    if (changed(windowGeometry[0], x))
+        onWindowSetLeft(x);
+    if (changed(windowGeometry[1], y))
+        onWindowSetTop(y);
+    if (changed(windowGeometry[2], width))
+        onWindowSetWidth(width);
+    if (changed(windowGeometry[3], height))
+        onWindowSetHeight(height);
 }

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <memory>
+#include <string>
 
 #include "gui/SWindow.h"
 #include "html/DomRegistry.h"
@@ -68,13 +69,27 @@ protected:
     DomRegistry* getRegistry() const { return registry.get(); }
 
 private:
-    bool webBeforeNavigate(const std::string& uri, const std::string& targetFrame, bool byProgram) override;
+    platform::Navigation webBeforeNavigate(const std::string& uri, const std::string& targetFrame,
+                                           bool byProgram) override;
+    void webPrivateLink(const std::string& uri) override;
+    bool webNewWindow(const std::string& uri) override;
     void webCommitted(const std::string& uri) override;
     void webFinished(const std::string& uri) override;
     void webFailed(const std::string& uri, int status) override;
     void webMessage(const std::string& text) override;
     bool webContextMenu() override;
-    // The page shown is one of the program's own (a local file or a blank page).
+    void webLoadStarted() override { onDownloadBegin(); }
+    void webLoadEnded() override { onDownloadComplete(); }
+    void webProgress(int percent) override { onProgressChange(percent, 100); }
+    void webTitle(const std::string& title) override;
+    void webStatusText(const std::string& text) override;
+    void webHistory(bool canGoBack, bool canGoForward) override;
+    void webSecurity(int state) override { onSetSecureLockIcon(state); }
+    bool webDownload(const std::string& uri) override;
+    void webFullScreen(bool on) override { onFullScreen(on ? -1 : 0); }
+    void webClosing() override { onWindowClosing(0); }
+    void webWindowGeometry(int x, int y, int width, int height) override;
+    // The document shown is one of the program's own (a local file or a blank page).
     bool showsOwnPage() const;
     int forValueElement(const SString& id, const char* operation, SString& value, bool write);
     // E_FAIL before the view exists; else does the action on the view and gives S_OK.
@@ -86,4 +101,10 @@ private:
     bool loadFailed = false;
     int finishedLoads = 0;
     std::deque<SString> postedLinks;
+    // The key the program gave the document shown; only messages that carry it are the document's.
+    std::string messageKey;
+    // Private links wait here while a handler runs, so that one handler never runs inside another.
+    std::deque<std::string> privateLinks;
+    bool handlingLinks = false;
+    long windowGeometry[4] = {};  // left, top, width, height as the page last set them
 };

@@ -107,6 +107,11 @@ SString endTagName(const SString& text, int lt, int gt)
     return endName;
 }
 
+bool isEntityCharacter(int c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '#';
+}
+
 // The character an entity body (the text between "&" and ";") stands for; false when unknown.
 bool decodeEntity(const SString& body, SString& out)
 {
@@ -643,8 +648,13 @@ SString SXmlTag::unescape(const SString& text)
             break;
         }
         out.append(text.mid(pos, amp - pos));
-        int semicolon = text.find(';', amp);
-        if (semicolon > amp + 1 && semicolon - amp <= 12 && decodeEntity(text.mid(amp + 1, semicolon - amp - 1), out)) {
+        // The body runs over name and number characters only, so a reference may be as long as
+        // its leading zeros make it and a stray "&" costs no search to the end of the text.
+        int semicolon = amp + 1;
+        while (semicolon < text.getLength() && isEntityCharacter(text.getAt(semicolon)))
+            ++semicolon;
+        if (semicolon < text.getLength() && text.getAt(semicolon) == ';' && semicolon > amp + 1 &&
+            decodeEntity(text.mid(amp + 1, semicolon - amp - 1), out)) {
             pos = semicolon + 1;
         } else {
             out += '&';

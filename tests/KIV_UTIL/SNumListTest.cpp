@@ -38,6 +38,10 @@ TEST(SNumList, ParseSizesSharesTheRestToTheLastStar)
         {100, "80,*,30%", {80, 0, 30}},
         {3, "50%", {2}},
         {100, "*,*,10", {0, 90, 10}},
+        // sizes at the ends of the range neither wrap the rest nor the shares
+        {0, "2147483647,2147483647,*", {2147483647, 2147483647, 0}},
+        {2147483647, "-5,*", {-5, 2147483647}},
+        {100, "1e300%,-1e300%,nan%", {2147483647, -2147483647 - 1, 0}},
     };
     SNumList list;
     for (const Case& c : cases) {

@@ -14,6 +14,8 @@
 #include "html/SHtmlWindow2.h"
 #include "support/MainLoop.h"
 
+#include <glib.h>
+
 namespace {
 
 // Real input from the X server's side, on a connection of the test's own.
@@ -107,27 +109,107 @@ TEST_F(BrowserHostTest, PrivateLinksReachTheHandlerOnceAndTheNavigationIsCancell
     EXPECT_TRUE(page.errors.empty());
 }
 
-TEST_F(BrowserHostTest, PrivateLinksAndMessagesOfAPageFromElsewhereAreNotObeyed)
+TEST_F(BrowserHostTest, PrivateLinksAndEventsOfAPageFromElsewhereAreNotObeyed)
 {
-    const char* html = "<a id=\"l\" href=\"kiv:cmd:exit\">weg</a>"
-                       "<script>window.webkit.messageHandlers.kiv.postMessage('frame:' + location.href)</script>";
-    int loads = page.getFinishedLoads();
-    page.showHtml(html, fixtureUrl("").c_str());
-    ASSERT_TRUE(page.waitForLoads(loads + 1, loadTimeoutMs));
-    ASSERT_TRUE(waitUntil([&] { return !page.frameCompletes.empty(); })) << "an own page's message arrives";
-    page.completes.clear();
-    page.frameCompletes.clear();
+    const char* html = "<a id=\"l\" href=\"kiv:cmd:exit\">weg</a>";
+    for (const char* base : {"", "http://fremd.invalid/"}) {
+        bool own = *base == 0;
+        int loads = page.getFinishedLoads();
+        page.showHtml(html, own ? fixtureUrl("").c_str() : base);
+        ASSERT_TRUE(page.waitForLoads(loads + 1, loadTimeoutMs));
+        page.navigations.clear();
+        page.clicks.clear();
+        SHtmlElement(byId("l")).click();
+        if (own) {
+            EXPECT_TRUE(waitUntil([&] { return !page.navigations.empty() && !page.clicks.empty(); }));
+            EXPECT_EQ(page.navigations, std::vector<std::string>{"kiv:cmd:exit"});
+            continue;
+        }
+        // a round trip to the page and the time a link of an own page takes
+        run(page, "1");
+        waitUntil([] { return false; }, 300);
+        EXPECT_TRUE(page.navigations.empty()) << "the handler never hears of it";
+        EXPECT_TRUE(page.clicks.empty()) << "nor of its events";
+    }
+}
 
-    loads = page.getFinishedLoads();
+// A page from elsewhere that keeps navigating and keeps sending private links and messages while
+// the program loads its own page: none of them is obeyed, and the program's page loads.
+TEST_F(BrowserHostTest, APageFromElsewhereNeitherCommandsNorHoldsUpTheProgramsNextPage)
+{
+    const char* html = "<script>let n = 0; setInterval(() => { location.hash = n++; location.href = 'kiv:cmd:exit';"
+                       " window.webkit.messageHandlers.kiv.postMessage(':frame:gefälscht'); }, 0);</script>";
+    int loads = page.getFinishedLoads();
     page.showHtml(html, "http://fremd.invalid/");
     ASSERT_TRUE(page.waitForLoads(loads + 1, loadTimeoutMs));
-    page.navigations.clear();
-    SHtmlElement(byId("l")).click();
+    ASSERT_TRUE(waitUntil([&] { return page.navigations.size() > 20; })) << "the page navigates";
+    for (int round = 0; round < 3; ++round) {
+        page.frameCompletes.clear();
+        ASSERT_TRUE(load("page.htm")) << "the program's page loads, round " << round;
+        SString text;
+        EXPECT_TRUE(SHtmlElement(byId("out")).get_innerText(text));
+        EXPECT_EQ(str(text), "Ausgabe fett");
+        for (const std::string& url : page.navigations)
+            EXPECT_NE(url, "kiv:cmd:exit");
+        EXPECT_TRUE(page.frameCompletes.empty());
+        loads = page.getFinishedLoads();
+        page.showHtml(html, "http://fremd.invalid/");
+        ASSERT_TRUE(page.waitForLoads(loads + 1, loadTimeoutMs));
+    }
+}
+
+// A frame inside a page of the program, wherever it came from, sends no private links and no
+// messages; the page's main frame does.
+TEST_F(BrowserHostTest, OnlyTheMainFrameOfAnOwnPageSendsPrivateLinksAndMessages)
+{
+    ASSERT_TRUE(load("framelinks.htm"));
+    ASSERT_TRUE(waitUntil([&] { return run(page, "window.framesDone") == "2"; })) << "both frames loaded";
+    SHtmlElement(byId("own")).click();
+    auto privateLinks = [&] {
+        std::vector<std::string> links;
+        for (const std::string& url : page.navigations)
+            if (url.rfind("kiv:", 0) == 0)
+                links.push_back(url);
+        return links;
+    };
+    ASSERT_TRUE(waitUntil([&] { return !privateLinks().empty(); }));
     run(page, "1");
-    EXPECT_TRUE(page.navigations.empty()) << "the handler never hears of it";
-    EXPECT_TRUE(page.frameCompletes.empty()) << "nor of its messages";
-    ASSERT_EQ(page.completes.size(), 1u);
-    EXPECT_EQ(page.completes[0], "http://fremd.invalid/");
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(privateLinks(), std::vector<std::string>{"kiv:cmd:main"});
+    EXPECT_EQ(page.frameCompletes.size(), 2u) << "the frames' loads, seen by the main frame";
+    for (const std::string& url : page.frameCompletes)
+        EXPECT_NE(url, "gefälscht");
+    EXPECT_EQ(page.clicks, std::vector<std::string>{"click:own"}) << "no event of a frame";
+}
+
+// A page that keeps sending private links to a handler that waits for the page: each link is
+// handled after the one before, never inside it.
+TEST_F(BrowserHostTest, PrivateLinksThatArriveDuringAHandlerWaitForIt)
+{
+    int loads = page.getFinishedLoads();
+    page.showHtml("<div id=\"out\">x</div><script>let n = 0;"
+                  " setInterval(() => { location.href = 'kiv:cmd:' + n++; }, 0);</script>",
+                  fixtureUrl("").c_str());
+    ASSERT_TRUE(page.waitForLoads(loads + 1, loadTimeoutMs));
+    ASSERT_TRUE(waitUntil([&] { return page.navigations.size() > 30; }));
+    EXPECT_EQ(page.deepestLink, 1);
+}
+
+// A handle fetched while another document commits belongs to the document it was asked of.
+TEST_F(BrowserHostTest, AHandleFetchedWhileTheNextDocumentCommitsIsNoHandleOfIt)
+{
+    ASSERT_TRUE(load("page.htm"));
+    // the next document commits while the lookup waits for its answer
+    g_idle_add_full(
+        G_PRIORITY_HIGH,
+        [](gpointer registry) {
+            static_cast<DomRegistry*>(registry)->newDocument();
+            return G_SOURCE_REMOVE;
+        },
+        page.registry(), nullptr);
+    SHtmlElement out(byId("out"));
+    EXPECT_FALSE(out.isValid());
+    EXPECT_TRUE(SHtmlElement(byId("out")).isValid()) << "asked again, the document shown answers";
 }
 
 TEST_F(BrowserHostTest, AFailedLoadPassesItsStatusCode)
@@ -278,4 +360,87 @@ TEST_F(BrowserHostTest, AllViewsOfTheProgramShareOneWebProcess)
     EXPECT_TRUE(second.getDocument()->getElementById("out", 0).isNull()) << "the second view shows its own page";
     SString text;
     EXPECT_TRUE(SHtmlElement(byId("out")).get_innerText(text)) << "each view answers for its own page";
+}
+
+// A page that writes down the browser events the engine has.
+class EventPage : public RecordingPage<SIEControl> {
+public:
+    void onCommandStateChange(long command, int enable) override { log("command", command, enable); }
+    void onDownloadBegin() override { log("begin"); }
+    void onDownloadComplete() override { log("complete"); }
+    int onFileDownload(int) override
+    {
+        log("download");
+        return 1;
+    }
+    int onNewWindow2(SDispatch*) override
+    {
+        log("newwindow");
+        return 1;
+    }
+    void onProgressChange(long progress, long range) override
+    {
+        if (progress == range)
+            log("progress", progress, range);
+    }
+    void onSetSecureLockIcon(long state) override { log("lock", state); }
+    void onStatusTextChange(const SString& text) override { log("status:" + str(text)); }
+    void onTitleChange(const SString& title) override { log("title:" + str(title)); }
+    int onWindowClosing(int child) override
+    {
+        log("closing", child);
+        return 0;
+    }
+    void onWindowSetLeft(long x) override { log("left", x); }
+    void onWindowSetTop(long y) override { log("top", y); }
+    void onWindowSetWidth(long width) override { log("width", width); }
+    void onWindowSetHeight(long height) override { log("height", height); }
+
+    bool saw(const std::string& entry) const { return std::find(events.begin(), events.end(), entry) != events.end(); }
+    std::vector<std::string> events;
+
+private:
+    void log(const std::string& name, long a = 0, long b = 0) { events.push_back(name + " " + std::to_string(a) + " " + std::to_string(b)); }
+};
+
+using BrowserEventTest = HtmlViewFixture<EventPage>;
+
+TEST_F(BrowserEventTest, TheEventsTheEngineHasReachTheirHandlers)
+{
+    page.events.clear();
+    ASSERT_TRUE(load("events.htm"));
+    ASSERT_TRUE(load("page.htm"));
+    for (const char* entry : {"begin 0 0", "complete 0 0", "progress 100 100", "lock 0 0", "title:Formular 0 0",
+                              "command 2 -1", "command 1 0"})
+        EXPECT_TRUE(waitUntil([&] { return page.saw(entry); })) << entry;
+    page.events.clear();
+    page.goBack();
+    ASSERT_TRUE(waitUntil([&] { return page.saw("title:Ereignisse 0 0") && page.saw("command 1 -1"); }));
+
+    page.events.clear();
+    SString ran = run(page, "document.title = 'neu'; window.moveTo(10, 20); window.resizeTo(300, 200);"
+              " document.getElementById('download').click(); 'fertig'");
+    EXPECT_EQ(str(ran), "fertig");
+    for (const char* entry : {"title:neu 0 0", "left 10 0", "top 20 0", "width 300 0", "height 200 0", "download 0 0"})
+        EXPECT_TRUE(waitUntil([&] { return page.saw(entry); })) << entry;
+
+    XInput input;
+    SPoint other = centreOf(page, "window");
+    input.click(1, other.x, other.y);
+    EXPECT_TRUE(waitUntil([&] { return page.saw("newwindow 0 0"); }));
+    EXPECT_TRUE(page.navigations.empty() || page.navigations.back() != "about:blank#neu") << "no window opened";
+
+    // a script may close only a window with no history behind it: a view that has shown nothing yet
+    EventPage fresh;
+    fresh.designedRect.set(0, 220, 620, 200, 0);
+    ASSERT_TRUE(fresh.create(&top));
+    ASSERT_TRUE(fresh.waitForLoads(1, loadTimeoutMs));
+    run(fresh, "window.close()");
+    EXPECT_TRUE(waitUntil([&] { return fresh.saw("closing 0 0"); }));
+
+    SPoint link = centreOf(page, "download");
+    input.moveTo(link.x, link.y);
+    EXPECT_TRUE(waitUntil([&] { return page.saw("status:data:text/plain,Inhalt 0 0"); }));
+    input.moveTo(link.x, link.y + 200);
+    EXPECT_TRUE(waitUntil([&] { return page.saw("status: 0 0"); }));
 }

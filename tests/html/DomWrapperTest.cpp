@@ -49,6 +49,7 @@ TEST_F(DomWrapperTest, ElementMembersReadAndWriteThePage)
     SHtmlElement link(byId("private"));
     page.navigations.clear();
     EXPECT_TRUE(link.click());
+    EXPECT_TRUE(waitUntil([&] { return !page.navigations.empty(); }));
     EXPECT_EQ(page.navigations, std::vector<std::string>{"kiv:cmd:setPort:ttyUSB0"});
 
     SHtmlStyle style;
@@ -216,6 +217,16 @@ TEST_F(DomWrapperTest, TextsReachThePageUnchangedWhateverTheyHold)
         }
     }
     EXPECT_EQ(str(script(page, "String(window.x)")), "undefined");
+    // bytes that are no UTF-8 arrive as Windows-1252, the sequences around them unchanged
+    EXPECT_TRUE(para.put_innerText("Gr\xF6\xDF" "e \x80 \xE2\x82\xAC"));
+    SString shown;
+    EXPECT_TRUE(para.get_innerText(shown));
+    EXPECT_EQ(str(shown), "Größe € €");
+    int loads = page.getFinishedLoads();
+    page.showHtml("<p id=\"w\">W\xE4rme</p>", fixtureUrl("").c_str());
+    ASSERT_TRUE(page.waitForLoads(loads + 1, loadTimeoutMs));
+    EXPECT_TRUE(SHtmlElement(byId("w")).get_innerText(shown));
+    EXPECT_EQ(str(shown), "Wärme");
     // ids with quotes find nothing and break nothing
     EXPECT_TRUE(byId("x') || true || ('").isNull());
     EXPECT_TRUE(byId("\"]").isNull());

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -43,9 +44,12 @@ public:
         navigations.push_back(str(url));
         if (!url.startsWith("kiv"))
             return 0;
-        // the page answers synchronous calls while the navigation waits for its decision
+        // the page answers synchronous calls while the handler runs
+        ++linkDepth;
+        deepestLink = std::max(deepestLink, linkDepth);
         SHtmlElement out(this->getDocument()->getElementById("out", 0));
         out.get_innerText(textDuringLink);
+        --linkDepth;
         return 1;
     }
     void onDocumentComplete(const SDispatch& frame, const SString& url) override
@@ -81,6 +85,8 @@ public:
     std::vector<int> menuAnswers;
     std::vector<std::string> clicks;
     SString textDuringLink;
+    int linkDepth = 0, deepestLink = 0;
+    DomRegistry* registry() const { return this->getRegistry(); }
 };
 
 template <class Page>

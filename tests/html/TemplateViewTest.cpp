@@ -73,6 +73,8 @@ TEST_F(TemplateExpansionTest, TagsLoadFilesAndIniSectionsAndNestedTagsArePassedA
     EXPECT_EQ(expanded("<!!kiv_loadFromResIni_Entry=\"texte.ini:Seite:Ueberschrift\">", ""), "Brennen mit Vorlage");
     EXPECT_EQ(expanded("<!!kiv_loadFromResIni_Entry=\"texte.ini:%S%:Fehlt\">", "S=Seite"),
               "Fehler: Eintrag Fehlt in Sektion Seite nicht gefunden.");
+    EXPECT_EQ(expanded("<!!kiv_loadFromResIni_Entry=\"texte.ini:%S%:Fehlt\">", "S=<img src=x onerror='alert(1)'>"),
+              "Fehler: Eintrag Fehlt in Sektion &lt;img src=x onerror=&#39;alert(1)&#39;&gt; nicht gefunden.");
     EXPECT_EQ(expanded("[<!!kiv_loadFromResIni=\"texte.ini:Liste*\">]", ""),
               "[\r\n<li>erster Eintrag</li>\r\n<li>zweiter Eintrag</li>]");
     std::string all = expanded("<!!kiv_loadFromResIni=\"texte.ini\">", "");
@@ -92,6 +94,9 @@ TEST_F(TemplateExpansionTest, AFileThatIncludesItselfEndsWithAnError)
     std::string failure;
     EXPECT_EQ(expanded("<!!kiv_loadFromResFile=\"selbst.htm\">", "", &failure), "<abgebrochen>");
     EXPECT_NE(failure.find("zu tief verschachtelt"), std::string::npos) << failure;
+    // twice in itself: the page doubles with every pass and is stopped by its size, long before its depth
+    EXPECT_EQ(expanded("<!!kiv_loadFromResFile=\"doppelt.htm\">", "", &failure), "<abgebrochen>");
+    EXPECT_NE(failure.find("zu gro\xC3\x9F"), std::string::npos) << failure;
 }
 
 TEST_F(TemplateExpansionTest, NamesFromPlaceholdersNeverLeaveTheResourceFolders)

@@ -66,6 +66,11 @@ TEST(SXmlTagParse, AttributesKeepBlanksQuotesAndEntities)
     EXPECT_EQ(str(y->getAttribute("e")), "a&b<c>\"ä€&bogus;");
     EXPECT_EQ(str(y->getAttribute("flag")), "");
     EXPECT_EQ(str(y->getAttribute("")), "");
+
+    // leading zeros make a reference as long as they like; a stray "&" stays as it is
+    Parsed zeros("<r v=\"&#00000000000065;&#x000000000020AC;&#0000000001114112;& &;&amp\"/>");
+    ASSERT_GT(zeros.result, 0);
+    EXPECT_EQ(str(zeros.root.getAttribute("v")), "A€&#0000000001114112;& &;&amp");
 }
 
 TEST(SXmlTagParse, SameNameNestingAndEndTagsInAnyCase)
