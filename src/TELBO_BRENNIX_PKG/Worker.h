@@ -162,6 +162,12 @@ private:
     void showRefusal(DudeCommand& command);
     // The status record of one memory on the Worker's bus.
     void sendStatus(const SString& record);
+    // The port and processor a search tests: the arguments, or where they are "" the stored
+    // port of portKey and the configured processor.
+    struct SearchTarget {
+        SString port, mcu;
+    };
+    SearchTarget searchTarget(const SString& port, const char* portKey, const SString& mcu);
     // The search's direct test: 1 with the port's device text in id when a device is there; 0
     // when the map does not hold the port, or after the lines that say it is not plugged in.
     int presentDevice(SMapStringToString& ports, const SString& port, const char* search, SString& id);

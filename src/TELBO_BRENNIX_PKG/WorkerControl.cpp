@@ -40,8 +40,7 @@ int Worker::sucheKelvoControl(SMapStringToString& ports, Cp210x*, const SString&
                               const SString& mcuArgument)
 {
     debug.print("Worker::sucheKelvoControl(..)");
-    const SString port = portArgument.isEmpty() ? config.get("portBoot") : portArgument;
-    const SString mcu = mcuArgument.isEmpty() ? config.getPriority("mcu") : mcuArgument;
+    const auto [port, mcu] = searchTarget(portArgument, "portBoot", mcuArgument);
     int found = 0;
     int tellNotFound = 1;
     SString id;

@@ -3,34 +3,15 @@
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/SStringList.h"
+#include "TELBO_BRENNIX_PKG/ProgrammerReplies.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
 #include "device/ProgrammerCodes.h"
 #include "device/SAvrBoard.h"
 
-namespace {
-
-// The firmware text after "KelvoUSB " up to the end byte. The board connection knows the
-// programmer by "KelvoUSB", so the marker is found whatever its case.
-SString firmwareOf(const SString& reply)
-{
-    const SString marker = PROG_CHANNEL_NAME " ";
-    const int at = reply.find(marker, 0, 1);
-    if (at < 0)
-        return SString();
-    SString firmware = reply.mid(at + marker.getLength());
-    const int end = firmware.find(char(PROG_FIRMWARE_END));
-    if (end >= 0)
-        firmware = firmware.left(end);
-    return firmware.trim();
-}
-
-}  // namespace
-
 int Worker::sucheKelvoUsb2(SMapStringToString& ports, Cp210x*, const SString& portArgument, const SString& mcuArgument)
 {
     debug.print("Worker::sucheKelvoUsb2(..)");
-    const SString port = portArgument.isEmpty() ? config.get("portKVU2") : portArgument;
-    const SString mcu = mcuArgument.isEmpty() ? config.getPriority("mcu") : mcuArgument;
+    const auto [port, mcu] = searchTarget(portArgument, "portKVU2", mcuArgument);
     int found = 0;
     int tellNotFound = 1;
     SString id;
@@ -41,7 +22,7 @@ int Worker::sucheKelvoUsb2(SMapStringToString& ports, Cp210x*, const SString& po
             found = 1;
             outputManager.outText(SString("³³deviceId³³<nobr>Geräte-ID: ") + id.encodedHtml() + "</nobr>");
             outputManager.outText("<nobr>Port: " + port.encodedHtml() + "</nobr>");
-            outputManager.outText("<nobr>Firmware: " + firmwareOf(reply).encodedHtml() + "</nobr>");
+            outputManager.outText("<nobr>Firmware: " + ProgrammerReplies::kvu2Firmware(reply).encodedHtml() + "</nobr>");
             SAvrBoard board;
             board.initProg(port, mcu, "avr911", "");
             SString signature;

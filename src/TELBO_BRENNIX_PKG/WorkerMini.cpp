@@ -8,6 +8,7 @@
 #include "KIV_UTIL/SStringList.h"
 #include "TELBO_BRENNIX_PKG/KelvoUsbMini.h"
 #include "TELBO_BRENNIX_PKG/KelvoUsbMiniStk500.h"
+#include "TELBO_BRENNIX_PKG/ProgrammerReplies.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
 #include "device/ProgrammerCodes.h"
 #include "device/SAvrBoard.h"
@@ -24,31 +25,6 @@ const char* const noTargetConnect =
     "³³noTargetConnect³³Es konnte keine Verbindung zum Zielsystem hergestellt werden.";
 const char* const noProgrammerType =
     "³³noProgrammerType³³<nobr>Der Programmer-Typ konnte nicht ermittelt werden.</nobr>";
-// The answer's value: the text after the codes' end byte.
-SString afterEnd(const SString& answer)
-{
-    const int end = answer.find(char(PROG_ACK_END));
-    return end < 0 ? SString() : answer.mid(end + 1);
-}
-
-// The version between the lead bytes before the end byte, after its " V" when it has one.
-SString versionOf(const SString& answer)
-{
-    SString text = answer;
-    const int end = text.find(char(PROG_ACK_END));
-    if (end >= 0)
-        text = text.left(end);
-    const int lead = text.find(char(PROG_ACK_LEAD_2));
-    if (lead < 0)
-        return SString();
-    text = text.mid(lead + 1);
-    const int next = text.find(char(PROG_ACK_LEAD_2));
-    if (next >= 0)
-        text = text.left(next);
-    const int v = text.find(" V");
-    return v < 0 ? text : text.mid(v + 2);
-}
-
 // A link of the search's output that would send a command letter to the programmer.
 SString commandLink(char letter)
 {
@@ -74,7 +50,7 @@ int Worker::miniFirmware(const SString& port, SString& type)
     SString answer;
     const int answered = mini.sendKelvoCmd(PROG_CMD_FIRMWARE_TYPE, &answer);
     mini.disconnect();
-    type = answered ? afterEnd(answer) : SString();
+    type = answered ? ProgrammerReplies::miniValue(answer) : SString();
     return answered;
 }
 
@@ -104,7 +80,7 @@ int Worker::testMiniProgrammer(const SString& port, SString& type)
         }
     };
     ask(PROG_CMD_VERSION, nullptr, [&](const SString& answer) {
-        const SString version = versionOf(answer);
+        const SString version = ProgrammerReplies::miniVersion(answer);
         outputManager.outText(version.isEmpty()
                                   ? SString("³³firmwareNotIdentified³³<nobr>Firmware-Version: nicht erkannt</nobr>")
                                   : "<nobr>Firmware-Version: " + version.encodedHtml() + "</nobr>");
@@ -113,7 +89,7 @@ int Worker::testMiniProgrammer(const SString& port, SString& type)
     if (found)
         ask(PROG_CMD_FIRMWARE_TYPE, "³³firmwareTypeNI³³<nobr>Firmware-Typ: nicht erkannt</nobr>",
             [&](const SString& answer) {
-                type = afterEnd(answer);
+                type = ProgrammerReplies::miniValue(answer);
                 if (type == SString(MINI_FIRMWARE_AVR911))
                     outputManager.outText("³³firmwareAVR911³³<nobr>Firmware-Typ: AVR911 kompatibel</nobr>");
                 else if (type == SString(MINI_FIRMWARE_STK500))
@@ -124,7 +100,7 @@ int Worker::testMiniProgrammer(const SString& port, SString& type)
             });
     ask(PROG_CMD_SUPPLY_STATE, "³³supplyVoltNotIdent³³<nobr>Stromversorgung beim Brennen nicht erkannt</nobr>",
         [&](const SString& answer) {
-            const SString supply = afterEnd(answer);
+            const SString supply = ProgrammerReplies::miniValue(answer);
             if (supply == SString(MINI_SUPPLY_INACTIVE))
                 outputManager.outText("³³currentSupplyInactive³³<nobr>Stromversorgung beim Brennen inaktiv</nobr>");
             else if (supply == SString(MINI_SUPPLY_ACTIVE))
@@ -138,7 +114,7 @@ int Worker::testMiniProgrammer(const SString& port, SString& type)
         });
     ask(PROG_CMD_VOLTAGE, "³³supplyVoltageNotIdent³³<nobr>Versorgungsspannung: nicht erkannt</nobr>",
         [&](const SString& answer) {
-            const SString voltage = afterEnd(answer);
+            const SString voltage = ProgrammerReplies::miniValue(answer);
             if (voltage != SString(MINI_VOLTAGE_3V) && voltage != SString(MINI_VOLTAGE_5V))
                 return false;
             outputManager.outText(SString("³³voltage³³<nobr>Spannung: ") + voltage + " V</nobr>");
@@ -156,8 +132,7 @@ int Worker::testMiniProgrammer(const SString& port, SString& type)
 int Worker::sucheKelvoUsbMini(SMapStringToString& ports, Cp210x*, const SString& portArgument,
                               const SString& mcuArgument)
 {
-    const SString port = portArgument.isEmpty() ? config.get("portKVUL") : portArgument;
-    const SString mcu = mcuArgument.isEmpty() ? config.getPriority("mcu") : mcuArgument;
+    const auto [port, mcu] = searchTarget(portArgument, "portKVUL", mcuArgument);
     debug.print("Worker::sucheKelvoUsbMini(..) port=" + port + ", mcu=" + mcu);
     int tellNotFound = 1;
     SString id, type;

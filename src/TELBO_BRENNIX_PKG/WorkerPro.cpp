@@ -4,6 +4,7 @@
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_UTIL/SMapStringToString.h"
 #include "TELBO_BRENNIX_PKG/KelvoUsbPro.h"
+#include "TELBO_BRENNIX_PKG/ProgrammerReplies.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
 
 namespace {
@@ -25,8 +26,7 @@ SString speedLine(const char* name, int answered, const SString& reply, const ch
 int Worker::sucheKelvoUsbPro(SMapStringToString& ports, Cp210x*, const SString& portArgument,
                              const SString& mcuArgument)
 {
-    const SString port = portArgument.isEmpty() ? config.get("portKVU3") : portArgument;
-    const SString mcu = mcuArgument.isEmpty() ? config.getPriority("mcu") : mcuArgument;
+    const auto [port, mcu] = searchTarget(portArgument, "portKVU3", mcuArgument);
     debug.print("Worker::sucheKelvoUsbPro(..) port=" + port + ", mcu=" + mcu);
     int tellNotFound = 1;
     SString id;
@@ -40,9 +40,7 @@ int Worker::sucheKelvoUsbPro(SMapStringToString& ports, Cp210x*, const SString& 
         } else {
             SString signature;
             signature.format("0x%06X", driver.readSignature());
-            SString version = driver.readVersion();
-            const int comma = version.find(", ");
-            version = comma < 0 ? SString() : version.mid(comma + 2);
+            const SString version = ProgrammerReplies::proVersion(driver.readVersion());
             outputManager.outText(SString("³³deviceId³³<nobr>Geräte-ID: ") + id.encodedHtml() + "</nobr>");
             outputManager.outText("<nobr>Port: " + port.encodedHtml() + "</nobr>");
             outputManager.outText("<nobr>Firmware: " + version.encodedHtml() + "</nobr>");

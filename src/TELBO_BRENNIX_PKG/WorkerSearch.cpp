@@ -84,6 +84,11 @@ int Worker::checkCpVersion(Cp210x* cp210x)
     return number >= newestOldDriver ? 1 : 0;
 }
 
+Worker::SearchTarget Worker::searchTarget(const SString& port, const char* portKey, const SString& mcu)
+{
+    return {port.isEmpty() ? config.get(portKey) : port, mcu.isEmpty() ? config.getPriority("mcu") : mcu};
+}
+
 int Worker::presentDevice(SMapStringToString& ports, const SString& port, const char* search, SString& id)
 {
     if (port.isEmpty() || ports.find(port) < 0)

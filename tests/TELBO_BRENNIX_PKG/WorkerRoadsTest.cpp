@@ -333,6 +333,11 @@ TEST_F(WorkerRoadsTest, FaultsFailTheJobWithAGermanLineAndGiveThePortBack)
             EXPECT_EQ(released(board.port()), 1);
         }
         board.stop();
+        // A target that entered programming mode is taken out of it again.
+        const std::string log = board.log();
+        if (!c.killAt && log.find("programming mode on") != std::string::npos) {
+            EXPECT_EQ(log.rfind("programming mode off"), log.rfind("programming mode ")) << log;
+        }
         if (!c.killAt && std::string(c.name) != "damaged reply") {
             EXPECT_EQ(begin(board.flash(), 64), std::string(64, '\xFF')) << "nothing was written";
         }

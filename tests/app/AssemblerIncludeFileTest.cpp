@@ -7,18 +7,12 @@
 #include "KIV_SYSTEM/TempFolder.h"
 #include "app/MainWnd.h"
 #include "platform/UiThread.h"
-#include "SourceResources.h"
+#include "IdeTest.h"
 
 namespace {
 
-class AssemblerIncludeFileTest : public testing::Test {
+class AssemblerIncludeFileTest : public IdeTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        useSourceResources();
-    }
-
     std::string make(const char* mcu)
     {
         std::string path = folder / (std::string("AVR_") + mcu + ".H");

@@ -29,7 +29,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "AppDesktop.h"
-#include "SourceResources.h"
+#include "IdeTest.h"
 
 namespace {
 
@@ -49,21 +49,11 @@ public:
     const char* className() const override { return "AvrEditorFrame"; }
 };
 
-class AvrEditorTest : public testing::Test {
+class AvrEditorTest : public IdeTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        // The schemas are served from the source tree's resources.
-        useSourceResources();
-    }
-
     void SetUp() override
     {
-        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
-            boxes.push_back(request.text);
-            return answer;
-        });
+        IdeTest::SetUp();
         frame.designedRect = SRect(0, 0, 700, 500, 0);
         ASSERT_TRUE(frame.create(nullptr));
         frame.setWindowRect(0, 0, 700, 500, 1);
@@ -76,7 +66,7 @@ protected:
 
     void TearDown() override
     {
-        setMessageBoxPresenter(nullptr);
+        IdeTest::TearDown();
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {}
     }
@@ -100,8 +90,6 @@ protected:
     TempFolder folder;
     Frame frame;
     AvrEditor editor;
-    std::vector<std::string> boxes;
-    int answer = IDOK;
 };
 
 TEST_F(AvrEditorTest, TheExtensionChoosesLanguagePlugInAndSchema)
@@ -191,15 +179,15 @@ TEST_F(AvrEditorTest, AReadOnlyFileAsksBeforeSavingAndIsNotWrittenInPlace)
     chmod(path("fest.s").c_str(), 0444);
     ASSERT_EQ(editor.openFile(path("fest.s").c_str()), 1);
     EXPECT_EQ(editor.isReadOnly(), 1);
-    answer = IDCANCEL;
+    boxAnswer = IDCANCEL;
     EXPECT_EQ(editor.save(0, 1), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Sollen die Änderungen gespeichert werden?");
-    answer = IDNO;
+    boxAnswer = IDNO;
     EXPECT_EQ(editor.save(0, 1), 1) << "No saves nothing and goes on";
     EXPECT_EQ(readAll(path("fest.s")), "nop\n");
     // Yes asks for a new name; the copy is then the document's writable file.
-    answer = IDYES;
+    boxAnswer = IDYES;
     DialogKeys keys;
     keys.answer("Quellcodedatei speichern unter", {{XK_a, XK_Control_L}}, path("kopie"));
     EXPECT_EQ(editor.save(0, 1), 1);
@@ -215,7 +203,7 @@ TEST_F(AvrEditorTest, AReadOnlyFileAsksBeforeSavingAndIsNotWrittenInPlace)
     ASSERT_EQ(editor.openFile(path("prog.elf").c_str()), 1);
     EXPECT_EQ(editor.isReadOnly(), 1);
     boxes.clear();
-    answer = IDNO;
+    boxAnswer = IDNO;
     EXPECT_EQ(editor.save(0, 1), 1);
     EXPECT_EQ(boxes.size(), 1u) << "an unchanged binary file still asks";
     EXPECT_EQ(readAll(path("prog.elf")), image);
@@ -281,7 +269,7 @@ TEST_F(AvrEditorTest, SaveAsAsksBeforeReplacingTheFileTheDefaultExtensionNames)
         ASSERT_EQ(editor.openFile("<new>"), 1);
         editor.insertText("neu", 0);
         boxes.clear();
-        answer = c.answer;
+        boxAnswer = c.answer;
         DialogKeys keys;
         // Refused, the dialog stays open until Escape.
         keys.answer("Quellcodedatei speichern unter", {{XK_a, XK_Control_L}}, path("da"), false);
@@ -364,7 +352,7 @@ TEST_F(AvrEditorTest, AFileChangedByAnotherProgramIsOverwrittenOnlyWhenTheUserSa
     ASSERT_EQ(editor.openFile(path("geteilt.s").c_str()), 1);
     editor.insertText("x", 0);
     writeAll(path("geteilt.s"), "ret\nret\n");
-    answer = IDNO;
+    boxAnswer = IDNO;
     EXPECT_EQ(editor.save(0, 0), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Die Datei '" + path("geteilt.s") +
@@ -372,7 +360,7 @@ TEST_F(AvrEditorTest, AFileChangedByAnotherProgramIsOverwrittenOnlyWhenTheUserSa
                             "Soll sie trotzdem überschrieben werden?");
     EXPECT_EQ(readAll(path("geteilt.s")), "ret\nret\n");
     EXPECT_EQ(editor.modified, 1);
-    answer = IDYES;
+    boxAnswer = IDYES;
     EXPECT_EQ(editor.save(0, 0), 1);
     EXPECT_EQ(readAll(path("geteilt.s")), "xnop\n");
 
@@ -476,7 +464,7 @@ TEST_F(AvrEditorTest, EachSkeletonFillsANewDocumentOfItsLanguageWithTheCaretAtTh
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 
     // Into a document that is not empty a whole-file template asks first.
-    answer = IDNO;
+    boxAnswer = IDNO;
     editor.insertTemplate(templates.c_str(), "Grundgerüst_Cm8");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].rfind("Diese Vorlage ist als 'ganze Datei' konzipiert", 0), 0u);
@@ -485,7 +473,7 @@ TEST_F(AvrEditorTest, EachSkeletonFillsANewDocumentOfItsLanguageWithTheCaretAtTh
 TEST_F(AvrEditorTest, ATemplateAddsMissingIncludesAndItsEndTextAsOneUndoStep)
 {
     writeAll(path("main.c"), "#include <avr/io.h>\n\nint main(void)\n{\n}\n");
-    answer = IDNO;
+    boxAnswer = IDNO;
     ASSERT_EQ(editor.openFile(path("main.c").c_str()), 1);
     editor.cursor.setPosition(4, 0);
     editor.insertTemplate(templates.c_str(), "Blinken_c");

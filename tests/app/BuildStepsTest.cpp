@@ -7,24 +7,12 @@
 #include <functional>
 
 #include "MainWndFixture.h"
-#include "timer/STimerEvent.h"
+#include "support/Later.h"
 // Xlib last: its macros clash with the names above
 #include "platform/Gdi.h"
 #include "gui/XInput.h"
 
 namespace {
-
-// Runs an action once, after ms, from the message loop (also inside a tool's wait).
-class Later : public STimerEvent {
-public:
-    Later(int ms, std::function<void()> work) : action(std::move(work)) { startTimer(ms, 0, 0, 1); }
-    void onTimer(int timerId, int, int, int) override
-    {
-        stopTimer(timerId);
-        action();
-    }
-    std::function<void()> action;
-};
 
 class BuildStepsTest : public MainWndFixture {
 protected:
@@ -101,7 +89,7 @@ TEST_F(BuildStepsTest, ACompileErrorBecomesALinkThatTakesTheEditorToItsLine)
             return false;
         },
         10000));
-    ASSERT_TRUE(xinput::screenshot(mainWnd.handle, "output-compile-error"));
+    xinput::screenshot(mainWnd.handle, "output-compile-error");
 
     POINT at = xinput::onScreen(view, left + width / 2, top + height / 2);
     xinput::focusFollowsPointer();
@@ -186,7 +174,7 @@ TEST_F(BuildStepsTest, ARunCancelledThroughTheRunnerFailsItsStepAndNoLaterStepRu
     prepare("blink.s", "blink.s", "ATmega8", "avr4");
     tools.set("linkerExe", "/bin/sleep");
     tools.set("linkerPara", "30");
-    Later cancel(300, [this] { mainWnd.outputWindow.view.cancelRun(); });
+    testsupport::Later cancel(300, [this] { mainWnd.outputWindow.view.cancelRun(); });
     EXPECT_EQ(mainWnd.linkAndConvert(params, tools), 0);
     EXPECT_EQ(paneText().find("konvertiere"), std::string::npos);
     EXPECT_FALSE(pathExists(besideSource(".hex")));

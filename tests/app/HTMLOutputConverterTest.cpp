@@ -8,7 +8,7 @@
 #include "KIV_SYSTEM/TempFolder.h"
 #include "app/HTMLOutputConverter.h"
 #include "platform/MessageBox.h"
-#include "SourceResources.h"
+#include "IdeTest.h"
 #include "support/CommandOutput.h"
 
 namespace {
@@ -25,18 +25,8 @@ SStringList listOf(const char* text)
     return list;
 }
 
-class HTMLOutputConverterTest : public testing::Test {
+class HTMLOutputConverterTest : public IdeTest {
 protected:
-    static void SetUpTestSuite() { useSourceResources(); }
-    void SetUp() override
-    {
-        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
-            boxes.push_back(request.text);
-            return IDOK;
-        });
-    }
-    void TearDown() override { setMessageBoxPresenter(nullptr); }
-
     // The rows of one piece of output, without the table around them.
     std::string rows(const std::string& text)
     {
@@ -48,7 +38,6 @@ protected:
     }
 
     HTMLOutputConverter converter;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(HTMLOutputConverterTest, FindsFileReferencesAsTheirPartsSay)

@@ -17,8 +17,8 @@
 #include "support/PageScript.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
-#include "timer/STimerEvent.h"
-#include "SourceResources.h"
+#include "support/Later.h"
+#include "IdeTest.h"
 // Xlib last: its macros clash with the names above
 #include "platform/Gdi.h"
 #include "gui/XInput.h"
@@ -67,33 +67,11 @@ public:
     std::vector<std::string> texts;
 };
 
-// Runs an action once, after ms, from the message loop (also inside a tool's wait).
-class Later : public STimerEvent {
-public:
-    Later(int ms, std::function<void()> work) : action(std::move(work)) { id = startTimer(ms, 0, 0, 1); }
-    void onTimer(int timerId, int, int, int) override
-    {
-        stopTimer(timerId);
-        action();
-    }
-    int id;
-    std::function<void()> action;
-};
-
-class HTMLOutputPaneTest : public testing::Test {
+class HTMLOutputPaneTest : public IdeTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        useSourceResources();
-    }
-
     void SetUp() override
     {
-        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
-            boxes.push_back(request.text);
-            return IDOK;
-        });
+        IdeTest::SetUp();
         frame.style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
         frame.designedRect.set(0, 0, 720, 420, 0);
         ASSERT_TRUE(frame.create(nullptr));
@@ -112,7 +90,7 @@ protected:
     void TearDown() override
     {
         application.mainWindow = nullptr;
-        setMessageBoxPresenter(nullptr);
+        IdeTest::TearDown();
     }
 
     bool loaded() { return pane.view.waitForLoads(1, 30000); }
@@ -135,7 +113,6 @@ protected:
     Frame frame;
     LinkTarget target;
     HTMLOutputWindow pane;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(HTMLOutputPaneTest, AWriteBeforeTheBlankPageHasLoadedStartsThePageWithTheStylePage)
@@ -167,6 +144,16 @@ TEST_F(HTMLOutputPaneTest, AToolsLinesReachThePageConvertedWithItsUnterminatedLa
 
     EXPECT_EQ(pane.view.runTool("/gibt/es/nicht", "", ""), 0);
     EXPECT_EQ(pane.view.getLastExitCode(), -1) << "no earlier code passes for the failed start";
+}
+
+TEST_F(HTMLOutputPaneTest, AQueuedRunShowsTheCancelButtonAndItsTitle)
+{
+    ASSERT_TRUE(loaded());
+    pane.view.addEntry("Liste <1>", "/bin/true", "", "", 1);
+    pane.view.runNext();
+    ASSERT_TRUE(xinput::pumpUntil([&] { return pane.view.isRunning() == 0; }));
+    EXPECT_TRUE(IsWindowVisible(pane.cancelButton.handle));
+    EXPECT_EQ(bodyText(), "Liste <1>...........\n") << "the title as text";
 }
 
 TEST_F(HTMLOutputPaneTest, ClearingLeavesTheStylePageAndAnchorsCountFromZeroAgain)
@@ -265,7 +252,7 @@ TEST_F(HTMLOutputPaneTest, TheBarKeepsItsPlaceAndItsButtonsCancelAndClose)
     // "X" while a tool runs keeps the pane; the run cancelled through the runner ends it.
     int closeX = pane.closeButton.getWindowRect(0).x + 10;
     int shownDuringRun = -1, layoutsDuringRun = -1;
-    Later click(300, [&] {
+    testsupport::Later click(300, [&] {
         xinput::click(pane.handle, closeX, 10);
         shownDuringRun = pane.shown;
         layoutsDuringRun = frame.layouts;

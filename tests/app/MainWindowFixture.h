@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AppDesktop.h"
-#include "SourceResources.h"
+#include "IdeTest.h"
 #include "support/PageScript.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "app/MainWnd.h"

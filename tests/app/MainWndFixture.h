@@ -18,7 +18,7 @@
 #include "platform/UiThread.h"
 #include "TELBO_BRENNIX_PKG/BrennixConfig.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
-#include "SourceResources.h"
+#include "IdeTest.h"
 #include "support/PageScript.h"
 
 inline std::string str(const SString& s)
@@ -26,20 +26,11 @@ inline std::string str(const SString& s)
     return std::string(s.getBuffer(), static_cast<size_t>(s.getLength()));
 }
 
-class MainWndFixture : public testing::Test {
+class MainWndFixture : public IdeTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        useSourceResources();
-    }
-
     void SetUp() override
     {
-        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
-            boxes.push_back(request.text);
-            return IDOK;
-        });
+        IdeTest::SetUp();
         keptProgramDirectory = applicationBasic.programDirectory;
         applicationBasic.programDirectory = program.path.c_str();
         std::filesystem::create_directory(resources());
@@ -61,7 +52,7 @@ protected:
     {
         application.mainWindow = nullptr;
         applicationBasic.programDirectory = keptProgramDirectory;
-        setMessageBoxPresenter(nullptr);
+        IdeTest::TearDown();
     }
 
     // A programming setting, stored as the settings page stores it: through the workflow's bus.
@@ -109,5 +100,4 @@ protected:
     TempFolder work;
     SString keptProgramDirectory;
     MainWnd mainWnd;
-    std::vector<std::string> boxes;
 };

@@ -22,7 +22,7 @@
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "support/CommandOutput.h"
-#include "SourceResources.h"
+#include "IdeTest.h"
 
 namespace {
 
@@ -93,29 +93,18 @@ public:
     const char* className() const override { return "TemplateFrame"; }
 };
 
-class TemplateBuildTest : public testing::Test {
+class TemplateBuildTest : public IdeTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
-        // The schemas are served from the source tree's resources.
-        useSourceResources();
-    }
-
     void SetUp() override
     {
-        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
-            boxes.push_back(request.text);
-            return IDNO;
-        });
+        IdeTest::SetUp();
+        boxAnswer = IDNO;
         frame.designedRect = SRect(0, 0, 700, 500, 0);
         ASSERT_TRUE(frame.create(nullptr));
         frame.show(SW_SHOW);
         editor.createCtrl(&frame, "", 10, 10, 640, 420, 0);
         ASSERT_TRUE(editor.isCreated());
     }
-
-    void TearDown() override { setMessageBoxPresenter(nullptr); }
 
     // A new file of the language with the processor's skeleton and, unless it is one, the template.
     std::string compose(const Entry& skeleton, const Entry& entry)
@@ -134,7 +123,6 @@ protected:
     TempFolder folder;
     Frame frame;
     AvrEditor editor;
-    std::vector<std::string> boxes;
 };
 
 TEST_F(TemplateBuildTest, EveryTemplateBuildsForEachOfItsProcessorsInItsSkeleton)

@@ -1,6 +1,4 @@
 // Fuzz harness: loads a random output conversion schema and converts random tool output with it.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -10,23 +8,18 @@
 #include "app/HTMLOutputConverter.h"
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
+#include "ScratchFile.h"
 
 namespace {
 
-// One schema file for the whole run, rewritten for each input.
 const std::string& schemaPath()
 {
     static std::string path = [] {
-        char pattern[] = "/tmp/pendrix-fuzz-output-XXXXXX";
-        int fd = mkstemp(pattern);
-        if (fd < 0)
-            std::abort();
-        close(fd);
         // Resources are looked up only once the resources object has started.
         setMessageBoxPresenter([](const MessageBoxRequest&) { return IDOK; });
         resourceArchiveMarker[10] = '0';
         globalResources.init();
-        return std::string(pattern);
+        return makeScratchFile("/tmp/pendrix-fuzz-output-XXXXXX");
     }();
     return path;
 }

@@ -12,6 +12,7 @@
 #include "KIV_COLOREDIT_SYNTAX/SceSyntaxWatcher.h"
 #include "KIV_COLOREDIT_SYNTAX/SceTip.h"
 #include "KIV_SYSTEM/SFileIni.h"
+#include "ScratchFile.h"
 
 namespace {
 
@@ -20,17 +21,9 @@ struct QuietWatcher : SceSyntaxWatcher {
     int updateKeywords() override { return 0; }
 };
 
-// One schema file for the whole run, rewritten for each input.
 const std::string& schemaPath()
 {
-    static std::string path = [] {
-        char pattern[] = "/tmp/pendrix-fuzz-schema-XXXXXX";
-        int fd = mkstemp(pattern);
-        if (fd < 0)
-            std::abort();
-        close(fd);
-        return std::string(pattern);
-    }();
+    static std::string path = makeScratchFile("/tmp/pendrix-fuzz-schema-XXXXXX");
     return path;
 }
 

@@ -9,14 +9,13 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <initializer_list>
 
 #include "platform/MainContext.h"
 #include "platform/Window.h"
+#include "support/Screenshot.h"
 
 namespace xinput {
 
@@ -152,35 +151,14 @@ inline COLORREF pixel(HWND window, int x, int y)
 }
 
 // Writes the window's client area as the screen shows it to NAME.ppm in the folder that
-// PENDRIX_SCREENSHOTS names, when it is set; false when it was set and the file could not be made.
-inline bool screenshot(HWND window, const char* name)
+// PENDRIX_SCREENSHOTS names, when it is set.
+inline void screenshot(HWND window, const char* name)
 {
-    const char* folder = std::getenv("PENDRIX_SCREENSHOTS");
-    if (!folder)
-        return true;
     RECT client{};
     GetClientRect(window, &client);
     POINT origin = onScreen(window, 0, 0);
-    XImage* image = XGetImage(display(), DefaultRootWindow(display()), origin.x, origin.y, unsigned(client.right),
-                              unsigned(client.bottom), AllPlanes, ZPixmap);
-    if (!image)
-        return false;
-    std::string path = std::string(folder) + "/" + name + ".ppm";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    bool written = file != nullptr;
-    if (file) {
-        std::fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
-        for (int y = 0; y < image->height; y++)
-            for (int x = 0; x < image->width; x++) {
-                unsigned long value = XGetPixel(image, x, y);
-                unsigned char rgb[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
-                                        static_cast<unsigned char>(value)};
-                std::fwrite(rgb, 1, 3, file);
-            }
-        std::fclose(file);
-    }
-    XDestroyImage(image);
-    return written;
+    testsupport::screenshot(display(), DefaultRootWindow(display()), origin.x, origin.y, unsigned(client.right),
+                            unsigned(client.bottom), name);
 }
 
 // How many top-level X windows titled title are viewable; with focus set the topmost of them gets

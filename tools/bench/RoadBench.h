@@ -1,52 +1,22 @@
-// Shared steps of the programmer road benchmarks: resources with the MCU database, a random image, timing, avrdude by hand.
+// Shared steps of the programmer road benchmarks: resources with the MCU database, a simulated board, a random image.
 #pragma once
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-
-#include <algorithm>
 #include <cstdio>
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchSteps.h"
 #include "KIV_SYSTEM/SMem.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "gui/SResources.h"
-#include "platform/UiThread.h"
 #include "rig/SimBoard.h"
 
-extern char** environ;
-
 namespace road {
-
-using Clock = std::chrono::steady_clock;
-
-inline double seconds(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-inline double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The user-interface thread and the resources in a fresh folder, with the generated MCU database.
 inline std::string setUp()
 {
-    platform::initUiThread();
-    char pattern[] = "/tmp/pendrix-bench-XXXXXX";
-    std::string folder = mkdtemp(pattern);
-    resourceArchiveMarker[10] = '0';
-    globalResources.setProgramDirectory(folder.c_str());
-    globalResources.init();
-    globalResources.addResourcePath(PENDRIX_GENERATED_RESOURCES);
-    globalResources.resourceIni.open((folder + "/KIV-Resourcen/resource.ini").c_str(), 0, 1);
+    std::string folder = setUpResources(PENDRIX_GENERATED_RESOURCES);
     avrMcuXml.init();
     avrMcuXml.setMcu("ATmega328P");
     return folder;
@@ -80,27 +50,6 @@ inline double lineSeconds(const rig::SimBoard& board, long baud)
     if (at == std::string::npos || std::sscanf(log.c_str() + at, "bytes in %ld out %ld", &in, &out) != 2)
         return -1;
     return double(in + out) * 10 / double(baud);
-}
-
-// A tool as a user starts it, its output into a log file; its exit status.
-inline int byHand(const std::vector<std::string>& args, const std::string& log)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid;
-    int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed)
-        return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace road

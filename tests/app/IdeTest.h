@@ -1,15 +1,19 @@
 // Shared by the IDE's suites: the program's resources served from the source tree (and the
-// suites' fixtures), set up once per process.
+// suites' fixtures), set up once per process, and a fixture that answers and keeps message boxes.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
+#include "platform/UiThread.h"
 
 // The source tree's root, absolute (the compiler may be handed paths relative to the build folder).
 inline const std::string& sourceTree()
@@ -47,3 +51,25 @@ inline const std::string& useSourceResources()
     (void)ready;
     return programFolder.path;
 }
+
+// The user-interface thread and the resources for the suite; every box of a test is kept in
+// boxes and answered with boxAnswer.
+class IdeTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
+        useSourceResources();
+    }
+    void SetUp() override
+    {
+        setMessageBoxPresenter([this](const MessageBoxRequest& request) {
+            boxes.push_back(request.text);
+            return boxAnswer;
+        });
+    }
+    void TearDown() override { setMessageBoxPresenter(nullptr); }
+
+    int boxAnswer = IDOK;
+    std::vector<std::string> boxes;
+};
