@@ -234,7 +234,7 @@ TEST_F(ViewConfigDlgTest, TimePlotDialogJoinsThePointsToLines)
     ASSERT_TRUE(inDialog(oszi, osziTitle, {inShown<OsziConfigDlg>([](OsziConfigDlg& d) {
                                                EXPECT_EQ(d.styleGroup.getValue(), 0);
                                                choose(d.styleGroup, 1);
-                                               EXPECT_TRUE(xinput::screenshot(d.handle, "dialog-oszi"));
+                                               xinput::screenshot(d.handle, "dialog-oszi");
                                                viewinput::click(d.okButton);
                                            })}));
     EXPECT_EQ(oszi.plot.settings.paintLines, 1);

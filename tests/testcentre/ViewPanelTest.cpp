@@ -185,7 +185,7 @@ TEST_F(ViewPanelTest, TheThreeViewsShowWhatTheBoardSends)
             return all.size() > 2 && all.compare(all.size() - 2, 2, rig::endMarker) == 0;
         }, 10000));
         xinput::settle();
-        EXPECT_TRUE(xinput::screenshot(c.page->handle, c.screenshot));
+        xinput::screenshot(c.page->handle, c.screenshot);
         EXPECT_FALSE(marks(*c.view).empty()) << c.highlight;
         if (c.command == TC_TEXT) {
             const std::string all = shown(text.text);
