@@ -19,12 +19,10 @@ void DigitConfigDlg::onInitWindow()
     createLineControls(10, 0, SRect(10, 10, 140, 80, 0), 160, 40, 60,
                        "Geben Sie die Anzahl der in einer Zeile darzustellenden Bytes an.");
     createHeading(formatHeading, "Darstellungstyp", 10, 100);
-    formatGroup.createCtrl(this, "", 10, 110, 210, 70, 1);
-    formatGroup.addButton("HEX (hexadezimal)", 1, "");
-    formatGroup.addButton("DEC (dezimal)", 0, "");
-    formatGroup.addToolTip("Wählen Sie aus, ob die einzelnen Werte Hexadezimal (00..FF) oder dezimal (000...255) "
-                           "angezeigt werden sollen.",
-                           "", 0, 200, 1);
+    createGroup(formatGroup, SRect(10, 110, 210, 70, 0), {{"HEX (hexadezimal)", 1}, {"DEC (dezimal)", 0}},
+                "Wählen Sie aus, ob die einzelnen Werte Hexadezimal (00..FF) oder dezimal (000...255) angezeigt "
+                "werden sollen.",
+                200);
 }
 
 void DigitConfigDlg::onShow()

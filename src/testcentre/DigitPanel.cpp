@@ -12,18 +12,11 @@ const char* DigitPanel::highlightTip() const
 
 void DigitPanel::readSettings(SFileIni& configuration)
 {
-    DisplaySettings& settings = digits.settings;
-    settings.newlineMode = configuration.getValue("DisplayDigit", "newlineMode", 0);
-    settings.maxLineSize = configuration.getValue("DisplayDigit", "maxLineSize", 0);
-    settings.newlineChar = configuration.getValue("DisplayDigit", "newlineChar", 10);
-    settings.hexFormat = configuration.getValue("DisplayDigit", "hexFormat", 1);
+    readLineSettings(configuration, "DisplayDigit");
+    digits.settings.hexFormat = configuration.getValue("DisplayDigit", "hexFormat", 1);
 }
 
 void DigitPanel::runSettingsDialog()
 {
-    DigitConfigDlg dialog;
-    dialog.view = &digits;
-    dialog.title = "Einstellungen der Zahlenanzeige";
-    dialog.create(this);
-    dialog.showModal(0);
+    runDialog<DigitConfigDlg>(digits, "Einstellungen der Zahlenanzeige");
 }

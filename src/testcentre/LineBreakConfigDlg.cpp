@@ -39,13 +39,10 @@ void LineBreakConfigDlg::createLineControls(int x, int y, const SRect& modeRect,
                                              const SString& widthTip)
 {
     createHeading(heading, "Zeilenumbruch", x, y);
-    modeGroup.createCtrl(this, "", modeRect, 1);
-    modeGroup.addButton("Fensterrand", 0, "");
-    modeGroup.addButton("feste Breite", 1, "");
-    modeGroup.addButton("Newline Zeichen", 2, "");
-    modeGroup.addToolTip("Legen Sie Fest, ob der Zeilenumbruch am Fensterrand, nach einer bestmmten Anzahl von "
-                         "Zeichen oder beim Auftreten eines bestimmten Zeichens erfolgen soll.",
-                         "", 0, 200, 1);
+    createGroup(modeGroup, modeRect, {{"Fensterrand", 0}, {"feste Breite", 1}, {"Newline Zeichen", 2}},
+                "Legen Sie Fest, ob der Zeilenumbruch am Fensterrand, nach einer bestmmten Anzahl von Zeichen oder "
+                "beim Auftreten eines bestimmten Zeichens erfolgen soll.",
+                200);
     messageMap.add(new SMessageMapEntry{WM_NOTIFY, modeGroup.getId(), 0, this,
                                         static_cast<void (SWindow::*)()>(&LineBreakConfigDlg::onModeChanged)});
     widthField.createCtrl(this, "", fieldX, widthY, 60, 20, 1);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "gui/SEdit.h"
-#include "gui/SRadioGroup.h"
 #include "testcentre/ViewConfigDlg.h"
 
 class DisplaySettings;

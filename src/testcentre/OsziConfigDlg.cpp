@@ -7,12 +7,10 @@ void OsziConfigDlg::onInitWindow()
 {
     createButtons();
     createHeading(heading, "Darstellung als", 20, 20);
-    styleGroup.createCtrl(this, "", 20, 30, 140, 110, 1);
-    styleGroup.addButton("Punkte", 0, "");
-    styleGroup.addButton("Linien", 1, "");
-    styleGroup.addToolTip("Legen Sie Fest, ob die Darstellung der Werte als einzelne Punkte oder verbundene Linien "
-                          "erfolgen soll.",
-                          "", 0, 0, 1);
+    createGroup(styleGroup, SRect(20, 30, 140, 110, 0), {{"Punkte", 0}, {"Linien", 1}},
+                "Legen Sie Fest, ob die Darstellung der Werte als einzelne Punkte oder verbundene Linien erfolgen "
+                "soll.",
+                0);
 }
 
 void OsziConfigDlg::onShow()

@@ -1,7 +1,6 @@
 // The settings dialog of the time plot: values as single points or joined by lines.
 #pragma once
 
-#include "gui/SRadioGroup.h"
 #include "testcentre/ViewConfigDlg.h"
 
 class DisplayOszi;

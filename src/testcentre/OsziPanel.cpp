@@ -29,9 +29,5 @@ void OsziPanel::readSettings(SFileIni& configuration)
 
 void OsziPanel::runSettingsDialog()
 {
-    OsziConfigDlg dialog;
-    dialog.view = &plot;
-    dialog.title = "Einstellungen des Oszillators";
-    dialog.create(this);
-    dialog.showModal(0);
+    runDialog<OsziConfigDlg>(plot, "Einstellungen des Oszillators");
 }

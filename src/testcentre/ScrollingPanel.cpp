@@ -2,6 +2,7 @@
 #include "testcentre/ScrollingPanel.h"
 
 #include "DATA_DISPLAY/Display.h"
+#include "KIV_SYSTEM/SFileIni.h"
 
 void ScrollingPanel::createMoreControls()
 {
@@ -31,4 +32,12 @@ void ScrollingPanel::onScroll()
 void ScrollingPanel::onClear()
 {
     view.clear();
+}
+
+void ScrollingPanel::readLineSettings(SFileIni& configuration, const char* section)
+{
+    DisplaySettings& settings = view.settings;
+    settings.newlineMode = configuration.getValue(section, "newlineMode", 0);
+    settings.maxLineSize = configuration.getValue(section, "maxLineSize", 0);
+    settings.newlineChar = configuration.getValue(section, "newlineChar", 10);
 }

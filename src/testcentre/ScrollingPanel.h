@@ -20,4 +20,6 @@ protected:
     void createMoreControls() override;
     // The highlight field also takes the width the buttons leave.
     void layout(int width, int height) override;
+    // Newline mode, line width and newline code of the section, or their defaults 0, 0 and 10.
+    void readLineSettings(SFileIni& configuration, const char* section);
 };

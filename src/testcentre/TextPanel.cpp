@@ -2,7 +2,6 @@
 #include "testcentre/TextPanel.h"
 
 #include "KIV_SYSTEM/SDebug.h"
-#include "KIV_SYSTEM/SFileIni.h"
 #include "testcentre/TextConfigDlg.h"
 
 void TextPanel::onInitWindow()
@@ -20,19 +19,12 @@ const char* TextPanel::highlightTip() const
 
 void TextPanel::readSettings(SFileIni& configuration)
 {
-    DisplaySettings& settings = text.settings;
-    settings.newlineMode = configuration.getValue("DisplayText", "newlineMode", 0);
-    settings.maxLineSize = configuration.getValue("DisplayText", "maxLineSize", 0);
-    settings.newlineChar = configuration.getValue("DisplayText", "newlineChar", 10);
+    readLineSettings(configuration, "DisplayText");
 }
 
 void TextPanel::runSettingsDialog()
 {
-    TextConfigDlg dialog;
-    dialog.view = &text;
-    dialog.title = "Einstellungen der Textanzeige";
-    dialog.create(this);
-    dialog.showModal(0);
+    runDialog<TextConfigDlg>(text, "Einstellungen der Textanzeige");
 }
 
 void TextPanel::layout(int width, int height)

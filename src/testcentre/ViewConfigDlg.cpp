@@ -24,6 +24,16 @@ void ViewConfigDlg::createHeading(SStatic& heading, const SString& text, int x, 
     heading.setWindowText(text);
 }
 
+void ViewConfigDlg::createGroup(SRadioGroup& group, const SRect& rect,
+                                std::initializer_list<std::pair<const char*, int>> buttons, const char* tip,
+                                int tipWidth)
+{
+    group.createCtrl(this, "", rect, 1);
+    for (const auto& [caption, value] : buttons)
+        group.addButton(caption, value, "");
+    group.addToolTip(tip, "", 0, tipWidth, 1);
+}
+
 void ViewConfigDlg::store(const char* section, const char* key, int value)
 {
     applicationBasic.openUserConfigFile();

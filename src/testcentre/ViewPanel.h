@@ -40,6 +40,16 @@ protected:
     virtual void layout(int width, int height);
 
     void addHandler(int controlId, int code, void (ViewPanel::*member)());
+    // The view's settings dialog, titled title, run over the page, which stays enabled underneath.
+    template <typename Dialog, typename View>
+    void runDialog(View& shown, const char* dialogTitle)
+    {
+        Dialog dialog;
+        dialog.view = &shown;
+        dialog.title = dialogTitle;
+        dialog.create(this);
+        dialog.showModal(0);
+    }
 
     Display& view;
 };

@@ -14,19 +14,13 @@
 #include "gui/SFrameWindow.h"
 #include "platform/UiThread.h"
 #include "rig/TestCentreBoardCodes.h"
+#include "support/ReceivedBytes.h"
 // Last: Xlib's macros clash with names above.
 #include "support/ViewInput.h"
 
 namespace {
 
-void feed(InputBuffer& buffer, const std::string& bytes)
-{
-    SMem block(1);
-    for (char c : bytes) {
-        block.setAt(0, c);
-        buffer.onData(block, 1, 0, 0);
-    }
-}
+using testsupport::feed;
 
 std::string valuesOf(ValueList& values)
 {

@@ -18,6 +18,7 @@
 #include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "platform/UiThread.h"
 #include "rig/TestCentreBoard.h"
+#include "support/ReceivedBytes.h"
 #include "support/WaitUntil.h"
 
 namespace {
@@ -28,25 +29,8 @@ std::string fileBytes(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// As the splitter hands them over: one block of one byte each.
-void feed(InputBuffer& buffer, const std::string& bytes)
-{
-    SMem block(1);
-    for (char c : bytes) {
-        block.setAt(0, c);
-        buffer.onData(block, 1, 0, 0);
-    }
-}
-
-// Every byte the buffer holds, oldest first.
-std::string held(InputBuffer& buffer)
-{
-    std::string bytes;
-    unsigned char byte;
-    for (int i = buffer.getDroppedCount(); buffer.getByteAt(i, byte) == i; ++i)
-        bytes += static_cast<char>(byte);
-    return bytes;
-}
+using testsupport::feed;
+using testsupport::held;
 
 class InputBufferTest : public testing::Test {
 protected:

@@ -84,6 +84,19 @@ T* shownWindow()
     return nullptr;
 }
 
+// A step that acts on the shown dialog of type Dialog once there is one.
+template <typename Dialog>
+std::function<bool()> inShown(std::function<void(Dialog&)> act)
+{
+    return [act] {
+        Dialog* dialog = shownWindow<Dialog>();
+        if (!dialog)
+            return false;
+        act(*dialog);
+        return true;
+    };
+}
+
 // Ends a dialog that a failed step left open, so that its modal loop cannot hold the test.
 inline void endStrandedDialog(HWND, UINT, UINT_PTR timer, DWORD)
 {

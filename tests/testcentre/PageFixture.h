@@ -21,6 +21,7 @@
 #include "testcentre/DigitPanel.h"
 #include "testcentre/OsziPanel.h"
 #include "testcentre/TextPanel.h"
+#include "support/ReceivedBytes.h"
 // Last: Xlib's macros clash with names above.
 #include "support/ViewInput.h"
 
@@ -109,14 +110,7 @@ protected:
         return viewinput::runDialog([&] { viewinput::click(page.settingsButton); }, title, steps);
     }
 
-    void feed(const std::string& bytes)
-    {
-        SMem block(1);
-        for (char c : bytes) {
-            block.setAt(0, c);
-            buffer.onData(block, 1, 0, 0);
-        }
-    }
+    void feed(const std::string& bytes) { testsupport::feed(buffer, bytes); }
 
     BoxRecorder boxes;
     InputBufferLogged buffer;

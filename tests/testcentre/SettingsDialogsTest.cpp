@@ -23,17 +23,7 @@ std::string selected(SComboBox& list)
     return list.getItemText(list.getCurSel()).getBuffer();
 }
 
-template <typename Dialog>
-std::function<bool()> inShown(std::function<void(Dialog&)> act)
-{
-    return [act] {
-        Dialog* dialog = viewinput::shownWindow<Dialog>();
-        if (!dialog)
-            return false;
-        act(*dialog);
-        return true;
-    };
-}
+using viewinput::inShown;
 
 class SettingsDialogsTest : public PageFixture {
 protected:

@@ -18,17 +18,7 @@ std::string textOf(SWindow& control)
     return control.getWindowText().getBuffer();
 }
 
-template <typename Dialog>
-std::function<bool()> inShown(std::function<void(Dialog&)> act)
-{
-    return [act] {
-        Dialog* dialog = viewinput::shownWindow<Dialog>();
-        if (!dialog)
-            return false;
-        act(*dialog);
-        return true;
-    };
-}
+using viewinput::inShown;
 
 // Clicks the radio button of the value in the group.
 void choose(SRadioGroup& group, int value)
