@@ -78,7 +78,7 @@ void DisplayOszi::onPaint(SDevice* paintDevice)
     dc.line(axis, plotTop, axis, base, -2);
     dc.setTextColor(trace, -1);
     for (int v = 0; v <= 240; v += 20) {
-        char label[8];
+        char label[12];
         std::snprintf(label, sizeof label, "%03d", v);
         dc.textOut(plot.x, base + v * scale + h, label, 3);
         dc.line(axis - cw / 2, base + v * scale, plot.getRight(), base + v * scale, -2);
