@@ -33,7 +33,7 @@ constexpr int ID_BUTTON_SETTINGS = 8010;
 
 // The mode is never stored: every layout derives it from the pages' shown flags and the
 // "Testen" button.
-class MainWnd : public SDialog {
+class MainWnd : public SDialog, public FusePageOwner {
 public:
     enum class Mode { codeWizard, welcome, settings, fuse, test, editor };
 
@@ -55,11 +55,11 @@ public:
 
     // Modes, pages and panes.
     Mode getMode();
-    void layoutPanes();
+    void layoutPanes() override;
     void setToolbarMode(const SString& mode);
     void leaveWelcomePage();
     void showAssistant();
-    void clearOutput();
+    void clearOutput() override;
     // The keyboard focus to the editor, when it is shown.
     void focusEditor();
     // 1 while a burn, a search or a build tool runs: no second job starts, the window stays open.
