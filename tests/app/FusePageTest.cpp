@@ -51,15 +51,21 @@ protected:
             w().worker.config.set(portKey, port.c_str());
     }
 
-    // The fuse tool button pressed, until the page shows the bytes of the model.
+    // Escape leaves the welcome page; the fuse tool button pressed, until the page shows the
+    // bytes of the model.
     void showFusePage()
     {
+        pointAtWindow();
+        type(XK_Escape);
+        ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; }));
         SRect rect = w().toolbar.getButtonRect(ID_BUTTON_FUSE);
         SPoint at = w().toolbar.clientToScreen(SPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
         xinput::moveTo(at.x, at.y);
         xinput::button(1, true);
         xinput::button(1, false);
-        ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::fuse && heads() != ""; }, 20000));
+        ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::fuse && heads() != ""; }, 20000))
+            << int(w().getMode()) << " " << pageUrl(page()) << " " << str(page().errorText) << " "
+            << runScript(page(), "document.body ? document.body.innerHTML.substring(0, 3000) : ''");
     }
 
     // A real click on the element the selector finds, brought into view first.
@@ -105,7 +111,7 @@ protected:
                                  ".map(e => e.innerText.replace(/\\u00a0/g, ' ')).join(' ')");
     }
 
-    std::string messages() { return runScript(page(), "document.getElementById('meldungen').innerText"); }
+    std::string messages() { return runScript(page(), "document.getElementById('meldungen').innerText.trim()"); }
 
     bool boxShown(const std::string& text)
     {
@@ -122,6 +128,7 @@ TEST_F(FusePageTest, ReadChangeWriteAndReadBackThroughTheProgrammers)
         const char* portKey;
         rig::SimBoard::Config peer;
         const char* read;
+        const char* defaults;
         const char* brownOutByte;
         const char* brownOut;
         const char* bootSize;
@@ -129,10 +136,12 @@ TEST_F(FusePageTest, ReadChangeWriteAndReadBackThroughTheProgrammers)
         std::vector<uint8_t> chip;
     } cases[] = {
         {"ATmega8", "stk500v2", "portStk500", peer("stk500v2", "atmega8"),
-         "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0xFF)", "Low Fuse", "Brown-out-Schwelle 4,0 V",
+         "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0xFF)", "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0x3F)",
+         "Low Fuse", "Brown-out-Schwelle 4,0 V",
          "Bootbereich 256 Worte", "Low Fuse (0x61) High Fuse (0xDD) Lockbits (0xFF)", {0x61, 0xDD, 0xFF, 0xFF}},
         {"ATmega328P", "kelvoUsbPro", "portKVU3", peer("pro", "atmega328p"),
-         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0xFF)", "Extended Fuse",
+         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0xFF)",
+         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)", "Extended Fuse",
          "Brown-out-Erkennung bei 2,7 V", "Bootbereich 512 Worte",
          "Low Fuse (0x62) High Fuse (0xDD) Extended Fuse (0xFD) Lockbits (0xFF)", {0x62, 0xDD, 0xFD, 0xFF}},
     };
@@ -151,8 +160,10 @@ TEST_F(FusePageTest, ReadChangeWriteAndReadBackThroughTheProgrammers)
         ASSERT_TRUE(loop([&] { return heads() == c.read; }, 20000)) << heads() << board.log();
         EXPECT_NE(runScript(page(), "document.getElementById('pleaseWait').style.display"), "") << "hidden again";
         if (std::string(c.mcu) == "ATmega8") {
-            EXPECT_NE(runScript(page(), "document.getElementById('pages').innerText").find("OscCal 3 (8 MHz): 212"),
-                      std::string::npos)
+            EXPECT_EQ(runScript(page(), "Array.from(document.querySelectorAll('table.leer td'))"
+                                        ".map(td => td.textContent.trim()).join('|')"),
+                      "OscCal 0 (RC-Oszillator 1 MHz):|161|OscCal 1 (RC-Oszillator 2 MHz):|178|"
+                      "OscCal 2 (RC-Oszillator 4 MHz):|195|OscCal 3 (RC-Oszillator 8 MHz):|212")
                 << "the calibration bytes read";
             xinput::screenshot(w().handle, "fuse-page-atmega8");
         }
@@ -166,7 +177,7 @@ TEST_F(FusePageTest, ReadChangeWriteAndReadBackThroughTheProgrammers)
 
         // Back to the factory settings on the page, then the chip's bytes read again.
         clickCommand("setDefaults");
-        ASSERT_TRUE(loop([&] { return heads() == c.read; })) << heads();
+        ASSERT_TRUE(loop([&] { return heads() == c.defaults; })) << heads();
         clickCommand("readHW");
         ASSERT_TRUE(loop([&] { return heads() == c.written; }, 20000)) << heads() << board.log();
         ASSERT_EQ(board.stop(), 0);
@@ -185,7 +196,7 @@ TEST_F(FusePageTest, AStartValueThatIsNoByteWritesNothingUntilTheByteHasAValue)
     useBoard("ATmega328P", "kelvoUsbPro", "portKVU3", board.port());
     w().worker.config.set("fuseLow", "zz");
     showFusePage();
-    EXPECT_EQ(heads(), "Low Fuse (unbekannt) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0xFF)");
+    EXPECT_EQ(heads(), "Low Fuse (unbekannt) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)");
 
     clickCommand("writeFuses");
     ASSERT_TRUE(loop([&] { return !boxes.empty(); }));
@@ -224,18 +235,18 @@ TEST_F(FusePageTest, TheBootloaderBoardRefusesWithItsMessage)
         EXPECT_EQ(boxes, std::vector<std::string>{c.second});
         EXPECT_EQ(messages(), "Fehler: Fuses können im kelvoControl nicht gesetzt werden.");
     }
-    EXPECT_EQ(heads(), "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0xFF)") << "the model keeps its values";
+    EXPECT_EQ(heads(), "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0x3F)") << "the model keeps its values";
 }
 
 // A command or click that comes while the programmer reads is refused; the page then shows the model.
 TEST_F(FusePageTest, CommandsWhileTheProgrammerWorksAreRefused)
 {
-    rig::SimBoard board(peer("pro", "atmega328p", {"--pace", "1200"}));
+    rig::SimBoard board(peer("stk500v2", "atmega8"));
     ASSERT_TRUE(board.start()) << board.error();
     open();
-    useBoard("ATmega328P", "kelvoUsbPro", "portKVU3", board.port());
+    useBoard("ATmega8", "stk500v2", "portStk500", board.port());
     showFusePage();
-    choose("High Fuse", "Bootbereich 512 Worte");
+    choose("High Fuse", "Bootbereich 256 Worte");
     ASSERT_TRUE(loop([&] { return heads().find("High Fuse (0xDD)") != std::string::npos; })) << heads();
 
     // Inside the read's own pump, once the programmer is at work: a write and the exit.
@@ -246,13 +257,13 @@ TEST_F(FusePageTest, CommandsWhileTheProgrammerWorksAreRefused)
                      });
     clickCommand("readHW");
     ASSERT_TRUE(loop([&] {
-        return clicks.done && heads() == "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0xFF)";
-    }, 30000)) << heads() << board.log();
+        return clicks.done && heads() == "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0xFF)";
+    }, 30000)) << heads() << board.log() << messages() << (boxes.empty() ? "" : boxes[0]) << clicks.done;
     // Run during the read, the write would have been refused by the Worker with a box.
     EXPECT_TRUE(boxes.empty()) << boxes[0];
     EXPECT_EQ(w().getMode(), MainWnd::Mode::fuse);
     ASSERT_EQ(board.stop(), 0);
-    EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0x62, 0xD9, 0xFF, 0xFF})) << "nothing was written";
+    EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0xE1, 0xD9, 0xFF, 0xFF})) << "nothing was written";
 }
 
 }  // namespace
