@@ -2,6 +2,8 @@
 // changing options, writing and reading back; start values that are no byte, the bootloader
 // board's refusal, and commands that come while the programmer works.
 #include "rig/SimBoard.h"
+#include "KIV_EVENT/SEvent.h"
+#include "TELBO_BRENNIX_PKG/BrennixConfig.h"
 #include "timer/STimerEvent.h"
 #include "MainWindowFixture.h"
 
@@ -42,13 +44,27 @@ class FusePageTest : public MainWindowFixture {
 protected:
     FuseNLockBits& page() { return w().fusePage; }
 
-    // The programming settings of the processor, board and port the page works with.
+    // The programming settings of the processor, board and port the page works with, as the
+    // settings page leaves them: without the priority values of the last page or burn.
     void useBoard(const char* mcu, const char* board, const char* portKey, const std::string& port)
     {
         w().worker.config.set("mcu", mcu);
         w().worker.config.set("board", board);
         if (portKey)
             w().worker.config.set(portKey, port.c_str());
+        SEvent clear;
+        clear.eventClass = BrennixConfig::eventClass;
+        clear.code = BrennixConfig::eventClearPriorities;
+        w().worker.sendEvent(&clear);
+    }
+
+    void clickFuseButton()
+    {
+        SRect rect = w().toolbar.getButtonRect(ID_BUTTON_FUSE);
+        SPoint at = w().toolbar.clientToScreen(SPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+        xinput::moveTo(at.x, at.y);
+        xinput::button(1, true);
+        xinput::button(1, false);
     }
 
     // Escape leaves the welcome page; the fuse tool button pressed, until the page shows the
@@ -58,14 +74,9 @@ protected:
         pointAtWindow();
         type(XK_Escape);
         ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; }));
-        SRect rect = w().toolbar.getButtonRect(ID_BUTTON_FUSE);
-        SPoint at = w().toolbar.clientToScreen(SPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
-        xinput::moveTo(at.x, at.y);
-        xinput::button(1, true);
-        xinput::button(1, false);
+        clickFuseButton();
         ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::fuse && heads() != ""; }, 20000))
-            << int(w().getMode()) << " " << pageUrl(page()) << " " << str(page().errorText) << " "
-            << runScript(page(), "document.body ? document.body.innerHTML.substring(0, 3000) : ''");
+            << int(w().getMode()) << " " << str(page().errorText);
     }
 
     // A real click on the element the selector finds, brought into view first.
@@ -221,8 +232,9 @@ TEST_F(FusePageTest, AStartValueThatIsNoByteWritesNothingUntilTheByteHasAValue)
     EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0x62, 0xD9, 0xFF, 0xFF}));
 }
 
-// The bootloader board cannot set fuses: the page says so with the workflow's own line.
-TEST_F(FusePageTest, TheBootloaderBoardRefusesWithItsMessage)
+// The bootloader board cannot set fuses: the page says so with the workflow's own line. A
+// processor the database does not know leaves no byte of the one before.
+TEST_F(FusePageTest, TheBootloaderBoardAndAnUnknownProcessorAreRefused)
 {
     open();
     useBoard("ATmega8", "kelvoControl", nullptr, "");
@@ -236,6 +248,23 @@ TEST_F(FusePageTest, TheBootloaderBoardRefusesWithItsMessage)
         EXPECT_EQ(messages(), "Fehler: Fuses können im kelvoControl nicht gesetzt werden.");
     }
     EXPECT_EQ(heads(), "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0x3F)") << "the model keeps its values";
+
+    // The fuse mode off and on again with a processor the database lacks.
+    useBoard("ATmega9999", "kelvoControl", nullptr, "");
+    clickFuseButton();
+    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; }));
+    clickFuseButton();
+    ASSERT_TRUE(loop([&] {
+        return runScript(page(), "document.querySelector('#BYTETABS p.fehler') ? "
+                                 "document.querySelector('#BYTETABS p.fehler').innerText : ''") ==
+               "Fehler: Für die ausgewählte MCU sind keine Daten vorhanden.";
+    }, 20000));
+    EXPECT_EQ(heads(), "");
+    EXPECT_EQ(page().fuses.fuseList.getCount(), 0);
+    boxes.clear();
+    clickCommand("writeFuses");
+    ASSERT_TRUE(loop([&] { return !boxes.empty(); }));
+    EXPECT_EQ(boxes, std::vector<std::string>{"Es sind keine Änderungen zum Schreiben vorhanden."});
 }
 
 // A command or click that comes while the programmer reads is refused; the page then shows the model.
