@@ -58,15 +58,6 @@ protected:
         w().worker.sendEvent(&clear);
     }
 
-    void clickFuseButton()
-    {
-        SRect rect = w().toolbar.getButtonRect(ID_BUTTON_FUSE);
-        SPoint at = w().toolbar.clientToScreen(SPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
-        xinput::moveTo(at.x, at.y);
-        xinput::button(1, true);
-        xinput::button(1, false);
-    }
-
     // Escape leaves the welcome page; the fuse tool button pressed, until the page shows the
     // bytes of the model.
     void showFusePage()
@@ -74,7 +65,7 @@ protected:
         pointAtWindow();
         type(XK_Escape);
         ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; }));
-        clickFuseButton();
+        clickButton(ID_BUTTON_FUSE);
         ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::fuse && heads() != ""; }, 20000))
             << int(w().getMode()) << " " << str(page().errorText);
     }
@@ -251,9 +242,9 @@ TEST_F(FusePageTest, TheBootloaderBoardAndAnUnknownProcessorAreRefused)
 
     // The fuse mode off and on again with a processor the database lacks.
     useBoard("ATmega9999", "kelvoControl", nullptr, "");
-    clickFuseButton();
+    clickButton(ID_BUTTON_FUSE);
     ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; }));
-    clickFuseButton();
+    clickButton(ID_BUTTON_FUSE);
     ASSERT_TRUE(loop([&] {
         return runScript(page(), "document.querySelector('#BYTETABS p.fehler') ? "
                                  "document.querySelector('#BYTETABS p.fehler').innerText : ''") ==
