@@ -35,14 +35,6 @@ rig::SimBoard::Config stk500v2Programmer()
     return config;
 }
 
-// The pane's text with its non-breaking blanks as blanks.
-std::string plain(std::string text)
-{
-    for (size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at))
-        text.replace(at, 2, " ");
-    return text;
-}
-
 std::string begin(const std::vector<uint8_t>& memory, size_t size)
 {
     return std::string(memory.begin(), memory.begin() + std::min(size, memory.size()));
