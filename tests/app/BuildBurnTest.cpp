@@ -86,6 +86,8 @@ protected:
     {
         xinput::focusFollowsPointer();
         xinput::click(mainWnd.editor.handle, 40, 40);
+        if (!xinput::pumpUntil([&] { return mainWnd.editor.hasFocus() != 0; }, 10000))
+            return false;
         xinput::tap(XK_F5, modifiers);
         return xinput::pumpUntil([&] { return colour() == green || colour() == red; }, 120000);
     }
