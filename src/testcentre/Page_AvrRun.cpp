@@ -53,6 +53,10 @@ SString Page_AvrRun::commFor(const SString& board, const SString& port)
 
 void Page_AvrRun::onShow()
 {
+    // The processor, port and board that the edited source names take priority.
+    SMapStringToString params;
+    owner->readSourceParameters(params);
+    owner->setBurnPriorities(params);
     Options& settings = owner->settingsPage;
     const SString board = settings.getSetting("board");
     const SString port = settings.getSetting("port");

@@ -480,15 +480,18 @@ TEST_F(SToolbarTest, ButtonPicturesShowTheirStatesOnTheBandColour)
     EXPECT_GE(below.height, 34);
     EXPECT_LE(below.width + 16, beside.width);
 
-    // The band's text stands before its tool bar in the band's foreground colour.
+    // The band's text stands before its tool bar in the band's foreground colour, once the rebar has painted.
     SRect banded = large.getWindowRect(0);
     ASSERT_GT(banded.x, 0);
-    bool white = false;
-    for (int y = banded.y; y < banded.getBottom() && !white; ++y) {
-        for (int x = 0; x < banded.x && !white; ++x)
-            white = xinput::pixel(frame.coolbar.handle, x, y) == RGB(255, 255, 255);
-    }
-    EXPECT_TRUE(white);
+    EXPECT_TRUE(xinput::pumpUntil([&] {
+        for (int y = banded.y; y < banded.getBottom(); ++y) {
+            for (int x = 0; x < banded.x; ++x) {
+                if (xinput::pixel(frame.coolbar.handle, x, y) == RGB(255, 255, 255))
+                    return true;
+            }
+        }
+        return false;
+    }));
 }
 
 class SMenubarTest : public SToolbarTest {
