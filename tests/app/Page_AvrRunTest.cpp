@@ -134,7 +134,7 @@ TEST_F(Page_AvrRunTest, F7RunsTheBoardShowsEchoesAndRecordsAndTestenLeavesIt)
     ASSERT_TRUE(programmer.start()) << programmer.error();
     open();
     ASSERT_EQ(w().settingsPage.setSetting("board", "kelvoUsb"), 1);
-    ASSERT_EQ(w().settingsPage.setSetting("port", programmer.port().c_str()), 1);
+    ASSERT_EQ(w().settingsPage.setSetting(w().worker.getPortKey("kelvoUsb"), programmer.port().c_str()), 1);
     // A stored prog gives way to the board's at every show.
     applicationBasic.userConfig.setValue("AvrRun", "prog", "LPT2");
 
