@@ -143,7 +143,10 @@ TEST_F(Page_AvrRunTest, F7RunsTheBoardShowsEchoesAndRecordsAndTestenLeavesIt)
     type(XK_Escape);
     ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; }));
     type(XK_F7);
-    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::test && page().tabs.isCreated(); }));
+    ASSERT_TRUE(loop([&] {
+        return w().getMode() == MainWnd::Mode::test && page().tabs.isCreated() && IsWindowVisible(page().serialBox.handle);
+    }));
+    xinput::settle();
     EXPECT_EQ(str(page().prog), programmer.port()) << "taken from the board at every show";
     EXPECT_EQ(str(page().commLabel.getWindowText()), programmer.port() + ",9600,N,8,1");
     viewinput::click(page().serialBox);
