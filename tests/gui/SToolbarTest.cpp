@@ -161,7 +161,7 @@ protected:
     // A picture of the program's resources in the source tree, copied into the suite's resources.
     static void copyResource(const std::string& name)
     {
-        const std::string source = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/resources/";
+        const std::string source = std::string(PENDRIX_SOURCE_DIR) + "/resources/";
         std::ifstream in(source + name, std::ios::binary);
         std::ofstream(program->path() + "/KIV-Resourcen/" + name, std::ios::binary) << in.rdbuf();
     }
