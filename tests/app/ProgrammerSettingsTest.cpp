@@ -4,7 +4,10 @@
 
 #include "MainWndFixture.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
+// Xlib calls its display type Display, the name of the test page's data views' base class.
+#define Display XlibDisplay
 #include "gui/XInput.h"
+#undef Display
 #include "rig/SimBoard.h"
 
 namespace {

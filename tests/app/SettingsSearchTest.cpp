@@ -8,7 +8,10 @@
 #include "gui/SApplication.h"
 // Xlib last: its macros clash with the names above
 #include "platform/Gdi.h"
+// Xlib calls its display type Display, the name of the test page's data views' base class.
+#define Display XlibDisplay
 #include "gui/XInput.h"
+#undef Display
 
 namespace {
 
@@ -56,6 +59,12 @@ protected:
             30000);
     }
 
+    // The status comes at once, the report with the next ticks.
+    bool reported(const std::string& text)
+    {
+        return xinput::pumpUntil([&] { return report().find(text) != std::string::npos; }, 5000);
+    }
+
     UINT_PTR tick = 0;
 };
 
@@ -80,7 +89,7 @@ TEST_F(SettingsSearchTest, TheSearchFindsTheProgrammerAndItsLinksTakePortAndProc
 
     // Nothing at the field's port: the search offers the programmer's port.
     ASSERT_TRUE(searched("kelvoUsbMini")) << report();
-    EXPECT_NE(report().find("Möglicher Port"), std::string::npos) << report();
+    EXPECT_TRUE(reported("Möglicher Port")) << report();
     click("#output a[href^='kiv:cmd:setPort:']");
     ASSERT_TRUE(xinput::pumpUntil([&] { return run("$('portKVUL').value") == port; }, 10000)) << report();
     EXPECT_EQ(run("$('outputFrame').style.display"), "none");
@@ -88,7 +97,8 @@ TEST_F(SettingsSearchTest, TheSearchFindsTheProgrammerAndItsLinksTakePortAndProc
     // At that port it finds the programmer and the target's processor.
     ASSERT_TRUE(searched("kelvoUsbMini")) << report();
     EXPECT_EQ(run("$('suchstatus').innerText"), "Suche beendet.");
-    EXPECT_NE(report().find("Firmware-Version: 2.05"), std::string::npos) << report();
+    EXPECT_TRUE(reported("Firmware-Version: 2.05")) << report();
+    EXPECT_TRUE(reported("Controller: ATmega328P")) << report();
     xinput::settle();
     xinput::screenshot(mainWnd.handle, "settings-search");
     click("#output a[href='kiv:cmd:setMcu:ATmega328P']");
