@@ -126,9 +126,9 @@ public:
     int linkAndConvert(SMapStringToString& params, SMapStringToString& tools);
     // The build parameter map from the settings and the source's directives, with a notice in
     // the output pane for each directive taken or ignored; 0 when no processor is known.
-    int readSourceParameters(SMapStringToString& params);
+    int readSourceParameters(SMapStringToString& params) override;
     // The map's processor, port and board as the settings' priority values; always 1.
-    int setBurnPriorities(SMapStringToString& params);
+    int setBurnPriorities(SMapStringToString& params) override;
     // The files this build made, the directives' fuse values and the priorities into the
     // programming settings, then the burn; 1 when it succeeded. The burn's checks end off.
     int buildBurn(SMapStringToString& params, SMapStringToString& tools);
