@@ -26,5 +26,5 @@ function(pendrix_test_suite folder)
   target_compile_definitions(${target} PRIVATE
     PENDRIX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/${folder}/fixtures")
   target_link_libraries(${target} PRIVATE ${folder} pendrix_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${folder} COMMAND ${target})
+  add_test(NAME ${folder} COMMAND ${target} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()
