@@ -15,10 +15,10 @@
 
 #include "KIV_CONSOLE/SConsolenAgent.h"
 #include "KIV_SYSTEM/SSystem.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
 #include "platform/WindowRecord.h"
+#include "support/TempFolder.h"
 #include "timer/STimer.h"
 
 namespace {

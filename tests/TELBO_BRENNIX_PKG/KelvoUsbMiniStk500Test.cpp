@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "ProgrammerRig.h"
-#include "device/RunTool.h"
+#include "support/RunTool.h"
+#include "support/TempFolder.h"
 
 namespace {
 

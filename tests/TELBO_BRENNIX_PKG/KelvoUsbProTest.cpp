@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "ProgrammerRig.h"
-#include "device/PtyPeer.h"
+#include "support/PtyPeer.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "TELBO_BRENNIX_PKG/OutputManager.h"
 #include "TELBO_BRENNIX_PKG/Programmer.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "rig/SimBoard.h"
+#include "support/McuDatabaseFolder.h"
 
 inline std::string randomImage(size_t size, unsigned seed)
 {
@@ -40,7 +40,7 @@ inline std::string bytesOf(const SMem& mem)
 inline rig::SimBoard::Config peerConfig(const std::string& protocol, std::vector<std::string> extra = {})
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--protocol", protocol, "--chip", "atmega328p", "--channel"};
+    config.peer = {rig::SimBoard::programmerPeer(), "--protocol", protocol, "--chip", "atmega328p", "--channel"};
     config.peer.insert(config.peer.end(), extra.begin(), extra.end());
     return config;
 }

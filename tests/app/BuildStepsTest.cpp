@@ -10,7 +10,7 @@
 #include "support/Later.h"
 // Xlib last: its macros clash with the names above
 #include "platform/Gdi.h"
-#include "gui/XInput.h"
+#include "support/XInput.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include "AppDesktop.h"
 #include "IdeTest.h"
-#include "support/PageScript.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "app/MainWnd.h"
 #include "gui/SApplication.h"
@@ -19,8 +18,9 @@
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "support/MainLoop.h"
+#include "support/PageScript.h"
 // Last: Xlib's macros clash with the names above.
-#include "gui/DialogKeys.h"
+#include "support/DialogKeys.h"
 
 namespace mainwndtest {
 

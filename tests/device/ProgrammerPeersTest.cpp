@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "KIV_SYSTEM/TempFolder.h"
-#include "device/RunTool.h"
+#include "support/RunTool.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ rig::SimBoard::Config avr109Board()
 rig::SimBoard::Config avr910Peer(std::vector<std::string> options = {})
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer()};
+    config.peer = {rig::SimBoard::programmerPeer()};
     config.peer.insert(config.peer.end(), options.begin(), options.end());
     return config;
 }

@@ -5,8 +5,8 @@
 
 #include <random>
 
-#include "KIV_SYSTEM/TempFolder.h"
-#include "device/RunTool.h"
+#include "support/RunTool.h"
+#include "support/TempFolder.h"
 
 namespace {
 

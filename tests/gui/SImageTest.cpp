@@ -3,9 +3,7 @@
 
 #include <string>
 
-#include "KIV_UTIL/BoxRecorder.h"
 #include "KIV_UTIL/SError.h"
-#include "ResourceFolder.h"
 #include "gui/GuiFixture.h"
 #include "gui/SImage.h"
 #include "gui/SImageList.h"
@@ -13,6 +11,8 @@
 #include "platform/ImageList.h"
 #include "platform/UiThread.h"
 #include "platform/Window.h"
+#include "support/BoxRecorder.h"
+#include "support/ResourceFolder.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "gui/GuiFixture.h"
 #include "gui/SSound.h"
 #include "platform/MessageBox.h"
-#include "platform/WaveFixture.h"
 #include "platform/WavePlayer.h"
+#include "support/WaveFixture.h"
 
 namespace {
 

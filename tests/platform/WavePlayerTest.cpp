@@ -7,8 +7,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/WaveFixture.h"
 #include "platform/WavePlayer.h"
+#include "support/WaveFixture.h"
 
 namespace {
 
