@@ -276,7 +276,7 @@ TEST_F(WorkerRoadsTest, TheFusePageReadsAndWritesOnEveryTypeButTheBootloaderBoar
 TEST_F(WorkerRoadsTest, FaultsFailTheJobWithAGermanLineAndGiveThePortBack)
 {
     writeBytes(folder / "large.bin", std::string(40000, '\x11'));
-    writeBytes(folder / "long.bin", randomImage(30000, 3));
+    writeBytes(folder / "long.bin", randomBytes(30000, 3));
     const struct {
         const char* name;
         Road road;
