@@ -24,14 +24,16 @@ public:
     bool get_parentWindow(SDispatch* window) { return getObject("defaultView", window); }
 
     const char* className() const override { return "SHTMLDocument2Impl"; }
+    DomMembers members() const override;
 };
 
 class SHTMLDocument2Impl2 : public SHTMLDocument2Impl {
 public:
     bool elementFromPoint(long x, long y, SDispatch* element);
-    bool toString(SString& text);
+    bool toString(SString& text) { return invokeText("toString", text); }
 
     const char* className() const override { return "SHTMLDocument2Impl2"; }
+    DomMembers members() const override;
 };
 
 class SHtmlDocument2 : public SHTMLDocument2Impl2 {

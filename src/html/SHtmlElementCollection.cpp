@@ -1,13 +1,18 @@
 // Elements of a list by position, id or tag.
 #include "html/SHtmlElementCollection.h"
 
-bool SHTMLElementCollectionImpl::toString(SString& text)
+namespace {
+
+constexpr DomMember collectionMembers[] = {
+    "toString", {"put_length", oldEngineOnly}, "get_length", {"get__newEnum", oldEngineOnly}, {"item", "@item"},
+    {"tags", "@tags"},
+};
+
+}  // namespace
+
+DomMembers SHTMLElementCollectionImpl::members() const
 {
-    if (!isValid())
-        return false;
-    text = "[object HTMLCollection]";
-    lastResult = S_OK;
-    return true;
+    return collectionMembers;
 }
 
 bool SHTMLElementCollectionImpl::item(const SVariant& name, const SVariant& index, SDispatch* element)

@@ -16,6 +16,7 @@ public:
     bool put_borderColor(const SString& colour) { return putText("borderColor", colour); }
 
     const char* className() const override { return "SHTMLStyleImpl"; }
+    DomMembers members() const override;
 };
 
 class SHTMLStyleImpl2 : public SHTMLStyleImpl {
@@ -32,9 +33,10 @@ public:
     bool get_position(SString& position) { return getText("position", position); }
     bool put_cssText(const SString& text) { return putText("cssText", text); }
     bool get_cssText(SString& text) { return getText("cssText", text); }
-    bool toString(SString& text) { return getText("cssText", text); }
+    bool toString(SString& text) { return invokeText("toString", text); }
 
     const char* className() const override { return "SHTMLStyleImpl2"; }
+    DomMembers members() const override;
 };
 
 class SHtmlStyle : public SHTMLStyleImpl2 {
