@@ -49,7 +49,7 @@ TEST(CodeWizardFormFields, EveryInputAndSelectGetsTheClickHookAndItsStateAttribu
 // Menu windows on the screen: a select element's open list is one.
 int menuWindows()
 {
-    Display* display = xinput::display();
+    XlibDisplay* display = xinput::display();
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
