@@ -134,6 +134,16 @@ protected:
         xinput::moveTo(strip.x + strip.width - 5, strip.y + 5);
     }
 
+    // Clicks a tool button as a user would.
+    void clickButton(int id)
+    {
+        SRect rect = w().toolbar.getButtonRect(id);
+        SPoint at = w().toolbar.clientToScreen(SPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+        xinput::moveTo(at.x, at.y);
+        xinput::button(1, true);
+        xinput::button(1, false);
+    }
+
     // A loaded page's address.
     std::string pageUrl(SIEControl& page) { return runScript(page, "document.URL"); }
 
