@@ -167,6 +167,7 @@ TEST_F(FusePageTest, ReadChangeWriteAndReadBackThroughTheProgrammers)
                       "OscCal 0 (RC-Oszillator 1 MHz):|161|OscCal 1 (RC-Oszillator 2 MHz):|178|"
                       "OscCal 2 (RC-Oszillator 4 MHz):|195|OscCal 3 (RC-Oszillator 8 MHz):|212")
                 << "the calibration bytes read";
+            xinput::settle();
             xinput::screenshot(w().handle, "fuse-page-atmega8");
         }
 
@@ -239,6 +240,8 @@ TEST_F(FusePageTest, TheBootloaderBoardAndAnUnknownProcessorAreRefused)
         EXPECT_EQ(messages(), "Fehler: Fuses können im kelvoControl nicht gesetzt werden.");
     }
     EXPECT_EQ(heads(), "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0x3F)") << "the model keeps its values";
+    xinput::settle();
+    xinput::screenshot(w().handle, "fuse-page-refused");
 
     // The fuse mode off and on again with a processor the database lacks.
     useBoard("ATmega9999", "kelvoControl", nullptr, "");
@@ -252,6 +255,8 @@ TEST_F(FusePageTest, TheBootloaderBoardAndAnUnknownProcessorAreRefused)
     }, 20000));
     EXPECT_EQ(heads(), "");
     EXPECT_EQ(page().fuses.fuseList.getCount(), 0);
+    xinput::settle();
+    xinput::screenshot(w().handle, "fuse-page-unknown-processor");
     boxes.clear();
     clickCommand("writeFuses");
     ASSERT_TRUE(loop([&] { return !boxes.empty(); }));
