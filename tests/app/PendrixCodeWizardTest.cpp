@@ -82,6 +82,15 @@ protected:
 
     std::string wizard(const std::string& code) { return runScript(w().codeWizard, code); }
 
+    // The new-file page, loaded anew.
+    void newFilePage()
+    {
+        int loads = w().welcomePage.getFinishedLoads();
+        w().onButtonNew();
+        waitForLoad(w().welcomePage, loads);
+        ASSERT_NE(pageUrl(w().welcomePage).find("datei_neu.htm"), std::string::npos);
+    }
+
     // The welcome page's link of the language, clicked: the wizard loads over the new file.
     void start(const char* language)
     {
@@ -164,8 +173,7 @@ TEST_F(CodeWizardTest, OptionsChosenByClicksGiveSourceThatBuildsForEachProcessor
              Case{"assembler", "ATmega2560", all, {{"#t1teiler", "8"}}, {".org URXC0addr", "        sts     DDRL, r16", ".org OVF1addr"}},
          }) {
         std::string where = std::string(c.language) + " " + c.mcu;
-        w().onButtonNew();
-        ASSERT_TRUE(loop([&] { return pageUrl(w().welcomePage).find("datei_neu.htm") != std::string::npos; }, 20000));
+        newFilePage();
         start(c.language);
         // Before a processor is chosen there is nothing to take over.
         EXPECT_EQ(wizard("getComputedStyle(document.getElementById('senden')).display"), "none") << where;
@@ -200,8 +208,7 @@ TEST_F(CodeWizardTest, OptionsChosenByClicksGiveSourceThatBuildsForEachProcessor
 TEST_F(CodeWizardTest, TheAuthorTypedIsKeptForTheNextStart)
 {
     open();
-    w().onButtonNew();
-    ASSERT_TRUE(loop([&] { return pageUrl(w().welcomePage).find("datei_neu.htm") != std::string::npos; }, 20000));
+    newFilePage();
     start("c");
     chooseProcessor("ATmega328P");
     click("#pautor");
@@ -214,8 +221,7 @@ TEST_F(CodeWizardTest, TheAuthorTypedIsKeptForTheNextStart)
     EXPECT_EQ(str(applicationBasic.userConfig.getValue("CodeWizard", "autor", "")), "ada");
 
     // The next start, and a processor chosen again, offer it.
-    w().onButtonNew();
-    ASSERT_TRUE(loop([&] { return pageUrl(w().welcomePage).find("datei_neu.htm") != std::string::npos; }, 20000));
+    newFilePage();
     start("assembler");
     EXPECT_EQ(wizard("document.getElementById('pautor').value"), "ada");
     chooseProcessor("ATmega8");
@@ -226,8 +232,7 @@ TEST_F(CodeWizardTest, TheAuthorTypedIsKeptForTheNextStart)
 TEST_F(CodeWizardTest, SendenNeverReplacesAFileOpenedMeanwhile)
 {
     open();
-    w().onButtonNew();
-    ASSERT_TRUE(loop([&] { return pageUrl(w().welcomePage).find("datei_neu.htm") != std::string::npos; }, 20000));
+    newFilePage();
     start("c");
     chooseProcessor("ATmega328P");
     // Another file is opened and changed while the wizard is shown.
@@ -259,8 +264,7 @@ TEST_F(CodeWizardTest, SendenNeverReplacesAFileOpenedMeanwhile)
 TEST_F(CodeWizardTest, LinksOtherThanItsCommandsAreShownOrFollowed)
 {
     open();
-    w().onButtonNew();
-    ASSERT_TRUE(loop([&] { return pageUrl(w().welcomePage).find("datei_neu.htm") != std::string::npos; }, 20000));
+    newFilePage();
     start("c");
     // Only "kiv:exit" itself leaves; what continues it is shown in a box, as any other "kiv:" link.
     for (const char* link : {"kiv:exit2", "kiv:tuwas"}) {
