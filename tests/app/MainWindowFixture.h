@@ -19,8 +19,11 @@
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "support/MainLoop.h"
-// Last: Xlib's macros clash with the names above.
+// Last: Xlib's macros clash with the names above, and Xlib calls its display type Display, the
+// name of the test page's data views' base class.
+#define Display XlibDisplay
 #include "gui/DialogKeys.h"
+#undef Display
 
 namespace mainwndtest {
 
@@ -129,6 +132,16 @@ protected:
     {
         SRect strip = w().iconStrip.getWindowRect(1);
         xinput::moveTo(strip.x + strip.width - 5, strip.y + 5);
+    }
+
+    // Clicks a tool button as a user would.
+    void clickButton(int id)
+    {
+        SRect rect = w().toolbar.getButtonRect(id);
+        SPoint at = w().toolbar.clientToScreen(SPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+        xinput::moveTo(at.x, at.y);
+        xinput::button(1, true);
+        xinput::button(1, false);
     }
 
     // A loaded page's address.

@@ -21,16 +21,6 @@ protected:
         writeAll(asmPath, asmSource);
     }
 
-    // Clicks a tool button as a user would.
-    void clickButton(int id)
-    {
-        SRect rect = w().toolbar.getButtonRect(id);
-        SPoint at = w().toolbar.clientToScreen(SPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
-        xinput::moveTo(at.x, at.y);
-        xinput::button(1, true);
-        xinput::button(1, false);
-    }
-
     void clickAt(SPoint at)
     {
         ASSERT_GE(at.x, 0) << "no such element";
