@@ -337,10 +337,12 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
         return FALSE;
     Tracking state;
     state.owner = IsWindow(owner) ? owner : nullptr;
-    // The point is on the screen: placed against the root window, the menu opens there wherever a
-    // window manager has put the owner meanwhile.
-    GdkWindow* anchor = gdk_screen_get_root_window(gdk_screen_get_default());
-    GdkRectangle point{x, y, 1, 1};
+    GdkWindow* anchor = state.owner && gtk_widget_get_realized(state.owner->top)
+                            ? gtk_widget_get_window(state.owner->top)
+                            : gdk_screen_get_root_window(gdk_screen_get_default());
+    gint originX = 0, originY = 0;
+    gdk_window_get_origin(anchor, &originX, &originY);
+    GdkRectangle point{x - originX, y - originY, 1, 1};
     GdkGravity corner = (flags & TPM_BOTTOMALIGN) ? ((flags & TPM_RIGHTALIGN) ? GDK_GRAVITY_SOUTH_EAST
                                                      : (flags & TPM_CENTERALIGN) ? GDK_GRAVITY_SOUTH
                                                                                  : GDK_GRAVITY_SOUTH_WEST)
