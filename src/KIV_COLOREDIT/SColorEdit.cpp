@@ -123,7 +123,8 @@ LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             onSearchRequest();
             return 0;
         case WM_GETTEXTLENGTH:
-            return document.lines.getTextLength();
+            // Bytes, as WM_GETTEXT copies them: a character may take several.
+            return document.lines.join("\r\n").getLength();
         case WM_COPY:
             copy();
             return 0;

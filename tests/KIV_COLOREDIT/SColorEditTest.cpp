@@ -201,6 +201,14 @@ TEST_F(SColorEditTest, InsertedTextBreaksLinesAtEveryLineEnd)
     }
 }
 
+TEST_F(SColorEditTest, TheWindowTextIsWholeWhateverItsCharacters)
+{
+    for (const char* whole : {"für\r\nÜberlauf\r\n}", "ab\r\n", "", "€"}) {
+        editor.setWindowText(whole);
+        EXPECT_EQ(str(editor.getWindowText()), whole);
+    }
+}
+
 TEST_F(SColorEditTest, KeysAndTheMouseSelectAndTheClipboardCarriesTheText)
 {
     editor.setText("alpha beta\ngamma");
