@@ -202,7 +202,8 @@ void SColorEdit::updateMetrics(int force)
         device.setZoom(1.0f);
         device.setFont(document.fontName, document.fontSize, -2, -2, document.fontWeight);
         SSize measured = device.getMaxCharSize();
-        document.charSize.set(measured.width, measured.height);
+        textRise = device.getInkAboveCell("ÀÁÂÃÄÅÈÉÊËÌÍÎÏÑÒÓÔÕÖÙÚÛÜÝ");
+        document.charSize.set(measured.width, measured.height + textRise);
         firstMeasure = 0;
         publishMapping();
     }
