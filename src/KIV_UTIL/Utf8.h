@@ -5,6 +5,9 @@
 
 namespace utf8 {
 
+// A byte inside a character (10xxxxxx), not at its start.
+inline bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
 // Decodes the character at text (at most available bytes) into *codePoint and returns the
 // bytes it takes (1..4). A malformed sequence takes one byte and gives U+FFFD.
 int decode(const char* text, int available, unsigned int* codePoint);
@@ -16,6 +19,10 @@ int encode(unsigned int codePoint, char* out);
 inline bool isValid(const char* text, int length)
 {
     for (int pos = 0; pos < length;) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         unsigned int codePoint;
         int taken = decode(text + pos, length - pos, &codePoint);
         if (codePoint == 0xFFFD && taken == 1)

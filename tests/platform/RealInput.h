@@ -6,11 +6,16 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <functional>
 #include <initializer_list>
 
-#include "platform/MainContext.h"
 #include "platform/WindowInternal.h"
+#include "support/WaitUntil.h"
+
+extern char** environ;
 
 namespace realinput {
 
@@ -27,17 +32,16 @@ inline void settle()
         g_main_context_iteration(nullptr, FALSE);
 }
 
-// Iterates the GLib context (no window messages) until done() holds or the time runs out.
+// Iterates the GLib context (no window messages) until done() holds or the time runs out; the X
+// server has handled what was sent before each look.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
 {
-    gint64 end = g_get_monotonic_time() + gint64(timeoutMs) * 1000;
-    while (!done()) {
-        if (g_get_monotonic_time() > end)
-            return false;
-        XSync(display(), False);
-        platform::waitForEvents(20);
-    }
-    return true;
+    return testsupport::waitUntil(
+        [&] {
+            XSync(display(), False);
+            return done();
+        },
+        timeoutMs);
 }
 
 inline void key(KeySym sym, bool press)
@@ -74,6 +78,17 @@ inline void click(unsigned number, int x, int y)
     moveTo(x, y);
     button(number, true);
     button(number, false);
+}
+
+// Gives the X display the US keyboard layout, whose shifted digits and brackets a test types; the
+// display's own layout (a German one, say) would put other characters on those keys.
+inline bool useUsLayout()
+{
+    char* argv[] = {const_cast<char*>("setxkbmap"), const_cast<char*>("-layout"), const_cast<char*>("us"), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    return posix_spawnp(&pid, "setxkbmap", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
+           WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A shown top-level window that has the X keyboard focus, so that XTest keys reach it.
