@@ -24,7 +24,8 @@ function(pendrix_test_suite folder)
   target_compile_options(${target} PRIVATE ${PENDRIX_WARNINGS})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
-    PENDRIX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/${folder}/fixtures")
+    PENDRIX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/${folder}/fixtures"
+    PENDRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE ${folder} pendrix_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   add_test(NAME ${folder} COMMAND ${target})
 endfunction()

@@ -44,7 +44,7 @@ void SColorEdit::initParts()
     document.undoList.editor = this;
     document.undoList.document = &document;
     document.undoList.cursor = &cursor;
-    document.syntaxThread.setParts(&document.lines, this);
+    document.syntaxThread.setParts(&document.lines, &colouringWatcher);
     document.arrow.editor = this;
     document.arrow.document = &document;
     style |= WS_HSCROLL | WS_VSCROLL;
@@ -400,8 +400,8 @@ void SColorEdit::invalidateLines(int first, int count, int recolour)
     int lineHeight = mappedLineHeight.load();
     if (!handle || !lineHeight)
         return;
-    SPoint top = logicalToDevice(SPoint(0, -lineHeight * first));
-    SPoint bottom = logicalToDevice(SPoint(mappedTextWidth.load() * mappedCharWidth.load(), -lineHeight * (first + count)));
+    SPoint top = SColorEdit::logicalToDevice(SPoint(0, -lineHeight * first));
+    SPoint bottom = SColorEdit::logicalToDevice(SPoint(mappedTextWidth.load() * mappedCharWidth.load(), -lineHeight * (first + count)));
     // One pixel more on each side covers the device's own rounding.
     RECT band{0, top.y - 1, std::max(bottom.x, mappedClientWidth.load()), bottom.y + 1};
     InvalidateRect(handle, &band, TRUE);

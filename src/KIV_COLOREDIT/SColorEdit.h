@@ -17,9 +17,10 @@ class ScePrintDok;
 // getUnitSize) with y upwards: row r is the band from
 // y = -r * lineHeight down by one lineHeight, x = 0 is the gutter's left edge. The scroll
 // positions are logical units and become the device's offset. The colouring thread calls
-// invalidateLines; that path reads only the atomics below and InvalidateRect, which is safe
-// from any thread.
-class SColorEdit : public SControlPositioned, public SceEditorView, public SceSyntaxWatcher {
+// invalidateLines through its own watcher object, never through the editor's virtual table, which
+// a derived class's destructor rewrites while the thread may still run; that path reads only the
+// atomics below and InvalidateRect, which is safe from any thread.
+class SColorEdit : public SControlPositioned, public SceEditorView {
 public:
     SColorEdit();
     ~SColorEdit() override;
@@ -117,7 +118,7 @@ public:
     void setMouseCursor(int cursorId) override;
     int messageBox(const SString& text, const SString& caption, int type) override;
     void pumpMessages(int milliseconds) override;
-    int updateKeywords() override;
+    int updateKeywords();
 
     int modified = 0;
     int textColor = 0x000000;
@@ -133,6 +134,20 @@ public:
     SSearchDialog searchDialog;
 
 private:
+    // What the colouring thread calls back.
+    class ColouringWatcher final : public SceSyntaxWatcher {
+    public:
+        explicit ColouringWatcher(SColorEdit& editor) : editor(editor) {}
+        void invalidateLines(int first, int count, int recolour) override
+        {
+            editor.SColorEdit::invalidateLines(first, count, recolour);
+        }
+        int updateKeywords() override { return editor.updateKeywords(); }
+
+    private:
+        SColorEdit& editor;
+    };
+
     // The Delete and Backspace keys without a selection.
     void deleteKey();
     void backspaceKey();
@@ -177,4 +192,5 @@ private:
     SString tipText;
     // Set while the tooltip is given its new text.
     int askingTip = 0;
+    ColouringWatcher colouringWatcher{*this};
 };

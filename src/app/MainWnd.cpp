@@ -246,7 +246,7 @@ void MainWnd::clearOutput()
 int MainWnd::isBusy()
 {
     int tool = outputWindow.view.getState();
-    return worker.isBusy() || outputWindow.view.isRunning() || tool == 1 || tool == 2;
+    return building || worker.isBusy() || outputWindow.view.isRunning() || tool == 1 || tool == 2;
 }
 
 SString MainWnd::outputTextToHtml(const SString& text)

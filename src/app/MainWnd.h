@@ -124,6 +124,14 @@ public:
     int compileSource(SMapStringToString& params, SMapStringToString& tools);
     // The link step and the ELF-to-HEX conversion (and an EEPROM conversion a tool map names).
     int linkAndConvert(SMapStringToString& params, SMapStringToString& tools);
+    // The build parameter map from the settings and the source's directives, with a notice in
+    // the output pane for each directive taken or ignored; 0 when no processor is known.
+    int readSourceParameters(SMapStringToString& params);
+    // The map's processor, port and board as the settings' priority values; always 1.
+    int setBurnPriorities(SMapStringToString& params);
+    // The files this build made, the directives' fuse values and the priorities into the
+    // programming settings, then the burn; 1 when it succeeded. The burn's checks end off.
+    int buildBurn(SMapStringToString& params, SMapStringToString& tools);
     // The GNU assembler's ".equ" definitions of the processor from the MCU database, written to path.
     void createHeaderFile(const SString& path, const SString& mcu);
     // The edited text's first 1000 characters behind a line feed: where directives are looked for.
@@ -151,6 +159,8 @@ public:
     FuseNLockBits fusePage;
     int fuseButtonId = ID_BUTTON_FUSE;
     int settingsButtonId = ID_BUTTON_SETTINGS;
+    // 1 from the save of a build-and-burn request to its coloured end.
+    int building = 0;
 
 private:
     // A menu entry or tool button and its handler.

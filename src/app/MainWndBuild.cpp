@@ -33,12 +33,6 @@ SString inFolder(const SString& folder, const SString& file)
 
 }  // namespace
 
-// The build-and-burn road and the board connection's settings are not part of this window yet:
-// the command and the message reach these handlers, which do nothing so far.
-void MainWnd::onBuildBurn() {}
-
-void MainWnd::applyProgrammerSettings() {}
-
 int MainWnd::compileSource(SMapStringToString& params, SMapStringToString& tools)
 {
     if (tools.get("sprache") == "s" && tools.get("dialekt") == "gnu")

@@ -129,6 +129,11 @@ int MainWnd::onKeyDown(int character, int, int virtualKey, int)
         return 1;
     }
     if (virtualKey == VK_F5 && !shift) {
+        // A second request must not touch the running one's test switch.
+        if (isBusy()) {
+            onBuildBurn();
+            return 1;
+        }
         toolbar.checkButton(testButtonId, 0);
         if (!control)
             outputWindow.switchToTest = 1;

@@ -21,8 +21,7 @@ int KelvoUSB::sendAtRates(SComPort& port, const SString& command, std::initializ
         return 0;
     const SMem bytes = frame(command);
     int acknowledged = 0;
-    // Applying settings and restoring them costs the port's settling pauses: a device that
-    // answers at the rate the port already has is reached without them.
+    // A device that answers at the rate the port already has is reached without changing it.
     bool changed = false;
     for (int baud : rates) {
         if (baud != port.settings.baudRate) {

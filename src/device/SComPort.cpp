@@ -138,14 +138,6 @@ void SComPort::waitFor(const std::function<bool()>& ready, Clock::time_point dea
     }
 }
 
-void SComPort::pause(int ms)
-{
-    if (platform::isUiThread())
-        platform::pumpMessagesUntil([] { return false; }, ms);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
 void SComPort::close(int keepLineSettings)
 {
     if (!line.isOpen())
@@ -169,9 +161,6 @@ void SComPort::close(int keepLineSettings)
     line.close(keepLineSettings != 0);
     stopping = false;
     receiveBuffer.clear();
-    if (!keepLineSettings)
-        pause(60);
-    pause(100);
 }
 
 int SComPort::configure(const SString& settingsText)
@@ -195,7 +184,7 @@ int SComPort::_setState()
                     SString("³³notConfig³³konnte nicht konfiguriert werden.") + "(" + reason + ")";
         return 0;
     }
-    pause(60);
+    // The line takes its settings before the call returns: no settling pause is needed.
     return 1;
 }
 

@@ -79,7 +79,6 @@ private:
     // Waits until ready() holds, the port is closed, or the deadline passes; on the
     // user-interface thread while dispatching messages.
     void waitFor(const std::function<bool()>& ready, std::chrono::steady_clock::time_point deadline);
-    void pause(int ms);
     int readCount(SMem& data, int timeoutMs, int count, int& taken);
     int readTerminated(SMem& data, int timeoutMs, const SString& terminator, int& taken);
     static void toText(const SMem& data, int taken, SString& text);

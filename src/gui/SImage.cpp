@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "KIV_SYSTEM/SDebug.h"
 #include "KIV_UTIL/SError.h"
 #include "gui/SResources.h"
 #include "platform/ImageList.h"
@@ -36,6 +37,7 @@ unsigned char SImage::load(const SString& name, int x, int y, int visibleFlag)
     bitmap = path.isEmpty() ? nullptr : platform::loadBitmapFile(path);
     if (!bitmap) {
         error.log(SString("Fehler beim Laden des Bitmap ") + name + "\r\n", 0);
+        debug.print(SString("SImage::load(): Bild fehlt: ") + name);
         return 0;
     }
     BITMAP info{};

@@ -50,6 +50,16 @@ const char registryScript[] = R"JS((function () {
     }
     return 's' + String(v);
   }
+  // "a.b": the object that holds the last property of the path, and that property's name
+  function walk(o, path) {
+    const keys = String(path).split('.'), last = keys.pop();
+    return [keys.reduce((x, k) => x[k], o), last];
+  }
+  function own(o, path) {
+    const [t, k] = walk(o, path);
+    if (!(k in t)) throw new TypeError(k + ' gibt es hier nicht');
+    return [t, k];
+  }
   function named(list, name) {
     return Array.prototype.filter.call(list, e => e.id === name || e.getAttribute('name') === name);
   }
@@ -57,6 +67,11 @@ const char registryScript[] = R"JS((function () {
     get: (o, name) => o[name],
     set: (o, name, v) => { o[name] = v; },
     call: (o, name, ...args) => o[name](...args),
+    prop: (o, path) => { const [t, k] = own(o, path); return t[k]; },
+    assign: (o, path, v) => { const [t, k] = own(o, path); t[k] = v; },
+    invoke: (o, path, ...args) => { const [t, k] = own(o, path); return t[k](...args); },
+    all: o => o.getElementsByTagName('*'),
+    unset: (o, name) => { const had = !!o[name]; o[name] = ''; return had; },
     item: (o, name, index) => typeof name === 'number' ? o[name] : named(o, name)[index],
     tags: (o, tag) => Array.prototype.filter.call(o, e => e.tagName.toLowerCase() === String(tag).toLowerCase()),
     byId: (d, id, index) => {

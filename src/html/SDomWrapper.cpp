@@ -1,6 +1,8 @@
 // The forwarding rule of the DOM wrappers over the page's registry.
 #include "html/SDomWrapper.h"
 
+#include <cstring>
+
 void SDomWrapper::attach(const SDispatch& other)
 {
     object.reset();
@@ -131,4 +133,55 @@ void SDomWrapper::toVariant(const DomValue& value, SVariant& out)
     default:
         out.clear();
     }
+}
+
+bool SDomWrapper::forward(const char* name, Sort sort, const SString& arguments, SVariant* value, SDispatch* object)
+{
+    if (!isValid())
+        return false;
+    const DomMember* member = nullptr;
+    for (const DomMember& each : members())
+        if (std::strcmp(each.name, name) == 0)
+            member = &each;
+    Sort sortOf = !DomMember::isProperty(name) ? Sort::Method : name[0] == 'g' ? Sort::Get : Sort::Put;
+    if (!member || sortOf != sort) {
+        lastResult = DISP_E_UNKNOWNNAME;
+        return false;
+    }
+    if (!member->page)
+        return notSupported();
+    SString list;
+    const char* op = sort == Sort::Get ? "prop" : sort == Sort::Put ? "assign" : "invoke";
+    if (member->page[0] == '@')
+        op = member->page + 1;
+    else
+        list = DomRegistry::quote(member->page);
+    if (!arguments.isEmpty())
+        list += (list.isEmpty() ? "" : ",") + arguments;
+    DomValue answer;
+    bool ok = run(op, list, &answer);
+    if (value)
+        toVariant(answer, *value);
+    if (object)
+        *object = answer.object;
+    return ok;
+}
+
+bool SDomWrapper::getMember(const char* member, SVariant& value, SDispatch* object)
+{
+    return forward(member, Sort::Get, SString(), &value, object);
+}
+
+bool SDomWrapper::putMember(const char* member, const DomArgument& value)
+{
+    return forward(member, Sort::Put, value.literal(), nullptr, nullptr);
+}
+
+bool SDomWrapper::callMember(const char* member, std::initializer_list<DomArgument> arguments, SVariant* value,
+                             SDispatch* object)
+{
+    SString list;
+    for (const DomArgument& argument : arguments)
+        list += (list.isEmpty() ? "" : ",") + argument.literal();
+    return forward(member, Sort::Method, list, value, object);
 }

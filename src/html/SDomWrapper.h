@@ -2,10 +2,48 @@
 // forwarding rule (nothing held: false and nothing called; else the call's result, true on S_OK).
 #pragma once
 
+#include <initializer_list>
+#include <span>
+#include <type_traits>
+
 #include "KIV_UTIL/SString.h"
 #include "KIV_UTIL/SVariant.h"
 #include "html/DomRegistry.h"
 #include "html/SDispatch.h"
+
+// One member of a wrapped interface, under the interface's name for it ("get_title", "put_title",
+// "click"). page says what it is in the page: a property for get_ and put_ members, else a method;
+// "a.b" reaches the property b of the property a; "@op" is an operation of the registry script; null
+// marks a member that only the old engine had. By default the page's name is the member's own name.
+struct DomMember {
+    constexpr DomMember(const char* name) : name(name), page(name + (isProperty(name) ? 4 : 0)) {}
+    constexpr DomMember(const char* name, const char* page) : name(name), page(page) {}
+    static constexpr bool isProperty(const char* name)
+    {
+        return (name[0] == 'g' || name[0] == 'p') && (name[1] == 'e' || name[1] == 'u') && name[2] == 't' &&
+               name[3] == '_';
+    }
+
+    const char* name;
+    const char* page;
+};
+using DomMembers = std::span<const DomMember>;
+constexpr const char* oldEngineOnly = nullptr;
+
+// An argument of a member called by its name: a value or an object of the page.
+class DomArgument {
+public:
+    template <typename T>
+        requires std::is_constructible_v<SVariant, const T&>
+    DomArgument(const T& value) : text(DomRegistry::literal(SVariant(value)))
+    {
+    }
+    DomArgument(const SDispatch& object) : text(DomRegistry::literal(object)) {}
+    const SString& literal() const { return text; }
+
+private:
+    SString text;
+};
 
 class SDomWrapper {
 public:
@@ -23,6 +61,18 @@ public:
 
     virtual const char* getClassName() const { return className(); }
     virtual const char* className() const = 0;
+
+    // Every member of the interface, in its published order.
+    virtual DomMembers members() const = 0;
+    // Any member of members() by its name, under the forwarding rule. getMember reads a get_ member,
+    // putMember writes a put_ member, callMember runs a method; the page's answer goes to value, or
+    // to object when it is an object of the page. A member of the old engine only answers false with
+    // E_NOTIMPL, a name that is no member of that sort false with DISP_E_UNKNOWNNAME; neither calls
+    // the page or writes an out-parameter.
+    bool getMember(const char* member, SVariant& value, SDispatch* object = nullptr);
+    bool putMember(const char* member, const DomArgument& value);
+    bool callMember(const char* member, std::initializer_list<DomArgument> arguments = {}, SVariant* value = nullptr,
+                    SDispatch* object = nullptr);
 
 protected:
     explicit SDomWrapper(char kind) : kind(kind) {}
@@ -55,6 +105,8 @@ protected:
     HRESULT lastResult = S_OK;
 
 private:
+    enum class Sort { Get, Put, Method };
+    bool forward(const char* member, Sort sort, const SString& arguments, SVariant* value, SDispatch* object);
     // The arguments of the registry's "call": the method's name, then its own arguments.
     static SString callList(const char* method, const SString& arguments);
     // Nothing held: false and take is not called; else take gets the value read, even on failure.

@@ -24,6 +24,7 @@ public:
     bool get_parentWindow(SDispatch* window) { return getObject("defaultView", window); }
 
     const char* className() const override { return "SHTMLDocument2Impl"; }
+    DomMembers members() const override;
 };
 
 class SHTMLDocument2Impl2 : public SHTMLDocument2Impl {
@@ -32,6 +33,7 @@ public:
     bool toString(SString& text);
 
     const char* className() const override { return "SHTMLDocument2Impl2"; }
+    DomMembers members() const override;
 };
 
 class SHtmlDocument2 : public SHTMLDocument2Impl2 {

@@ -1,6 +1,39 @@
 // Element members that pass more than one property.
 #include "html/SHtmlElement.h"
 
+namespace {
+
+constexpr DomMember elementMembers[] = {
+    "setAttribute", "getAttribute", "removeAttribute", "put_className", "get_className", "put_id", "get_id",
+    "get_tagName", "get_parentElement", "get_style", {"put_onhelp", oldEngineOnly}, {"get_onhelp", oldEngineOnly},
+    "put_onclick", "get_onclick", "put_ondblclick", "get_ondblclick", "put_onkeydown", "get_onkeydown",
+    "put_onkeyup", "get_onkeyup", "put_onkeypress", "get_onkeypress", "put_onmouseout", "get_onmouseout",
+    "put_onmouseover", "get_onmouseover", "put_onmousemove", "get_onmousemove", "put_onmousedown", "get_onmousedown",
+    "put_onmouseup", "get_onmouseup", {"get_document", "ownerDocument"}, "put_title", "get_title",
+    {"put_language", oldEngineOnly}, {"get_language", oldEngineOnly}, "put_onselectstart", "get_onselectstart",
+    "scrollIntoView", "contains", {"get_sourceIndex", oldEngineOnly}, {"get_recordNumber", oldEngineOnly},
+    "put_lang", "get_lang", "get_offsetLeft", "get_offsetTop", "get_offsetWidth", "get_offsetHeight",
+    "get_offsetParent", "put_innerHTML", "get_innerHTML", "put_innerText", "get_innerText", "put_outerHTML",
+    "get_outerHTML", "put_outerText", "get_outerText", "insertAdjacentHTML", "insertAdjacentText",
+    {"get_parentTextEdit", oldEngineOnly}, {"get_isTextEdit", oldEngineOnly}, "click",
+    {"get_filters", oldEngineOnly}, "put_ondragstart", "get_ondragstart", "toString",
+    {"put_onbeforeupdate", oldEngineOnly}, {"get_onbeforeupdate", oldEngineOnly},
+    {"put_onafterupdate", oldEngineOnly}, {"get_onafterupdate", oldEngineOnly}, {"put_onerrorupdate", oldEngineOnly},
+    {"get_onerrorupdate", oldEngineOnly}, {"put_onrowexit", oldEngineOnly}, {"get_onrowexit", oldEngineOnly},
+    {"put_onrowenter", oldEngineOnly}, {"get_onrowenter", oldEngineOnly}, {"put_ondatasetchanged", oldEngineOnly},
+    {"get_ondatasetchanged", oldEngineOnly}, {"put_ondataavailable", oldEngineOnly},
+    {"get_ondataavailable", oldEngineOnly}, {"put_ondatasetcomplete", oldEngineOnly},
+    {"get_ondatasetcomplete", oldEngineOnly}, {"put_onfilterchange", oldEngineOnly},
+    {"get_onfilterchange", oldEngineOnly}, "get_children", {"get_all", "@all"},
+};
+
+}  // namespace
+
+DomMembers SHTMLElementImpl::members() const
+{
+    return elementMembers;
+}
+
 bool SHTMLElementImpl::setAttribute(const SString& name, const SVariant& value, long)
 {
     return invoke("setAttribute", DomRegistry::quote(name) + "," + DomRegistry::literal(value));

@@ -34,6 +34,7 @@ public:
     bool get_all(SDispatch* collection);
 
     const char* className() const override { return "SHTMLElementImpl"; }
+    DomMembers members() const override;
 };
 
 class SHtmlElement : public SHTMLElementImpl {

@@ -1,6 +1,20 @@
 // Elements of a list by position, id or tag.
 #include "html/SHtmlElementCollection.h"
 
+namespace {
+
+constexpr DomMember collectionMembers[] = {
+    "toString", {"put_length", oldEngineOnly}, "get_length", {"get__newEnum", oldEngineOnly}, {"item", "@item"},
+    {"tags", "@tags"},
+};
+
+}  // namespace
+
+DomMembers SHTMLElementCollectionImpl::members() const
+{
+    return collectionMembers;
+}
+
 bool SHTMLElementCollectionImpl::toString(SString& text)
 {
     if (!isValid())

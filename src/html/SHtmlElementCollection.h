@@ -15,6 +15,7 @@ public:
     bool tags(const SVariant& tagName, SDispatch* collection);
 
     const char* className() const override { return "SHTMLElementCollectionImpl"; }
+    DomMembers members() const override;
 };
 
 class SHtmlElementCollection : public SHTMLElementCollectionImpl {

@@ -31,6 +31,7 @@ public:
     bool get_screenY(int* y) { return getNumber("screenY", y); }
 
     const char* className() const override { return "SHTMLEventObjImpl"; }
+    DomMembers members() const override;
 };
 
 class SHtmlEventObj : public SHTMLEventObjImpl {

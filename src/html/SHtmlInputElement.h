@@ -26,6 +26,7 @@ public:
     bool select() { return invoke("select", ""); }
 
     const char* className() const override { return "SHTMLInputElementImpl"; }
+    DomMembers members() const override;
 };
 
 class SHtmlInputElement : public SHTMLInputElementImpl {

@@ -20,6 +20,7 @@ public:
     bool get_form(SDispatch* form) { return getObject("form", form); }
 
     const char* className() const override { return "SHTMLOptionElementImpl"; }
+    DomMembers members() const override;
 };
 
 class SHtmlOptionElement : public SHTMLOptionElementImpl {

@@ -5,6 +5,22 @@
 #include "html/SHtmlDocument2.h"
 #include "html/SHtmlOptionElement.h"
 
+namespace {
+
+constexpr DomMember selectMembers[] = {
+    "put_size", "get_size", "put_multiple", "get_multiple", "put_name", "get_name", "get_options", "put_onchange",
+    "get_onchange", "put_selectedIndex", "get_selectedIndex", "get_type", "put_value", "get_value", "put_disabled",
+    "get_disabled", "get_form", "add", "remove", "put_length", "get_length", {"get__newEnum", oldEngineOnly},
+    {"item", "@item"}, {"tags", "@tags"},
+};
+
+}  // namespace
+
+DomMembers SHTMLSelectElementImpl::members() const
+{
+    return selectMembers;
+}
+
 bool SHTMLSelectElementImpl::add(const SDispatch& element, const SVariant& before)
 {
     return invoke("add", DomRegistry::literal(element) + "," + DomRegistry::literal(before));

@@ -30,6 +30,7 @@ public:
     bool item(const SVariant& name, const SVariant& index, SDispatch* element);
 
     const char* className() const override { return "SHTMLSelectElementImpl"; }
+    DomMembers members() const override;
 };
 
 class SHtmlSelectElement : public SHTMLSelectElementImpl {

@@ -16,6 +16,7 @@ public:
     bool put_borderColor(const SString& colour) { return putText("borderColor", colour); }
 
     const char* className() const override { return "SHTMLStyleImpl"; }
+    DomMembers members() const override;
 };
 
 class SHTMLStyleImpl2 : public SHTMLStyleImpl {
@@ -35,6 +36,7 @@ public:
     bool toString(SString& text) { return getText("cssText", text); }
 
     const char* className() const override { return "SHTMLStyleImpl2"; }
+    DomMembers members() const override;
 };
 
 class SHtmlStyle : public SHTMLStyleImpl2 {

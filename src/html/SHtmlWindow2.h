@@ -21,6 +21,7 @@ public:
     bool execScript(const SString& code, const SString& language, SVariant& result);
 
     const char* className() const override { return "SHTMLWindow2Impl"; }
+    DomMembers members() const override;
 };
 
 class SHtmlWindow2 : public SHTMLWindow2Impl {

@@ -120,6 +120,14 @@ LRESULT comboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         bool list = (window->style & 0x3) == CBS_DROPDOWNLIST;
         GtkWidget* combo = list ? gtk_combo_box_text_new() : gtk_combo_box_text_new_with_entry();
         styleControl(combo);
+        // GTK would make the box as wide as twenty characters or its longest item and cut the
+        // arrow off at the window's edge: the box fits the width the program gave it.
+        if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(combo)); GTK_IS_ENTRY(child))
+            gtk_entry_set_width_chars(GTK_ENTRY(child), 1);
+        GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(combo));
+        for (GList* cell = cells; cell; cell = cell->next)
+            g_object_set(cell->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
+        g_list_free(cells);
         hostWidget(window, combo);
         // The window's height includes the dropped list; the window itself is as high as the box,
         // measured once the widget sits in the window (outside it has no font and measures 0) and

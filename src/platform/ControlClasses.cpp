@@ -129,6 +129,7 @@ LRESULT editProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         auto& data = controlData<EditData>(window);
         GtkWidget* entry = gtk_entry_new();
         styleControl(entry);
+        gtk_entry_set_width_chars(GTK_ENTRY(entry), 1);  // as narrow as its window, not twenty characters
         quietly(data.quiet, [&] { gtk_entry_set_text(GTK_ENTRY(entry), window->title.c_str()); });
         gtk_entry_set_visibility(GTK_ENTRY(entry), !(window->style & ES_PASSWORD));
         gtk_editable_set_editable(GTK_EDITABLE(entry), !(window->style & ES_READONLY));

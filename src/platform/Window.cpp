@@ -168,6 +168,34 @@ gboolean onWindowState(GtkWidget*, GdkEventWindowState* event, gpointer data)
     return FALSE;
 }
 
+// Gives the top-level window the X keyboard focus: at once when the server shows it, else when it does.
+void takeKeyboard(HWND window)
+{
+    if (!(window->style & WS_VISIBLE) || gtk_window_is_active(GTK_WINDOW(window->top)))
+        return;
+    window->keyboardOnMap = !window->onScreen;
+    if (!window->onScreen)
+        return;
+    // At the current time: the server ignores a focus request older than the window manager's last
+    // focus change, and the last input's time, which GTK would take, can be.
+    GdkWindow* gdkWindow = gtk_widget_get_window(window->top);
+    gdk_window_raise(gdkWindow);
+    gdk_window_focus(gdkWindow, GDK_CURRENT_TIME);
+}
+
+gboolean onMapped(GtkWidget*, GdkEvent* event, gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    window->onScreen = event->type == GDK_MAP;
+    if (window->onScreen && window->keyboardOnMap) {
+        window->keyboardOnMap = false;
+        HWND focus = platform::focusedWindow();
+        if (focus == window || IsChild(window, focus))
+            takeKeyboard(window);
+    }
+    return FALSE;
+}
+
 gboolean onDelete(GtkWidget*, GdkEvent*, gpointer data)
 {
     SendMessage(static_cast<HWND>(data), WM_CLOSE, 0, 0);
@@ -191,6 +219,8 @@ void connectSignals(HWND window)
         connect(window->top, "delete-event", G_CALLBACK(onDelete), window);
         connect(window->top, "configure-event", G_CALLBACK(onConfigure), window);
         connect(window->top, "window-state-event", G_CALLBACK(onWindowState), window);
+        connect(window->top, "map-event", G_CALLBACK(onMapped), window);
+        connect(window->top, "unmap-event", G_CALLBACK(onMapped), window);
     } else {
         connect(window->top, "map", G_CALLBACK(onChildMap), window);
     }
@@ -899,6 +929,13 @@ HWND SetFocus(HWND window)
         SendMessage(previous, WM_KILLFOCUS, reinterpret_cast<WPARAM>(window), 0);
     if (IsWindow(window) && focusWindow == window) {
         gtk_widget_grab_focus(window->hosted ? window->hosted : window->client);
+        // As on Windows, focus in another top-level window activates that window: else the keys
+        // would go on to where the window manager put the keyboard.
+        HWND topLevel = window;
+        while (isChildWindow(topLevel))
+            topLevel = topLevel->parent;
+        if (isTopLevel(topLevel))
+            takeKeyboard(topLevel);
         SendMessage(window, WM_SETFOCUS, reinterpret_cast<WPARAM>(previous), 0);
     }
     return previous;

@@ -57,6 +57,8 @@ struct HWND__ {
     int placeCorrections = -1;  // -1: no move pending
     cairo_t* paintContext = nullptr;  // set while the window handles a draw signal
     bool erasePending = false;        // the draw signal's area still waits for WM_ERASEBKGND
+    bool onScreen = false;            // a top-level window the X server has mapped
+    bool keyboardOnMap = false;       // a top-level window that takes the keyboard once mapped
     bool destroying = false;
     DWORD trackFlags = 0;
     unsigned hoverSource = 0;

@@ -1,6 +1,7 @@
 // The serial test centre as the main window's test page.
 #pragma once
 
+#include "DATA_DISPLAY/InputBufferLogged.h"
 #include "gui/SFrameWindow.h"
 
 class MainWnd;
@@ -17,4 +18,6 @@ public:
     void onPaint(SDevice* device) override;
 
     MainWnd* owner = nullptr;
+    // The board connection: the SAvrBoard part of the receive buffer.
+    InputBufferLogged receiveBuffer;
 };

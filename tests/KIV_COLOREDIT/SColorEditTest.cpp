@@ -27,7 +27,7 @@
 namespace {
 
 // The schemas in the source tree, beside this file's folder.
-const std::string resources = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/resources/";
+const std::string resources = std::string(PENDRIX_SOURCE_DIR) + "/resources/";
 
 std::string str(const SString& s)
 {

@@ -29,7 +29,7 @@
 
 namespace {
 
-const std::string resources = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/resources/";
+const std::string resources = std::string(PENDRIX_SOURCE_DIR) + "/resources/";
 
 // What stands before the printed row "Zeile line": its row number, -1 for no number, -2 without that row.
 int numberBefore(const std::string& printed, int line)

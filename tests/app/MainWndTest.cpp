@@ -183,12 +183,23 @@ TEST_F(MainWndTest, KeysReachTheirCommandsFromThePagesAndFromTheEditor)
     EXPECT_TRUE(helpOpened("/resources/avr_asm_hilfe.html")) << "an untitled assembler file";
     type(XK_F7);
     ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::test; }));
-    type(XK_F5, {XK_Control_L});
-    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; })) << "Ctrl+F5 leaves the test";
+    // The untitled file's build asks for a name first; cancelled, nothing else happens.
+    auto buildCancelled = [&](std::initializer_list<KeySym> modifiers) {
+        DialogKeys keys;
+        keys.then([] { return xinput::shownWindowTitled("Quellcodedatei speichern unter", true); });
+        keys.then([] {
+            xinput::press(XK_Escape);
+            return true;
+        });
+        type(XK_F5, modifiers);
+        return loop([&] { return keys.done() && w().getMode() == MainWnd::Mode::editor; }, 20000) &&
+               !w().outputWindow.shown;
+    };
+    ASSERT_TRUE(buildCancelled({XK_Control_L})) << "Ctrl+F5 leaves the test";
     type(XK_F7);
     ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::test; }));
-    type(XK_F5);
-    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; })) << "F5 leaves the test";
+    ASSERT_TRUE(buildCancelled({})) << "F5 leaves the test";
+    EXPECT_FALSE(w().outputWindow.switchToTest);
 
     int loads = w().welcomePage.getFinishedLoads();
     type(XK_n, {XK_Control_L});

@@ -13,6 +13,7 @@
 #include "KIV_SYSTEM/TempFolder.h"
 #include "device/SKelvoControlBurnWnd.h"
 #include "gui/SApplicationBasic.h"
+#include "gui/ResourceFolder.h"
 #include "gui/SFrameWindow.h"
 #include "gui/SResources.h"
 #include "platform/MessageQueue.h"
@@ -91,17 +92,18 @@ protected:
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (xvfb-run)";
         // Resources a suite before this one set up stay in use.
-        if (globalResources.controlPositions.isOpen())
-            return;
-        program = new TempFolder;
-        mkdir((program->path + "/KIV-Resourcen").c_str(), 0700);
-        FILE* positions = fopen((program->path + "/KIV-Resourcen/controlpos.ini").c_str(), "w");
-        fputs("[Standard-Styles]\r\n", positions);
-        fclose(positions);
-        resourceArchiveMarker[10] = '0';
-        globalResources.setProgramDirectory(program->path.c_str());
-        globalResources.init();
-        resourceArchiveMarker[10] = '1';
+        if (!globalResources.controlPositions.isOpen()) {
+            program = new TempFolder;
+            mkdir((program->path + "/KIV-Resourcen").c_str(), 0700);
+            FILE* positions = fopen((program->path + "/KIV-Resourcen/controlpos.ini").c_str(), "w");
+            fputs("[Standard-Styles]\r\n", positions);
+            fclose(positions);
+            resourceArchiveMarker[10] = '0';
+            globalResources.setProgramDirectory(program->path.c_str());
+            globalResources.init();
+            resourceArchiveMarker[10] = '1';
+        }
+        copySourceImages();
     }
     static void TearDownTestSuite()
     {
@@ -174,9 +176,12 @@ TEST_F(SKelvoControlBurnDialogTest, BurnsWithProgressAndClosesByTheButton)
     rig::SimBoard board(bootloader("115200"));
     waitForDialog();
     waitForProgress();
+    // The board's picture shows on the white dialog.
+    steps.push_back([this] { return xinput::pixel(dialog->boardPicture.handle, 175, 105) != RGB(255, 255, 255); });
     steps.push_back([this] {
         EXPECT_EQ(dialog->progressBar.maximum, 6200);
         EXPECT_NE(status().find("brenne Flash 6.000 Bytes"), std::string::npos) << status();
+        EXPECT_TRUE(dialog->boardPicture.image.getBitmap()) << "the board's picture is among the resources";
         screenshot(dialog->handle, "burn-dialog");
         return true;
     });

@@ -44,8 +44,7 @@ private:
 inline void copySourceImages()
 {
     namespace fs = std::filesystem;
-    std::string file = __FILE__;
-    fs::path source = file.substr(0, file.rfind("/tests/")) + "/resources";
+    fs::path source = std::string(PENDRIX_SOURCE_DIR) + "/resources";
     fs::path target = fs::path(static_cast<const char*>(globalResources.getFile("resource.ini"))).parent_path();
     for (const fs::directory_entry& entry : fs::directory_iterator(source)) {
         if (entry.path().extension() == ".bmp")

@@ -370,9 +370,8 @@ protected:
     static void SetUpTestSuite()
     {
         SFrameWindowTest::SetUpTestSuite();
-        std::string source = __FILE__;
         ASSERT_TRUE(windowManager.start(DisplayString(xinput::display()),
-                                        source.substr(0, source.rfind('/')) + "/../platform/fixtures/twmrc"))
+                                        std::string(PENDRIX_SOURCE_DIR) + "/tests/platform/fixtures/twmrc"))
             << "twm is needed";
     }
     static void TearDownTestSuite()

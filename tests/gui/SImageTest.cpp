@@ -4,6 +4,8 @@
 #include <string>
 
 #include "KIV_UTIL/BoxRecorder.h"
+#include "KIV_SYSTEM/DebugMonitor.h"
+#include "KIV_SYSTEM/SDebug.h"
 #include "KIV_UTIL/SError.h"
 #include "ResourceFolder.h"
 #include "gui/GuiFixture.h"
@@ -197,6 +199,15 @@ TEST_F(SImageTest, MissingBitmapIsLoggedAndLeavesTheImageEmpty)
     error.showLog();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(boxes.boxes[0].text.find("Fehler beim Laden des Bitmap fehlt.bmp"), std::string::npos);
+
+    // The debug channel names the picture at once.
+    DebugMonitor monitor;
+    ASSERT_TRUE(monitor.listening()) << "port 5001 is taken";
+    debug.off = 0;
+    image.load("fehlt.bmp", 0, 0, 1);
+    debug.off = 1;
+    const std::string line = "SImage::load(): Bild fehlt: fehlt.bmp\r\n";
+    EXPECT_EQ(monitor.receive(line.size()), line);
 }
 
 TEST_F(SImageTest, IconMasksOutTheTransparentColour)

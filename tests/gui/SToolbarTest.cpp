@@ -161,7 +161,7 @@ protected:
     // A picture of the program's resources in the source tree, copied into the suite's resources.
     static void copyResource(const std::string& name)
     {
-        const std::string source = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/resources/";
+        const std::string source = std::string(PENDRIX_SOURCE_DIR) + "/resources/";
         std::ifstream in(source + name, std::ios::binary);
         std::ofstream(program->path() + "/KIV-Resourcen/" + name, std::ios::binary) << in.rdbuf();
     }
@@ -480,15 +480,18 @@ TEST_F(SToolbarTest, ButtonPicturesShowTheirStatesOnTheBandColour)
     EXPECT_GE(below.height, 34);
     EXPECT_LE(below.width + 16, beside.width);
 
-    // The band's text stands before its tool bar in the band's foreground colour.
+    // The band's text stands before its tool bar in the band's foreground colour, once the rebar has painted.
     SRect banded = large.getWindowRect(0);
     ASSERT_GT(banded.x, 0);
-    bool white = false;
-    for (int y = banded.y; y < banded.getBottom() && !white; ++y) {
-        for (int x = 0; x < banded.x && !white; ++x)
-            white = xinput::pixel(frame.coolbar.handle, x, y) == RGB(255, 255, 255);
-    }
-    EXPECT_TRUE(white);
+    EXPECT_TRUE(xinput::pumpUntil([&] {
+        for (int y = banded.y; y < banded.getBottom(); ++y) {
+            for (int x = 0; x < banded.x; ++x) {
+                if (xinput::pixel(frame.coolbar.handle, x, y) == RGB(255, 255, 255))
+                    return true;
+            }
+        }
+        return false;
+    }));
 }
 
 class SMenubarTest : public SToolbarTest {

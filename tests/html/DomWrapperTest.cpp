@@ -2,6 +2,8 @@
 // synchronously, empty and stale wrappers, and texts that must reach the page unchanged.
 #include "HtmlViewFixture.h"
 
+#include <set>
+
 #include "KIV_SYSTEM/SDebug.h"
 #include "html/SHtmlElement.h"
 #include "html/SHtmlElementCollection.h"
@@ -266,6 +268,159 @@ TEST_F(DomWrapperTest, ElementHelpersOfTheControlReportMissingElements)
     EXPECT_EQ(str(script(page, "document.getElementById('out').innerHTML")), "<em>neu</em><b>+</b>");
     EXPECT_EQ(str(page.getValue("fehlt")), "");
     EXPECT_EQ(str(page.getValue("para")), "");  // not a form field
+}
+
+// Each interface's table lists its members in their published order, and each one the table
+// forwards names a member that real objects of that kind in the page have (a writable one for a
+// put_ member); each one it leaves out is one they do not have.
+TEST_F(DomWrapperTest, EveryMemberOfTheTablesIsThePagesOwnOrOneThePageLacks)
+{
+    ASSERT_TRUE(load("page.htm"));
+    struct Case {
+        DomMembers members;
+        size_t size;
+        const char *first, *last;
+        const char* objects;
+    } cases[] = {
+        {SHtmlElement().members(), 87, "setAttribute", "get_all", "[document.getElementById('out')]"},
+        {SHtmlInputElement().members(), 65, "put_type", "get_start", "[document.getElementById('name')]"},
+        {SHtmlSelectElement().members(), 24, "put_size", "tags", "[document.getElementById('port')]"},
+        {SHtmlOptionElement().members(), 11, "put_selected", "get_form", "[document.querySelector('option')]"},
+        {SHTMLStyleImpl().members(), 87, "put_fontFamily", "put_borderColor", "[document.body.style]"},
+        {SHtmlStyle().members(), 179, "put_fontFamily", "toString", "[document.body.style]"},
+        {SHtmlElementCollection().members(), 6, "toString", "tags", "[document.getElementsByTagName('*')]"},
+        {SHtmlEventObj().members(), 25, "get_srcElement", "get_srcFilter", "[new MouseEvent('click'), new KeyboardEvent('keydown')]"},
+        {SHTMLDocument2Impl().members(), 87, "get_all", "get_onmouseover", "[document]"},
+        {SHtmlDocument2().members(), 108, "get_all", "createStyleSheet", "[document]"},
+        {SHtmlWindow2().members(), 68, "get_frames", "get_external", "[window]"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(c.members.size(), c.size) << c.objects;
+        EXPECT_STREQ(c.members.front().name, c.first);
+        EXPECT_STREQ(c.members.back().name, c.last);
+        std::set<std::string> names;
+        std::string list;
+        for (const DomMember& member : c.members) {
+            EXPECT_TRUE(names.insert(member.name).second) << member.name << " twice";
+            if (member.page && member.page[0] == '@')
+                continue;  // the registry's own operation
+            const char* page = member.page ? member.page : member.name + (DomMember::isProperty(member.name) ? 4 : 0);
+            char sort = !DomMember::isProperty(member.name) ? 'm' : member.name[0] == 'g' ? 'g' : 'p';
+            list += std::string("['") + member.name + "','" + sort + "','" + page + "'," +
+                    (member.page ? "true" : "false") + "],";
+        }
+        std::string check =
+            "(os => { const bad = [];"
+            " const find = (x, k) => { for (let p = x; p; p = Object.getPrototypeOf(p)) {"
+            "   const d = Object.getOwnPropertyDescriptor(p, k); if (d) return d; } return null; };"
+            " for (const [member, sort, page, forwarded] of [" + list + "]) {"
+            "   const found = os.some(o => {"
+            "     const keys = page.split('.'), k = keys.pop(), t = keys.reduce((x, n) => x[n], o), d = find(t, k);"
+            "     return sort === 'm' ? typeof t[k] === 'function' : sort === 'g' ? d !== null"
+            "                                                         : d !== null && (!!d.set || !!d.writable); });"
+            "   if (found !== forwarded) bad.push(member); }"
+            " return bad.join(' '); })(" + c.objects + ")";
+        EXPECT_EQ(str(script(page, check.c_str())), "") << c.objects;
+    }
+}
+
+// Members called by their names reach the page: values, objects, paths, the registry's own
+// operations and the split of the style's members over its two classes.
+TEST_F(DomWrapperTest, MembersCalledByNameReachThePage)
+{
+    ASSERT_TRUE(load("page.htm"));
+    SHtmlElement out(byId("out")), para(byId("para"));
+    SVariant value;
+    SDispatch object;
+    EXPECT_TRUE(out.putMember("put_lang", "de"));
+    EXPECT_TRUE(out.getMember("get_lang", value));
+    EXPECT_EQ(str(value.toString()), "de");
+    EXPECT_EQ(str(script(page, "document.getElementById('out').getAttribute('lang')")), "de");
+    EXPECT_TRUE(out.getMember("get_offsetParent", value, &object));
+    SString tag;
+    EXPECT_TRUE(SHtmlElement(object).get_tagName(tag));
+    EXPECT_EQ(str(tag), "BODY");
+    EXPECT_TRUE(out.callMember("contains", {out.getInterface()}, &value));
+    EXPECT_TRUE(value.toBool());
+    EXPECT_TRUE(para.callMember("contains", {out.getInterface()}, &value));
+    EXPECT_FALSE(value.toBool());
+    EXPECT_TRUE(out.callMember("insertAdjacentHTML", {"beforeEnd", "<i>+</i>"}));
+    EXPECT_TRUE(out.getMember("get_all", value, &object));
+    int length = 0;
+    EXPECT_TRUE(SHtmlElementCollection(object).get_length(&length));
+    EXPECT_EQ(length, 2) << "the b and the i inside";
+
+    SHtmlStyle style;
+    ASSERT_TRUE(out.get_style(style.getAddress()));
+    EXPECT_TRUE(style.putMember("put_borderTopColor", "red"));
+    EXPECT_TRUE(style.callMember("getAttribute", {"borderTopColor", 0}, &value));
+    EXPECT_EQ(str(value.toString()), "red");
+    EXPECT_TRUE(style.callMember("removeAttribute", {"borderTopColor", 0}, &value));
+    EXPECT_TRUE(value.toBool());
+    EXPECT_TRUE(style.getMember("get_borderTopColor", value));
+    EXPECT_EQ(str(value.toString()), "");
+    EXPECT_TRUE(style.putMember("put_styleFloat", "left"));
+    EXPECT_EQ(str(script(page, "document.getElementById('out').style.cssFloat")), "left");
+    SHTMLStyleImpl firstHalf;
+    firstHalf.attach(style.getInterface());
+    EXPECT_TRUE(firstHalf.getMember("get_fontFamily", value));
+    EXPECT_FALSE(firstHalf.getMember("get_display", value)) << "a member of the second class";
+    EXPECT_EQ(firstHalf.getLastResult(), DISP_E_UNKNOWNNAME);
+
+    SHtmlDocument2* document = page.getDocument();
+    EXPECT_TRUE(document->getMember("get_frames", value, &object));
+    EXPECT_TRUE(SHtmlWindow2(object).isValid());
+    SHtmlWindow2 window(document->getParentWindow());
+    EXPECT_TRUE(window.callMember("execScript", {"6 * 7", "javascript"}, &value));
+    EXPECT_EQ(value.toInt(), 42);
+    SHtmlElementCollection inputs = document->getElementsByTagName("INPUT");
+    EXPECT_TRUE(inputs.callMember("item", {1, 0}, nullptr, &object));
+    SString type;
+    EXPECT_TRUE(SHtmlInputElement(object).get_type(type));
+    EXPECT_EQ(str(type), "password");
+}
+
+// Members the page lacks, names of no member, members of the wrong sort, a page that throws and
+// an empty wrapper: false, each with its last result, and the out-values as they were.
+TEST_F(DomWrapperTest, MembersThatCannotBeCalledAnswerFalseAndWriteNothing)
+{
+    ASSERT_TRUE(load("page.htm"));
+    SHtmlElement out(byId("out"));
+    SHtmlInputElement input(byId("name"));
+    SHtmlDocument2& document = *page.getDocument();
+    struct Case {
+        SDomWrapper& wrapper;
+        char sort;
+        const char* member;
+        HRESULT result;
+    } cases[] = {
+        {out, 'g', "get_recordNumber", E_NOTIMPL},      {out, 'p', "put_onfilterchange", E_NOTIMPL},
+        {input, 'm', "createTextRange", E_NOTIMPL},     {document, 'p', "put_URL", E_NOTIMPL},
+        {out, 'g', "get_nichts", DISP_E_UNKNOWNNAME},   {out, 'g', "put_lang", DISP_E_UNKNOWNNAME},
+        {out, 'm', "get_lang", DISP_E_UNKNOWNNAME},     {out, 'p', "get_lang", DISP_E_UNKNOWNNAME},
+        {out, 'm', "insertAdjacentHTML", E_FAIL},
+    };
+    for (const Case& c : cases) {
+        SVariant value("unverändert");
+        SDispatch object = out.getInterface();
+        bool ok = c.sort == 'g'   ? c.wrapper.getMember(c.member, value, &object)
+                  : c.sort == 'p' ? c.wrapper.putMember(c.member, "x")
+                                  : c.wrapper.callMember(c.member, {"nirgends", "<b>x</b>"}, &value, &object);
+        EXPECT_FALSE(ok) << c.member;
+        EXPECT_EQ(c.wrapper.getLastResult(), c.result) << c.member;
+        if (c.result != E_FAIL) {
+            EXPECT_EQ(str(value.toString()), "unverändert") << c.member;
+            EXPECT_FALSE(object.isNull()) << c.member;
+        }
+    }
+    EXPECT_EQ(str(script(page, "document.getElementById('out').innerHTML")), "Ausgabe <b>fett</b>");
+
+    SHtmlElement empty;
+    SVariant value("unverändert");
+    EXPECT_FALSE(empty.getMember("get_lang", value));
+    EXPECT_FALSE(empty.callMember("click"));
+    EXPECT_EQ(empty.getLastResult(), S_OK);
+    EXPECT_EQ(str(value.toString()), "unverändert");
 }
 
 }  // namespace

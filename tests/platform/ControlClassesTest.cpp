@@ -249,6 +249,22 @@ TEST_F(ControlClassesTest, AComboBoxKeepsItemsAndTellsTheChoiceOfTheDownKey)
     EXPECT_STREQ(text, "Bernd");
 }
 
+// A combo box narrower than GTK's own minimum still shows its arrow: the widget fits the window given.
+TEST_F(ControlClassesTest, ANarrowComboBoxFitsItsWindowArrowIncluded)
+{
+    HWND withEntry = control("COMBOBOX", "", CBS_DROPDOWN, 10, 10, 150, 120, 42);
+    HWND list = control("COMBOBOX", "", CBS_DROPDOWNLIST, 10, 60, 90, 120, 43);
+    SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("ATmega328P mit einem langen Namen"));
+    SendMessage(list, CB_SETCURSEL, 0, 0);
+    ASSERT_TRUE(realinput::focusTopLevel(top));
+    for (HWND combo : {withEntry, list}) {
+        RECT client;
+        GetClientRect(combo, &client);
+        ASSERT_TRUE(realinput::waitUntil([&] { return gtk_widget_get_allocated_width(combo->hosted) > 1; }));
+        EXPECT_LE(gtk_widget_get_allocated_width(combo->hosted), client.right) << client.right;
+    }
+}
+
 TEST_F(ControlClassesTest, AStatusBarSitsAtTheBottomAndNamesThePartClicked)
 {
     HWND status = control("msctls_statusbar32", "", SBARS_TOOLTIPS, 0, 0, 10, 10, 51);

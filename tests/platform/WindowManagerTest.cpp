@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 // gtest before Xlib, whose macros clash with its names
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 #include <string>
 
@@ -90,6 +91,39 @@ TEST_F(WindowManagerTest, AWindowReopenedAtItsRectangleStaysWhereItWas)
         return moved.left == 150 && moved.top == 160;
     })) << moved.left << "," << moved.top;
     DestroyWindow(window);
+}
+
+// Focus given to a field of another top-level window takes the keyboard there: typed keys reach that
+// field, not the window under the pointer that the window manager had given the keyboard.
+TEST_F(WindowManagerTest, FocusInAnotherTopLevelWindowTakesTheKeyboardThere)
+{
+    HWND under = open(60, 60);
+    HWND other = open(420, 60);
+    ASSERT_TRUE(under && other);
+    HWND field = CreateWindowEx(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 10, 10, 200, 24, other, nullptr, nullptr, nullptr);
+    POINT inside{150, 100};
+    ClientToScreen(under, &inside);
+    realinput::moveTo(inside.x, inside.y);
+    ASSERT_TRUE(realinput::waitUntil([&] { return gtk_window_is_active(GTK_WINDOW(under->top)); }))
+        << "the window manager gives the keyboard to the window under the pointer";
+
+    SetFocus(field);
+    ASSERT_TRUE(realinput::waitUntil([&] { return gtk_window_is_active(GTK_WINDOW(other->top)); }));
+    realinput::tap(XK_k);
+    EXPECT_EQ(platform::pumpMessagesUntil([&] {
+        char text[8] = {};
+        GetWindowText(field, text, sizeof text);
+        return std::string(text) == "k";
+    }, 5000), 1);
+
+    // A window shown after the focus went into it takes the keyboard once the server shows it.
+    ShowWindow(other, SW_HIDE);
+    SetFocus(under);
+    ShowWindow(other, SW_SHOW);
+    SetFocus(field);
+    EXPECT_TRUE(realinput::waitUntil([&] { return gtk_window_is_active(GTK_WINDOW(other->top)); }));
+    DestroyWindow(other);
+    DestroyWindow(under);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ protected:
     {
         PageFixture::SetUpTestSuite();
         copySourceImages();
-        const std::string source = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/resources/";
+        const std::string source = std::string(PENDRIX_SOURCE_DIR) + "/resources/";
         std::filesystem::copy_file(source + "platine.ini", program->path() + "/KIV-Resourcen/platine.ini",
                                    std::filesystem::copy_options::overwrite_existing);
     }

@@ -32,7 +32,7 @@ protected:
 TEST_F(BoardTest, TheProgramsPictureComesWithItsConnectors)
 {
     copySourceImages();
-    const std::string source = std::string(__FILE__).substr(0, std::string(__FILE__).rfind("/tests/")) + "/resources/";
+    const std::string source = std::string(PENDRIX_SOURCE_DIR) + "/resources/";
     std::ifstream ini(source + "platine.ini", std::ios::binary);
     resource("platine.ini", std::string(std::istreambuf_iterator<char>(ini), std::istreambuf_iterator<char>()));
     ASSERT_TRUE(frame.create(nullptr));
