@@ -183,7 +183,10 @@ TEST_F(MainWndTest, KeysReachTheirCommandsFromThePagesAndFromTheEditor)
     EXPECT_TRUE(helpOpened("/resources/avr_asm_hilfe.html")) << "an untitled assembler file";
     type(XK_F7);
     ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::test; }));
-    // The untitled file's build asks for a name first; cancelled, nothing else happens.
+    // The untitled file's build asks for a name first (an empty one has nothing to save: it is
+    // given a line); cancelled, nothing else happens.
+    w().editor.setWindowText("nop");
+    w().editor.modified = 0;
     auto buildCancelled = [&](std::initializer_list<KeySym> modifiers) {
         DialogKeys keys;
         keys.then([] { return xinput::shownWindowTitled("Quellcodedatei speichern unter", true); });
@@ -200,6 +203,8 @@ TEST_F(MainWndTest, KeysReachTheirCommandsFromThePagesAndFromTheEditor)
     ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::test; }));
     ASSERT_TRUE(buildCancelled({})) << "F5 leaves the test";
     EXPECT_FALSE(w().outputWindow.switchToTest);
+    w().editor.setWindowText("");
+    w().editor.modified = 0;
 
     int loads = w().welcomePage.getFinishedLoads();
     type(XK_n, {XK_Control_L});
