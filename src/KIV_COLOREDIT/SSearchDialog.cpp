@@ -45,24 +45,29 @@ void SSearchDialog::onInitWindow()
     closeButton = toolbar.addButton("Schließen", "", 0, BTNS_SHOWTEXT | BTNS_AUTOSIZE, 0);
     toolbar.setButtonState(searchPageButton, TBSTATE_CHECKED | TBSTATE_ENABLED);
 
-    searchEdit.createCtrl(this, "", 20, 20, 300, CTRL_KEEP_SIZE, 0);
+    // Below the tool bar and one under the other; the fields in white, as fields that take input.
+    searchEdit.setBackgroundColor(RGB(255, 255, 255));
+    searchEdit.createCtrl(this, "", 20, 52, 300, 22, 0);
     searchEdit.addLabel("Suchen nach:", 0, -20, -1, 20);
     searchEdit.addToolTip("Geben Sie hier den Text ein, nach dem gesucht werden soll.", "Suche nach", 1, 300, 1);
-    caseBox.createCtrl(this, "Groß-/Kleinschreibung beachten", 20, 130, CTRL_KEEP_SIZE, CTRL_KEEP_SIZE, 0);
+    caseBox.createCtrl(this, "Groß-/Kleinschreibung beachten", 20, 176, 300, 20, 0);
     caseBox.addToolTip("Wenn ausgewählt, wird bei der Suche zwischen Groß- und Kleinschreibung unterschieden.", "",
                        1, 300, 1);
-    replaceEdit.createCtrl(this, "", 20, 100, 300, CTRL_KEEP_SIZE, 0);
+    replaceEdit.setBackgroundColor(RGB(255, 255, 255));
+    replaceEdit.createCtrl(this, "", 20, 222, 300, 22, 0);
     replaceEdit.addLabel("Ersetzen durch:", 0, -20, -1, 20);
     replaceEdit.addToolTip("Gegen Sie hier den Text ein, durch den der zu suchende Text ersetzt werden soll.",
                            "Ersetzen durch", 1, 300, 1);
     findNextButton.setId(FIND_NEXT);
     findNextButton.setDefault();
-    findNextButton.createCtrl(this, "Weitersuchen", -100, -30, CTRL_KEEP_SIZE, CTRL_KEEP_SIZE, 0);
+    findNextButton.createCtrl(this, "Weitersuchen", -100, -34, 90, 24, 0);
     findNextButton.addToolTip("Startet oder setzt die Suche fort.", "Weitersuchen", 1, 300, 1);
     replaceButton.setId(REPLACE);
-    replaceButton.createCtrl(this, "Ersetzen", -200, -30, CTRL_KEEP_SIZE, CTRL_KEEP_SIZE, 0);
+    replaceButton.createCtrl(this, "Ersetzen", -200, -34, 90, 24, 0);
     replaceButton.addToolTip("Ersetzt die aktuelle Markierung", "Ersetzen", 1, 300, 1);
-    directionGroup.createCtrl(this, "Suchrichtung", 20, 70, 300, 100, 0);
+    // The buttons stand below the group's caption, which is written on the dialog's colour.
+    directionGroup.device.setTextColor(-2, backColour);
+    directionGroup.createCtrl(this, "Suchrichtung", 20, 84, 300, 86, 0);
     directionGroup.buttonWidth = 260;
     directionGroup.addButton("ab Cursor nach unten (F3)", 0, "");
     directionGroup.addButton("ab Cursor nach oben (Umsch+F3)", 1, "");

@@ -109,7 +109,7 @@ const char registryScript[] = R"JS((function () {
   }) });
   for (const n of ['click', 'dblclick', 'dragstart', 'focusin', 'focusout', 'keydown', 'keypress', 'keyup',
                    'mousedown', 'mousemove', 'mouseout', 'mouseover', 'mouseup', 'wheel', 'selectstart',
-                   'selectionchange', 'contextmenu']) {
+                   'selectionchange', 'contextmenu', 'readystatechange']) {
     window.addEventListener(n, e => {
       current = e;
       // the context menu is asked for by the view itself, while the menu waits

@@ -4,7 +4,12 @@
 #include "KIV_UTIL/SString.h"
 #include "html/SHtmlEventObj.h"
 
-// Handlers in alphabetical order; INT ones may ask to suppress the default action.
+// Handlers in alphabetical order; INT ones may ask to suppress the default action. The page raises
+// those of the events it has: onclick, oncontextmenu, ondblclick, ondragstart, onfocusin, onfocusout,
+// onkeydown, onkeypress, onkeyup, onmousedown, onmousemove, onmouseout, onmouseover, onmouseup,
+// onmousewheel (the wheel), onreadystatechange, onselectionchange and onselectstart. The others are
+// events of the old engine only (activation, data binding, property changes, help, stop) and are
+// never raised.
 #define SDOCUMENT_EVENTS(INT, VOID)                                                                      \
     VOID(onactivate) VOID(onafterupdate) INT(onbeforeactivate) INT(onbeforedeactivate)                  \
     VOID(onbeforeeditfocus) INT(onbeforeupdate) VOID(oncellchange) INT(onclick) INT(oncontextmenu)       \

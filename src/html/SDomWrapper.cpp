@@ -3,6 +3,15 @@
 
 #include <cstring>
 
+namespace {
+
+SString textOf(const DomValue& value)
+{
+    return value.type == 'n' ? SString() : value.text;
+}
+
+}  // namespace
+
 void SDomWrapper::attach(const SDispatch& other)
 {
     object.reset();
@@ -76,7 +85,7 @@ bool SDomWrapper::readProperty(const char* name, Take take)
 
 bool SDomWrapper::getText(const char* name, SString& text)
 {
-    return readProperty(name, [&text](const DomValue& value) { text = value.type == 'n' ? SString() : value.text; });
+    return readProperty(name, [&text](const DomValue& value) { text = textOf(value); });
 }
 
 bool SDomWrapper::getNumber(const char* name, int* number)
@@ -88,6 +97,16 @@ bool SDomWrapper::getFlag(const char* name, int* flag)
 {
     return readProperty(name,
                         [flag](const DomValue& value) { *flag = (value.type == 'b' && value.text == "1") ? -1 : 0; });
+}
+
+bool SDomWrapper::invokeText(const char* method, SString& text)
+{
+    if (!isValid())
+        return false;
+    DomValue value;
+    bool ok = invoke(method, "", &value);
+    text = textOf(value);
+    return ok;
 }
 
 bool SDomWrapper::getObject(const char* name, SDispatch* out)

@@ -91,6 +91,8 @@ protected:
     bool getFlag(const char* name, int* flag);  // true reads -1
     bool getObject(const char* name, SDispatch* out);
     bool getValue(const char* name, SVariant& out);
+    // The text a method of the page's object gives.
+    bool invokeText(const char* method, SString& text);
     bool putText(const char* name, const SString& text) { return putProperty(name, DomRegistry::quote(text)); }
     bool putNumber(const char* name, long number);
     // A VARIANT_BOOL argument: its low 16 bits decide.

@@ -72,15 +72,6 @@ bool SHTMLDocument2Impl2::elementFromPoint(long x, long y, SDispatch* element)
     return invokeForObject("elementFromPoint", arguments, element);
 }
 
-bool SHTMLDocument2Impl2::toString(SString& text)
-{
-    if (!isValid())
-        return false;
-    text = "[object Document]";
-    lastResult = S_OK;
-    return true;
-}
-
 int SHtmlDocument2::writeText(const SString& text, bool line)
 {
     if (!isValid())

@@ -30,7 +30,7 @@ public:
 class SHTMLDocument2Impl2 : public SHTMLDocument2Impl {
 public:
     bool elementFromPoint(long x, long y, SDispatch* element);
-    bool toString(SString& text);
+    bool toString(SString& text) { return invokeText("toString", text); }
 
     const char* className() const override { return "SHTMLDocument2Impl2"; }
     DomMembers members() const override;

@@ -15,15 +15,6 @@ DomMembers SHTMLElementCollectionImpl::members() const
     return collectionMembers;
 }
 
-bool SHTMLElementCollectionImpl::toString(SString& text)
-{
-    if (!isValid())
-        return false;
-    text = "[object HTMLCollection]";
-    lastResult = S_OK;
-    return true;
-}
-
 bool SHTMLElementCollectionImpl::item(const SVariant& name, const SVariant& index, SDispatch* element)
 {
     return runForObject("item", DomRegistry::literal(name) + "," + DomRegistry::literal(index), element);

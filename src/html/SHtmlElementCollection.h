@@ -7,7 +7,7 @@ class SHTMLElementCollectionImpl : public SDomWrapper {
 public:
     SHTMLElementCollectionImpl() : SDomWrapper('c') {}
 
-    bool toString(SString& text);
+    bool toString(SString& text) { return invokeText("toString", text); }
     bool put_length(long) { return notSupported(); }  // the page's lists have a fixed length
     bool get_length(int* length) { return getNumber("length", length); }
     // name: a position (a number) or an id or name, then index chooses among elements of that name.

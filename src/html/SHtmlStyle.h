@@ -33,7 +33,7 @@ public:
     bool get_position(SString& position) { return getText("position", position); }
     bool put_cssText(const SString& text) { return putText("cssText", text); }
     bool get_cssText(SString& text) { return getText("cssText", text); }
-    bool toString(SString& text) { return getText("cssText", text); }
+    bool toString(SString& text) { return invokeText("toString", text); }
 
     const char* className() const override { return "SHTMLStyleImpl2"; }
     DomMembers members() const override;

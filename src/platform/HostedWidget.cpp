@@ -51,7 +51,11 @@ gboolean onHostedDraw(GtkWidget* widget, cairo_t*, gpointer data)
     if (!IsWindow(window) || window->hostedStyle == css)
         return FALSE;
     window->hostedStyle = css;
-    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    // A group box's colours are its caption's: its frame stays open to what lies behind it.
+    GtkWidget* coloured = GTK_IS_FRAME(widget) && gtk_frame_get_label_widget(GTK_FRAME(widget))
+                              ? gtk_frame_get_label_widget(GTK_FRAME(widget))
+                              : widget;
+    GtkStyleContext* style = gtk_widget_get_style_context(coloured);
     if (!window->hostedCss) {
         window->hostedCss.reset(gtk_css_provider_new());
         gtk_style_context_add_provider(style, GTK_STYLE_PROVIDER(window->hostedCss.get()),

@@ -1,20 +1,87 @@
-// The test page of the main window.
+// The test page of the main window: its stored settings, the programming settings at every show, the release at every hide.
 #include "testcentre/Page_AvrRun.h"
+
+#include "KIV_SYSTEM/SDebug.h"
+#include "app/MainWnd.h"
+#include "gui/SApplicationBasic.h"
+#include "gui/SResources.h"
 
 void Page_AvrRun::onPreCreateWindow()
 {
     style = WS_CHILD;
     exStyle |= WS_EX_CLIENTEDGE;
     device.setBackgroundColor(0xFFDDCC);
-    showBadge = 0;
+    // The layouter's badge only where the resources come from folders, not from the archive.
+    showBadge = globalResources.tempDirectory.isEmpty() ? 1 : 0;
 }
 
-void Page_AvrRun::onPaint(SDevice* paintDevice)
+void Page_AvrRun::onInitWindow()
 {
-    SRect area = getClientRect();
-    paintDevice->setFont("Arial", 12, -2, -2, -2);
-    paintDevice->setTextColor(RGB(0, 0, 0x28), -1);
-    paintDevice->drawText(area, "Das Testcenter (serielle Verbindung zum Board, Anzeige und Aufzeichnung der Daten) "
-                                "ist in dieser Fassung noch nicht enthalten.",
-                          "hvw");
+    AvrRunWnd::onInitWindow();
+    applicationBasic.openUserConfigFile();
+    SFileIni& configuration = applicationBasic.userConfig;
+    setProg(configuration.getValue("AvrRun", "prog", ""));
+    setComm(configuration.getValue("AvrRun", "comm", ""));
+    setPower(configuration.getValue("AvrRun", "powerControl", 1), configuration.getValue("AvrRun", "powerOnLeave", 1));
+}
+
+SString Page_AvrRun::progFor(const SString& board, const SString& port)
+{
+    if (board == "kelvoUsbPro")
+        return board;
+    // Serial ports are device names: their case stays.
+    if (board == "kelvoUsb" || board == "kelvoUsb2")
+        return port;
+    if (board == "telboBoard2") {
+        SString lpt = port;
+        lpt.toUpper();
+        return lpt;
+    }
+    return "";
+}
+
+SString Page_AvrRun::commFor(const SString& board, const SString& port)
+{
+    if (board == "kelvoUsbPro" || board == "kelvoUsb" || board == "kelvoUsb2")
+        return port + ",9600,N,8,1";
+    if (board == "kelvoControl")
+        return SAvrBoard::findCp210xPort() + ",9600,N,8,1";
+    SStringList ports;
+    SAvrBoard::getComPorts(ports);
+    return (ports.getCount() ? ports.getAt(0) : SString("ttyUSB0")) + ",9600,N,8,1";
+}
+
+void Page_AvrRun::onShow()
+{
+    // The processor, port and board that the edited source names take priority.
+    SMapStringToString params;
+    owner->readSourceParameters(params);
+    owner->setBurnPriorities(params);
+    Options& settings = owner->settingsPage;
+    const SString board = settings.getSetting("board");
+    const SString port = settings.getSetting("port");
+    const SString comm = commLabel.getWindowText();
+    debug.print("Page_AvrRun::onShow(..) board=" + board + ", port=" + port + " comm=" + comm + "#");
+    setProg(progFor(board, port));
+    if (comm.isEmpty())
+        setComm(commFor(board, port));
+}
+
+void Page_AvrRun::onHide()
+{
+    AvrRunWnd::onHide();
+    if (running)
+        onBtnStartStop();
+    if (powerControl == 1) {
+        // The stop's release forgot the programmer type: the last start's settings are given again,
+        // or the supply command would find no programmer.
+        if (!receiveBuffer.isConnectedProg()) {
+            const SAvrBoardData& last = receiveBuffer.boardData;
+            if (!last.programmerName.isEmpty())
+                receiveBuffer.initProg(last.portSettings, last.mcuName, last.programmerName, "");
+            receiveBuffer.connectProg();
+        }
+        receiveBuffer.powerOnOff(powerOnLeave ? 1 : 0);
+    }
+    receiveBuffer.SAvrBoard::disconnect();
 }

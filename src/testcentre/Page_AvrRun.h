@@ -1,23 +1,29 @@
 // The serial test centre as the main window's test page.
 #pragma once
 
-#include "DATA_DISPLAY/InputBufferLogged.h"
-#include "gui/SFrameWindow.h"
+#include "testcentre/AvrRunWnd.h"
 
 class MainWnd;
 
-// For now the page only says what it will hold; the board connection, the views and the
-// recording follow with the test centre.
-class Page_AvrRun : public SFrameWindow {
+// The test window as a child of the main window: it loads the stored test centre settings once,
+// takes the programmer connection (and, while none is set, the serial settings) from the
+// programming settings at every show, and stops the test and releases the board at every hide.
+class Page_AvrRun : public AvrRunWnd {
 public:
     Page_AvrRun() = default;
     const char* getClassName() const override { return className(); }
     const char* className() const override { return "Page_AvrRun"; }
     ~Page_AvrRun() override = default;
+    void onInitWindow() override;
     void onPreCreateWindow() override;
-    void onPaint(SDevice* device) override;
+    void onShow() override;
+    void onHide() override;
 
+    // The programmer connection text for a board id and its port.
+    static SString progFor(const SString& board, const SString& port);
+    // The serial settings text for a board id and its port when none is set.
+    static SString commFor(const SString& board, const SString& port);
+
+    // Set by the main window right after constructing the page.
     MainWnd* owner = nullptr;
-    // The board connection: the SAvrBoard part of the receive buffer.
-    InputBufferLogged receiveBuffer;
 };

@@ -435,9 +435,54 @@ TEST_F(SColorEditTest, TheDialogsReplaceHonoursIgnoreCaseAndTheCaseBox)
     ASSERT_TRUE(xinput::pumpUntil([&] { return !IsWindowVisible(dialog.handle); }));
 }
 
-// With the program's stored layout the dialog's fields lie below its tool bar, inside the window and
-// none over another.
-TEST_F(SColorEditTest, TheShippedLayoutKeepsTheDialogsFieldsApart)
+// The search dialog's fields lie below its tool bar, inside the window and none over another; the
+// direction group's caption stays clear of its buttons, the group shows the dialog's colour and the
+// search field the white of a field that takes input.
+class SearchDialogLayoutTest : public SColorEditTest {
+protected:
+    void expectFieldsApartAndReadable()
+    {
+        SSearchDialog& dialog = editor.searchDialog;
+        clickAt(0, 0);
+        xinput::tap(XK_h, {XK_Control_L});
+        ASSERT_TRUE(focusSearchDialog(dialog));
+        xinput::screenshot(dialog.handle, "search-dialog");
+        std::vector<SWindow*> fields{&dialog.searchEdit, dialog.searchEdit.label, &dialog.caseBox,
+                                     &dialog.replaceEdit, dialog.replaceEdit.label, &dialog.replaceButton,
+                                     &dialog.findNextButton};
+        for (int i = 0; i < dialog.directionGroup.getButtonCount(); ++i)
+            fields.push_back(static_cast<SRadioButton*>(dialog.directionGroup.buttons.getAt(i)));
+        SRect client = dialog.getClientRect();
+        int top = dialog.coolbar.getWindowRect(0).getBottom();
+        SRect group = dialog.directionGroup.getWindowRect(0);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            ASSERT_NE(fields[i], nullptr);
+            SRect rect = fields[i]->getWindowRect(0);
+            EXPECT_TRUE(IsWindowVisible(fields[i]->handle)) << i;
+            EXPECT_GE(rect.y, top) << i << " under the tool bar";
+            EXPECT_LE(rect.getBottom(), client.getBottom()) << i;
+            EXPECT_LE(rect.getRight(), client.getRight()) << i;
+            auto apart = [](const SRect& a, const SRect& b) {
+                return a.getRight() <= b.x || b.getRight() <= a.x || a.getBottom() <= b.y || b.getBottom() <= a.y;
+            };
+            for (size_t j = i + 1; j < fields.size(); ++j)
+                EXPECT_TRUE(apart(rect, fields[j]->getWindowRect(0))) << i << " over " << j;
+            // The group's frame holds only its own buttons, below its caption.
+            bool radio = i >= 7;
+            if (radio)
+                EXPECT_TRUE(rect.y >= group.y + 16 && rect.getBottom() <= group.getBottom()) << "radio button " << i;
+            else
+                EXPECT_TRUE(apart(rect, group)) << i << " over the group";
+        }
+        SRect edit = dialog.searchEdit.getWindowRect(0);
+        EXPECT_EQ(xinput::pixel(dialog.handle, edit.getRight() - 10, edit.y + edit.height / 2), RGB(255, 255, 255))
+            << "the search field looks like one that takes input";
+        EXPECT_EQ(xinput::pixel(dialog.handle, group.getRight() - 8, group.getBottom() - 8), COLORREF(dialog.backColour))
+            << "the group shows the dialog's colour";
+    }
+};
+
+TEST_F(SearchDialogLayoutTest, WithTheShippedLayout)
 {
     globalResources.controlPositions.open((resources + "controlpos.ini").c_str(), 0, 1);
     TempFolder empty;
@@ -445,34 +490,12 @@ TEST_F(SColorEditTest, TheShippedLayoutKeepsTheDialogsFieldsApart)
         std::string path;
         ~Restore() { globalResources.controlPositions.open((path + "/controlpos.ini").c_str(), 0, 1); }
     } restore{empty.path};
-    SSearchDialog& dialog = editor.searchDialog;
-    clickAt(0, 0);
-    xinput::tap(XK_h, {XK_Control_L});
-    ASSERT_TRUE(focusSearchDialog(dialog));
-    std::vector<SWindow*> fields{&dialog.searchEdit, dialog.searchEdit.label, &dialog.directionGroup,
-                                 &dialog.caseBox, &dialog.replaceEdit, dialog.replaceEdit.label,
-                                 &dialog.replaceButton, &dialog.findNextButton};
-    SRect client = dialog.getClientRect();
-    int top = dialog.coolbar.getWindowRect(0).getBottom();
-    for (size_t i = 0; i < fields.size(); ++i) {
-        ASSERT_NE(fields[i], nullptr);
-        SRect rect = fields[i]->getWindowRect(0);
-        EXPECT_TRUE(IsWindowVisible(fields[i]->handle)) << i;
-        EXPECT_GE(rect.y, top) << i << " under the tool bar";
-        EXPECT_LE(rect.getBottom(), client.getBottom()) << i;
-        EXPECT_LE(rect.getRight(), client.getRight()) << i;
-        for (size_t j = i + 1; j < fields.size(); ++j) {
-            SRect other = fields[j]->getWindowRect(0);
-            bool apart = rect.getRight() <= other.x || other.getRight() <= rect.x || rect.getBottom() <= other.y ||
-                         other.getBottom() <= rect.y;
-            EXPECT_TRUE(apart) << i << " over " << j;
-        }
-    }
-    SRect group = dialog.directionGroup.getWindowRect(0);
-    for (int i = 0; i < dialog.directionGroup.getButtonCount(); ++i) {
-        SRect button = static_cast<SRadioButton*>(dialog.directionGroup.buttons.getAt(i))->getWindowRect(0);
-        EXPECT_TRUE(button.y > group.y && button.getBottom() <= group.getBottom()) << "radio button " << i;
-    }
+    expectFieldsApartAndReadable();
+}
+
+TEST_F(SearchDialogLayoutTest, WithoutAStoredLayout)
+{
+    expectFieldsApartAndReadable();
 }
 
 TEST_F(SColorEditTest, BookmarksToggleAndWrapWithF2)

@@ -10,7 +10,10 @@
 #include "support/Later.h"
 // Xlib last: its macros clash with the names above
 #include "platform/Gdi.h"
+// Xlib calls its display type Display, the name of the test page's data views' base class.
+#define Display XlibDisplay
 #include "gui/XInput.h"
+#undef Display
 
 namespace {
 

@@ -19,8 +19,11 @@
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "support/MainLoop.h"
-// Last: Xlib's macros clash with the names above.
+// Last: Xlib's macros clash with the names above, and Xlib calls its display type Display, the
+// name of the test page's data views' base class.
+#define Display XlibDisplay
 #include "gui/DialogKeys.h"
+#undef Display
 
 namespace mainwndtest {
 

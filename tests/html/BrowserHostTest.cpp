@@ -305,6 +305,9 @@ TEST_F(BrowserHostTest, APageEventReachesItsHandlerWithTheEventObject)
     input.click(1, paragraph.x, paragraph.y);
     ASSERT_TRUE(waitUntil([&] { return !page.clicks.empty(); }));
     EXPECT_EQ(page.clicks, std::vector<std::string>{"click:para"});
+    // the document's own events too
+    ASSERT_TRUE(waitUntil([&] { return !page.readyChanges.empty(); }));
+    EXPECT_EQ(page.readyChanges.front(), "readystatechange");
 }
 
 // The names of this process's children.

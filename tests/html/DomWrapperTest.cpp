@@ -378,6 +378,24 @@ TEST_F(DomWrapperTest, MembersCalledByNameReachThePage)
     SString type;
     EXPECT_TRUE(SHtmlInputElement(object).get_type(type));
     EXPECT_EQ(str(type), "password");
+
+    // the named members and the ones by name give the page's own answer
+    struct Text {
+        SDomWrapper& wrapper;
+        std::function<bool(SString&)> named;
+        const char* page;
+    } texts[] = {
+        {style, [&](SString& text) { return style.toString(text); }, "String(document.getElementById('out').style)"},
+        {*document, [&](SString& text) { return document->toString(text); }, "String(document)"},
+        {inputs, [&](SString& text) { return inputs.toString(text); }, "String(document.getElementsByTagName('INPUT'))"},
+    };
+    for (const Text& t : texts) {
+        SString text, own = script(page, t.page);
+        EXPECT_TRUE(t.named(text));
+        EXPECT_EQ(str(text), str(own));
+        EXPECT_TRUE(t.wrapper.callMember("toString", {}, &value));
+        EXPECT_EQ(str(value.toString()), str(own));
+    }
 }
 
 // Members the page lacks, names of no member, members of the wrong sort, a page that throws and

@@ -71,6 +71,12 @@ public:
         clicks.push_back(str(type) + ":" + str(id));
         return 0;
     }
+    void onreadystatechange(SHtmlEventObj* event) override
+    {
+        SString type;
+        event->get_type(type);
+        readyChanges.push_back(str(type));
+    }
     int onContextMenu(SHtmlEventObj* event) override
     {
         Base::onContextMenu(event);
@@ -83,7 +89,7 @@ public:
     std::vector<std::string> navigations, completes, frameCompletes;
     std::vector<std::pair<std::string, int>> errors;
     std::vector<int> menuAnswers;
-    std::vector<std::string> clicks;
+    std::vector<std::string> clicks, readyChanges;
     SString textDuringLink;
     int linkDepth = 0, deepestLink = 0;
     DomRegistry* registry() const { return this->getRegistry(); }

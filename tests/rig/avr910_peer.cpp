@@ -21,7 +21,8 @@
 // protocol, avr910 'a' and stk500v2 's', or --mini-type). After its 'R', or the Pro's
 // "@main bootloader", the peer answers as the maker's serial bootloader of the programmer's own
 // controller, whose flash goes to --firmware-out at the end.
-// --channel puts the command channel in front; --forward PATH (with --channel) hands the
+// --channel puts the command channel in front, whose mode and supply changes are noted on standard
+// error ("mode d supply on"); --forward PATH (with --channel) hands the
 // programming bytes to another serial line (a simulated board) instead of the in-memory
 // chip. On SIGTERM the peer writes the chip's memories as the simulated boards do (the fuses
 // file holds low, high, extended fuse and lock bits) and ends with status 0.
@@ -249,10 +250,17 @@ int main(int argc, char** argv)
         lineTime(size_t(n));
         std::vector<uint8_t> passed;
         for (ssize_t i = 0; i < n; i++) {
-            if (o.channel && !booting)
+            if (o.channel && !booting) {
+                const char mode = channel.mode();
+                const bool supply = channel.supplyOn();
                 channel.feed(buffer[i], passed);
-            else
+                if (mode != channel.mode() || supply != channel.supplyOn()) {
+                    std::fprintf(stderr, "mode %c supply %s\n", channel.mode(), channel.supplyOn() ? "on" : "off");
+                    std::fflush(stderr);
+                }
+            } else {
                 passed.push_back(buffer[i]);
+            }
         }
         pending.insert(pending.end(), passed.begin(), passed.end());
         return true;
