@@ -24,11 +24,14 @@ class TimedOptions : public Options {
 public:
     int onFillOptionPage() override
     {
+        road::Clock::time_point start = road::Clock::now();
         int result = Options::onFillOptionPage();
+        filling = road::seconds(start) * 1000;
         ++fills;
         return result;
     }
     int fills = 0;
+    double filling = 0;  // ms in the last fill
 };
 
 // Runs the script in the page and answers with its value: every script sent before it has run.
@@ -99,7 +102,7 @@ int main()
                    "})({mcu: " + items(mcus, 1) + ", progSonst: " + items(programmers, 0) + "})";
     SString expected = SString::fromInt(programmers.getCount());
 
-    std::vector<double> ours, peer;
+    std::vector<double> ours, peer, fillings;
     for (int round = 0; round < rounds; ++round) {
         int fills = page.fills;
         road::Clock::time_point start = road::Clock::now();
@@ -110,6 +113,7 @@ int main()
             return 1;
         }
         ours.push_back(road::seconds(start) * 1000);
+        fillings.push_back(page.filling);
 
         int loads = plain.getFinishedLoads();
         start = road::Clock::now();
@@ -120,8 +124,9 @@ int main()
         }
         peer.push_back(road::seconds(start) * 1000);
     }
-    std::printf("%d Prozessoren, %d Programmer: Einstellungsseite %.1f ms, ein Skript in schlichter Ansicht %.1f ms\n",
-                mcus.getCount(), programmers.getCount(), road::median(ours), road::median(peer));
+    std::printf("%d Prozessoren, %d Programmer: Einstellungsseite %.1f ms (davon Füllen %.1f ms), ein Skript in "
+                "schlichter Ansicht %.1f ms\n",
+                mcus.getCount(), programmers.getCount(), road::median(ours), road::median(fillings), road::median(peer));
     std::printf("%.1f\n", road::median(ours));
     return 0;
 }
