@@ -152,6 +152,7 @@ void MainWnd::applyProgrammerSettings()
         dudeFolder += "/bin";
     SAvrBoard& board = testPage.receiveBuffer;
     board.disconnect();
-    board.initProg(port, mcu, programmer, dudeFolder);
-    board.connectProg();
+    // Refused settings leave the old ones in the board: it must not connect with those.
+    if (board.initProg(port, mcu, programmer, dudeFolder))
+        board.connectProg();
 }

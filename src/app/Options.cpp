@@ -172,6 +172,63 @@ void Options::apply()
     setSetting("mcu", getValue("mcu"));
 }
 
+int Options::onSearch(const SString& what)
+{
+    debug.print("Options::onSearch(..) search=" + what);
+    bool programmer = what.startsWith("libusb") || what == "kelvoUsbPro" || what == "kelvoUsb2" ||
+                      what == "kelvoUsbMini" || what == "kelvoControl" || what == "telboBoard1";
+    if (!programmer || !worker)
+        return SHtmlOptions::onSearch(what);
+    SString key = worker->getPortKey(getValue("board"));
+    worker->suche(what, getValue(key), getValue("mcu"));
+    return 1;
+}
+
+void Options::onSetPort(const SString& port)
+{
+    if (!worker)
+        return;
+    SString board = getValue("board");
+    SString key = worker->getPortKey(board);
+    debug.print("Options::onSetPort(..) board=" + board + ", port=" + port + ", boardId=" + key);
+    sendJS("$('outputFrame').style.display='none';Combos('visible');$(" + DomRegistry::quote(key) +
+           ").value=" + DomRegistry::quote(port) + ";");
+}
+
+void Options::onTimer(int)
+{
+    if (!shown || !worker)
+        return;
+    SString text;
+    while (worker->outputManager.getNext(text, 0)) {
+        appendOutput(text);
+        text = "";
+    }
+}
+
+void Options::appendOutput(const SString& text)
+{
+    // The report's values come escaped; the piece goes into the script as one quoted value.
+    sendJS("(function(html) {"
+           "  var frame = document.getElementById('outputFrame');"
+           "  var output = document.getElementById('output');"
+           "  if (!frame || frame.style.display !== 'block' || !output) return;"
+           "  output.insertAdjacentHTML('beforeEnd', html);"
+           "  output.scrollIntoView();"
+           "})(" +
+           DomRegistry::quote(MainWnd::outputTextToHtml(text)) + ")");
+}
+
+int Options::onEvent(SEvent* event)
+{
+    if (shown != 1 || event->eventClass != OutputManager::eventClass || event->code != OutputManager::eventStatus)
+        return 0;
+    int status = static_cast<int>(event->value2);
+    debug.printf("Options::onEvent(..) status=%d", status);
+    sendJS(SString().format("outputFertig(%d);", status));
+    return 1;
+}
+
 void Options::closePage()
 {
     shown = 0;

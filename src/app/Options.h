@@ -28,6 +28,18 @@ public:
     // workflow answers.
     SString getSetting(const SString& key, const SString& defaultValue);
     SString getSetting(const char* key) { return getSetting(SString(key), SString()); }
+    // A programmer search of the kinds "libusb..", "kelvoUsbPro", "kelvoUsb2", "kelvoUsbMini",
+    // "kelvoControl" and "telboBoard1" at the port field of the chosen board; the base's folder
+    // choosers for anything else.
+    int onSearch(const SString& what) override;
+    // The port into the port field of the chosen board; the output frame is hidden.
+    void onSetPort(const SString& port) override;
+    // The search's report, while the page is shown.
+    void onTimer(int time) override;
+    // One piece of the report at the end of the output frame, while the frame is displayed.
+    void appendOutput(const SString& text);
+    // The job status to the page's script.
+    int onEvent(SEvent* event) override;
     // 1 when the settings took the value.
     int setSetting(const SString& key, const SString& value);
     // The tool chain's root found on this computer: a folder whose bin holds avr-gcc; "" for none.

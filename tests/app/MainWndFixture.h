@@ -91,6 +91,14 @@ protected:
             params.set(keys[i], values[i]);
     }
 
+    // A page's text with its non-breaking blanks as blanks.
+    static std::string plain(std::string text)
+    {
+        for (size_t at = text.find("\xC2\xA0"); at != std::string::npos; at = text.find("\xC2\xA0", at))
+            text.replace(at, 2, " ");
+        return text;
+    }
+
     std::string script(const char* code) { return pagescript::run(mainWnd.outputWindow.view, code); }
 
     std::string paneText() { return script("document.body ? document.body.innerText : ''"); }

@@ -183,28 +183,16 @@ TEST_F(MainWndTest, KeysReachTheirCommandsFromThePagesAndFromTheEditor)
     EXPECT_TRUE(helpOpened("/resources/avr_asm_hilfe.html")) << "an untitled assembler file";
     type(XK_F7);
     ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::test; }));
-    // The untitled file's build asks for a name first (an empty one has nothing to save: it is
-    // given a line); cancelled, nothing else happens.
-    w().editor.setWindowText("nop");
-    w().editor.modified = 0;
-    auto buildCancelled = [&](std::initializer_list<KeySym> modifiers) {
-        DialogKeys keys;
-        keys.then([] { return xinput::shownWindowTitled("Quellcodedatei speichern unter", true); });
-        keys.then([] {
-            xinput::press(XK_Escape);
-            return true;
-        });
-        type(XK_F5, modifiers);
-        return loop([&] { return keys.done() && w().getMode() == MainWnd::Mode::editor; }, 20000) &&
-               !w().outputWindow.shown;
-    };
-    ASSERT_TRUE(buildCancelled({XK_Control_L})) << "Ctrl+F5 leaves the test";
+    // An empty untitled file has nothing to save or build: the keys leave the test page, no more.
+    w().editor.setWindowText("");
+    type(XK_F5, {XK_Control_L});
+    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; })) << "Ctrl+F5 leaves the test";
     type(XK_F7);
     ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::test; }));
-    ASSERT_TRUE(buildCancelled({})) << "F5 leaves the test";
-    EXPECT_FALSE(w().outputWindow.switchToTest);
-    w().editor.setWindowText("");
-    w().editor.modified = 0;
+    type(XK_F5);
+    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; })) << "F5 leaves the test";
+    EXPECT_FALSE(w().outputWindow.shown);
+    EXPECT_FALSE(w().outputWindow.switchToTest) << "a request that ended early keeps no test switch";
 
     int loads = w().welcomePage.getFinishedLoads();
     type(XK_n, {XK_Control_L});

@@ -91,6 +91,8 @@ TEST_F(ViewPanelTest, ScrollFollowsTheNewestLineAndClsShowsOnlyLaterBytes)
     DisplayText& view = text.text;
     view.settings.newlineMode = 2;
     view.settings.newlineChar = 10;
+    // A paint before the settings changed laid the lines out by the window's edge.
+    view.invalidate();
     ASSERT_TRUE(xinput::pumpUntil([&] { return view.values.getCount() == int(lines.size()) && view.lineCount > 200; }));
     EXPECT_EQ(view.scroll.getPosVer(), 0);
 

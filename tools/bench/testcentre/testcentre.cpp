@@ -18,13 +18,14 @@
 #include <iterator>
 #include <string>
 
+#include "../BenchSteps.h"
 #include "DATA_DISPLAY/DisplayDigit.h"
 #include "DATA_DISPLAY/DisplayOszi.h"
 #include "DATA_DISPLAY/DisplayText.h"
 #include "DATA_DISPLAY/InputBufferLogged.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
 #include "gui/SFrameWindow.h"
 #include "platform/MainContext.h"
-#include "platform/UiThread.h"
 #include "rig/TestCentreBoard.h"
 
 namespace {
@@ -213,12 +214,9 @@ Figures runPlain(int baud, const std::string& folder)
 int main()
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    if (!platform::initUiThread()) {
-        std::fprintf(stderr, "testcentre: needs a display (run under xvfb-run)\n");
-        return 1;
-    }
-    char pattern[] = "/tmp/pendrix-bench-XXXXXX";
-    const std::string folder = mkdtemp(pattern);
+    // Boxes go to standard error; the board connection looks the processor up in the MCU database.
+    const std::string folder = road::setUpWithPages(PENDRIX_GENERATED_RESOURCES);
+    avrMcuXml.init();
     double highest = 0;
     for (int baud : {500000, 115200}) {
         const Figures ours = runOurs(baud, folder);

@@ -1,0 +1,110 @@
+// The programmer search on the settings page, clicked with the pointer: the report in the page's
+// frame, its status to the page's script, and the links that take a port and a processor over.
+#include <string>
+
+#include "MainWndFixture.h"
+#include "TELBO_BRENNIX_PKG/UsbRig.h"
+#include "TELBO_UTILS/AvrMcuXml.h"
+#include "gui/SApplication.h"
+// Xlib last: its macros clash with the names above
+#include "platform/Gdi.h"
+// Xlib calls its display type Display, the name of the test page's data views' base class.
+#define Display XlibDisplay
+#include "gui/XInput.h"
+#undef Display
+
+namespace {
+
+class SettingsSearchTest : public MainWndFixture {
+protected:
+    void SetUp() override
+    {
+        MainWndFixture::SetUp();
+        // The application's tick, which brings the search's report into the page.
+        tick = SetTimer(nullptr, 0, 10, SApplication::timerProc);
+        int loads = page().getFinishedLoads();
+        mainWnd.toolbar.checkButton(ID_BUTTON_SETTINGS, 1);
+        ASSERT_TRUE(page().waitForLoads(loads + 1, 30000));
+        ASSERT_TRUE(xinput::pumpUntil([&] { return !run("$('mcu').value").empty(); }, 20000)) << "filled";
+        ASSERT_TRUE(xinput::pumpUntil([] { return avrMcuXml.isLoaded() != 0; }, 20000));
+    }
+    void TearDown() override
+    {
+        KillTimer(nullptr, tick);
+        MainWndFixture::TearDown();
+    }
+
+    Options& page() { return mainWnd.settingsPage; }
+    std::string run(const std::string& code) { return pagescript::run(page(), code); }
+    std::string report() { return plain(run("$('output').innerText")); }
+
+    void click(const std::string& selector)
+    {
+        SPoint at = pagescript::centreOf(page(), selector);
+        ASSERT_GE(at.x, 0) << selector;
+        xinput::moveTo(at.x, at.y);
+        xinput::button(1, true);
+        xinput::button(1, false);
+    }
+
+    // The search link clicked; true once the page's script was told the search's end.
+    bool searched(const char* kind)
+    {
+        click(std::string("#inhalt a[href*=") + kind + "]");
+        return xinput::pumpUntil(
+            [&] {
+                std::string status = run("$('suchstatus').innerText");
+                return !status.empty() && status != "Suche läuft ...";
+            },
+            30000);
+    }
+
+    // The status comes at once, the report with the next ticks.
+    bool reported(const std::string& text)
+    {
+        return xinput::pumpUntil([&] { return report().find(text) != std::string::npos; }, 5000);
+    }
+
+    UINT_PTR tick = 0;
+};
+
+TEST_F(SettingsSearchTest, TheReportShowsInTheFrameOnlyAndItsValuesAsTheyAre)
+{
+    page().appendOutput("verborgen");
+    run("$('outputFrame').style.display = 'block'");
+    page().appendOutput("  Pfad 'C:\\avr\\bin'  <b>x &amp; y</b>\ta");
+    EXPECT_EQ(report(), "Pfad 'C:\\avr\\bin' x & y    a");
+}
+
+TEST_F(SettingsSearchTest, TheSearchFindsTheProgrammerAndItsLinksTakePortAndProcessorOver)
+{
+    rig::SimBoard mini(programmer("mini", "avr910"));
+    ASSERT_TRUE(mini.start()) << mini.error();
+    UsbBridges bridges;
+    const std::string port = bridges.add("kelvoUsbMini", mini);
+    page().setValue("board", "kelvoUsbMini");
+    page().setValue("portKVUL", "ttyUSB9");
+    page().setValue("mcu", "ATmega8");
+    xinput::focusFollowsPointer();
+
+    // Nothing at the field's port: the search offers the programmer's port.
+    ASSERT_TRUE(searched("kelvoUsbMini")) << report();
+    EXPECT_TRUE(reported("Möglicher Port")) << report();
+    click("#output a[href^='kiv:cmd:setPort:']");
+    ASSERT_TRUE(xinput::pumpUntil([&] { return run("$('portKVUL').value") == port; }, 10000)) << report();
+    EXPECT_EQ(run("$('outputFrame').style.display"), "none");
+
+    // At that port it finds the programmer and the target's processor.
+    ASSERT_TRUE(searched("kelvoUsbMini")) << report();
+    EXPECT_EQ(run("$('suchstatus').innerText"), "Suche beendet.");
+    EXPECT_TRUE(reported("Firmware-Version: 2.05")) << report();
+    EXPECT_TRUE(reported("Controller: ATmega328P")) << report();
+    xinput::settle();
+    xinput::screenshot(mainWnd.handle, "settings-search");
+    click("#output a[href='kiv:cmd:setMcu:ATmega328P']");
+    ASSERT_TRUE(xinput::pumpUntil([&] { return run("$('mcu').value") == "ATmega328P"; }, 10000)) << report();
+    EXPECT_EQ(run("$('outputFrame').style.display"), "none");
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
+}  // namespace
