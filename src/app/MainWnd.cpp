@@ -45,6 +45,8 @@ MainWnd::MainWnd()
     savePosition = 1;
     showBadge = 0;
     testPage.owner = this;
+    fusePage.owner = this;
+    fusePage.worker = &worker;
 }
 
 MainWnd::~MainWnd() = default;
@@ -224,8 +226,8 @@ void MainWnd::onOutputHidden() {}
 
 void MainWnd::onTimer(int)
 {
-    // While the settings page is shown its own panel takes the programming output.
-    if (!outputWindow.shown || settingsPage.shown)
+    // While the settings or the fuse page is shown its own panel takes the programming output.
+    if (!outputWindow.shown || settingsPage.shown || fusePage.shown)
         return;
     SString text;
     while (worker.outputManager.getNext(text, 0)) {

@@ -33,7 +33,7 @@ constexpr int ID_BUTTON_SETTINGS = 8010;
 
 // The mode is never stored: every layout derives it from the pages' shown flags and the
 // "Testen" button.
-class MainWnd : public SDialog {
+class MainWnd : public SDialog, public FusePageOwner {
 public:
     enum class Mode { codeWizard, welcome, settings, fuse, test, editor };
 
@@ -55,11 +55,11 @@ public:
 
     // Modes, pages and panes.
     Mode getMode();
-    void layoutPanes();
+    void layoutPanes() override;
     void setToolbarMode(const SString& mode);
     void leaveWelcomePage();
     void showAssistant();
-    void clearOutput();
+    void clearOutput() override;
     // The keyboard focus to the editor, when it is shown.
     void focusEditor();
     // 1 while a burn, a search or a build tool runs: no second job starts, the window stays open.
@@ -126,9 +126,9 @@ public:
     int linkAndConvert(SMapStringToString& params, SMapStringToString& tools);
     // The build parameter map from the settings and the source's directives, with a notice in
     // the output pane for each directive taken or ignored; 0 when no processor is known.
-    int readSourceParameters(SMapStringToString& params);
+    int readSourceParameters(SMapStringToString& params) override;
     // The map's processor, port and board as the settings' priority values; always 1.
-    int setBurnPriorities(SMapStringToString& params);
+    int setBurnPriorities(SMapStringToString& params) override;
     // The files this build made, the directives' fuse values and the priorities into the
     // programming settings, then the burn; 1 when it succeeded. The burn's checks end off.
     int buildBurn(SMapStringToString& params, SMapStringToString& tools);
