@@ -18,6 +18,8 @@ void ValueList::addByte(unsigned char byte, int mark)
     }
     ring[static_cast<size_t>((head + count) % static_cast<int>(ring.size()))] = Value(byte, mark);
     ++count;
+    if (mark)
+        mayHaveMarks = 1;
 }
 
 void ValueList::keepLast(int n)
@@ -40,12 +42,17 @@ void ValueList::clearMark(int index)
         getAt(index).mark = 0;
         return;
     }
-    for (int i = 0; i < count; ++i)
-        getAt(i).mark = 0;
+    if (!mayHaveMarks)
+        return;
+    for (Value& value : ring)
+        value.mark = 0;
+    mayHaveMarks = 0;
 }
 
 void ValueList::setMark(int index)
 {
-    if (index >= 0 && index < count)
+    if (index >= 0 && index < count) {
         getAt(index).mark = 1;
+        mayHaveMarks = 1;
+    }
 }

@@ -31,4 +31,7 @@ private:
     std::vector<Value> ring;
     int head = 0;
     int count = 0;
+    // Set while a value may carry a mark: the views clear all marks at every poll, which then
+    // costs nothing while nothing is highlighted.
+    int mayHaveMarks = 0;
 };

@@ -453,6 +453,9 @@ int SString::findReverse(const SString& text, int from, int ignoreCase) const
 
 int SString::startsWith(const SString& text, int ignoreCase) const
 {
+    // The common case without the copy of the beginning.
+    if (!ignoreCase && length >= text.length)
+        return std::strncmp(buffer, text.buffer, static_cast<size_t>(text.length)) == 0 ? 1 : 0;
     return left(text.length).compare(text, ignoreCase) == 0 ? 1 : 0;
 }
 

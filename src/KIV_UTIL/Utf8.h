@@ -16,6 +16,10 @@ int encode(unsigned int codePoint, char* out);
 inline bool isValid(const char* text, int length)
 {
     for (int pos = 0; pos < length;) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
         unsigned int codePoint;
         int taken = decode(text + pos, length - pos, &codePoint);
         if (codePoint == 0xFFFD && taken == 1)

@@ -124,13 +124,12 @@ SString HTMLOutputConverter::makeHtml(SString text)
 
 SString HTMLOutputConverter::rowOf(const SString& line, SString& lastFileCell)
 {
-    static const int titleLength = SString(titleMark).getLength();
-    static const int endLength = SString(endMark).getLength();
-    if (line.startsWith(titleMark))
-        return filled(titleTemplate, "%%text%%", line.mid(titleLength));
-    if (line.startsWith(endMark))
-        return filled(endTemplate, "%%text%%", line.mid(endLength));
-    if (line.startsWith(includeMark)) {
+    static const SString title(titleMark), end(endMark), include(includeMark);
+    if (line.startsWith(title))
+        return filled(titleTemplate, "%%text%%", line.mid(title.getLength()));
+    if (line.startsWith(end))
+        return filled(endTemplate, "%%text%%", line.mid(end.getLength()));
+    if (line.startsWith(include)) {
         SString includes = line;
         includes.replace(", from", "<br>from");
         return filled(includeTemplate, "%includes%", includes.mid(includeFrom));
@@ -157,13 +156,14 @@ SString HTMLOutputConverter::rowOf(const SString& line, SString& lastFileCell)
 
 void HTMLOutputConverter::applyConversions(SStringList& lines, SStringList& ruleLines)
 {
+    static const SString commentMark("»");
     int last = ruleLines.getCount() - 3;
     for (int i = 0; i < lines.getCount();) {
         SString& line = lines.getAt(i);
         bool deleted = false;
         for (int r = 0; r < last;) {
             const SString& pattern = ruleLines.getAt(r);
-            if (pattern.isEmpty() || pattern.startsWith("»")) {
+            if (pattern.isEmpty() || pattern.startsWith(commentMark)) {
                 ++r;
                 continue;
             }

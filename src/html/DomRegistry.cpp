@@ -2,7 +2,7 @@
 #include "html/DomRegistry.h"
 
 #include <chrono>
-#include <cstdio>
+#include <string>
 
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_UTIL/Utf8.h"
@@ -154,30 +154,38 @@ SString DomRegistry::pageText(const SString& text)
 SString DomRegistry::quote(const SString& raw)
 {
     SString text = pageText(raw);
-    SString quoted = "\"";
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.getBuffer());
-    for (int i = 0; i < text.getLength(); ++i) {
+    const int length = text.getLength();
+    // Pages written into the output pane run to megabytes: runs that need no escape go in whole.
+    std::string quoted;
+    quoted.reserve(static_cast<size_t>(length) + length / 8 + 2);
+    quoted += '"';
+    int run = 0;
+    for (int i = 0; i < length; ++i) {
         unsigned char c = bytes[i];
+        bool lineEnd = c == 0xE2 && i + 2 < length && bytes[i + 1] == 0x80 && (bytes[i + 2] | 1) == 0xA9;
+        if (c != '"' && c != '\\' && c >= 0x20 && c != 0x7F && c != '<' && c != '>' && !lineEnd)
+            continue;
+        quoted.append(text.getBuffer() + run, static_cast<size_t>(i - run));
         if (c == '"' || c == '\\') {
             quoted += '\\';
             quoted += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7F) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", c);
-            quoted += escape;
-        } else if (c == 0xE2 && i + 2 < text.getLength() && bytes[i + 1] == 0x80 && (bytes[i + 2] | 1) == 0xA9) {
+        } else if (lineEnd) {
             // U+2028 and U+2029 end a line in older script parsers
             quoted += bytes[i + 2] == 0xA8 ? "\\u2028" : "\\u2029";
             i += 2;
-        } else if (c == '<' || c == '>') {
-            // never closes a script element the text may land in
-            quoted += c == '<' ? "\\u003c" : "\\u003e";
         } else {
-            quoted += static_cast<char>(c);
+            // a control character, or an angle bracket, which then never closes a script element the
+            // text may land in
+            const char hex[] = "0123456789abcdef";
+            const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
+            quoted.append(escape, sizeof escape);
         }
+        run = i + 1;
     }
+    quoted.append(text.getBuffer() + run, static_cast<size_t>(length - run));
     quoted += '"';
-    return quoted;
+    return SString::fromBytes(quoted.data(), static_cast<int>(quoted.size()));
 }
 
 SString DomRegistry::literal(const SVariant& value)
