@@ -123,7 +123,8 @@ LRESULT SColorEdit::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             onSearchRequest();
             return 0;
         case WM_GETTEXTLENGTH:
-            return document.lines.getTextLength();
+            // Bytes, as WM_GETTEXT copies them: a character may take several.
+            return document.lines.join("\r\n").getLength();
         case WM_COPY:
             copy();
             return 0;
@@ -201,7 +202,8 @@ void SColorEdit::updateMetrics(int force)
         device.setZoom(1.0f);
         device.setFont(document.fontName, document.fontSize, -2, -2, document.fontWeight);
         SSize measured = device.getMaxCharSize();
-        document.charSize.set(measured.width, measured.height);
+        textRise = device.getInkAboveCell("ÀÁÂÃÄÅÈÉÊËÌÍÎÏÑÒÓÔÕÖÙÚÛÜÝ");
+        document.charSize.set(measured.width, measured.height + textRise);
         firstMeasure = 0;
         publishMapping();
     }

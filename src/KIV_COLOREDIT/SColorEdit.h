@@ -188,6 +188,9 @@ private:
     int seenLineCount = -1;
     int watching = 0;
     int firstMeasure = 1;
+    // How far accents rise above the font's ascent (logical units): rows are that much higher and
+    // their text stands that much lower.
+    int textRise = 0;
     // The text of the last tooltip answer; the tooltip reads it after the call.
     SString tipText;
     // Set while the tooltip is given its new text.

@@ -35,6 +35,7 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
     const int unit = page ? unitSize : 1;
     const int lineHeight = document.charSize.height * unit;
     const int charWidth = document.charSize.width * unit;
+    const int rise = textRise * unit;
     if (!lineHeight)
         return;
     // Rule cells are written by the colouring thread under this mutex, one line at a time.
@@ -97,7 +98,7 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
                 target->fillRectangle(SRect(xOffset, y, gutter, -lineHeight, 1), 0xFFFF00);
             int length = std::snprintf(number, sizeof number, numberFormat, row + 1);
             target->setTextColor(gutterText, -1);
-            target->textOut(xOffset + numberX, y, number, std::min(length, digits));
+            target->textOut(xOffset + numberX, y - rise, number, std::min(length, digits));
         }
         int position = 0, visual = 0, x = 0, lastX = 0, lastBack = backColor;
         const SceRul* lastRule = nullptr;
@@ -137,7 +138,7 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
                 target->fillRectangle(SRect(gutter + x0 + xOffset, y, x - x0, -lineHeight, 1), back);
                 if (!tab) {
                     target->setTextColor(fore, -1);
-                    target->textOut(gutter + x0 + xOffset, y, bytes + byte, charBytes);
+                    target->textOut(gutter + x0 + xOffset, y - rise, bytes + byte, charBytes);
                 }
             }
             byte += charBytes;

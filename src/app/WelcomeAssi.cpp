@@ -208,10 +208,8 @@ void WelcomeAssi::startCodeWizard(const SString& text)
     // the file still open after the save question was cancelled.
     if (!owner || !owner->openFileByPath(newFile))
         return;
-    owner->codeWizard.shown = 1;
     shown = 0;
-    owner->layoutPanes();
-    owner->codeWizard.showPage(globalResources.getFile("CodeWizard.htm"), parameters);
+    owner->codeWizard.start(newFile, parameters);
 }
 
 void WelcomeAssi::listTemplates(const SString& text)

@@ -559,27 +559,43 @@ void SDevice::pie(const SRect& rect, int startAngle, int endAngle, int direction
     SetArcDirection(hdc, oldDirection);
 }
 
-SSize SDevice::getMaxCharSize()
+bool SDevice::measure(const std::function<void()>& measurement)
 {
-    debug.print(SString("getMaxCharSize() beginn ") + ownerPrefix());
     HDC taken = nullptr;
     if (!hdc) {
         // Without a window the device has nothing to measure with.
         taken = window ? GetDC(window) : nullptr;
         if (!taken)
-            return SSize(300, 500);
+            return false;
         beginPaint(taken);
     }
     selectFont();
-    TEXTMETRIC metrics{};
-    GetTextMetrics(hdc, &metrics);
-    SSize size((metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) ? metrics.tmMaxCharWidth : metrics.tmAveCharWidth,
-               metrics.tmHeight);
+    measurement();
     if (taken) {
         endPaint();
         ReleaseDC(window, taken);
     }
+    return true;
+}
+
+SSize SDevice::getMaxCharSize()
+{
+    debug.print(SString("getMaxCharSize() beginn ") + ownerPrefix());
+    SSize size(300, 500);
+    measure([&] {
+        TEXTMETRIC metrics{};
+        GetTextMetrics(hdc, &metrics);
+        size.set((metrics.tmPitchAndFamily & TMPF_FIXED_PITCH) ? metrics.tmMaxCharWidth : metrics.tmAveCharWidth,
+                 metrics.tmHeight);
+    });
     return size;
+}
+
+int SDevice::getInkAboveCell(const SString& text)
+{
+    int rise = 0;
+    measure([&] { rise = platform::inkAboveCell(hdc, text); });
+    return rise;
 }
 
 // --- coordinates -----------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // The drawing state of a window over a device context: objects, colours, mapping, zoom, offset, buffering.
 #pragma once
 
+#include <functional>
+
 #include "KIV_UTIL/SPoint.h"
 #include "KIV_UTIL/SRect.h"
 #include "KIV_UTIL/SSize.h"
@@ -92,6 +94,8 @@ public:
     void deleteObjects();
     // 300 x 500 when neither the device nor its window gives a DC.
     SSize getMaxCharSize();
+    // How far the ink of text rises above the top of its cell in the current font (logical units).
+    int getInkAboveCell(const SString& text);
 
     // Set by the owning window: its handle, the DC it lends for erasing, itself, buffering.
     HDC hdc = nullptr;
@@ -108,6 +112,9 @@ protected:
     HBRUSH getEraseBrush();
     // The painting DC, or one of the window prepared like it (*taken set); null when none.
     HDC conversionDC(int* taken);
+    // Runs the measurement with the font selected, on a context of the window when the device has
+    // none; false when there is neither.
+    bool measure(const std::function<void()>& measurement);
     void releaseConversionDC(HDC dc, int taken);
     POINT convert(POINT point, int toDevice);
     SString ownerPrefix() const;

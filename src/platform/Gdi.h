@@ -223,5 +223,8 @@ namespace platform {
 HBITMAP loadBitmapFile(const char* path);
 // Writes the bitmap as a PNG file; false on failure.
 bool saveBitmapPng(HBITMAP bitmap, const char* path);
+// How far, in logical units, the ink of text drawn with the context's font rises above the top of
+// its cell: the accents of capitals do in fonts whose ascent leaves them out.
+int inkAboveCell(HDC dc, const char* text);
 
 }  // namespace platform

@@ -321,6 +321,16 @@ BOOL TextOut(HDC dc, int x, int y, const char* text, int length)
     return TRUE;
 }
 
+int platform::inkAboveCell(HDC dc, const char* text)
+{
+    if (!dc)
+        return 0;
+    platform::LayoutPtr layout = makeLayout(dc, text, -1);
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout.get(), &ink, &logical);
+    return static_cast<int>(std::ceil(std::max(0, logical.y - ink.y) / platform::deviceScaleY(dc)));
+}
+
 BOOL GetTextExtentPoint32(HDC dc, const char* text, int length, SIZE* size)
 {
     if (!dc || !size)

@@ -201,6 +201,14 @@ TEST_F(SColorEditTest, InsertedTextBreaksLinesAtEveryLineEnd)
     }
 }
 
+TEST_F(SColorEditTest, TheWindowTextIsWholeWhateverItsCharacters)
+{
+    for (const char* whole : {"für\r\nÜberlauf\r\n}", "ab\r\n", "", "€"}) {
+        editor.setWindowText(whole);
+        EXPECT_EQ(str(editor.getWindowText()), whole);
+    }
+}
+
 TEST_F(SColorEditTest, KeysAndTheMouseSelectAndTheClipboardCarriesTheText)
 {
     editor.setText("alpha beta\ngamma");
@@ -496,6 +504,42 @@ TEST_F(SearchDialogLayoutTest, WithTheShippedLayout)
 TEST_F(SearchDialogLayoutTest, WithoutAStoredLayout)
 {
     expectFieldsApartAndReadable();
+}
+
+// In a font whose accents rise above its ascent the first row shows them whole: a capital with an
+// accent leaves as much ink on the first row as on the second.
+TEST_F(SColorEditTest, AccentsOnTheFirstRowShowWhole)
+{
+    editor.setLineNumbers(0);
+    editor.setFont(16, "DejaVu Math TeX Gyre", -1);
+    auto ink = [&](const char* text) {
+        editor.setText(text);
+        SSize client = editor.getClientSize();
+        auto count = [&] {
+            POINT corner = xinput::onScreen(editor.handle, 0, 0);
+            XImage* image = XGetImage(xinput::display(), DefaultRootWindow(xinput::display()), corner.x, corner.y,
+                                      unsigned(client.width), unsigned(client.height), AllPlanes, ZPixmap);
+            int dark = 0;
+            for (int y = 0; y < client.height; ++y) {
+                for (int x = 0; x < client.width; ++x) {
+                    unsigned long value = XGetPixel(image, x, y);
+                    dark += ((value >> 16) & 0xFF) + ((value >> 8) & 0xFF) + (value & 0xFF) < 240;
+                }
+            }
+            XDestroyImage(image);
+            return dark;
+        };
+        int dark = 0, before = -1;
+        xinput::pumpUntil([&] {
+            before = dark;
+            dark = count();
+            return dark > 0 && dark == before;
+        });
+        return dark;
+    };
+    const int first = ink("\u00c9"), second = ink("\n\u00c9");
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(first, second) << "the accent is cut off on the first row";
 }
 
 TEST_F(SColorEditTest, BookmarksToggleAndWrapWithF2)

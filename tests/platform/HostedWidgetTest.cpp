@@ -62,6 +62,7 @@ protected:
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
         platformtest::registerClass("HOST_PARENT", parentProc);
         platformtest::registerClass("HOST", DefWindowProc);
+        ASSERT_TRUE(realinput::useUsLayout()) << "setxkbmap is needed";
     }
     void SetUp() override
     {
@@ -210,12 +211,15 @@ TEST_F(HostedWidgetTest, TheParentsColourAnswerColoursTheHostedEntry)
     InvalidateRect(edit, nullptr, TRUE);
     EXPECT_EQ(platform::pumpMessagesUntil([&] { return shows(edit, red, 200, 40); }, 5000), 1);
 
-    // A new brush of the same colour at each paint leaves the style as it is.
+    // A new brush of the same colour at each paint leaves the style as it is: the entry's style sheet
+    // is not loaded again. (GTK's own style changes, such as the frames of a theme's transition, are no
+    // concern of the program.)
     freshBrushes = true;
     editBack = yellow;
     int restyles = 0;
-    g_signal_connect(gtk_widget_get_style_context(entry), "changed",
-                     G_CALLBACK(+[](GtkStyleContext*, gpointer count) { ++*static_cast<int*>(count); }), &restyles);
+    ASSERT_TRUE(edit->hostedCss);
+    g_signal_connect(edit->hostedCss.get(), "-gtk-private-changed",
+                     G_CALLBACK(+[](GtkStyleProvider*, gpointer count) { ++*static_cast<int*>(count); }), &restyles);
     for (int paint = 0; paint < 3; ++paint) {
         size_t asked = colourQuestions.size();
         InvalidateRect(edit, nullptr, TRUE);
@@ -223,8 +227,8 @@ TEST_F(HostedWidgetTest, TheParentsColourAnswerColoursTheHostedEntry)
     }
     EXPECT_EQ(restyles, 0);
     EXPECT_TRUE(shows(edit, red, 200, 40));
-    g_signal_handlers_disconnect_matched(gtk_widget_get_style_context(entry), G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
-                                         nullptr, &restyles);
+    g_signal_handlers_disconnect_matched(edit->hostedCss.get(), G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                         &restyles);
 }
 
 }  // namespace

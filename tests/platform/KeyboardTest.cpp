@@ -53,6 +53,7 @@ protected:
     {
         ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
         platformtest::registerClass("KEY_WINDOW", keyProc);
+        ASSERT_TRUE(realinput::useUsLayout()) << "setxkbmap is needed";
     }
     void SetUp() override
     {

@@ -6,11 +6,16 @@
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <functional>
 #include <initializer_list>
 
 #include "platform/MainContext.h"
 #include "platform/WindowInternal.h"
+
+extern char** environ;
 
 namespace realinput {
 
@@ -74,6 +79,17 @@ inline void click(unsigned number, int x, int y)
     moveTo(x, y);
     button(number, true);
     button(number, false);
+}
+
+// Gives the X display the US keyboard layout, whose shifted digits and brackets a test types; the
+// display's own layout (a German one, say) would put other characters on those keys.
+inline bool useUsLayout()
+{
+    char* argv[] = {const_cast<char*>("setxkbmap"), const_cast<char*>("-layout"), const_cast<char*>("us"), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    return posix_spawnp(&pid, "setxkbmap", nullptr, nullptr, argv, environ) == 0 && waitpid(pid, &status, 0) == pid &&
+           WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A shown top-level window that has the X keyboard focus, so that XTest keys reach it.
