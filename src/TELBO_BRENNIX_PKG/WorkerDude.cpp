@@ -187,13 +187,19 @@ int Worker::brenneDude(const PossibleBoard& board, const SString& flashFile, con
             continue;
         DudeCommand command;
         command.arguments = head.arguments;
-        // An image without data must not make avrdude erase the chip.
-        if (memory.image.getSize() == 0)
-            command.add("-D");
         if (!command.addFile(memory.memory, 'w', SFileSystem::getFullPath(memory.file), memory.format)) {
             showRefusal(command);
             sendStatus(SString(memory.memory) + "|error|" + sizes(memory.image.getSize()));
             ok = 0;
+            continue;
+        }
+        // An image without data has nothing to write: no session, which would only cost the
+        // programmer's start (a bootloader's reset wait) and must never erase the chip.
+        if (memory.image.getSize() == 0) {
+            SString line;
+            line.format(memory.success, 0.0);
+            outputManager.outText(line);
+            sendStatus(SString(memory.memory) + "|ok|" + sizes(0));
             continue;
         }
         ok = burn(command, memory.success, memory.memory, sizes(memory.image.getSize()));

@@ -229,6 +229,11 @@ void MainWnd::onTimer(int)
     // While the settings or the fuse page is shown its own panel takes the programming output.
     if (!outputWindow.shown || settingsPage.shown || fusePage.shown)
         return;
+    showWorkerOutput();
+}
+
+void MainWnd::showWorkerOutput()
+{
     SString text;
     while (worker.outputManager.getNext(text, 0)) {
         debug.print("MainWnd::onTimer(..) text=\r\n" + text);

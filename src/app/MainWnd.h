@@ -172,6 +172,8 @@ private:
     void placePage(SWindow& page, int show, const SRect& work);
     void openHelp(const char* file);
 
+    // The programming workflow's queued report into the output pane.
+    void showWorkerOutput();
     // Runs one tool step; 0 when it cannot start, is refused, is cancelled, exits non-zero or
     // leaves no output file.
     int runToolStep(SMapStringToString& params, SMapStringToString& tools, const char* programKey,

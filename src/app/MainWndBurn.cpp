@@ -69,6 +69,8 @@ void MainWnd::onBuildBurn()
     if (ok)
         ok = buildBurn(params, tools);
 
+    // The whole report comes before the colour, and before a page change hides the pane.
+    showWorkerOutput();
     setToolbarMode("");
     outputWindow.hideCancelButton();
     debug.print("##### Ende");
