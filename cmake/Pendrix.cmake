@@ -27,5 +27,5 @@ function(pendrix_test_suite folder)
     PENDRIX_FIXTURES="${PROJECT_SOURCE_DIR}/tests/${folder}/fixtures"
     PENDRIX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   target_link_libraries(${target} PRIVATE ${folder} pendrix_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  add_test(NAME ${folder} COMMAND ${target})
+  add_test(NAME ${folder} COMMAND ${target} WORKING_DIRECTORY ${PROJECT_BINARY_DIR})
 endfunction()

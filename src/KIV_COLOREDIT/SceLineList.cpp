@@ -313,6 +313,28 @@ void SceLineList::forgetRules()
     }
 }
 
+SceColourLines::Colouring SceLineList::getColouring(int index)
+{
+    SceLine& line = *items[index];
+    return {line.startRule, line.endRule, line.dirty};
+}
+
+int SceLineList::setCells(int index, SceRul* const* rules, int ruleCount)
+{
+    SceLineRules& cells = items[index]->rules;
+    int changed = 0;
+    for (int i = 0; i < ruleCount; ++i) {
+        if (i >= cells.getCount()) {
+            cells.add(rules[i]);
+            changed = 1;
+        } else if (cells.getAt(i) != rules[i]) {
+            cells.getAt(i) = rules[i];
+            changed = 1;
+        }
+    }
+    return changed;
+}
+
 void SceLineList::setBookmarks(const SString& text)
 {
     SString rest = SString::fromBytes(text, text.getLength());

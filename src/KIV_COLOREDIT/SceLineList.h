@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "KIV_COLOREDIT/SceLine.h"
+#include "KIV_COLOREDIT_SYNTAX/SceColourLines.h"
 #include "KIV_UTIL/SList.h"
 #include "KIV_UTIL/SString.h"
 #include "KIV_UTIL/SStringList.h"
@@ -24,7 +25,7 @@
 // The user-interface thread holds the mutex to read rule cells, startRule, endRule or dirty
 // (painting, plug-ins), and for a schema load: with the mutex held it calls forgetRules() and
 // only then deletes the old rules. It reads line texts without the mutex (only it writes them).
-class SceLineList : public SList<SceLine*> {
+class SceLineList : public SList<SceLine*>, public SceColourLines {
 public:
     SceLineList();
     ~SceLineList() override;
@@ -33,7 +34,12 @@ public:
     // Keeps textWidth and longestLine; index -1 after a removal.
     virtual void onChange(int index);
 
-    std::recursive_mutex& getMutex() const { return mutex; }
+    std::recursive_mutex& getMutex() const override { return mutex; }
+    // The colouring thread's and the wiring description's view of the lines.
+    int getLineCount() const override { return count; }
+    const SString& getLineText(int index) const override { return *items[index]; }
+    Colouring getColouring(int index) override;
+    int setCells(int index, SceRul* const* rules, int count) override;
 
     // No index check: callers keep to 0..count-1.
     SceLine& getAt(int index) { return *items[index]; }
@@ -73,7 +79,7 @@ public:
 
     // Marks every line for colouring and drops every rule pointer the lines hold; called with
     // the mutex held before the rules they point to are deleted.
-    void forgetRules();
+    void forgetRules() override;
 
     // Bookmarks as "row,column,viewRow" entries joined by "'".
     void setBookmarks(const SString& text);

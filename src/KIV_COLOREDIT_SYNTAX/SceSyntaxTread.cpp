@@ -3,9 +3,10 @@
 
 #include <algorithm>
 
-#include "KIV_COLOREDIT/SceLineList.h"
+#include "KIV_COLOREDIT_SYNTAX/SceColourLines.h"
 #include "KIV_COLOREDIT_SYNTAX/SceSyntaxWatcher.h"
 #include "KIV_SYSTEM/SFileIni.h"
+#include "KIV_UTIL/Utf8.h"
 
 using LineGuard = std::lock_guard<std::recursive_mutex>;
 
@@ -19,7 +20,7 @@ SceSyntaxTread::~SceSyntaxTread()
     endBeforeDestruction();
 }
 
-void SceSyntaxTread::setParts(SceLineList* lineList, SceSyntaxWatcher* editorWatcher)
+void SceSyntaxTread::setParts(SceColourLines* lineList, SceSyntaxWatcher* editorWatcher)
 {
     lines = lineList;
     watcher = editorWatcher;
@@ -64,14 +65,13 @@ int SceSyntaxTread::loadSchema(const SString& path, SFileIni& ini)
 
 int SceSyntaxTread::colourLine(int index)
 {
-    SceLine& line = lines->getAt(index);
+    SceColourLines::Colouring line = lines->getColouring(index);
     SceRul* open = line.startRule;
     line.dirty = 0;
-    int changed = 0;
-    const char* text = line.getBuffer();
-    int length = line.getLength();
-    SceLineRules& cells = line.rules;
-    int cell = 0;
+    const SString& lineText = lines->getLineText(index);
+    const char* text = lineText.getBuffer();
+    int length = lineText.getLength();
+    lineRules.clear();
     int i = 0;
     while (i < length) {
         int n = 0;
@@ -80,16 +80,9 @@ int SceSyntaxTread::colourLine(int index)
         int end = i + (n < 1 ? 1 : n);
         // Cells are per character: a match covers every character that begins inside it.
         while (i < end && i < length) {
-            if (cell >= cells.getCount()) {
-                cells.add(open);
-                changed = 1;
-            } else if (cells.getAt(cell) != open) {
-                cells.getAt(cell) = open;
-                changed = 1;
-            }
-            ++cell;
+            lineRules.push_back(open);
             ++i;
-            while (i < length && !SceLine::isCharStart(text, i))
+            while (i < length && utf8::isContinuation(static_cast<unsigned char>(text[i])))
                 ++i;
         }
         // A match that reaches past the line end is a span that stays open.
@@ -97,7 +90,7 @@ int SceSyntaxTread::colourLine(int index)
             open = nullptr;
     }
     line.endRule = open;
-    return changed;
+    return lines->setCells(index, lineRules.data(), static_cast<int>(lineRules.size()));
 }
 
 int SceSyntaxTread::colourFrom(int first, int count)
@@ -108,16 +101,16 @@ int SceSyntaxTread::colourFrom(int first, int count)
     for (; count != 0 && !stopped; ++first) {
         LineGuard guard(lines->getMutex());
         // Lines may have gone while the mutex was free: the index and the open span are read anew.
-        if (first < 0 || first >= lines->getCount())
+        if (first < 0 || first >= lines->getLineCount())
             break;
-        SceLine& line = lines->getAt(first);
-        line.startRule = first > 0 ? lines->getAt(first - 1).endRule : nullptr;
+        SceColourLines::Colouring line = lines->getColouring(first);
+        line.startRule = first > 0 ? lines->getColouring(first - 1).endRule : nullptr;
         if (colourLine(first)) {
             if (firstChanged < 0)
                 firstChanged = first;
             lastChanged = first;
         }
-        bool spanMoved = first + 1 < lines->getCount() && lines->getAt(first + 1).startRule != line.endRule;
+        bool spanMoved = first + 1 < lines->getLineCount() && lines->getColouring(first + 1).startRule != line.endRule;
         if (count == 1 && spanMoved)
             ++extra;
         else if (count > 0)
@@ -135,11 +128,11 @@ int SceSyntaxTread::colourFrom(int first, int count)
 void SceSyntaxTread::markDirty(int first, int count)
 {
     LineGuard guard(lines->getMutex());
-    int total = lines->getCount();
+    int total = lines->getLineCount();
     first = std::max(first, 0);
     int last = count < 0 || count > total - first ? total : first + count;
     for (int i = first; i < last; ++i)
-        lines->getAt(i).dirty = 1;
+        lines->getColouring(i).dirty = 1;
 }
 
 void SceSyntaxTread::colourLines(int first, int count)
@@ -184,9 +177,9 @@ void SceSyntaxTread::colourDirtyLines()
         bool dirty = false;
         {
             LineGuard guard(lines->getMutex());
-            int count = lines->getCount();
+            int count = lines->getLineCount();
             for (int end = std::min(count, index + linesPerLock); index < end && !dirty; ++index)
-                dirty = lines->getAt(index).dirty;
+                dirty = lines->getColouring(index).dirty;
             if (!dirty && index >= count)
                 return;
         }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "KIV_COLOREDIT_SYNTAX/SceRulList.h"
 #include "KIV_COLOREDIT_SYNTAX/SceStyleList.h"
@@ -10,7 +11,7 @@
 #include "KIV_UTIL/SString.h"
 
 class SFileIni;
-class SceLineList;
+class SceColourLines;
 class SceSyntaxWatcher;
 
 // Threads: the lines, their colouring fields and the rules with their words and styles are
@@ -28,7 +29,7 @@ public:
     void onWorkThread() override;
 
     // Set by the editor's wiring; until then requests colour nothing.
-    void setParts(SceLineList* lines, SceSyntaxWatcher* watcher);
+    void setParts(SceColourLines* lines, SceSyntaxWatcher* watcher);
 
     // Replaces rules and styles by those of the schema file; ini is left open on it for the
     // caller's [setup] keys. Every line loses its rules and is coloured again. 0 with the error
@@ -59,7 +60,9 @@ private:
     void colourDirtyLines();
     void startUnlessRunning();
 
-    SceLineList* lines = nullptr;
+    SceColourLines* lines = nullptr;
+    // The rules of the line being coloured, one per character; under the line list's mutex.
+    std::vector<SceRul*> lineRules;
     SceSyntaxWatcher* watcher = nullptr;
     std::atomic<int> repeat{1};
     std::atomic<int> stopped{0};

@@ -1,7 +1,7 @@
 // The board wiring a source describes.
 #include "KIV_COLOREDIT_SYNTAX/SceWiringDescription.h"
 
-#include "KIV_COLOREDIT/SceLineList.h"
+#include "KIV_COLOREDIT_SYNTAX/SceColourLines.h"
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SFileIni.h"
 #include "KIV_UTIL/SRegExp.h"
@@ -38,7 +38,7 @@ SString SceWiringDescription::keepWiringCharacters(const SString& line)
     return kept;
 }
 
-SString SceWiringDescription::getWiringDescription(const SceLineList& lines, const SString& config,
+SString SceWiringDescription::getWiringDescription(const SceColourLines& lines, const SString& config,
                                                    const SString& iniFile, const SString& keyPattern,
                                                    SString& errors)
 {
@@ -71,8 +71,8 @@ SString SceWiringDescription::getWiringDescription(const SceLineList& lines, con
     // A pattern that does not compile has shown its box and matches no line.
     int keyLinesKnown = keyLine.setPattern(SString("/((?:") + keyPattern + ").*=(?:" + keyPattern + "))/i");
     SString result;
-    for (int row = 0; row < lines.getCount(); ++row) {
-        SString line = lines.getAt(row);
+    for (int row = 0; row < lines.getLineCount(); ++row) {
+        SString line = lines.getLineText(row);
         line.trim();
         line.toLower();
         if (line.isEmpty() || line.startsWith(passedOver))

@@ -3,7 +3,7 @@
 
 #include "KIV_UTIL/SString.h"
 
-class SceLineList;
+class SceColourLines;
 
 // The editor's getWiringDescription works through this with its own lines. A description is
 // a list of wire entries "a=b" joined by ",".
@@ -13,7 +13,7 @@ public:
     // language of the text ("s", "asm", "c"), whose head comments hold a "schaltung:" line
     // followed by key lines; keyPattern is a regular-expression fragment that matches one
     // connector name. A missing named description appends its message to errors.
-    static SString getWiringDescription(const SceLineList& lines, const SString& config, const SString& iniFile,
+    static SString getWiringDescription(const SceColourLines& lines, const SString& config, const SString& iniFile,
                                         const SString& keyPattern, SString& errors);
 
 private:

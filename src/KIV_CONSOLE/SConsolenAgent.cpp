@@ -10,7 +10,6 @@
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_UTIL/SError.h"
 #include "KIV_UTIL/STime.h"
-#include "gui/SApplicationBasic.h"
 #include "platform/ChildProcess.h"
 #include "platform/MainContext.h"
 
@@ -91,7 +90,7 @@ const char* SConsolenAgent::className() const
 
 int SConsolenAgent::start(const SString& program, const SString& arguments, const SString& directory)
 {
-    SString folder = directory.isEmpty() ? applicationBasic.programDirectory : directory;
+    SString folder = directory.isEmpty() ? SFileSystem::getProgramDirectory() : directory;
     // A relative path names a program seen from here, not from the child's folder.
     SString name = program;
     if (name.find('/') >= 0)

@@ -23,6 +23,7 @@
 #include "KIV_UTIL/SError.h"
 #include "KIV_UTIL/SStringList.h"
 #include "platform/ChildProcess.h"
+#include "platform/CommandLine.h"
 #include "platform/MainContext.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
@@ -276,6 +277,13 @@ SString SFileSystem::getCurrentDirectory()
 {
     char buffer[4096];
     return SString(getcwd(buffer, sizeof buffer) ? buffer : "");
+}
+
+SString SFileSystem::getProgramDirectory()
+{
+    std::vector<std::string> arguments = platform::commandLineArguments();
+    SString directory = getDirectory(arguments.empty() ? SString() : SString(arguments[0].c_str()));
+    return directory.isEmpty() ? getCurrentDirectory() : directory;
 }
 
 SString SFileSystem::getTempPath()

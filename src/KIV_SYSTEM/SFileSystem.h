@@ -23,6 +23,8 @@ public:
     // need not exist. "" for an empty path.
     static SString getFullPath(const SString& path);
     static SString getCurrentDirectory();
+    // The folder of the program file; the current folder when the command line names none.
+    static SString getProgramDirectory();
     // "file://" and the path, with the bytes an address cannot carry escaped.
     static SString getFileUrl(const SString& path);
     // What tells one state of a file's content from another: device, inode, size and the time

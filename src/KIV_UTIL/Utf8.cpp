@@ -7,8 +7,6 @@ namespace {
 
 constexpr unsigned int replacement = 0xFFFD;
 
-bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 }  // namespace
 
 int decode(const char* text, int available, unsigned int* codePoint)

@@ -5,6 +5,9 @@
 
 namespace utf8 {
 
+// A byte inside a character (10xxxxxx), not at its start.
+inline bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
 // Decodes the character at text (at most available bytes) into *codePoint and returns the
 // bytes it takes (1..4). A malformed sequence takes one byte and gives U+FFFD.
 int decode(const char* text, int available, unsigned int* codePoint);

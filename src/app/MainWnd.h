@@ -33,7 +33,7 @@ constexpr int ID_BUTTON_SETTINGS = 8010;
 
 // The mode is never stored: every layout derives it from the pages' shown flags and the
 // "Testen" button.
-class MainWnd : public SDialog, public FusePageOwner {
+class MainWnd : public SDialog, public FusePageOwner, public TestPageOwner {
 public:
     enum class Mode { codeWizard, welcome, settings, fuse, test, editor };
 
@@ -129,6 +129,14 @@ public:
     int readSourceParameters(SMapStringToString& params) override;
     // The map's processor, port and board as the settings' priority values; always 1.
     int setBurnPriorities(SMapStringToString& params) override;
+    // The test page's questions: the source's priorities, then the programming settings.
+    void takeSourcePriorities() override
+    {
+        SMapStringToString params;
+        readSourceParameters(params);
+        setBurnPriorities(params);
+    }
+    SString getProgrammingSetting(const SString& key) override { return settingsPage.getSetting(key, SString()); }
     // The files this build made, the directives' fuse values and the priorities into the
     // programming settings, then the burn; 1 when it succeeded. The burn's checks end off.
     int buildBurn(SMapStringToString& params, SMapStringToString& tools);

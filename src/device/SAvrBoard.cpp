@@ -1,23 +1,17 @@
-// The board connection: programmer connect and probe, command-channel modes, job runs, search, read-out and the data connection.
+// The board connection: programmer connect and probe, command-channel modes and job runs.
 #include "device/SAvrBoard.h"
 
 #include <cerrno>
-#include <filesystem>
-#include <string>
 
 #include "KIV_SYSTEM/SDebug.h"
-#include "KIV_SYSTEM/SFileFind.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
-#include "KIV_SYSTEM/SRegistry.h"
-#include "KIV_SYSTEM/SSystem.h"
 #include "KIV_UTIL/SError.h"
-#include "KIV_UTIL/SMapStringToString.h"
 #include "StreamReceiver/Receiver.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "device/Cp210x.h"
 #include "device/KelvoUSB.h"
 #include "device/ProgrammerCodes.h"
+#include "device/SAvrBoardInternal.h"
 #include "device/SAvrProg.h"
 #include "device/SAvrProg911.h"
 #include "device/SAvrProgControl.h"
@@ -26,11 +20,8 @@
 #include "gui/SApplicationBasic.h"
 #include "platform/WinTypes.h"
 
-namespace {
+namespace avrBoard {
 
-const char* const serialCommKey = "HARDWARE\\DEVICEMAP\\SERIALCOMM";
-
-// The port of a settings text: everything before its first ",".
 SString portOf(const SString& settings)
 {
     const int comma = settings.find(',');
@@ -48,8 +39,6 @@ int isSerialSettings(const SString& settings)
     return SComPortSettings::isPortName(portOf(settings));
 }
 
-// A serial settings text keeps its port name as given and has the rest in capitals; any other
-// port text ("lpt1", "usb") is put in capitals.
 SString normalSettings(const SString& settings)
 {
     if (!isSerialSettings(settings)) {
@@ -60,7 +49,6 @@ SString normalSettings(const SString& settings)
     return portOf(settings) + rest.toUpper();
 }
 
-// The folder of the avrdude the tool locator finds; "" when there is none.
 SString avrdudeFolder(const SString& toolChainBin)
 {
     return SFileSystem::getDirectory(SFileSystem::findTool("avrdude", toolChainBin));
@@ -71,14 +59,15 @@ void errorBox(const SString& text)
     error.show(text, 0, "Fehler !", MB_ICONERROR);
 }
 
-// The port's error text moves into the board's, so it is reported once.
 void takePortError(SString& errorText, SComPort& port)
 {
     errorText += "Fehler: " + port.errorText + "\r\n";
     port.errorText = "";
 }
 
-}  // namespace
+}  // namespace avrBoard
+
+using namespace avrBoard;
 
 SAvrBoard::SAvrBoard() = default;
 
@@ -602,319 +591,4 @@ int SAvrBoard::notConnectedBox(const char* operation)
     errorBox(SString("³³errorProgrammerNotConnect³³Fehler: SAvrBoard::") + operation +
              "(..) Programmer ist nicht verbunden, verwenden Sie SAvrBoard::connectProg().\r\n");
     return 0;
-}
-
-// Search and read-out.
-
-int SAvrBoard::isCp210xInstalled()
-{
-    Cp210x cp;
-    if (cp.isDriverInstalled(nullptr))
-        return 1;
-    debug.print("³³CpNotInstalled³³CP210x-Treiber ist nicht Installiert. " + error.getErrorText(errno));
-    return 0;
-}
-
-SString SAvrBoard::getCp210xDriverVersion()
-{
-    return isCp210xInstalled() ? Cp210x().getUsbDriverVersionString() : SString("");
-}
-
-int SAvrBoard::isCp210xActive()
-{
-    if (!isCp210xInstalled())
-        return 0;
-    if (Cp210x().isDriverActive(nullptr))
-        return 1;
-    debug.print("³³CpNotActive³³CP210x-Treiber ist nicht aktiv. " + error.getErrorText(errno));
-    return 0;
-}
-
-SString SAvrBoard::findCp210xPort()
-{
-    if (!isCp210xActive())
-        return "";
-    SRegistry registry;
-    SMapStringToString values;
-    if (!registry.open(HKEY_LOCAL_MACHINE, serialCommKey, KEY_READ) || !registry.enumValues(values))
-        return "";
-    // The value names carry the driver of each port: "\Device\cp210x\ttyUSB0".
-    for (int i = 0; i < values.getCount(); i++)
-        if (values.getKeyAt(i).find("\\cp210x\\") >= 0)
-            return values.getValueAt(i);
-    return "";
-}
-
-int SAvrBoard::getComPorts(SStringList& ports)
-{
-    ports.removeAll();
-    SRegistry registry;
-    SMapStringToString values;
-    if (registry.open(HKEY_LOCAL_MACHINE, serialCommKey, KEY_READ) && registry.enumValues(values))
-        for (int i = 0; i < values.getCount(); i++)
-            ports.add(values.getValueAt(i));
-    return ports.getCount();
-}
-
-int SAvrBoard::readMem(const SString& memories, SMem& data)
-{
-    clearTexts();
-    if (connectStack.getCount() == 0)
-        return notConnectedBox("readMem");
-    SMapStringToMem jobs;
-    SString names = memories;
-    do {
-        const SString key = "read-" + names.cutToken(",");
-        if (jobs.find(key) < 0)
-            jobs.setAt(key, SMem(0));
-    } while (!names.isEmpty());
-    const int result = executeJobs(jobs);
-    if (result) {
-        data.setSize(0);
-        for (int i = 0; i < jobs.getCount(); i++)
-            data.append(jobs.getValueAt(i));
-        debug.printf("SAvrBoard::readMem(..) fertig. JobAnz=%d; memSize=%d", jobs.getCount(), data.getSize());
-    } else {
-        debug.print(errorText);
-    }
-    return result;
-}
-
-int SAvrBoard::getMcuName(SString& mcu)
-{
-    clearTexts();
-    mcu = "";
-    if (connectStack.getCount() == 0)
-        return notConnectedBox("getMcuName");
-    SString signature;
-    if (!readSignature(signature))
-        return 0;
-    debug.print("Signatur: " + signature);
-    return getMcuBySignature(signature, mcu);
-}
-
-int SAvrBoard::getDeviceSignature(SString& signature)
-{
-    clearTexts();
-    if (connectStack.getCount() == 0)
-        return notConnectedBox("getDeviceSignature");
-    const int result = readSignature(signature);
-    if (result)
-        infoText = "³³processorFound³³Prozessor gefunden mit Signatur 0x" + signature;
-    return result;
-}
-
-int SAvrBoard::connectAndName(const SString& port, SString& mcu, const SString& programmer, const SString& folder)
-{
-    if (!initProg(port, mcu, programmer, folder) || !connectProg())
-        return 0;
-    SString found;
-    if (!getMcuName(found))
-        return 0;
-    if (found == mcu)
-        return 1;
-    // The processor comes from the signature through the MCU database.
-    disconnect();
-    mcu = found;
-    return initProg(port, mcu, programmer, folder) && connectProg();
-}
-
-int SAvrBoard::searchAndConnect(const SString& onlyPort, const SString& onlyProgrammer)
-{
-    clearTexts();
-    SString kind = "auto";
-    if (!onlyProgrammer.isEmpty()) {
-        SString name = onlyProgrammer;
-        kind = name.toLower() == "kelvousb" ? "kelvousb" : "dude";
-    }
-    debug.print("###################################### SAvrBoard::searchAndConnect(..) onlyPort=" + onlyPort +
-                " onlyProgrammer=" + onlyProgrammer + " progTyp=" + kind);
-    if (connectStack.getCount() > 0)
-        return 1;
-    const int rawBefore = serialPort.setRawMode(1);
-    SString port, mcu, folder;
-
-    if (kind != "kelvousb") {
-        applicationBasic.openUserConfigFile();
-        folder = applicationBasic.userConfig.getValue("setup", "winavrPath", "");
-        folder = avrdudeFolder(folder.isEmpty() ? SString() : folder + "/bin");
-        if (folder.isEmpty())
-            errorText += "³³errorAvrDudeNotFound³³Fehler: avrdude nicht gefunden.\r\n";
-        debug.print("dudePath=" + folder);
-    }
-
-    int found = 0;
-    if (kind != "dude" && isCp210xActive()) {
-        debug.print("SAvrBoard::searchAndConnect(..) USB");
-        port = onlyPort.isEmpty() ? findCp210xPort() : onlyPort;
-        debug.print("SAvrBoard::searchAndConnect(..) Port: " + port);
-        if (!port.isEmpty()) {
-            port += ",19200";
-            mcu = "ATmega8";
-            found = connectAndName(port, mcu, "avr911", folder);
-            if (!found)
-                disconnect();
-        }
-        debug.printf("USB fertig %d %s %s avr911 hw=%d", found, port.getBuffer(), mcu.getBuffer(), channelKind);
-    }
-
-    if (!found && kind != "kelvousb" && !folder.isEmpty()) {
-        SStringList lpts;
-        if (onlyPort.isEmpty()) {
-            lpts.split("lpt1,lpt2,lpt3", ",");
-        } else {
-            SString only = onlyPort;
-            lpts.add(only.toLower());
-        }
-        for (int i = 0; i < lpts.getCount() && !found; i++) {
-            port = lpts.getAt(i);
-            mcu = "ATmega8";
-            found = connectAndName(port, mcu, "sp12", folder);
-            if (!found)
-                disconnect();
-        }
-        debug.printf("LPT fertig %d %s %s sp12", found, port.getBuffer(), mcu.getBuffer());
-    }
-
-    if (!found && kind != "kelvousb") {
-        SStringList ports;
-        if (onlyPort.isEmpty())
-            getComPorts(ports);
-        else
-            ports.add(onlyPort);
-        SString settings;
-        for (int i = 0; i < ports.getCount() && !found; i++) {
-            settings = ports.getAt(i) + ",19200";
-            mcu = "ATmega8";
-            serialPort.close(0);
-            serialPort.settings.fromString(settings);
-            const int passed = serialPort.open("", nullptr) && probeAvr910() > 0;
-            serialPort.errorText = "";
-            if (passed) {
-                serialPort.close(0);
-                found = connectAndName(settings, mcu, "avr910", folder);
-            }
-            if (!found)
-                disconnect();
-        }
-        debug.printf("COM fertig %d %s %s avr910", found, settings.getBuffer(), mcu.getBuffer());
-    }
-
-    if (!found) {
-        debug.print("SAvrBoard::searchAndConnect(..) nichts gefunden");
-        progType = ProgNone;
-        channelKind = ChannelPlain;
-        serialPort.close(0);
-        errorText += "³³errorNoProgrammerFound³³Fehler: Es wurde kein Programmer gefunden.\r\n";
-    }
-    serialPort.setRawMode(rawBefore);
-    return found;
-}
-
-// The data connection.
-
-int SAvrBoard::isConnectedData()
-{
-    // Also a data connection made without a programmer, which is alone on the stack.
-    const int count = connectStack.getCount();
-    return count > 0 && connectStack.getAt(count - 1).startsWith("data,") ? 1 : 0;
-}
-
-int SAvrBoard::isPortConnected(const SString& port)
-{
-    for (int i = connectStack.getCount() - 1; i >= 0; i--) {
-        const SString settings = afterComma(connectStack.getAt(i));
-        debug.print("suche " + port + " in " + settings);
-        // Whole names only: "/dev/ttyS1" is not "/dev/ttyS10".
-        if (isSerialSettings(settings) && portOf(settings) == port)
-            return 1;
-    }
-    return 0;
-}
-
-int SAvrBoard::connectData(const SString& settingsText, int withoutProg)
-{
-    const SString settings = normalSettings(settingsText);
-    debug.print("SAvrBoard::connectData(..)  " + settings + "\r\n Zu: " + connectStack.join("\r\n"));
-    clearTexts();
-    if (!withoutProg && !isConnectedProg()) {
-        errorText += "³³errorDataConnection³³Fehler: Vor dem Herstellen einer Datenverbindung muss die Verbindung "
-                     "zum Programmer aufgebaut werden.\r\n";
-        errorText += "³³useBefore1stCall³³\tVerwenden Sie SAvrBoard::connectProg(..) vor dem ersten Aufruf von "
-                     "SAvrBoard::connectData(..).\r\n";
-        errorBox(errorText);
-        return 0;
-    }
-    int result;
-    if (isPortConnected(portOf(settings)) && serialPort.isOpen()) {
-        serialPort.purge();
-        result = serialPort.configure(settings);
-    } else {
-        serialPort.settings.fromString(settings);
-        result = serialPort.open("", nullptr);
-    }
-    if (result)
-        connectStack.add("data," + settings);
-    return result;
-}
-
-int SAvrBoard::givePortBack(const SString& port)
-{
-    for (int i = connectStack.getCount() - 1; i >= 0; i--) {
-        const SString settings = afterComma(connectStack.getAt(i));
-        if (!isSerialSettings(settings) || portOf(settings) != port)
-            continue;
-        serialPort.purge();
-        if (serialPort.configure(settings))
-            return 1;
-        errorText += "³³errorSetComState³³Fehler: beim Setzen des COM-States " + settings + "\r\n" +
-                     serialPort.errorText + "\r\n";
-        serialPort.errorText = "";
-        return 0;
-    }
-    serialPort.close(0);
-    // The port was a connection's own: the channel goes back to the nearest lower serial one
-    // (a programmer on another port), which opening that port had closed.
-    for (int i = connectStack.getCount() - 1; i >= 0; i--) {
-        const SString settings = afterComma(connectStack.getAt(i));
-        if (!isSerialSettings(settings))
-            continue;
-        serialPort.settings.fromString(settings);
-        if (serialPort.open("", nullptr))
-            return 1;
-        // Its port is gone: the board no longer has that connection, and says so.
-        const SString reason = "³³errorReopenPort³³Fehler: Der Anschluss " + portOf(settings) +
-                               " konnte nicht wieder geöffnet werden: " + serialPort.errorText + "\r\n";
-        serialPort.errorText = "";
-        disconnect();
-        errorText = reason;
-        return 0;
-    }
-    return 1;
-}
-
-int SAvrBoard::disconnectData()
-{
-    clearTexts();
-    const int count = connectStack.getCount();
-    if (count == 0)
-        return 0;
-    const SString top = connectStack.getAt(count - 1);
-    if (portOf(top) != "data") {
-        errorBox("³³errorDisconnectData³³Fehler: SAvrBoard::disconnectData(..) disconnectData(..) aufgerufen ohne "
-                 "zugehöriges connectData(..).\r\nconnectStack:\r\n" + connectStack.join("\r\n    "));
-        return 0;
-    }
-    connectStack.removeAt(count - 1);
-    return givePortBack(portOf(afterComma(top)));
-}
-
-int SAvrBoard::sendData(const SString& text)
-{
-    return isConnectedData() ? serialPort.write(text) : 0;
-}
-
-int SAvrBoard::sendData(const char& byte)
-{
-    return isConnectedData() ? serialPort.writeByte(static_cast<unsigned char>(byte)) : 0;
 }

@@ -26,9 +26,7 @@ void SApplicationBasic::readCommandLine()
     for (const std::string& argument : platform::commandLineArguments())
         arguments.add(SString(argument.c_str()));
     programPath = arguments.getCount() > 0 ? arguments.getAt(0) : SString();
-    programDirectory = SFileSystem::getDirectory(programPath);
-    if (programDirectory.isEmpty())
-        programDirectory = SFileSystem::getCurrentDirectory();
+    programDirectory = SFileSystem::getProgramDirectory();
 }
 
 int SApplicationBasic::openUserConfigFile()

@@ -7,6 +7,8 @@
 #include "platform/DeviceContext.h"
 #include "platform/WindowInternal.h"
 
+struct COLORSCHEME;
+
 namespace platform {
 
 // The font a WM_SETFONT gave, as a style of the hosted widget; control data with fonts derive from it.
@@ -52,6 +54,10 @@ LRESULT comboProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT scrollBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT statusBarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT toolTipProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// A bar's colour scheme's edge colours, standing in the system's own for CLR_DEFAULT.
+COLORREF lightOf(const COLORSCHEME& scheme);
+COLORREF darkOf(const COLORSCHEME& scheme);
+
 LRESULT toolbarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT rebarProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -2,7 +2,6 @@
 #include "testcentre/Page_AvrRun.h"
 
 #include "KIV_SYSTEM/SDebug.h"
-#include "app/MainWnd.h"
 #include "gui/SApplicationBasic.h"
 #include "gui/SResources.h"
 
@@ -54,12 +53,9 @@ SString Page_AvrRun::commFor(const SString& board, const SString& port)
 void Page_AvrRun::onShow()
 {
     // The processor, port and board that the edited source names take priority.
-    SMapStringToString params;
-    owner->readSourceParameters(params);
-    owner->setBurnPriorities(params);
-    Options& settings = owner->settingsPage;
-    const SString board = settings.getSetting("board");
-    const SString port = settings.getSetting("port");
+    owner->takeSourcePriorities();
+    const SString board = owner->getProgrammingSetting("board");
+    const SString port = owner->getProgrammingSetting("port");
     const SString comm = commLabel.getWindowText();
     debug.print("Page_AvrRun::onShow(..) board=" + board + ", port=" + port + " comm=" + comm + "#");
     setProg(progFor(board, port));

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "testcentre/AvrRunWnd.h"
-
-class MainWnd;
+#include "testcentre/TestPageOwner.h"
 
 // The test window as a child of the main window: it loads the stored test centre settings once,
 // takes the programmer connection (and, while none is set, the serial settings) from the
@@ -25,5 +24,5 @@ public:
     static SString commFor(const SString& board, const SString& port);
 
     // Set by the main window right after constructing the page.
-    MainWnd* owner = nullptr;
+    TestPageOwner* owner = nullptr;
 };

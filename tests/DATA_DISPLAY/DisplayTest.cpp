@@ -10,11 +10,11 @@
 #include "DATA_DISPLAY/DisplayOszi.h"
 #include "DATA_DISPLAY/DisplayText.h"
 #include "DATA_DISPLAY/InputBuffer.h"
-#include "gui/ResourceFolder.h"
 #include "gui/SFrameWindow.h"
 #include "platform/UiThread.h"
 #include "rig/TestCentreBoardCodes.h"
 #include "support/ReceivedBytes.h"
+#include "support/ResourceFolder.h"
 // Last: Xlib's macros clash with names above.
 #include "support/ViewInput.h"
 

@@ -8,26 +8,19 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
 
-#include "KIV_SYSTEM/TempFolder.h"
-#include "KIV_UTIL/BoxRecorder.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "platform/UiThread.h"
 #include "rig/TestCentreBoard.h"
+#include "support/BoxRecorder.h"
+#include "support/McuDatabaseFolder.h"
 #include "support/ReceivedBytes.h"
+#include "support/TempFolder.h"
 #include "support/WaitUntil.h"
 
 namespace {
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 using testsupport::feed;
 using testsupport::held;
@@ -92,7 +85,7 @@ TEST_F(InputBufferTest, RecordsEachFormatAsItsTableSays)
         feed(buffer, c.bytes);
         buffer.closeLog();
         ASSERT_TRUE(std::filesystem::exists(file)) << c.type << ": the first byte creates the file";
-        EXPECT_EQ(fileBytes(file), c.file) << c.type << " " << c.blockSize;
+        EXPECT_EQ(readBytes(file), c.file) << c.type << " " << c.blockSize;
     }
     EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -112,21 +105,21 @@ TEST_F(InputBufferTest, SettingsApplyAtTheNextByteAndANewNameAfterTheClose)
     buffer.setLogging(1, "", "DEC", 2);
     feed(buffer, "D");
     buffer.closeLog();
-    EXPECT_EQ(fileBytes(path("a")), "065 066 0x43 068 \r\n")
+    EXPECT_EQ(readBytes(path("a")), "065 066 0x43 068 \r\n")
         << "type and block size change at once; a smaller size ends the line; the open file is kept";
     EXPECT_FALSE(std::filesystem::exists(path("b")));
 
     feed(buffer, "E");
     buffer.closeLog();
-    EXPECT_EQ(fileBytes(path("b")), "069 ") << "the new name once the file was closed";
+    EXPECT_EQ(readBytes(path("b")), "069 ") << "the new name once the file was closed";
     feed(buffer, "F");
     buffer.closeLog();
-    EXPECT_EQ(fileBytes(path("b")), "070 ") << "a new start empties the file";
+    EXPECT_EQ(readBytes(path("b")), "070 ") << "a new start empties the file";
 
     buffer.setLogging(0, "", "", -11);
     feed(buffer, "G");
     buffer.closeLog();
-    EXPECT_EQ(fileBytes(path("b")), "070 ") << "recording off";
+    EXPECT_EQ(readBytes(path("b")), "070 ") << "recording off";
 }
 
 TEST_F(InputBufferTest, AnEmptyFileNameSwitchesTheRecordingOffSilently)
@@ -160,7 +153,7 @@ TEST_F(InputBufferTest, AFileThatCannotBeOpenedIsReportedOnceAndTriedAgainAtTheN
     std::filesystem::create_directory(path("fehlt"));
     feed(buffer, "g");
     buffer.closeLog();
-    EXPECT_EQ(fileBytes(file), "g");
+    EXPECT_EQ(readBytes(file), "g");
 }
 
 // The settings change from the user-interface thread while the reader thread records: every
@@ -196,7 +189,7 @@ TEST_F(InputBufferTest, SettingsChangedWhileTheReaderRecordsNeverTearAValue)
         return true;
     };
     for (int i = 0; i < 7; ++i) {
-        const std::string text = fileBytes(path(std::to_string(i)));
+        const std::string text = readBytes(path(std::to_string(i)));
         EXPECT_TRUE(whole(text)) << i << ": " << text.substr(0, 200);
     }
 }
@@ -274,7 +267,7 @@ TEST_F(InputBufferRoadTest, RecordsExactlyTheBytesTheBoardSentInEachFormat)
         stop();
         ASSERT_GE(bytes.size(), 3002u);
         EXPECT_EQ(bytes, rig::testCentreSequence(c.command, bytes.size() - 2) + rig::endMarker) << c.type;
-        EXPECT_EQ(fileBytes(file), c.format ? rig::recordedText(bytes, c.format, c.blockSize) : bytes) << c.type;
+        EXPECT_EQ(readBytes(file), c.format ? rig::recordedText(bytes, c.format, c.blockSize) : bytes) << c.type;
     }
     EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -286,7 +279,7 @@ TEST_F(InputBufferRoadTest, DataPassesThroughTheCommandChannelInDataMode)
     rig::SimBoard target(rig::testCentreBoard(115200));
     ASSERT_TRUE(target.start()) << target.error();
     rig::SimBoard::Config peer;
-    peer.peer = {rig::SimBoard::avr910Peer(), "--channel", "--forward", target.port()};
+    peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
     rig::SimBoard programmer(peer);
     ASSERT_TRUE(programmer.start()) << programmer.error();
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SResources.h"
+#include "support/TempFolder.h"
 
 inline void readEmptyResources()
 {

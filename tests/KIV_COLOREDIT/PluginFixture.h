@@ -4,12 +4,12 @@
 #include <chrono>
 #include <thread>
 
+#include "EmptyResources.h"
 #include "KIV_COLOREDIT/SceLanguage.h"
 #include "KIV_COLOREDIT_SYNTAX/SceSyntaxWatcher.h"
 #include "KIV_SYSTEM/SFileIni.h"
-#include "EmptyResources.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "ModelFixture.h"
+#include "support/TempFolder.h"
 
 struct PluginFixture : ModelFixture, SceSyntaxWatcher {
     TempFolder folder;

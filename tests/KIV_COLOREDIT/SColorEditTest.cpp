@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 // gtest before Xlib, whose macros clash with its names
 #include "platform/Gdi.h"
-#include "gui/XInput.h"
+#include "support/XInput.h"
 
 #include <climits>
 #include <cmath>
@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "EmptyResources.h"
 #include "KIV_COLOREDIT/SColorEdit.h"
 #include "KIV_COLOREDIT/SceLanguageAsm.h"
 #include "KIV_COLOREDIT/ScePrintDok.h"
@@ -21,8 +22,7 @@
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
-#include "EmptyResources.h"
-#include "KIV_SYSTEM/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "KIV_COLOREDIT/SceLineList.h"
 #include "KIV_COLOREDIT_SYNTAX/SceRul.h"
-#include "KIV_UTIL/BoxRecorder.h"
+#include "support/BoxRecorder.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 // gtest before Xlib, whose macros clash with its names
 #include "platform/Gdi.h"
-#include "gui/XInput.h"
+#include "support/XInput.h"
 
 #include <unistd.h>
 
@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "EmptyResources.h"
 #include "KIV_COLOREDIT/SColorEdit.h"
 #include "KIV_COLOREDIT/ScePrintDok.h"
 #include "KIV_COLOREDIT/ScePrintPreviewDlg.h"
-#include "gui/ResourceFolder.h"
 #include "gui/SApplication.h"
 #include "platform/MessageBox.h"
 #include "platform/Print.h"
 #include "platform/UiThread.h"
 #include "support/CommandOutput.h"
-#include "EmptyResources.h"
+#include "support/ResourceFolder.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include "ColouringHelpers.h"
 #include "KIV_COLOREDIT_SYNTAX/SceWiringDescription.h"
-#include "KIV_SYSTEM/TempFolder.h"
-#include "KIV_UTIL/BoxRecorder.h"
 #include "gui/SResources.h"
+#include "support/BoxRecorder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

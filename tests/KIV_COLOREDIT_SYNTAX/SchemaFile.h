@@ -4,7 +4,7 @@
 #include <string>
 
 #include "KIV_SYSTEM/SFileIni.h"
-#include "KIV_SYSTEM/TempFolder.h"
+#include "support/TempFolder.h"
 
 struct SchemaFile {
     TempFolder folder;

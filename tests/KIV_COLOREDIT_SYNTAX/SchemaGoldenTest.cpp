@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "ColouringHelpers.h"
-#include "KIV_SYSTEM/SFileIni.h"
 #include "KIV_COLOREDIT_SYNTAX/SceTip.h"
 #include "KIV_COLOREDIT_SYNTAX/SceTipList.h"
-#include "KIV_SYSTEM/TempFolder.h"
+#include "KIV_SYSTEM/SFileIni.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -14,11 +15,10 @@
 
 #include "KIV_CONSOLE/SConsolenAgent.h"
 #include "KIV_SYSTEM/SSystem.h"
-#include "KIV_SYSTEM/TempFolder.h"
-#include "gui/SApplicationBasic.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
 #include "platform/WindowRecord.h"
+#include "support/TempFolder.h"
 #include "timer/STimer.h"
 
 namespace {
@@ -307,8 +307,10 @@ TEST_F(SConsolenAgentTest, EnvironmentEditsReachOnlyTheChild)
 TEST_F(SConsolenAgentTest, EmptyDirectoryIsTheProgramDirectory)
 {
     TempFolder folder;
-    char programDirectory[PATH_MAX];
-    ASSERT_NE(realpath(applicationBasic.programDirectory, programDirectory), nullptr);
+    // The folder of the running test program, as the kernel knows it.
+    char programFile[PATH_MAX];
+    ASSERT_NE(realpath("/proc/self/exe", programFile), nullptr);
+    std::string programDirectory(programFile, std::strrchr(programFile, '/'));
     const struct {
         std::string directory;
         std::string expected;

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "KIV_CONSOLE/SConsolenRunlist.h"
-#include "KIV_SYSTEM/DebugMonitor.h"
 #include "KIV_SYSTEM/SDebug.h"
-#include "KIV_SYSTEM/TempFolder.h"
-#include "KIV_UTIL/BoxRecorder.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
+#include "support/BoxRecorder.h"
+#include "support/DebugMonitor.h"
+#include "support/TempFolder.h"
 #include "timer/STimer.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "KIV_EVENT/SEvent.h"
 #include "KIV_EVENT/SEventHandler.h"
 #include "KIV_EVENT/SEventManager.h"
-#include "KIV_SYSTEM/DebugMonitor.h"
 #include "KIV_SYSTEM/SDebug.h"
+#include "support/DebugMonitor.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "KIV_SYSTEM/DebugMonitor.h"
 #include "KIV_SYSTEM/SDebug.h"
+#include "support/DebugMonitor.h"
 
 namespace {
 

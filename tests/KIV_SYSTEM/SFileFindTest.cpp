@@ -7,8 +7,8 @@
 #include <string>
 
 #include "KIV_SYSTEM/SFileFind.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/SStringList.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "KIV_SYSTEM/SFileIni.h"
-#include "KIV_SYSTEM/TempFolder.h"
-#include "KIV_UTIL/BoxRecorder.h"
 #include "KIV_UTIL/SMapStringToNum.h"
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/SStringList.h"
 #include "platform/MessageBox.h"
+#include "support/BoxRecorder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

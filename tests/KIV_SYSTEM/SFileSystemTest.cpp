@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "KIV_SYSTEM/EnvGuard.h"
 #include "KIV_SYSTEM/SFileSystem.h"
-#include "KIV_SYSTEM/TempFolder.h"
-#include "KIV_UTIL/BoxRecorder.h"
 #include "KIV_UTIL/SStringList.h"
 #include "platform/MainContext.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
+#include "support/BoxRecorder.h"
+#include "support/EnvGuard.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SMem.h"
-#include "KIV_SYSTEM/FileSizeLimit.h"
-#include "KIV_SYSTEM/TempFolder.h"
-#include "KIV_UTIL/BoxRecorder.h"
 #include "platform/MessageBox.h"
+#include "support/BoxRecorder.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempFolder.h"
 
 namespace {
 

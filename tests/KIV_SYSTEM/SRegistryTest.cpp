@@ -8,9 +8,9 @@
 #include <string>
 
 #include "KIV_SYSTEM/SRegistry.h"
-#include "KIV_SYSTEM/TempFolder.h"
-#include "KIV_UTIL/BoxRecorder.h"
 #include "KIV_UTIL/SMapStringToString.h"
+#include "support/BoxRecorder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

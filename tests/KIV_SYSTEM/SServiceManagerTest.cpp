@@ -7,9 +7,9 @@
 #include <string>
 
 #include "KIV_SYSTEM/SServiceManager.h"
-#include "KIV_SYSTEM/TempFolder.h"
-#include "KIV_UTIL/BoxRecorder.h"
 #include "KIV_UTIL/SStringList.h"
+#include "support/BoxRecorder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

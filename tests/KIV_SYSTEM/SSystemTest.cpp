@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "KIV_SYSTEM/EnvGuard.h"
 #include "KIV_SYSTEM/SSystem.h"
-#include "KIV_SYSTEM/TempFolder.h"
+#include "support/EnvGuard.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include "KIV_TAB_WINDOW/STabWindow.h"
 #include "gui/SResources.h"
-#include "gui/XInput.h"
+#include "support/XInput.h"
 #include "platform/UiThread.h"
-#include "gui/ResourceFolder.h"
+#include "support/ResourceFolder.h"
 
 namespace {
 

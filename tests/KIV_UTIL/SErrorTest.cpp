@@ -4,8 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "BoxRecorder.h"
 #include "KIV_UTIL/SError.h"
+#include "support/BoxRecorder.h"
 
 namespace {
 

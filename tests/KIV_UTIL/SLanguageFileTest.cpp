@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/SLanguageFile.h"
+#include "support/TempFolder.h"
 
 #define MARK "\xC2\xB3\xC2\xB3"
 

@@ -1,8 +1,8 @@
 // Pointer list: the slot block's capacity rule, range-error boxes, search, removal and sorting.
 #include <gtest/gtest.h>
 
-#include "BoxRecorder.h"
 #include "KIV_UTIL/SPointerList.h"
+#include "support/BoxRecorder.h"
 
 namespace {
 

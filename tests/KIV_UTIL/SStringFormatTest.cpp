@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/SLanguage.h"
+#include "support/TempFolder.h"
 
 namespace {
 

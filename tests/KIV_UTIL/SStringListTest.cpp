@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "BoxRecorder.h"
 #include "KIV_UTIL/SStringList.h"
+#include "support/BoxRecorder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "BoxRecorder.h"
 #include "KIV_UTIL/TypedList.h"
+#include "support/BoxRecorder.h"
 
 namespace {
 

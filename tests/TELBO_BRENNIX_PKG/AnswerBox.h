@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/Gdi.h"
-#include "gui/XInput.h"
+#include "support/XInput.h"
 #include "support/Screenshot.h"
 #include "timer/STimerEvent.h"
 

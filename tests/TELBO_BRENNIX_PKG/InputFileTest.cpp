@@ -8,13 +8,11 @@
 #include "KIV_SYSTEM/SMem.h"
 #include "WorkflowRig.h"
 #include "rig/SimBoard.h"
+#include "support/Bytes.h"
 
 namespace {
 
-std::string bytes(const SMem& image)
-{
-    return std::string(reinterpret_cast<const char*>(image.getBuffer()), size_t(image.getSize()));
-}
+using testsupport::bytesOf;
 
 TEST(InputFileTest, TheExtensionDecidesHowAFileIsRead)
 {
@@ -43,7 +41,7 @@ TEST(InputFileTest, TheExtensionDecidesHowAFileIsRead)
         SMem image(0);
         SString error;
         EXPECT_EQ(InputFile::readFile((folder / c.name).c_str(), image, &error), c.ok);
-        EXPECT_EQ(bytes(image), c.image);
+        EXPECT_EQ(bytesOf(image), c.image);
         EXPECT_EQ(error.isEmpty(), c.ok == 1) << error.getBuffer();
     }
     SMem untouched(0);

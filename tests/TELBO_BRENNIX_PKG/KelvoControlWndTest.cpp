@@ -17,7 +17,7 @@ protected:
     {
         platform::initUiThread();
         rig::SimBoard::Config config;
-        config.peer = {rig::SimBoard::avr910Peer(), "--protocol", "boot", "--chip", "atmega328p", "--boot-capacity", "30720"};
+        config.peer = {rig::SimBoard::programmerPeer(), "--protocol", "boot", "--chip", "atmega328p", "--boot-capacity", "30720"};
         board = std::make_unique<rig::SimBoard>(config);
         ASSERT_TRUE(board->start()) << board->error();
         window.setPort(board->port().c_str());

@@ -5,9 +5,9 @@
 
 #include <functional>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "ProgrammerRig.h"
-#include "device/RunTool.h"
+#include "support/RunTool.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ protected:
 TEST_F(MiniStk500, WritesVerifiesAndReadsEveryMemory)
 {
     ASSERT_TRUE(start({"--interim", "Ziel <ATmega> & bereit"}));
-    const std::string flash = randomImage(5000, 1), eeprom = randomImage(300, 2);
+    const std::string flash = randomBytes(5000, 1), eeprom = randomBytes(300, 2);
     {
         // The EEPROM before the flash in the map survives the flash's chip erase; the extended
         // fuse's unused bits read as 1 and are no mismatch.
@@ -217,7 +217,7 @@ TEST_F(MiniStk500, FailuresEndWithStatusAndErrorLine)
 TEST(Stk500v2Peer, AvrdudeWritesReadsAndVerifies)
 {
     TempFolder folder;
-    const std::string flash = randomImage(9000, 3), eeprom = randomImage(500, 4);
+    const std::string flash = randomBytes(9000, 3), eeprom = randomBytes(500, 4);
     writeBytes(folder / "flash.bin", flash);
     writeBytes(folder / "eeprom.bin", eeprom);
     rig::SimBoard board(peerConfig("stk500v2"));

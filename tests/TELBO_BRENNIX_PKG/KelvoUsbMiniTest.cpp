@@ -10,7 +10,7 @@
 
 #include "KIV_UTIL/SMapStringToString.h"
 #include "device/ProgrammerCodes.h"
-#include "device/PtyPeer.h"
+#include "support/PtyPeer.h"
 
 namespace {
 

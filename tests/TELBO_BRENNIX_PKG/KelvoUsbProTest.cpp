@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "ProgrammerRig.h"
-#include "device/PtyPeer.h"
+#include "support/PtyPeer.h"
 
 namespace {
 
@@ -50,7 +50,7 @@ protected:
 TEST_F(ProTest, EveryOperationReachesTheChip)
 {
     ASSERT_TRUE(start());
-    const std::string flash = randomImage(3000, 11), eeprom = randomImage(200, 12);
+    const std::string flash = randomBytes(3000, 11), eeprom = randomBytes(200, 12);
     {
         // The EEPROM before the flash in the map survives the device's erase for the flash; the
         // extended fuse's unused bits read as 1 and are no mismatch.
@@ -193,7 +193,7 @@ TEST_F(ProTest, FuseTextsAreReadAsBytes)
         SCOPED_TRACE(c.text);
         ASSERT_TRUE(start());
         SMapStringToMem data;
-        data.setAt("flash", memOf(randomImage(300, 3)));
+        data.setAt("flash", memOf(randomBytes(300, 3)));
         data.setAt("fuses", memOf(c.text));
         EXPECT_EQ(driver.writeData(data), *c.refused ? 0 : 1);
         driver.disconnect();
@@ -215,8 +215,8 @@ TEST_F(ProTest, ImagesLargerThanTheChipAndFailedFuseReads)
 {
     ASSERT_TRUE(start());
     SMapStringToMem data;
-    data.setAt("eeprom", memOf(randomImage(100, 4)));
-    data.setAt("flash", memOf(randomImage(32769, 5)));
+    data.setAt("eeprom", memOf(randomBytes(100, 4)));
+    data.setAt("flash", memOf(randomBytes(32769, 5)));
     EXPECT_EQ(driver.writeData(data), 0);
     driver.disconnect();
     board->stop();

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,35 +11,19 @@
 #include "TELBO_BRENNIX_PKG/OutputManager.h"
 #include "TELBO_BRENNIX_PKG/Programmer.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "rig/SimBoard.h"
+#include "support/Bytes.h"
+#include "support/McuDatabaseFolder.h"
 
-inline std::string randomImage(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
-
-inline SMem memOf(const std::string& bytes)
-{
-    SMem mem(0);
-    mem.append(bytes.data(), int(bytes.size()));
-    return mem;
-}
-
-inline std::string bytesOf(const SMem& mem)
-{
-    return std::string(reinterpret_cast<const char*>(mem.getBuffer()), size_t(mem.getSize()));
-}
+using testsupport::bytesOf;
+using testsupport::memOf;
+using testsupport::randomBytes;
 
 // A programmer peer with an ATmega328P behind the command channel.
 inline rig::SimBoard::Config peerConfig(const std::string& protocol, std::vector<std::string> extra = {})
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--protocol", protocol, "--chip", "atmega328p", "--channel"};
+    config.peer = {rig::SimBoard::programmerPeer(), "--protocol", protocol, "--chip", "atmega328p", "--channel"};
     config.peer.insert(config.peer.end(), extra.begin(), extra.end());
     return config;
 }
@@ -123,7 +106,7 @@ Output failFlashWrite(Driver& driver, rig::SimBoard& board, OutputManager& manag
             board.stop();
     };
     SMapStringToMem data;
-    data.setAt("flash", memOf(randomImage(4000, 5)));
+    data.setAt("flash", memOf(randomBytes(4000, 5)));
     EXPECT_EQ(driver.writeData(data), 0);
     EXPECT_EQ(driver.getStatus(), status);
     driver.onRecord = nullptr;

@@ -1,5 +1,5 @@
 // The STK500v2 message layer: framing of sent messages and every way an answer can fail, on a scripted line.
-#include "ScriptedStk500.h"
+#include "support/ScriptedStk500.h"
 
 #include <gtest/gtest.h>
 

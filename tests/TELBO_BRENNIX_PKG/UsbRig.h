@@ -35,7 +35,7 @@ inline rig::SimBoard::Config programmer(const std::string& kind, const std::stri
                                         std::vector<std::string> extra = {})
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--chip", "atmega328p", "--protocol",
+    config.peer = {rig::SimBoard::programmerPeer(), "--chip", "atmega328p", "--protocol",
                    kind == "pro" || kind == "boot" ? kind : kind == "mini" ? firmware : "avr910"};
     if (kind == "mini")
         config.peer.push_back("--mini");

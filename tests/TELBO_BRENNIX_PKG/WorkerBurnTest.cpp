@@ -11,10 +11,10 @@
 #include "KIV_EVENT/SEvent.h"
 #include "KIV_SYSTEM/SMem.h"
 #include "WorkflowRig.h"
-#include "device/RunTool.h"
 #include "platform/Gdi.h"
 #include "platform/MessageBox.h"
 #include "rig/SimBoard.h"
+#include "support/RunTool.h"
 #include "timer/STimerEvent.h"
 
 // Xlib after gtest and the platform's headers: its macros clash with their names.
@@ -44,7 +44,7 @@ std::string begin(const std::vector<uint8_t>& memory, size_t size)
 rig::SimBoard::Config stk500Peer(const std::string& flashIn = "")
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--protocol", "stk500v2", "--chip", "atmega328p"};
+    config.peer = {rig::SimBoard::programmerPeer(), "--protocol", "stk500v2", "--chip", "atmega328p"};
     if (!flashIn.empty())
         config.peer.insert(config.peer.end(), {"--flash-in", flashIn});
     return config;

@@ -51,7 +51,7 @@ TEST_F(WorkerControlTest, FlashAndEepromGoThroughTheBootloader)
 {
     rig::SimBoard board(programmer("boot"));
     ASSERT_TRUE(board.start()) << board.error();
-    const std::string image = randomImage(1500, 7);
+    const std::string image = randomBytes(1500, 7);
     writeBytes(folder / "code.bin", image);
     burnFiles(folder / "code.bin", rig::SimBoard::firmware("workflow_demo_atmega328p.elf"));
     worker.config.set("portBoot", board.port().c_str());
@@ -97,7 +97,7 @@ TEST_F(WorkerControlTest, TheProgrammersGetTheirFirmwareThroughTheBootloader)
         ASSERT_TRUE(board.start()) << board.error();
         UsbBridges bridges;
         const std::string port = bridges.add(c.product, board);
-        const std::string image = randomImage(2000, 9);
+        const std::string image = randomBytes(2000, 9);
         writeBytes(folder / c.fileName, image);
         burnFiles(folder / c.fileName, "");
         worker.config.set("portBoot", port.c_str());

@@ -11,9 +11,9 @@
 #include "KIV_SYSTEM/SMem.h"
 #include "UsbRig.h"
 #include "WorkflowRig.h"
-#include "device/RunTool.h"
 #include "device/SComPort.h"
 #include "platform/MessageBox.h"
+#include "support/RunTool.h"
 #include "timer/STimerEvent.h"
 
 namespace {
@@ -180,7 +180,7 @@ TEST_F(WorkerRoadsTest, ReadOutThroughAvrdudeAndItsRecords)
 {
     writeBytes(folder / "before.bin", std::string(3000, '\x42'));
     rig::SimBoard::Config stk500;
-    stk500.peer = {rig::SimBoard::avr910Peer(), "--protocol", "stk500v2", "--chip", "atmega328p", "--flash-in",
+    stk500.peer = {rig::SimBoard::programmerPeer(), "--protocol", "stk500v2", "--chip", "atmega328p", "--flash-in",
                    folder / "before.bin"};
     rig::SimBoard board(stk500);
     ASSERT_TRUE(board.start()) << board.error();
@@ -220,7 +220,7 @@ TEST_F(WorkerRoadsTest, TheFusePageReadsAndWritesOnEveryTypeButTheBootloaderBoar
 {
     std::vector<Road> roads = makersRoads();
     rig::SimBoard::Config stk500;
-    stk500.peer = {rig::SimBoard::avr910Peer(), "--protocol", "stk500v2", "--chip", "atmega328p"};
+    stk500.peer = {rig::SimBoard::programmerPeer(), "--protocol", "stk500v2", "--chip", "atmega328p"};
     roads.push_back({"stk500v2", "portStk500", stk500});
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name());
@@ -276,7 +276,7 @@ TEST_F(WorkerRoadsTest, TheFusePageReadsAndWritesOnEveryTypeButTheBootloaderBoar
 TEST_F(WorkerRoadsTest, FaultsFailTheJobWithAGermanLineAndGiveThePortBack)
 {
     writeBytes(folder / "large.bin", std::string(40000, '\x11'));
-    writeBytes(folder / "long.bin", randomImage(30000, 3));
+    writeBytes(folder / "long.bin", randomBytes(30000, 3));
     const struct {
         const char* name;
         Road road;

@@ -8,13 +8,13 @@
 
 #include "KIV_EVENT/SEvent.h"
 #include "KIV_EVENT/SEventHandler.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "ProgrammerRig.h"
 #include "TELBO_BRENNIX_PKG/OutputManager.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "gui/SApplicationBasic.h"
 #include "platform/UiThread.h"
+#include "support/McuDatabaseFolder.h"
+#include "support/TempFolder.h"
 
 // The processor.ini the program delivers.
 inline std::string deliveredProcessorIni()

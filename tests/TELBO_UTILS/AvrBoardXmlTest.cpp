@@ -7,14 +7,14 @@
 #include <filesystem>
 #include <string>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/SStringList.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "TELBO_UTILS/XmlMcus.h"
 #include "gui/SApplicationBasic.h"
 #include "platform/UiThread.h"
+#include "support/McuDatabaseFolder.h"
+#include "support/TempFolder.h"
 #include "xml/SXmlTag.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include "KIV_UTIL/SMapStringToString.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "platform/UiThread.h"
+#include "support/McuDatabaseFolder.h"
 #include "xml/SXmlTag.h"
 
 namespace {

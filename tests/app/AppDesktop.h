@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "KIV_SYSTEM/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace appdesktop {
 

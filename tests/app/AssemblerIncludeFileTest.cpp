@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "KIV_SYSTEM/TempFolder.h"
+#include "IdeTest.h"
 #include "app/MainWnd.h"
 #include "platform/UiThread.h"
-#include "IdeTest.h"
+#include "support/TempFolder.h"
 
 namespace {
 

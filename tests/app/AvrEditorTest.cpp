@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 // gtest before Xlib, whose macros clash with its names
 #include "platform/Gdi.h"
-#include "gui/DialogKeys.h"
+#include "support/DialogKeys.h"
 
 #include <sys/stat.h>
 
@@ -16,20 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "AppDesktop.h"
+#include "IdeTest.h"
 #include "KIV_COLOREDIT/SceLanguageAsm.h"
 #include "KIV_COLOREDIT/SceLanguageBas.h"
 #include "KIV_COLOREDIT/SceLanguageCPP.h"
 #include "KIV_COLOREDIT/ScePrintDok.h"
 #include "KIV_COLOREDIT/ScePrintPreviewDlg.h"
-#include "KIV_SYSTEM/FileSizeLimit.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "app/AvrEditor.h"
 #include "gui/SApplication.h"
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
-#include "AppDesktop.h"
-#include "IdeTest.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "MainWndFixture.h"
-#include "device/RunTool.h"
 #include "platform/WavePlayer.h"
 #include "rig/SimBoard.h"
+#include "support/RunTool.h"
 #include "support/WindowManager.h"
 #include "timer/STimerEvent.h"
 // Xlib last: its macros clash with the names above
 #include "platform/Gdi.h"
 // Xlib calls its display type Display, the name of the test page's data views' base class.
 #define Display XlibDisplay
-#include "gui/XInput.h"
+#include "support/XInput.h"
 #undef Display
 
 namespace {
@@ -34,7 +34,7 @@ rig::SimBoard::Config bootloaderBoard(const char* mcu, const std::string& bootlo
 rig::SimBoard::Config stk500v2Programmer()
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--protocol", "stk500v2", "--chip", "atmega8"};
+    config.peer = {rig::SimBoard::programmerPeer(), "--protocol", "stk500v2", "--chip", "atmega8"};
     return config;
 }
 

@@ -15,7 +15,7 @@ using namespace mainwndtest;
 rig::SimBoard::Config peer(const char* protocol, const char* chip, std::vector<std::string> extra = {})
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--chip", chip, "--protocol", protocol};
+    config.peer = {rig::SimBoard::programmerPeer(), "--chip", chip, "--protocol", protocol};
     config.peer.insert(config.peer.end(), extra.begin(), extra.end());
     return config;
 }

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "KIV_SYSTEM/TempFolder.h"
+#include "IdeTest.h"
 #include "app/HTMLOutputConverter.h"
 #include "platform/MessageBox.h"
-#include "IdeTest.h"
 #include "support/CommandOutput.h"
+#include "support/TempFolder.h"
 
 namespace {
 

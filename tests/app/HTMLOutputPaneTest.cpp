@@ -6,22 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "IdeTest.h"
 #include "KIV_EVENT/SEvent.h"
 #include "KIV_EVENT/SEventHandler.h"
 #include "KIV_EVENT/SEventManager.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "app/AppMessages.h"
 #include "app/AvrEditor.h"
 #include "app/HTMLOutputWindow.h"
 #include "gui/SApplication.h"
-#include "support/PageScript.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "support/Later.h"
-#include "IdeTest.h"
+#include "support/PageScript.h"
+#include "support/TempFolder.h"
 // Xlib last: its macros clash with the names above
 #include "platform/Gdi.h"
-#include "gui/XInput.h"
+#include "support/XInput.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
+#include "support/TempFolder.h"
 
 // The source tree's root, absolute (the compiler may be handed paths relative to the build folder).
 inline const std::string& sourceTree()

@@ -10,7 +10,6 @@
 
 #include "AppDesktop.h"
 #include "IdeTest.h"
-#include "support/PageScript.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "app/MainWnd.h"
 #include "gui/SApplication.h"
@@ -19,10 +18,11 @@
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "support/MainLoop.h"
+#include "support/PageScript.h"
 // Last: Xlib's macros clash with the names above, and Xlib calls its display type Display, the
 // name of the test page's data views' base class.
 #define Display XlibDisplay
-#include "gui/DialogKeys.h"
+#include "support/DialogKeys.h"
 #undef Display
 
 namespace mainwndtest {

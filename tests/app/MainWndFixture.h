@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "IdeTest.h"
 #include "KIV_EVENT/SEvent.h"
 #include "KIV_SYSTEM/SFileSystem.h"
-#include "KIV_SYSTEM/TempFolder.h"
+#include "TELBO_BRENNIX_PKG/BrennixConfig.h"
+#include "TELBO_BRENNIX_PKG/Worker.h"
 #include "app/MainWnd.h"
 #include "gui/SApplication.h"
 #include "gui/SApplicationBasic.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
-#include "TELBO_BRENNIX_PKG/BrennixConfig.h"
-#include "TELBO_BRENNIX_PKG/Worker.h"
-#include "IdeTest.h"
 #include "support/PageScript.h"
+#include "support/TempFolder.h"
 
 inline std::string str(const SString& s)
 {

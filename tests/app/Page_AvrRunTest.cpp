@@ -129,7 +129,7 @@ TEST_F(Page_AvrRunTest, F7RunsTheBoardShowsEchoesAndRecordsAndTestenLeavesIt)
     rig::SimBoard target(rig::testCentreBoard(9600));
     ASSERT_TRUE(target.start()) << target.error();
     rig::SimBoard::Config peer;
-    peer.peer = {rig::SimBoard::avr910Peer(), "--channel", "--forward", target.port()};
+    peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
     rig::SimBoard programmer(peer);
     ASSERT_TRUE(programmer.start()) << programmer.error();
     open();

@@ -6,7 +6,7 @@
 #include "TELBO_UTILS/AvrMcuXml.h"
 // Xlib calls its display type Display, the name of the test page's data views' base class.
 #define Display XlibDisplay
-#include "gui/XInput.h"
+#include "support/XInput.h"
 #undef Display
 #include "rig/SimBoard.h"
 
@@ -15,7 +15,7 @@ namespace {
 rig::SimBoard::Config avr910Programmer()
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--chip", "atmega8"};
+    config.peer = {rig::SimBoard::programmerPeer(), "--chip", "atmega8"};
     return config;
 }
 

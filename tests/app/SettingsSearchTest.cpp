@@ -10,7 +10,7 @@
 #include "platform/Gdi.h"
 // Xlib calls its display type Display, the name of the test page's data views' base class.
 #define Display XlibDisplay
-#include "gui/XInput.h"
+#include "support/XInput.h"
 #undef Display
 
 namespace {

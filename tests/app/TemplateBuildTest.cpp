@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 // gtest before Xlib, whose macros clash with its names
 #include "platform/Gdi.h"
-#include "gui/XInput.h"
+#include "support/XInput.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "IdeTest.h"
 #include "KIV_SYSTEM/SFileIni.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "app/AvrEditor.h"
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 #include "support/CommandOutput.h"
-#include "IdeTest.h"
+#include "support/TempFolder.h"
 
 namespace {
 

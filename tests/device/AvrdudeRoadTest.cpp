@@ -9,14 +9,17 @@
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "TELBO_BRENNIX_PKG/OutputManager.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "device/SAvrBoardData.h"
 #include "device/SAvrProgDude.h"
 #include "device/SHexFile.h"
 #include "platform/UiThread.h"
 #include "rig/SimBoard.h"
+#include "support/Bytes.h"
+#include "support/McuDatabaseFolder.h"
 
 namespace {
+
+using testsupport::bytesOf;
 
 struct Road {
     const char* name;
@@ -57,11 +60,6 @@ SAvrBoardData recordFor(const rig::SimBoard& board, const char* programmer, cons
     record.portSettings = (board.port() + ",115200").c_str();
     record.outputAgent = &agent;
     return record;
-}
-
-std::string bytes(const SMem& image)
-{
-    return std::string(reinterpret_cast<const char*>(image.getBuffer()), size_t(image.getSize()));
 }
 
 class AvrdudeRoadTest : public testing::Test {
@@ -106,7 +104,7 @@ TEST_F(AvrdudeRoadTest, BurnsVerifiesAndReadsBackThroughBootloaders)
         ASSERT_EQ(dude.execute(jobs), 1) << dude.errorText.getBuffer() << board.log();
         ASSERT_EQ(board.stop(), 0) << board.log();
         ASSERT_GE(board.flash().size(), size_t(image.getSize()));
-        EXPECT_EQ(std::string(board.flash().begin(), board.flash().begin() + image.getSize()), bytes(image));
+        EXPECT_EQ(std::string(board.flash().begin(), board.flash().begin() + image.getSize()), bytesOf(image));
 
         // avrdude's lines as the user sees them: German, without banner and bars.
         std::vector<std::string> lines = shown(manager);
@@ -136,8 +134,8 @@ TEST_F(AvrdudeRoadTest, BurnsVerifiesAndReadsBackThroughBootloaders)
                                               reads.get("read-flash").getSize());
         ASSERT_EQ(hex.parse(readText, readBack), 1) << hex.getErrorText().getBuffer();
         ASSERT_GE(readBack.getSize(), image.getSize());
-        EXPECT_EQ(bytes(readBack).substr(0, size_t(image.getSize())), bytes(image));
-        EXPECT_EQ(bytes(reads.get("read-signature")), "\x1E\x95\x0F");
+        EXPECT_EQ(bytesOf(readBack).substr(0, size_t(image.getSize())), bytesOf(image));
+        EXPECT_EQ(bytesOf(reads.get("read-signature")), "\x1E\x95\x0F");
         EXPECT_TRUE(contains(shown(manager), "flash wird gelesen\r\n"));
     }
 }

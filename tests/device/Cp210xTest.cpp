@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_UTIL/SMapStringToString.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "platform/UiThread.h"
+#include "support/McuDatabaseFolder.h"
 
 namespace {
 

@@ -10,26 +10,24 @@
 
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
-#include "device/PtyPeer.h"
 #include "device/SAvrBoardData.h"
 #include "device/SAvrProg911.h"
 #include "platform/UiThread.h"
 #include "rig/SimBoard.h"
+#include "support/Bytes.h"
+#include "support/McuDatabaseFolder.h"
+#include "support/PtyPeer.h"
 
 namespace {
 
-std::string bytesOf(const SString& text)
-{
-    return std::string(text.getBuffer(), static_cast<size_t>(text.getLength()));
-}
+using testsupport::bytesOf;
 
 const std::string marker = "\xA7";
 
 rig::SimBoard::Config channelPeer(std::vector<std::string> options = {})
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--channel"};
+    config.peer = {rig::SimBoard::programmerPeer(), "--channel"};
     config.peer.insert(config.peer.end(), options.begin(), options.end());
     return config;
 }

@@ -3,21 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include "KIV_SYSTEM/TempFolder.h"
-#include "device/RunTool.h"
+#include "support/Bytes.h"
+#include "support/RunTool.h"
+#include "support/TempFolder.h"
 
 namespace {
 
-std::string randomImage(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
+using testsupport::randomBytes;
 
 struct Peer {
     const char* name;
@@ -36,7 +28,7 @@ rig::SimBoard::Config avr109Board()
 rig::SimBoard::Config avr910Peer(std::vector<std::string> options = {})
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer()};
+    config.peer = {rig::SimBoard::programmerPeer()};
     config.peer.insert(config.peer.end(), options.begin(), options.end());
     return config;
 }
@@ -61,7 +53,7 @@ TEST(ProgrammerPeers, AvrdudeWritesReadsAndVerifies)
     for (const auto& peer : peers) {
         SCOPED_TRACE(peer.name);
         TempFolder folder;
-        const std::string flash = randomImage(peer.flashSize, 3), eeprom = randomImage(peer.eepromSize, 4);
+        const std::string flash = randomBytes(peer.flashSize, 3), eeprom = randomBytes(peer.eepromSize, 4);
         writeBytes(folder / "flash.bin", flash);
         writeBytes(folder / "eeprom.bin", eeprom);
 

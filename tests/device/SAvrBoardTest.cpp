@@ -9,15 +9,15 @@
 #include <string>
 
 #include "KIV_SYSTEM/SMapStringToMem.h"
-#include "KIV_SYSTEM/TempFolder.h"
-#include "KIV_UTIL/BoxRecorder.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "device/Cp210x.h"
-#include "device/PtyPeer.h"
 #include "device/SHexFile.h"
 #include "platform/UiThread.h"
 #include "rig/SimBoard.h"
+#include "support/BoxRecorder.h"
+#include "support/McuDatabaseFolder.h"
+#include "support/PtyPeer.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string text(const SString& s)
 rig::SimBoard::Config peer(std::vector<std::string> options)
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer()};
+    config.peer = {rig::SimBoard::programmerPeer()};
     config.peer.insert(config.peer.end(), options.begin(), options.end());
     return config;
 }

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -16,37 +15,21 @@
 #include "KIV_EVENT/SEventHandler.h"
 #include "KIV_EVENT/SEventManager.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "device/SAvrBoardData.h"
 #include "device/SComPort.h"
 #include "device/SHexFile.h"
 #include "platform/UiThread.h"
 #include "rig/SimBoard.h"
+#include "support/Bytes.h"
+#include "support/McuDatabaseFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
-std::string randomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
-
-std::string bytesOf(const SMem& mem)
-{
-    return std::string(reinterpret_cast<const char*>(mem.getBuffer()), static_cast<size_t>(mem.getSize()));
-}
-
-SMem memOf(const std::string& bytes)
-{
-    SMem mem(0);
-    mem.append(bytes.data(), static_cast<int>(bytes.size()));
-    return mem;
-}
+using testsupport::bytesOf;
+using testsupport::memOf;
+using testsupport::randomBytes;
 
 std::string prefix(const std::vector<uint8_t>& memory, size_t count)
 {
@@ -79,7 +62,7 @@ rig::SimBoard::Config bootloaderBoard()
 rig::SimBoard::Config peer(std::vector<std::string> options, std::vector<uint8_t> flash = {})
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer()};
+    config.peer = {rig::SimBoard::programmerPeer()};
     config.peer.insert(config.peer.end(), options.begin(), options.end());
     config.flash = std::move(flash);
     return config;

@@ -3,41 +3,28 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "KIV_SYSTEM/SMapStringToMem.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "device/SAvrBoardData.h"
 #include "device/SComPort.h"
 #include "device/SHexFile.h"
 #include "platform/UiThread.h"
 #include "rig/SimBoard.h"
+#include "support/Bytes.h"
+#include "support/McuDatabaseFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
-SMem memOf(const std::string& bytes)
-{
-    SMem mem(0);
-    mem.append(bytes.data(), static_cast<int>(bytes.size()));
-    return mem;
-}
-
-std::string randomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
+using testsupport::memOf;
+using testsupport::randomBytes;
 
 rig::SimBoard::Config controlBoard()
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--protocol", "control", "--chip", "atmega328p"};
+    config.peer = {rig::SimBoard::programmerPeer(), "--protocol", "control", "--chip", "atmega328p"};
     return config;
 }
 

@@ -13,13 +13,13 @@
 #include "KIV_CONSOLE/SConsolenAgent.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
-#include "KIV_SYSTEM/TempFolder.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "device/SAvrBoardData.h"
 #include "device/SAvrProgDude.h"
 #include "device/SComPort.h"
 #include "device/SHexFile.h"
 #include "platform/UiThread.h"
+#include "support/McuDatabaseFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

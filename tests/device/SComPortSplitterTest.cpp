@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "StreamReceiver/ReceiverBuffered.h"
-#include "device/PtyPeer.h"
 #include "platform/UiThread.h"
+#include "support/PtyPeer.h"
 
 namespace {
 

@@ -6,26 +6,19 @@
 #include <memory>
 #include <thread>
 
-#include "KIV_SYSTEM/TempFolder.h"
-#include "KIV_UTIL/BoxRecorder.h"
-#include "device/PtyPeer.h"
 #include "platform/MainContext.h"
 #include "platform/MessageQueue.h"
 #include "platform/UiThread.h"
 #include "platform/WindowRecord.h"
 #include "rig/SimBoard.h"
+#include "support/BoxRecorder.h"
+#include "support/Bytes.h"
+#include "support/PtyPeer.h"
+#include "support/TempFolder.h"
 
 namespace {
 
-std::string bytesOf(const SMem& mem)
-{
-    return std::string(reinterpret_cast<const char*>(mem.getBuffer()), static_cast<size_t>(mem.getSize()));
-}
-
-std::string bytesOf(const SString& text)
-{
-    return std::string(text.getBuffer(), static_cast<size_t>(text.getLength()));
-}
+using testsupport::bytesOf;
 
 // Opens the port on the peer's slave with a settings text naming it.
 void openOn(SComPort& port, const PtyPeer& peer, const char* rest = ",9600,N,8,1")

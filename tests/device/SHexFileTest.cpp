@@ -3,36 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include "KIV_SYSTEM/TempFolder.h"
-#include "device/RunTool.h"
 #include "rig/SimBoard.h"
+#include "support/Bytes.h"
+#include "support/RunTool.h"
+#include "support/TempFolder.h"
 
-namespace {
-
-std::string bytesOf(const SMem& mem)
-{
-    return std::string(reinterpret_cast<const char*>(mem.getBuffer()), static_cast<size_t>(mem.getSize()));
-}
-
-SMem memOf(const std::string& bytes)
-{
-    SMem mem(0);
-    mem.append(bytes.data(), static_cast<int>(bytes.size()));
-    return mem;
-}
-
-std::string randomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
-
-}  // namespace
+using testsupport::bytesOf;
+using testsupport::memOf;
+using testsupport::randomBytes;
 
 TEST(SHexFile, ParsesRecordsAndAddressForms)
 {

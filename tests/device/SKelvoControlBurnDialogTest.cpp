@@ -6,47 +6,34 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "device/SKelvoControlBurnWnd.h"
 #include "gui/SApplicationBasic.h"
-#include "gui/ResourceFolder.h"
 #include "gui/SFrameWindow.h"
 #include "gui/SResources.h"
 #include "platform/MessageQueue.h"
 #include "platform/UiThread.h"
 #include "rig/SimBoard.h"
-#include "gui/XInput.h"
+#include "support/Bytes.h"
+#include "support/ResourceFolder.h"
 #include "support/Screenshot.h"
+#include "support/TempFolder.h"
+#include "support/XInput.h"
 
 namespace {
 
+using testsupport::memOf;
+using testsupport::randomBytes;
+
 const char* const dialogTitle = "Daten auf kelvoControl brennen";
-
-std::string randomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
-
-SMem memOf(const std::string& bytes)
-{
-    SMem mem(0);
-    mem.append(bytes.data(), static_cast<int>(bytes.size()));
-    return mem;
-}
 
 // The bootloader peer, slowed to the line's pace so that a transfer lasts long enough to watch.
 rig::SimBoard::Config bootloader(const char* pace)
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--protocol", "boot", "--chip", "atmega328p", "--pace", pace};
+    config.peer = {rig::SimBoard::programmerPeer(), "--protocol", "boot", "--chip", "atmega328p", "--pace", pace};
     return config;
 }
 

@@ -6,39 +6,26 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "device/PtyPeer.h"
 #include "platform/MainContext.h"
 #include "platform/MessageQueue.h"
 #include "platform/UiThread.h"
 #include "rig/SimBoard.h"
+#include "support/Bytes.h"
+#include "support/PtyPeer.h"
 
 namespace {
 
-std::string randomBytes(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
-
-SMem memOf(const std::string& bytes)
-{
-    SMem mem(0);
-    mem.append(bytes.data(), static_cast<int>(bytes.size()));
-    return mem;
-}
+using testsupport::memOf;
+using testsupport::randomBytes;
 
 rig::SimBoard::Config bootloader(std::vector<std::string> options)
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--protocol", "boot", "--chip", "atmega328p"};
+    config.peer = {rig::SimBoard::programmerPeer(), "--protocol", "boot", "--chip", "atmega328p"};
     config.peer.insert(config.peer.end(), options.begin(), options.end());
     return config;
 }

@@ -3,21 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
-#include "KIV_SYSTEM/TempFolder.h"
-#include "device/RunTool.h"
+#include "support/Bytes.h"
+#include "support/RunTool.h"
+#include "support/TempFolder.h"
 
 namespace {
 
-std::string randomImage(size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& b : bytes)
-        b = static_cast<char>(random());
-    return bytes;
-}
+using testsupport::randomBytes;
 
 rig::SimBoard::Config boardWith(const char* mcu, const std::string& image, std::vector<uint8_t> flash = {})
 {
@@ -53,7 +45,7 @@ TEST(SimBoard, AvrdudeWritesReadsAndVerifiesThroughBootloaders)
     for (const auto& road : roads) {
         SCOPED_TRACE(road.name);
         TempFolder folder;
-        const std::string image = randomImage(road.imageSize, 7);
+        const std::string image = randomBytes(road.imageSize, 7);
         writeBytes(folder / "image.bin", image);
 
         rig::SimBoard board(boardWith(road.mcu, road.bootloader));

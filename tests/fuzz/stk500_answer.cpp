@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "TELBO_BRENNIX_PKG/ScriptedStk500.h"
+#include "support/ScriptedStk500.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

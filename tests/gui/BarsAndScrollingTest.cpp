@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ControlHost.h"
-#include "ResourceFolder.h"
+#include "support/ResourceFolder.h"
 #include "gui/GuiFixture.h"
 #include "gui/SAnchor.h"
 #include "gui/SImageControl.h"
@@ -21,7 +21,7 @@
 #include "gui/SStatusBar.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
-#include "XInput.h"
+#include "support/XInput.h"
 
 namespace {
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "KIV_SYSTEM/EnvGuard.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SApplicationBasic.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageQueue.h"
 #include "platform/UiThread.h"
 #include "platform/WindowRecord.h"
+#include "support/EnvGuard.h"
+#include "support/TempFolder.h"
 
 namespace {
 

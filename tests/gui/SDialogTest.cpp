@@ -6,8 +6,8 @@
 #include "gui/SFrameWindow.h"
 #include "gui/SResources.h"
 #include "platform/UiThread.h"
-#include "ResourceFolder.h"
-#include "XInput.h"
+#include "support/ResourceFolder.h"
+#include "support/XInput.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "gui/SFolderDialog.h"
 #include "gui/SWindow.h"
 #include "platform/UiThread.h"
-#include "DialogKeys.h"
+#include "support/DialogKeys.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "gui/SFrameWindow.h"
 #include "gui/SResources.h"
 #include "platform/UiThread.h"
-#include "XInput.h"
-#include "ResourceFolder.h"
+#include "support/XInput.h"
+#include "support/ResourceFolder.h"
 #include "support/WindowManager.h"
 
 

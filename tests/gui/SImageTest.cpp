@@ -3,11 +3,8 @@
 
 #include <string>
 
-#include "KIV_UTIL/BoxRecorder.h"
-#include "KIV_SYSTEM/DebugMonitor.h"
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_UTIL/SError.h"
-#include "ResourceFolder.h"
 #include "gui/GuiFixture.h"
 #include "gui/SImage.h"
 #include "gui/SImageList.h"
@@ -15,6 +12,9 @@
 #include "platform/ImageList.h"
 #include "platform/UiThread.h"
 #include "platform/Window.h"
+#include "support/BoxRecorder.h"
+#include "support/DebugMonitor.h"
+#include "support/ResourceFolder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "gui/SPopupMenu.h"
 #include "gui/SWindow.h"
 #include "platform/UiThread.h"
-#include "XInput.h"
+#include "support/XInput.h"
 
 namespace {
 

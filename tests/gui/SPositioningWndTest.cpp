@@ -7,8 +7,8 @@
 #include "gui/SPositioningWnd.h"
 #include "gui/SResources.h"
 #include "platform/UiThread.h"
-#include "ResourceFolder.h"
-#include "XInput.h"
+#include "support/ResourceFolder.h"
+#include "support/XInput.h"
 
 namespace {
 

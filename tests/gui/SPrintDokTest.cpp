@@ -25,7 +25,7 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkunixprint.h>
 
-#include "XInput.h"
+#include "support/XInput.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 #include "platform/Print.h"
 #include "platform/UiThread.h"
 #include "support/CommandOutput.h"
-#include "ResourceFolder.h"
-#include "XInput.h"
+#include "support/ResourceFolder.h"
+#include "support/XInput.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "KIV_SYSTEM/SFileSystem.h"
-#include "KIV_SYSTEM/TempFolder.h"
-#include "KIV_UTIL/BoxRecorder.h"
 #include "KIV_UTIL/SLanguage.h"
 #include "gui/ResourceArchiveFormat.h"
 #include "gui/SResources.h"
+#include "support/BoxRecorder.h"
+#include "support/TempFolder.h"
 
 extern char** environ;
 

@@ -9,8 +9,8 @@
 #include "gui/GuiFixture.h"
 #include "gui/SSound.h"
 #include "platform/MessageBox.h"
-#include "platform/WaveFixture.h"
 #include "platform/WavePlayer.h"
+#include "support/WaveFixture.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ using namespace wavefixture;
 
 bool silenceWithin(int timeoutMs)
 {
-    return waitFor([] { return !platform::soundPlaying(); }, timeoutMs);
+    return waitUntil([] { return !platform::soundPlaying(); }, timeoutMs);
 }
 
 int answerOk(const MessageBoxRequest&)
@@ -135,10 +135,10 @@ TEST_F(SSoundTest, WaveBackgroundYieldsToQueuedSoundsAndComesBack)
 
     sound.poll();
     EXPECT_TRUE(platform::soundPlaying());
-    ASSERT_TRUE(waitFor([&] { return played().size() > 3200; }, 30000)) << "the background repeats";
+    ASSERT_TRUE(waitUntil([&] { return played().size() > 3200; }, 30000)) << "the background repeats";
 
     EXPECT_EQ(sound.setBackground(file("b.wav").c_str(), 0), 1);
-    ASSERT_TRUE(waitFor([&] { return played().size() >= 3200; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return played().size() >= 3200; }, 30000));
     Bytes replaced = played();
     replaced.resize(3200);
     EXPECT_EQ(replaced, samples(1600, 0x0B0B)) << "the new background replaced the old";

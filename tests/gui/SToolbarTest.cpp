@@ -27,8 +27,8 @@
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
-#include "XInput.h"
-#include "ResourceFolder.h"
+#include "support/XInput.h"
+#include "support/ResourceFolder.h"
 
 namespace {
 

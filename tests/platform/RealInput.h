@@ -12,8 +12,8 @@
 #include <functional>
 #include <initializer_list>
 
-#include "platform/MainContext.h"
 #include "platform/WindowInternal.h"
+#include "support/WaitUntil.h"
 
 extern char** environ;
 
@@ -32,17 +32,16 @@ inline void settle()
         g_main_context_iteration(nullptr, FALSE);
 }
 
-// Iterates the GLib context (no window messages) until done() holds or the time runs out.
+// Iterates the GLib context (no window messages) until done() holds or the time runs out; the X
+// server has handled what was sent before each look.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000)
 {
-    gint64 end = g_get_monotonic_time() + gint64(timeoutMs) * 1000;
-    while (!done()) {
-        if (g_get_monotonic_time() > end)
-            return false;
-        XSync(display(), False);
-        platform::waitForEvents(20);
-    }
-    return true;
+    return testsupport::waitUntil(
+        [&] {
+            XSync(display(), False);
+            return done();
+        },
+        timeoutMs);
 }
 
 inline void key(KeySym sym, bool press)

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "platform/WaveFile.h"
-#include "platform/WaveFixture.h"
+#include "support/WaveFixture.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/WaveFixture.h"
 #include "platform/WavePlayer.h"
+#include "support/WaveFixture.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ TEST_F(WavePlayerTest, SoundArrivesWholeSynchronouslyOrInTheBackground)
 
     unlink(file("out.raw").c_str());
     ASSERT_TRUE(PlaySound(file("kurz.wav").c_str(), nullptr, SND_FILENAME | SND_ASYNC));
-    ASSERT_TRUE(waitFor([] { return !platform::soundPlaying(); }, 30000));
+    ASSERT_TRUE(waitUntil([] { return !platform::soundPlaying(); }, 30000));
     EXPECT_EQ(readFile(file("out.raw")), samples(400, 0x1234));
 
     // A minute: it still plays however slowly the machine runs the next lines.
@@ -61,7 +61,7 @@ TEST_F(WavePlayerTest, LoopRepeatsInRealTimeUntilStopped)
     auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(PlaySound(file("kurz.wav").c_str(), nullptr, SND_FILENAME | SND_ASYNC | SND_LOOP));
     const size_t once = 800;
-    ASSERT_TRUE(waitFor([&] { return readFile(file("out.raw")).size() >= 10 * once; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return readFile(file("out.raw")).size() >= 10 * once; }, 30000));
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_GT(seconds, 0.2) << "ten passes of 50 ms are not swallowed at once";
     EXPECT_TRUE(platform::soundPlaying());

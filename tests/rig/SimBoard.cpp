@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -18,7 +17,7 @@
 #include <iterator>
 #include <sstream>
 
-extern char** environ;
+#include "support/StartChild.h"
 
 namespace rig {
 
@@ -64,9 +63,9 @@ std::string SimBoard::firmware(const std::string& name)
     return std::string(PENDRIX_RIG_FIRMWARE) + "/" + name;
 }
 
-std::string SimBoard::avr910Peer()
+std::string SimBoard::programmerPeer()
 {
-    return PENDRIX_AVR910_PEER;
+    return PENDRIX_PROGRAMMER_PEER;
 }
 
 std::string SimBoard::stk500v2Mega2560()
@@ -118,19 +117,9 @@ bool SimBoard::start(int timeoutMs)
         return false;
     }
 
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string logPath = folderPath + "/board.log";
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        pid = -1;
+    int rc = 0;
+    pid = testsupport::startChild(args, "/dev/null", folderPath + "/board.log", &rc);
+    if (pid < 0) {
         close(watch);
         errorText = std::string("posix_spawn: ") + std::strerror(rc);
         return false;

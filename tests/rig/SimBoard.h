@@ -54,8 +54,9 @@ public:
 
     // Path of a firmware built in tests/rig ("echo_atmega328p_115200.hex", "optiboot_atmega328.hex").
     static std::string firmware(const std::string& name);
-    // The AVR910 programmer peer with its in-memory chip.
-    static std::string avr910Peer();
+    // The programmer peer program with its in-memory chip: AVR910 unless told another protocol
+    // (see tests/rig/programmer_peer.cpp).
+    static std::string programmerPeer();
     // Debian's STK500v2 bootloader for the ATmega2560.
     static std::string stk500v2Mega2560();
 

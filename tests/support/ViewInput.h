@@ -12,9 +12,9 @@
 #include "gui/SWindow.h"
 #include "platform/Gdi.h"
 #define Display XlibDisplay
-#include "gui/XInput.h"
+#include "support/XInput.h"
 #undef Display
-#include "gui/DialogKeys.h"
+#include "support/DialogKeys.h"
 
 namespace viewinput {
 

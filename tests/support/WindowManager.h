@@ -1,34 +1,25 @@
 // Runs twm, a reparenting window manager, on the tests' X display for as long as the object lives.
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <string>
 
-extern char** environ;
+#include "support/StartChild.h"
 
 namespace testsupport {
 
 class WindowManager {
 public:
     // display: the X display's name; config: the twmrc the tests use. Returns 0 when twm cannot start.
-    bool start(std::string display, std::string config)
+    bool start(const std::string& display, const std::string& config)
     {
-        char* argv[] = {const_cast<char*>("twm"), const_cast<char*>("-display"), display.data(),
-                        const_cast<char*>("-f"), config.data(), nullptr};
         // Its complaints about missing character sets are of no interest here.
-        posix_spawn_file_actions_t files;
-        posix_spawn_file_actions_init(&files);
-        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&files, 1, 2);
-        int spawned = posix_spawnp(&pid, "twm", &files, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&files);
-        if (spawned != 0)
+        pid = startChild({"twm", "-display", display, "-f", config});
+        if (pid < 0)
             pid = 0;
-        return spawned == 0;
+        return pid > 0;
     }
     void stop()
     {

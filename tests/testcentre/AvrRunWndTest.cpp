@@ -4,19 +4,13 @@
 #include "PageFixture.h"
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 #include "rig/TestCentreBoard.h"
+#include "support/TempFolder.h"
 #include "testcentre/AvrRunWnd.h"
 
 namespace {
-
-std::string fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::string shown(Display& view)
 {
@@ -145,7 +139,7 @@ TEST_F(AvrRunWndTest, ARunShowsWhatTheBoardSendsEchoesAndRecordsIt)
     ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 0 && !AvrRunWnd::busy; }));
     EXPECT_EQ(std::string(window.startStopButton.getWindowText().getBuffer()), "Start");
     EXPECT_FALSE(window.sendTextButton.isEnabled());
-    EXPECT_EQ(fileBytes(file), rig::recordedText(bytes, "0x%02X ", 16)) << "exactly the bytes that came";
+    EXPECT_EQ(readBytes(file), rig::recordedText(bytes, "0x%02X ", 16)) << "exactly the bytes that came";
     EXPECT_EQ(shown(window.textPanel.text), bytes) << "the views keep the run after the stop";
     EXPECT_TRUE(boxes.boxes.empty());
 }
@@ -157,7 +151,7 @@ TEST_F(AvrRunWndTest, ARunThroughTheProgrammersCommandChannel)
     rig::SimBoard target(rig::testCentreBoard(115200));
     ASSERT_TRUE(target.start()) << target.error();
     rig::SimBoard::Config peer;
-    peer.peer = {rig::SimBoard::avr910Peer(), "--channel", "--forward", target.port()};
+    peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
     rig::SimBoard programmer(peer);
     ASSERT_TRUE(programmer.start()) << programmer.error();
     openWindow(programmer.port(), programmer.port() + ",115200,N,8,1", 1);

@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "DATA_DISPLAY/InputBufferLogged.h"
-#include "KIV_SYSTEM/TempFolder.h"
-#include "TELBO_UTILS/McuDatabaseFolder.h"
 #include "KIV_TAB_WINDOW/STabWindow.h"
-#include "KIV_UTIL/BoxRecorder.h"
-#include "gui/ResourceFolder.h"
 #include "gui/SApplicationBasic.h"
 #include "gui/SFrameWindow.h"
 #include "platform/UiThread.h"
+#include "support/BoxRecorder.h"
+#include "support/McuDatabaseFolder.h"
+#include "support/ReceivedBytes.h"
+#include "support/ResourceFolder.h"
+#include "support/TempFolder.h"
 #include "testcentre/DigitPanel.h"
 #include "testcentre/OsziPanel.h"
 #include "testcentre/TextPanel.h"
-#include "support/ReceivedBytes.h"
 // Last: Xlib's macros clash with names above.
 #include "support/ViewInput.h"
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <vector>
 
-#include "KIV_UTIL/BoxRecorder.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
+#include "support/BoxRecorder.h"
 #include "timer/STimer.h"
 #include "timer/STimerEvent.h"
 

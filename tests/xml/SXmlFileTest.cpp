@@ -4,8 +4,8 @@
 #include <string>
 
 #include "KIV_SYSTEM/SKompress.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "KIV_SYSTEM/SMem.h"
+#include "support/TempFolder.h"
 #include "xml/SXmlData.h"
 #include "xml/SXmlFile.h"
 

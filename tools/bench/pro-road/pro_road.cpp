@@ -21,7 +21,7 @@ int main()
     std::vector<double> driverTimes, lineTimes;
     for (int round = 0; round < rounds; ++round) {
         rig::SimBoard::Config config;
-        config.peer = {rig::SimBoard::avr910Peer(), "--protocol", "pro", "--chip", "atmega328p", "--pace", "500000"};
+        config.peer = {rig::SimBoard::programmerPeer(), "--protocol", "pro", "--chip", "atmega328p", "--pace", "500000"};
         rig::SimBoard board(config);
         if (!board.start())
             return std::fprintf(stderr, "pro-road: %s\n", board.error().c_str()), 1;

@@ -17,7 +17,7 @@ namespace {
 rig::SimBoard::Config peer(std::vector<std::string> options)
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--chip", "atmega328p"};
+    config.peer = {rig::SimBoard::programmerPeer(), "--chip", "atmega328p"};
     config.peer.insert(config.peer.end(), options.begin(), options.end());
     return config;
 }

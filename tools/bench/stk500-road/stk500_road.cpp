@@ -18,7 +18,7 @@ namespace {
 rig::SimBoard::Config peer()
 {
     rig::SimBoard::Config config;
-    config.peer = {rig::SimBoard::avr910Peer(), "--protocol", "stk500v2", "--chip", "atmega328p", "--channel",
+    config.peer = {rig::SimBoard::programmerPeer(), "--protocol", "stk500v2", "--chip", "atmega328p", "--channel",
                    "--pace", "115200"};
     return config;
 }

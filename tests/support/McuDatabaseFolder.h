@@ -5,8 +5,8 @@
 #include <string>
 
 #include "KIV_SYSTEM/SKompress.h"
-#include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SResources.h"
+#include "support/TempFolder.h"
 
 // The build's generated MCU database.
 inline std::string generatedMcuDatabase()

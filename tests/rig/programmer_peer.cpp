@@ -1,6 +1,6 @@
 // Programmer peer on a pseudo-terminal: an AVR910, STK500v2 or Pro programmer with an in-memory chip, optionally behind the command channel, or one of the maker's bootloaders.
 //
-//   avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
+//   programmer_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
 //               [--zero-block] [--channel] [--mini] [--mini-type L] [--firmware-out BIN]
 //               [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
 //               [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!parse(argc, argv, o) || (!o.forward.empty() && !o.channel)) {
-        std::fprintf(stderr, "usage: avr910_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
+        std::fprintf(stderr, "usage: programmer_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
                              "[--block N] [--no-autoinc] [--zero-block] [--channel] [--mini] [--mini-type L] "
                              "[--firmware-out BIN] [--forward PATH] [--flash-in BIN] "
                              "[--eeprom-in BIN] [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN] "

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "XInput.h"
+#include "support/XInput.h"
 
 class DialogKeys {
 public:

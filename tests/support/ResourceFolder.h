@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "KIV_SYSTEM/TempFolder.h"
 #include "gui/SResources.h"
 #include "platform/MessageBox.h"
+#include "support/TempFolder.h"
 
 class ResourceFolder {
 public:

@@ -1,14 +1,12 @@
 // For the sound tests: small RIFF/WAVE files (chunks as given, or a plain 16-bit PCM sound) and waiting on playback.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/MainContext.h"
+#include "support/WaitUntil.h"
 
 namespace wavefixture {
 
@@ -84,16 +82,6 @@ inline Bytes readFile(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Serves the main context until condition holds; false when timeoutMs ran out first.
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs)
-{
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        platform::waitForEvents(5);
-    }
-    return true;
-}
+using testsupport::waitUntil;
 
 }  // namespace wavefixture

@@ -1,40 +1,27 @@
 // Runs a tool (avr-objcopy, avrdude) as a child process and waits for its exit status.
 #pragma once
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <sstream>
-
 #include <string>
+#include <utility>
 #include <vector>
 
-extern char** environ;
+#include "support/StartChild.h"
 
 // The exit status, or -1 when the tool could not be started, did not exit normally or was
 // still running after timeoutMs (it is killed then: a dead board must not hang the suite).
 inline int runTool(std::vector<std::string> args, std::string* output = nullptr, const std::string& logPath = "",
                    int timeoutMs = 60000)
 {
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    std::string log = logPath.empty() ? "/dev/null" : logPath;
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid;
-    int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
+    pid_t pid = testsupport::startChild(std::move(args), logPath.empty() ? "/dev/null" : logPath);
+    if (pid < 0)
         return -1;
     int pidFd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     pollfd ended{pidFd, POLLIN, 0};
