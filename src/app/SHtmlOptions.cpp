@@ -8,6 +8,7 @@
 #include "html/SHtmlElement.h"
 #include "html/SHtmlInputElement.h"
 #include "html/SHtmlSelectElement.h"
+#include "html/SHtmlWindow2.h"
 
 namespace {
 
@@ -107,6 +108,16 @@ int SHtmlOptions::onSearch(const SString& what)
     return 1;
 }
 
+// A radio group is walked in the page by one script: walked element by element, each of its
+// inputs would cost three calls into the page.
+SString SHtmlOptions::evaluate(const SString& code)
+{
+    SHtmlWindow2 window(getDocument()->getParentWindow());
+    SVariant result;
+    window.execScript(code, "javascript", result);
+    return result.toString();
+}
+
 SString SHtmlOptions::getValue(const SString& id)
 {
     SHtmlDocument2* document = getDocument();
@@ -124,21 +135,12 @@ SString SHtmlOptions::getValue(const SString& id)
             input.get_value(value);
             return value;
         }
-        SHtmlElementCollection inputs = document->getElementsByTagName("INPUT");
-        int count = 0;
-        inputs.get_length(&count);
-        for (int i = 0; i < count; ++i) {
-            SHtmlInputElement option(inputs.getAt(i));
-            SString name;
-            int checked = 0;
-            option.get_name(name);
-            option.get_checked(&checked);
-            if (checked && name == id) {
-                option.get_value(value);
-                break;
-            }
-        }
-        return value;
+        return evaluate("(function(name) {"
+                        "  var inputs = document.getElementsByTagName('INPUT');"
+                        "  for (var i = 0; i < inputs.length; i++)"
+                        "    if (inputs[i].checked && inputs[i].name === name) return inputs[i].value;"
+                        "  return '';"
+                        "})(" + DomRegistry::quote(id) + ")");
     }
     if (tag.compare("select", 1) == 0)
         SHtmlSelectElement(element.getInterface()).get_value(value);
@@ -162,19 +164,12 @@ void SHtmlOptions::setValue(const SString& id, const SString& value)
             input.put_value(value);
             return;
         }
-        SHtmlElementCollection inputs = document->getElementsByTagName("INPUT");
-        int count = 0;
-        inputs.get_length(&count);
-        for (int i = 0; i < count; ++i) {
-            SHtmlInputElement option(inputs.getAt(i));
-            SString name, optionValue;
-            option.get_name(name);
-            option.get_value(optionValue);
-            if (name == id && optionValue == value) {
-                option.put_checked(1);
-                break;
-            }
-        }
+        evaluate("(function(name, value) {"
+                 "  var inputs = document.getElementsByTagName('INPUT');"
+                 "  for (var i = 0; i < inputs.length; i++)"
+                 "    if (inputs[i].name === name && inputs[i].value === value) { inputs[i].checked = true; break; }"
+                 "  return '';"
+                 "})(" + DomRegistry::quote(id) + ", " + DomRegistry::quote(value) + ")");
         return;
     }
     // A list takes the value of the option it selects.

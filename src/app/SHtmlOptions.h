@@ -35,5 +35,7 @@ public:
     static constexpr UINT loadedMessage = 0x44B2;
 
 private:
+    // The value of a script run in the page, as text.
+    SString evaluate(const SString& code);
     LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result) override;
 };

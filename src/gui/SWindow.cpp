@@ -396,13 +396,17 @@ LRESULT SWindow::callWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     return wndProc(window, message, wParam, lParam, 0, 0);
 }
 
+// A window not made yet has nothing to paint again (a null handle would mean every window).
 void SWindow::invalidate()
 {
-    InvalidateRect(handle, nullptr, TRUE);
+    if (handle)
+        InvalidateRect(handle, nullptr, TRUE);
 }
 
 void SWindow::invalidate(const SRect& rect)
 {
+    if (!handle)
+        return;
     RECT r{rect.x, rect.y, rect.getRight(), rect.getBottom()};
     InvalidateRect(handle, &r, TRUE);
 }

@@ -1046,9 +1046,11 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL)
     }
     if (!IsWindow(window))
         return FALSE;
-    if (rect)
-        gtk_widget_queue_draw_area(window->client, rect->left, rect->top, width(*rect), height(*rect));
-    else
+    if (rect) {
+        // An empty or inverted rectangle invalidates nothing.
+        if (width(*rect) > 0 && height(*rect) > 0)
+            gtk_widget_queue_draw_area(window->client, rect->left, rect->top, width(*rect), height(*rect));
+    } else
         gtk_widget_queue_draw(window->client);
     return TRUE;
 }

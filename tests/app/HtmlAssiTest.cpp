@@ -159,7 +159,8 @@ TEST_F(HtmlAssiPaneTest, TheFilterShowsTheTemplatesOfTheChosenProcessorAndLangua
         return runScript(w().assistant, "Array.from(document.getElementsByName('vl')).filter(a => a.style.display != 'none')"
                                         ".map(a => a.innerText.trim()).join('|')");
     };
-    ASSERT_EQ(runScript(w().assistant, "document.getElementById('proc').innerText"), "ATmega16");
+    // The pane fills its page from a posted message after the load.
+    ASSERT_TRUE(loop([&] { return runScript(w().assistant, "document.getElementById('proc').innerText") == "ATmega16"; }));
     EXPECT_EQ(shown(), "") << "no template names the ATmega16";
 
     click("a[onclick*='procList']");

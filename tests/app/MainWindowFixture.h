@@ -41,16 +41,21 @@ inline std::string runScript(SIEControl& page, const std::string& code)
     return pagescript::run(page, code);
 }
 
+// Where the program keeps its user configuration.
+inline std::string userConfigPath()
+{
+    SString title = SFileSystem::getFileTitle(applicationBasic.programPath);
+    return appdesktop::desktop.path + "/config/" + str(title) + "/" + str(title) + ".cfg";
+}
+
 // The user configuration, emptied on disk and read again.
 inline void freshUserConfig()
 {
     applicationBasic.openUserConfigFile();
     SFileIni& config = applicationBasic.userConfig;
     config.save();
-    SString title = SFileSystem::getFileTitle(applicationBasic.programPath);
-    std::string path = appdesktop::desktop.path + "/config/" + str(title) + "/" + str(title) + ".cfg";
-    writeAll(path, "");
-    config.open(path.c_str(), 1, 0);
+    writeAll(userConfigPath(), "");
+    config.open(userConfigPath().c_str(), 1, 0);
 }
 
 class MainWindowFixture : public testing::Test {
@@ -139,10 +144,27 @@ protected:
     {
         SRect rect = w().toolbar.getButtonRect(id);
         SPoint at = w().toolbar.clientToScreen(SPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
+        clickAt(at);
+    }
+
+    void clickAt(SPoint at)
+    {
+        ASSERT_GE(at.x, 0) << "no such element";
         xinput::moveTo(at.x, at.y);
         xinput::button(1, true);
         xinput::button(1, false);
     }
+
+    // Clicks the first element of the page that the selector finds.
+    void clickLink(SIEControl& page, const std::string& selector)
+    {
+        SPoint at = pagescript::centreOf(page, selector);
+        ASSERT_GE(at.x, 0) << selector;
+        clickAt(at);
+    }
+
+    // The configuration as the next start finds it on disk.
+    void readConfigAgain() { applicationBasic.userConfig.open(userConfigPath().c_str(), 1, 0); }
 
     // A loaded page's address.
     std::string pageUrl(SIEControl& page) { return runScript(page, "document.URL"); }

@@ -16,17 +16,10 @@ protected:
     {
         MainWindowFixture::SetUp();
         cPath = folder.path + "/blink.c";
-        asmPath = folder.path + "/lauf.s";
+        // A name that is markup, a script's quote and a history entry's "=" all at once.
+        asmPath = folder.path + "/lauf's <b>&=1.s";
         writeAll(cPath, cSource);
         writeAll(asmPath, asmSource);
-    }
-
-    void clickAt(SPoint at)
-    {
-        ASSERT_GE(at.x, 0) << "no such element";
-        xinput::moveTo(at.x, at.y);
-        xinput::button(1, true);
-        xinput::button(1, false);
     }
 
     std::vector<std::string> history()
@@ -37,14 +30,6 @@ protected:
         for (int i = 0; i < entries.getCount(); ++i)
             list.push_back(str(entries[i]));
         return list;
-    }
-
-    // The configuration as the next start finds it on disk.
-    void readConfigAgain()
-    {
-        SString title = SFileSystem::getFileTitle(applicationBasic.programPath);
-        std::string path = appdesktop::desktop.path + "/config/" + str(title) + "/" + str(title) + ".cfg";
-        applicationBasic.userConfig.open(path.c_str(), 1, 0);
     }
 
     std::string cPath, asmPath;
@@ -76,7 +61,10 @@ TEST_F(MainWndFilesTest, FilesOpenFromTheDialogTheWelcomePageAndTheHistoryWithTh
     w().welcomePage.navigate(SFileSystem::getFileUrl(globalResources.getFile("welcome.htm")));
     waitForLoad(w().welcomePage, loads);
     ASSERT_TRUE(loop([&] { return runScript(w().welcomePage, "document.querySelectorAll('table.history a').length") == "2"; }));
-    clickAt(pagescript::centreOf(w().welcomePage, "a[title='" + asmPath + "']"));
+    std::string asmLink = "a[title=\"" + asmPath + "\"]";
+    EXPECT_EQ(runScript(w().welcomePage, "document.querySelector(" + pagescript::quote("table.history " + asmLink) + ").innerText"),
+              "lauf's <b>&=1.s");
+    clickAt(pagescript::centreOf(w().welcomePage, asmLink));
     ASSERT_TRUE(loop([&] { return str(w().editor.getFilePath()) == asmPath; }, 20000));
     EXPECT_EQ(w().getMode(), MainWnd::Mode::editor);
     EXPECT_EQ(w().editor.cursor.row, 3);

@@ -2,37 +2,12 @@
 // every key and menu entry reaching its command through real input.
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "gui/SClipboard.h"
+#include "support/Later.h"
 #include "MainWindowFixture.h"
 
 namespace {
 
 using namespace mainwndtest;
-
-// Writes the screen under the window into the folder PENDRIX_SCREENSHOTS names, when it is set.
-void screenshot(HWND window, const char* name)
-{
-    const char* target = getenv("PENDRIX_SCREENSHOTS");
-    if (!target)
-        return;
-    RECT client{};
-    GetClientRect(window, &client);
-    POINT origin = xinput::onScreen(window, 0, 0);
-    XImage* image = XGetImage(xinput::display(), DefaultRootWindow(xinput::display()), origin.x, origin.y,
-                              unsigned(client.right), unsigned(client.bottom), AllPlanes, ZPixmap);
-    ASSERT_NE(image, nullptr);
-    FILE* file = fopen((std::string(target) + "/" + name + ".ppm").c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    fprintf(file, "P6\n%d %d\n255\n", image->width, image->height);
-    for (int y = 0; y < image->height; y++)
-        for (int x = 0; x < image->width; x++) {
-            unsigned long value = XGetPixel(image, x, y);
-            unsigned char rgb[3] = {static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
-                                    static_cast<unsigned char>(value)};
-            fwrite(rgb, 1, 3, file);
-        }
-    fclose(file);
-    XDestroyImage(image);
-}
 
 using MainWndTest = MainWindowFixture;
 
@@ -58,7 +33,7 @@ TEST_F(MainWndTest, StartsOnTheWelcomePageWithBarsStripAndTheDatabaseLoadedBehin
     EXPECT_EQ(page.y + page.height, strip.y);
     EXPECT_TRUE(xinput::pumpUntil([] { return avrMcuXml.isLoaded() != 0; }, 20000)) << "the loader read the database";
     xinput::settle();
-    screenshot(w().handle, "main-welcome");
+    xinput::screenshot(w().handle, "main-welcome");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
@@ -104,6 +79,9 @@ TEST_F(MainWndTest, TheModeFollowsTheFlagsAndSetsTheToolButtons)
     EXPECT_EQ(assistant.y + assistant.height, strip.y);
     EXPECT_EQ(editor.x, 210);
     EXPECT_EQ(editor.y + editor.height, w().getClientRect().height);
+    // The pane's page is on the screen once its background is.
+    EXPECT_TRUE(loop([&] { return xinput::pixel(w().assistant.handle, 200, 400) == RGB(0xee, 0xf2, 0xfb); }));
+    xinput::screenshot(w().handle, "main-editor");
 }
 
 TEST_F(MainWndTest, ExitClosesTheShownPageFirstAndOnTheWelcomePageTheProgram)
@@ -126,6 +104,58 @@ TEST_F(MainWndTest, ExitClosesTheShownPageFirstAndOnTheWelcomePageTheProgram)
     w().layoutPanes();
     w().onButtonExit();
     EXPECT_TRUE(xinput::pumpUntil([&] { return !IsWindow(w().handle); }));
+}
+
+// A running tool pumps the queue: the window manager's close (as Alt+F4 asks it) and the Exit
+// button are refused meanwhile, so that no window goes away under the pump.
+TEST_F(MainWndTest, WhileAToolRunsTheWindowCannotBeClosed)
+{
+    open();
+    w().welcomePage.shown = 0;
+    w().outputWindow.shown = 1;
+    w().layoutPanes();
+    pointAtWindow();
+    Window top = 0, child = 0;
+    int rootX, rootY, x, y;
+    unsigned modifiers;
+    XQueryPointer(xinput::display(), DefaultRootWindow(xinput::display()), &top, &child, &rootX, &rootY, &x, &y,
+                  &modifiers);
+    ASSERT_NE(child, 0u);
+    const std::string refusal = "Das Programm kann erst geschlossen werden, wenn der laufende Vorgang beendet ist.";
+
+    DialogKeys steps;
+    steps.then([&] { return w().isBusy() != 0; });
+    steps.then([&] {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = child;
+        event.xclient.message_type = XInternAtom(xinput::display(), "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(xinput::display(), "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(xinput::display(), child, False, NoEventMask, &event);
+        XFlush(xinput::display());
+        return true;
+    });
+    steps.then([&] { return boxes.size() == 1; });
+    steps.then([&] {
+        clickButton(ID_BUTTON_EXIT);
+        return true;
+    });
+    steps.then([&] { return boxes.size() == 2; });
+    steps.then([&] {
+        w().outputWindow.view.cancelRun();
+        return true;
+    });
+    testsupport::Later giveUp(20000, [&] { w().outputWindow.view.cancelRun(); });
+    w().outputWindow.view.runTool("/usr/bin/tail", "-f /dev/null", folder.path.c_str());
+    EXPECT_TRUE(steps.done());
+    EXPECT_EQ(boxes, (std::vector<std::string>{refusal, refusal}));
+    EXPECT_TRUE(IsWindow(w().handle));
+
+    // Once the tool has ended the same button closes the window.
+    clickButton(ID_BUTTON_EXIT);
+    EXPECT_TRUE(loop([&] { return !IsWindow(w().handle); }));
 }
 
 // Each key's effect, typed with XTest into the window.
@@ -276,6 +306,7 @@ TEST_F(MainWndTest, EveryMenuEntryReachesItsHandler)
          [](MainWnd& m) { return m.editor.cursor.row == 1; }},
         {1, 11, "Alle Lesezeichen entfernen", nullptr, nullptr, [](MainWnd& m) { return bookmarks(m) == 0; }},
         {1, 9, "Testen", nullptr, nullptr, [](MainWnd& m) { return m.getMode() == MainWnd::Mode::test; }},
+        {2, 0, "Einstellungen", nullptr, nullptr, [](MainWnd& m) { return m.getMode() == MainWnd::Mode::settings; }},
         {2, 1, "Fuse- und Lock-Bits", nullptr, nullptr, [](MainWnd& m) { return m.getMode() == MainWnd::Mode::fuse; }},
         {2, 2, "auf Updates prüfen", nullptr, nullptr, [this](MainWnd&) { return !boxes.empty(); }},
         {3, 0, "Hilfe zum Pendrix", nullptr, nullptr, [&](MainWnd&) { return helpOpened("/pendrix_hilfe.html"); }},

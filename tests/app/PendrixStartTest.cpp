@@ -249,7 +249,7 @@ protected:
         std::string output = program.outputAfterExit();
         EXPECT_NE(status, -1) << "the program did not end when its window closed";
         EXPECT_TRUE(WIFEXITED(status)) << output;
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << output;
         EXPECT_EQ(output.find("-CRITICAL"), std::string::npos) << output;
         return output;
     }

@@ -18,15 +18,6 @@ protected:
         waitForLoad(w().welcomePage, loads);
     }
 
-    void clickLink(SIEControl& page, const std::string& selector)
-    {
-        SPoint at = pagescript::centreOf(page, selector);
-        ASSERT_GE(at.x, 0) << selector;
-        xinput::moveTo(at.x, at.y);
-        xinput::button(1, true);
-        xinput::button(1, false);
-    }
-
     std::string editorText() { return str(w().editor.getWindowText()); }
     std::string editorPath() { return str(w().editor.getFilePath()); }
 

@@ -73,6 +73,9 @@ TEST(PaintThreadTest, AWorkerInvalidatesWhileTheInterfaceThreadPaints)
     EXPECT_EQ(paintThread, std::this_thread::get_id());
     EXPECT_EQ(client.right, 400);
     EXPECT_EQ(client.bottom, 300);
+    // Empty and inverted rectangles invalidate nothing (GTK would complain of them).
+    for (RECT empty : {RECT{10, 20, 10, 40}, RECT{10, 40, 30, 20}, RECT{30, 20, 10, 40}})
+        EXPECT_TRUE(InvalidateRect(window, &empty, FALSE));
 
     DestroyWindow(window);
     std::thread late([&] { EXPECT_FALSE(InvalidateRect(window, nullptr, TRUE)) << "the window is gone"; });

@@ -6,6 +6,17 @@
 
 namespace pagescript {
 
+std::string quote(const std::string& text)
+{
+    std::string literal = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            literal += '\\';
+        literal += c;
+    }
+    return literal + "\"";
+}
+
 std::string run(SIEControl& page, const std::string& code)
 {
     SHtmlWindow2 window(page.getDocument()->getParentWindow());
@@ -19,7 +30,7 @@ SPoint centreOf(SIEControl& page, const std::string& selector)
 {
     std::string box = run(page, "(e => e ? (r => Math.round(r.left + r.width / 2) + ',' + "
                                 "Math.round(r.top + r.height / 2))(e.getClientRects()[0]) : '')"
-                                "(document.querySelector(\"" + selector + "\"))");
+                                "(document.querySelector(" + quote(selector) + "))");
     size_t comma = box.find(',');
     if (comma == std::string::npos)
         return SPoint(-1, -1);

@@ -11,6 +11,8 @@ class SIEControl;
 // export the checked copy of the shared-pointer code that the web engine then calls.
 namespace pagescript {
 
+// text as a script's string literal.
+std::string quote(const std::string& text);
 // The value of a script run in the page, as text.
 std::string run(SIEControl& page, const std::string& code);
 // The screen point in the middle of the first element the selector finds (of its first line, when
