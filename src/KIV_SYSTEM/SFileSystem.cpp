@@ -175,6 +175,18 @@ SString SFileSystem::findTool(const SString& name, const SString& preferredFolde
     return folder.isEmpty() ? SString() : folder + "/" + name;
 }
 
+int SFileSystem::staysInside(const SString& path)
+{
+    if (path.startsWith("/"))
+        return 0;
+    SString rest = path;
+    while (!rest.isEmpty()) {
+        if (rest.cutToken("/") == "..")
+            return 0;
+    }
+    return 1;
+}
+
 SString SFileSystem::getDirectory(const SString& path)
 {
     int slash = path.findReverse('/');

@@ -22,6 +22,8 @@ public:
     // Absolute and with "." and ".." resolved by text; links are not followed and the path
     // need not exist. "" for an empty path.
     static SString getFullPath(const SString& path);
+    // 1 when the path stays below the folder it is taken from: relative and without "..".
+    static int staysInside(const SString& path);
     static SString getCurrentDirectory();
     // The folder of the program file; the current folder when the command line names none.
     static SString getProgramDirectory();

@@ -72,20 +72,6 @@ int fuseValue(const SString& text)
     return value;
 }
 
-// A file name that stays inside the source's folder: relative, without "..".
-bool insideFolder(const SString& name)
-{
-    if (name.startsWith("/"))
-        return false;
-    SString rest = name;
-    while (!rest.isEmpty()) {
-        SString part = rest.cutToken("/");
-        if (part == "..")
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 int MainWnd::readSourceParameters(SMapStringToString& params)
@@ -144,7 +130,7 @@ int MainWnd::readSourceParameters(SMapStringToString& params)
                    SString::escapeHtml(linkerOptions) + "</b><br>");
     if (directiveValue(head, eepromDirective, value)) {
         SString shown = SString::escapeHtml(value);
-        if (!insideFolder(value))
+        if (!SFileSystem::staysInside(value))
             view.write("Hinweis: Die im Quelltext angegebene EEPROM Datei <b>" + shown +
                        "</b> liegt nicht im Ordner des Quelltextes und wird ignoriert.<br>");
         else if (SFileFind::exists(folder + "/" + value)) {

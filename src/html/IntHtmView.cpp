@@ -31,15 +31,7 @@ SString folderUrl(const SString& folder)
 // A resource name must stay inside the resource folders: no absolute path, no way up.
 bool isResourceName(const SString& name)
 {
-    if (name.isEmpty() || name.startsWith("/") || name.find('\\') >= 0)
-        return false;
-    SString rest = name;
-    while (!rest.isEmpty()) {
-        SString part = rest.cutToken("/");
-        if (part == "..")
-            return false;
-    }
-    return true;
+    return !name.isEmpty() && name.find('\\') < 0 && SFileSystem::staysInside(name);
 }
 
 SString resourceFile(const SString& value, SMapStringToString& params)

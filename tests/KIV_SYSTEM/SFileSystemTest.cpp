@@ -55,6 +55,10 @@ TEST(SFileSystem, PathTexts)
         EXPECT_STREQ(SFileSystem::getFileTitle(c.path), c.title);
         EXPECT_STREQ(SFileSystem::getExtension(c.path), c.extension);
     }
+    for (const char* inside : {"daten.eep", "sub/daten.eep", "a..b/c", "./x"})
+        EXPECT_TRUE(SFileSystem::staysInside(inside)) << inside;
+    for (const char* outside : {"/etc/passwd", "..", "../x", "sub/../../x", "a/.."})
+        EXPECT_FALSE(SFileSystem::staysInside(outside)) << outside;
 }
 
 TEST(SFileSystem, FullPathResolvesDotsByText)
