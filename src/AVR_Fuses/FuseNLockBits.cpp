@@ -179,7 +179,7 @@ void FuseNLockBits::onPostedLink(const SString& url)
         saveChanges();
     } else if (url.startsWith("kiv:cmd:showPage:options")) {
     } else if (url.startsWith("kiv:cmd:fuse:setDefaults")) {
-        setDefaults();
+        applyFactoryDefaults();
     } else if (url.startsWith("kiv:cmd:fuse:writeFuses")) {
         writeToChip();
     } else if (url.startsWith("kiv:cmd:fuse:readHW")) {
@@ -211,7 +211,7 @@ LRESULT FuseNLockBits::wndProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return SIEControl::wndProc(window, message, wParam, lParam, handled, result);
 }
 
-void FuseNLockBits::setDefaults()
+void FuseNLockBits::applyFactoryDefaults()
 {
     SMapStringToMem request;
     fuses.getRequestMap(request);

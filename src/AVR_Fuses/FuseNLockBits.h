@@ -51,7 +51,7 @@ private:
     LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result) override;
     void readFromChip();
     void writeToChip();
-    void setDefaults();
+    void applyFactoryDefaults();
     // 1 when the values may be written; else a box says why: a byte whose value is unknown, or
     // nothing to write.
     int mayWrite(const SMapStringToMem& values, int complete);
