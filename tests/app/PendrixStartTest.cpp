@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/WindowManager.h"
+#include "support/XWindows.h"
 
 extern char** environ;
 
@@ -39,40 +40,8 @@ int ignoreBadWindow(Display*, XErrorEvent* error)
     return 0;
 }
 
-// The first window below root whose name begins with title.
-Window findWindow(Display* display, Window root, const char* title)
-{
-    char* name = nullptr;
-    if (XFetchName(display, root, &name) && name) {
-        bool match = std::strncmp(name, title, std::strlen(title)) == 0;
-        XFree(name);
-        if (match)
-            return root;
-    }
-    Window parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = findWindow(display, children[i], title);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
-
-void closeWindow(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
+using xwindows::closeWindow;
+using xwindows::findWindow;
 
 // Looks for the window again whenever the X server reports a change below the root window.
 Window waitForWindow(Display* display, const char* title, std::chrono::seconds limit)

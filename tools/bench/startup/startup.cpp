@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/XWindows.h"
+
 extern char** environ;
 
 namespace {
@@ -35,32 +37,8 @@ int ignoreErrors(Display*, XErrorEvent*)
     return 0;
 }
 
-bool titled(Display* display, Window window, const char* title)
-{
-    char* name = nullptr;
-    bool match = false;
-    if (XFetchName(display, window, &name) && name) {
-        match = std::strncmp(name, title, std::strlen(title)) == 0;
-        XFree(name);
-    }
-    return match;
-}
-
-Window findWindow(Display* display, Window from, const char* title)
-{
-    if (titled(display, from, title))
-        return from;
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    Window found = 0;
-    if (XQueryTree(display, from, &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count && !found; ++i)
-            found = findWindow(display, children[i], title);
-        if (children)
-            XFree(children);
-    }
-    return found;
-}
+using xwindows::closeWindow;
+using xwindows::findWindow;
 
 // Whether the viewable window shows the colour anywhere (every other pixel of every other row).
 bool shows(Display* display, Window window, unsigned long colour)
@@ -78,19 +56,6 @@ bool shows(Display* display, Window window, unsigned long colour)
             found = (XGetPixel(image, x, y) & 0xFFFFFF) == colour;
     XDestroyImage(image);
     return found;
-}
-
-void closeWindow(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
 }
 
 // Seconds from the exec until the window titled title shows the head colour; -1 on failure.
