@@ -204,7 +204,14 @@ TEST_F(AvrMcuXmlTest, FailedLoadGivesDefaultsAndIsTriedAgain)
 TEST_F(AvrMcuXmlTest, OneCallerLoadsWhileTheOthersWait)
 {
     // Whichever comes first loads; the user-interface thread and two loader threads all find
-    // the loaded database.
+    // the loaded database. A database of a hundred small parts keeps each load short under
+    // ThreadSanitizer, where the generated one takes seconds.
+    std::string xml = "<?xml version=\"1.0\"?>\n<AVR>\n";
+    for (int i = 0; i < 100; ++i)
+        xml += "<AVRPART mcu=\"Part" + std::to_string(i) + "\" sig=\"" + std::to_string(1000 + i) +
+               "\"><PROG_FLASH>1024</PROG_FLASH></AVRPART>\n";
+    xml += "<AVRPART mcu=\"ATmega2560\" sig=\"1E9801\"><PROG_FLASH>262144</PROG_FLASH></AVRPART>\n</AVR>";
+    useMcuDatabaseText(xml);
     for (int round = 0; round < 20; ++round) {
         AvrMcuXml database;
         int loaded[2] = {-1, -1};
