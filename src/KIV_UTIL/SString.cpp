@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -574,11 +575,13 @@ void SString::appendBytes(const char* bytes, int count)
     if (count <= 0)
         return;
     if (grownLength(length, count) + 1 >= capacity) {
-        bool inside = bytes >= buffer && bytes < buffer + capacity;
-        long offset = bytes - buffer;
+        // Compared as addresses: the text may come from this string's own buffer, which moves.
+        const auto address = reinterpret_cast<std::uintptr_t>(bytes);
+        const auto start = reinterpret_cast<std::uintptr_t>(buffer);
+        const bool inside = address >= start && address < start + std::uintptr_t(capacity);
         reserve(grownLength(length, static_cast<long long>(count) + spare));
         if (inside)
-            bytes = buffer + offset;
+            bytes = buffer + (address - start);
     }
     std::memmove(buffer + length, bytes, count);
     length += count;
