@@ -113,7 +113,8 @@ protected:
         XSync(xinput::display(), False);
         return testsupport::runMainLoopUntil(
             done,
-            [](const MSG& msg) {
+            [this](const MSG& msg) {
+                keysUp += msg.message == WM_KEYUP;
                 return msg.message == WM_KEYDOWN &&
                        application.translateAccelerator(msg.hwnd, msg.message, msg.wParam, msg.lParam);
             },
@@ -122,7 +123,7 @@ protected:
 
     // One stroke with modifiers held, left in the queue for loop(): a pump of its own would hand
     // the keys on without the accelerator step.
-    void type(KeySym sym, std::initializer_list<KeySym> modifiers = {})
+    void type(KeySym sym, const std::vector<KeySym>& modifiers = {})
     {
         for (KeySym modifier : modifiers)
             xinput::key(modifier, true);
@@ -194,6 +195,8 @@ protected:
     std::vector<std::string> boxes;
     int answer = IDNO;
     TempFolder folder;
+    // The keys that loop() has seen come up.
+    int keysUp = 0;
 };
 
 }  // namespace mainwndtest

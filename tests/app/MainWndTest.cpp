@@ -9,7 +9,35 @@ namespace {
 
 using namespace mainwndtest;
 
-using MainWndTest = MainWindowFixture;
+class MainWndTest : public MainWindowFixture {
+protected:
+    // The window in mode from with an empty untitled assembler file; the pane that has the keys.
+    SWindow& startIn(MainWnd::Mode from)
+    {
+        MainWnd& m = w();
+        m.codeWizard.shown = m.fusePage.shown = m.settingsPage.shown = m.outputWindow.shown = 0;
+        m.welcomePage.shown = from == MainWnd::Mode::welcome;
+        m.toolbar.setButtonState(ID_BUTTON_TEST, TBSTATE_ENABLED);
+        m.editor.openFile("<new>");
+        m.layoutPanes();
+        if (from == MainWnd::Mode::test)
+            m.toolbar.checkButton(ID_BUTTON_TEST, 1);
+        if (from == MainWnd::Mode::settings) {
+            int loads = m.settingsPage.getFinishedLoads();
+            m.toolbar.checkButton(ID_BUTTON_SETTINGS, 1);
+            waitForLoad(m.settingsPage, loads);
+        }
+        EXPECT_EQ(m.getMode(), from);
+        xinput::focusFollowsPointer();
+        pointAtWindow();
+        switch (from) {
+        case MainWnd::Mode::welcome: return m.welcomePage;
+        case MainWnd::Mode::test: return m.testPage;
+        case MainWnd::Mode::settings: return m.settingsPage;
+        default: return m.editor;
+        }
+    }
+};
 
 TEST_F(MainWndTest, StartsOnTheWelcomePageWithBarsStripAndTheDatabaseLoadedBehindIt)
 {
@@ -158,91 +186,6 @@ TEST_F(MainWndTest, WhileAToolRunsTheWindowCannotBeClosed)
     EXPECT_TRUE(loop([&] { return !IsWindow(w().handle); }));
 }
 
-// Each key's effect, typed with XTest into the window.
-TEST_F(MainWndTest, KeysReachTheirCommandsFromThePagesAndFromTheEditor)
-{
-    open();
-    pointAtWindow();
-    auto helpOpened = [this](const char* page) {
-        return loop([&] { return readAll(browserLog).find(page) != std::string::npos; }, 20000);
-    };
-
-    // On the welcome page the page has the keys; the main window's commands still come first.
-    type(XK_F1);
-    EXPECT_TRUE(helpOpened("/resources/pendrix_hilfe.html"));
-    type(XK_F1, {XK_Shift_L});
-    EXPECT_TRUE(helpOpened("/resources/avr_boards_hilfe.html"));
-    type(XK_F7);
-    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::test; }));
-    type(XK_F7);
-    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; }));
-
-    // From the editor.
-    ASSERT_TRUE(loop([&] { return w().editor.hasFocus() != 0; }));
-    type(XK_F1, {XK_Control_L});
-    EXPECT_TRUE(helpOpened("/resources/avr_asm_hilfe.html")) << "an untitled assembler file";
-    type(XK_F7);
-    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::test; }));
-    // An empty untitled file has nothing to save or build: the keys leave the test page, no more.
-    w().editor.setWindowText("");
-    type(XK_F5, {XK_Control_L});
-    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; })) << "Ctrl+F5 leaves the test";
-    type(XK_F7);
-    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::test; }));
-    type(XK_F5);
-    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; })) << "F5 leaves the test";
-    EXPECT_FALSE(w().outputWindow.shown);
-    EXPECT_FALSE(w().outputWindow.switchToTest) << "a request that ended early keeps no test switch";
-
-    int loads = w().welcomePage.getFinishedLoads();
-    type(XK_n, {XK_Control_L});
-    waitForLoad(w().welcomePage, loads);
-    EXPECT_EQ(w().getMode(), MainWnd::Mode::welcome);
-    EXPECT_NE(pageUrl(w().welcomePage).find("datei_neu.htm"), std::string::npos);
-    type(XK_Escape);
-    ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; }));
-
-    // The dialogs of Ctrl+O, Ctrl+S (a changed untitled file) and Ctrl+Shift+S.
-    struct Dialog {
-        KeySym key;
-        std::initializer_list<KeySym> modifiers;
-        const char* title;
-    };
-    w().editor.setWindowText("nop");
-    w().editor.modified = 1;
-    for (const Dialog& d : {Dialog{XK_o, {XK_Control_L}, "Quellcodedatei öffnen"},
-                            Dialog{XK_s, {XK_Control_L}, "Quellcodedatei speichern unter"},
-                            Dialog{XK_s, {XK_Control_L, XK_Shift_L}, "Quellcodedatei speichern unter"}}) {
-        bool seen = false;
-        DialogKeys keys;
-        keys.then([&] { return seen = xinput::shownWindowTitled(d.title, true); });
-        keys.then([] {
-            xinput::press(XK_Escape);
-            return true;
-        });
-        ASSERT_TRUE(loop([&] { return w().editor.hasFocus() != 0; }));
-        type(d.key, d.modifiers);
-        EXPECT_TRUE(loop([&] { return keys.done() && !xinput::shownWindowTitled(d.title, false); }, 20000))
-            << d.title;
-        EXPECT_TRUE(seen) << d.title;
-    }
-    EXPECT_EQ(boxes, std::vector<std::string>{"Sollen die Änderungen gespeichert werden?"}) << "before Ctrl+O";
-}
-
-}  // namespace
-
-namespace {
-
-// A menu entry, chosen with the pointer on its menu and the arrow keys, and what shows it ran: a
-// dialog titled so (closed with Escape), or done() holding.
-struct MenuCase {
-    int menu, item;  // the item counted without separators
-    const char* name;
-    std::function<void(MainWnd&)> before;
-    const char* dialog;
-    std::function<bool(MainWnd&)> done;
-};
-
 std::string editorText(MainWnd& window)
 {
     return str(window.editor.getWindowText());
@@ -262,6 +205,181 @@ void editorWith(MainWnd& window, const char* text)
     window.layoutPanes();
     window.editor.setWindowText(text);
 }
+
+// A key of the menus, the tool tips and the main window's key handler, typed into the pane that
+// has the keys in the mode from, and what shows that it reached its handler: a dialog titled so
+// (closed with Escape), the message box asked before it, done() holding.
+struct KeyCase {
+    const char* name;
+    MainWnd::Mode from;
+    KeySym key;
+    std::vector<KeySym> modifiers;
+    std::function<void(MainWnd&)> before;
+    const char* dialog;
+    std::function<bool(MainWnd&)> done;
+    const char* box = nullptr;
+};
+
+TEST_F(MainWndTest, EveryKeyReachesItsHandlerFromThePagesAndFromTheEditor)
+{
+    using Mode = MainWnd::Mode;
+    using Step = std::function<void(MainWnd&)>;
+    using Check = std::function<bool(MainWnd&)>;
+    open();
+
+    // What the rows prepare.
+    Step splitView = [](MainWnd& m) {
+        m.outputWindow.shown = 1;
+        m.layoutPanes();
+    };
+    Step changedUntitled = [](MainWnd& m) {
+        m.editor.setWindowText("nop");
+        m.editor.modified = 1;
+    };
+    auto text = [](const char* text) { return [text](MainWnd& m) { m.editor.setWindowText(text); }; };
+    Step typedOver = [](MainWnd& m) {
+        m.editor.setWindowText("nop");
+        m.editor.insertText("x", 1);
+    };
+    auto selected = [](const char* text) {
+        return [text](MainWnd& m) {
+            m.editor.setWindowText(text);
+            m.editor.selectAll();
+        };
+    };
+    auto clipboard = [](const char* text) { return [text](MainWnd&) { SClipboard::setText(text); }; };
+    Step unformattedC = [](MainWnd& m) {
+        m.editor.openFile("<new>c");
+        m.editor.setWindowText("int main(void)\n{\nreturn 0;\n}");
+    };
+    // Four rows, one of them bookmarked (-1: none), the caret on another.
+    auto fourRows = [](int bookmarked, int caret) {
+        return [bookmarked, caret](MainWnd& m) {
+            m.editor.setWindowText("a\nb\nc\nd");
+            if (bookmarked >= 0)
+                m.editor.document.lines.getAt(bookmarked).bookmark = 1;
+            m.editor.cursor.setPosition(caret, 0);
+        };
+    };
+    int loads = 0;
+    Step countLoads = [&](MainWnd& m) { loads = m.settingsPage.getFinishedLoads(); };
+    Step paneOutOfPlace = [](MainWnd& m) { m.editor.setWindowRect(0, 0, 50, 50, 1); };
+
+    // What shows that a handler ran.
+    auto inMode = [](Mode mode) { return [mode](MainWnd& m) { return m.getMode() == mode; }; };
+    Check editorAlone = [](MainWnd& m) { return m.getMode() == Mode::editor && !m.outputWindow.shown; };
+    // Nothing happened once the keys are up: the output pane is still there.
+    Check nothing = [this](MainWnd& m) {
+        return keysUp == 2 && m.getMode() == Mode::editor && IsWindowVisible(m.outputWindow.handle);
+    };
+    Check newFilePage = [this](MainWnd& m) {
+        return m.getMode() == Mode::welcome && pageUrl(m.welcomePage).find("datei_neu.htm") != std::string::npos;
+    };
+    Check loadedAgain = [&](MainWnd& m) {
+        return m.settingsPage.getFinishedLoads() > loads && m.getMode() == Mode::settings;
+    };
+    Check laidOut = [](MainWnd& m) { return m.getMode() == Mode::editor && m.editor.getWindowRect(0).x == 210; };
+    auto help = [](const char* page) {
+        return [page](MainWnd&) { return readAll(browserLog).find(page) != std::string::npos; };
+    };
+    auto textIs = [](const char* text) { return [text](MainWnd& m) { return editorText(m) == text; }; };
+    Check selection = [](MainWnd& m) { return m.editor.cursor.hasSelection != 0; };
+    Check copied = [](MainWnd&) { return str(SClipboard::getText()).rfind("nop", 0) == 0; };
+    Check cut = [](MainWnd& m) { return editorText(m).find("nop") == std::string::npos; };
+    // The search window's page, as its page buttons show it.
+    auto page = [](int SSearchDialog::*button) {
+        return [button](MainWnd& m) {
+            SSearchDialog& dialog = m.editor.searchDialog;
+            int state = dialog.toolbar.getButtonState(dialog.*button);
+            return state != -1 && (state & TBSTATE_CHECKED);
+        };
+    };
+    Check formatted = [](MainWnd& m) { return editorText(m).find("\nreturn 0;") == std::string::npos; };
+    Check secondBookmarked = [](MainWnd& m) { return bookmarks(m) == 1 && m.editor.document.lines.getAt(1).bookmark; };
+    Check noBookmark = [](MainWnd& m) { return bookmarks(m) == 0; };
+    Check onSecond = [](MainWnd& m) { return m.editor.cursor.row == 1; };
+
+    const char* saveAs = "Quellcodedatei speichern unter";
+    const char* search = "Suchen und Ersetzen";
+    const char* openDialog = "Quellcodedatei öffnen";
+    const char* askToSave = "Sollen die Änderungen gespeichert werden?";
+    const KeySym ctrl = XK_Control_L, shift = XK_Shift_L;
+    const KeyCase cases[] = {
+        {"Esc", Mode::welcome, XK_Escape, {}, splitView, nullptr, editorAlone},
+        // Ctrl with a key the main window has no command for is taken and does nothing.
+        {"Strg+Esc", Mode::editor, XK_Escape, {ctrl}, splitView, nullptr, nothing},
+        // A changed untitled file: the build asks for its name first.
+        {"F5", Mode::test, XK_F5, {}, changedUntitled, saveAs, inMode(Mode::editor)},
+        {"Strg+F5", Mode::test, XK_F5, {ctrl}, changedUntitled, saveAs, inMode(Mode::editor)},
+        {"F7, welcome page", Mode::welcome, XK_F7, {}, nullptr, nullptr, inMode(Mode::test)},
+        {"F7, test page", Mode::test, XK_F7, {}, nullptr, nullptr, inMode(Mode::editor)},
+        {"Strg+N", Mode::editor, XK_n, {ctrl}, nullptr, nullptr, newFilePage},
+        {"Strg+S", Mode::editor, XK_s, {ctrl}, changedUntitled, saveAs, nullptr},
+        {"Strg+O", Mode::editor, XK_o, {ctrl}, changedUntitled, openDialog, nullptr, askToSave},
+        {"Umsch+Strg+S", Mode::editor, XK_s, {ctrl, shift}, nullptr, saveAs, nullptr},
+        // The key follows the settings button and leaves it as it is: the page shown loads again,
+        // and in the editor the window is laid out again, which puts a pane out of place back.
+        {"Umsch+Strg+O, settings page", Mode::settings, XK_o, {ctrl, shift}, countLoads, nullptr, loadedAgain},
+        {"Umsch+Strg+O, editor", Mode::editor, XK_o, {ctrl, shift}, paneOutOfPlace, nullptr, laidOut},
+        {"F1", Mode::welcome, XK_F1, {}, nullptr, nullptr, help("/resources/pendrix_hilfe.html")},
+        {"Umsch+F1", Mode::welcome, XK_F1, {shift}, nullptr, nullptr, help("/resources/avr_boards_hilfe.html")},
+        // An untitled assembler file.
+        {"Strg+F1", Mode::editor, XK_F1, {ctrl}, nullptr, nullptr, help("/resources/avr_asm_hilfe.html")},
+        {"Umsch+Strg+F1", Mode::test, XK_F1, {ctrl, shift}, nullptr, nullptr, help("/resources/pendrix_hilfe.html")},
+        // The editor's own keys, which the menus name.
+        {"Strg+P", Mode::editor, XK_p, {ctrl}, text("nop"), "Druckvorschau", nullptr},
+        {"Strg+Z", Mode::editor, XK_z, {ctrl}, typedOver, nullptr, textIs("nop")},
+        // A last empty line: the last character of a last line stays out of the selection.
+        {"Strg+A", Mode::editor, XK_a, {ctrl}, text("nop\n"), nullptr, selection},
+        {"Strg+C", Mode::editor, XK_c, {ctrl}, selected("nop\n"), nullptr, copied},
+        {"Strg+X", Mode::editor, XK_x, {ctrl}, selected("nop\n"), nullptr, cut},
+        {"Strg+V", Mode::editor, XK_v, {ctrl}, clipboard("pause"), nullptr, textIs("pause")},
+        {"Strg+H", Mode::editor, XK_h, {ctrl}, nullptr, search, page(&SSearchDialog::replacePageButton)},
+        {"Strg+F", Mode::editor, XK_f, {ctrl}, nullptr, search, page(&SSearchDialog::searchPageButton)},
+        {"Umsch+Strg+A", Mode::editor, XK_a, {ctrl, shift}, unformattedC, nullptr, formatted},
+        {"Strg+F2", Mode::editor, XK_F2, {ctrl}, fourRows(-1, 1), nullptr, secondBookmarked},
+        {"Strg+Umsch+F2", Mode::editor, XK_F2, {ctrl, shift}, fourRows(1, 0), nullptr, noBookmark},
+        {"Umsch+F2", Mode::editor, XK_F2, {shift}, fourRows(1, 3), nullptr, onSecond},
+        {"F2", Mode::editor, XK_F2, {}, fourRows(1, 0), nullptr, onSecond},
+    };
+    for (const KeyCase& c : cases) {
+        SWindow& keysGoTo = startIn(c.from);
+        if (c.before)
+            c.before(w());
+        ASSERT_TRUE(loop([&] { return GetFocus() == keysGoTo.handle || IsChild(keysGoTo.handle, GetFocus()); }))
+            << c.name << ": the keys go elsewhere";
+        boxes.clear();
+        writeAll(browserLog, "");
+        DialogKeys keys;
+        if (c.dialog) {
+            keys.then([&] { return xinput::shownWindowTitled(c.dialog, true); });
+            keys.then([] {
+                xinput::press(XK_Escape);
+                return true;
+            });
+        }
+        keysUp = 0;
+        type(c.key, c.modifiers);
+        EXPECT_TRUE(loop(
+            [&] {
+                return keys.done() && (!c.dialog || !xinput::shownWindowTitled(c.dialog, false)) &&
+                       (!c.done || c.done(w()));
+            },
+            20000))
+            << c.name << ": mode " << int(w().getMode()) << ", text " << editorText(w());
+        EXPECT_EQ(boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}) << c.name;
+    }
+}
+
+// A menu entry, chosen with the pointer on its menu and the arrow keys, and what shows it ran: a
+// dialog titled so (closed with Escape), or done() holding.
+struct MenuCase {
+    int menu, item;  // the item counted without separators
+    const char* name;
+    std::function<void(MainWnd&)> before;
+    const char* dialog;
+    std::function<bool(MainWnd&)> done;
+};
 
 TEST_F(MainWndTest, EveryMenuEntryReachesItsHandler)
 {

@@ -1,6 +1,7 @@
 // The settings page under Xvfb: opened with its tool button, filled from the programming settings
 // with every processor and programmer, saved and cancelled with its links, shown again after a new
-// start; values holding quotes and "<" stay text on the way into the page and back.
+// start; values holding quotes and "<" stay text on the way into the page and back; its fields and
+// lists stay inside their boxes and the lists show their entries on the screen.
 #include "MainWindowFixture.h"
 
 namespace {
@@ -27,6 +28,40 @@ protected:
         ASSERT_TRUE(loop([&] { return page("$('progSonst').options.length") == std::to_string(programmers.getCount()); },
                          20000));
         EXPECT_EQ(w().getMode(), MainWnd::Mode::settings);
+    }
+
+    // The elements of the page that run past the inside of their box, and the page itself when
+    // it is wider than its view.
+    std::string outside()
+    {
+        return page("(function() {"
+                    "  var out = [], root = document.documentElement;"
+                    "  if (root.scrollWidth > root.clientWidth) out.push('page ' + root.scrollWidth);"
+                    "  document.querySelectorAll('fieldset').forEach(function(box) {"
+                    "    var left = box.getBoundingClientRect().left + box.clientLeft, right = left + box.clientWidth;"
+                    "    box.querySelectorAll('input, select, a, label, td').forEach(function(e) {"
+                    "      var r = e.getBoundingClientRect();"
+                    "      if (r.width && (r.left < left || r.right > right)) out.push(e.id || e.textContent.trim());"
+                    "    });"
+                    "  });"
+                    "  return out.join(', ');"
+                    "})()");
+    }
+
+    // How many dark points the screen shows along the middle of the list, left of its arrow. The
+    // page is not scrolled for it: the screen would still show the old place for a moment.
+    int inkOf(const char* list)
+    {
+        std::string id = std::string("'") + list + "'";
+        int width = std::stoi(page("Math.round($(" + id + ").getBoundingClientRect().width)"));
+        SPoint centre = pagescript::centreOf(w().settingsPage, std::string("#") + list);
+        POINT origin = xinput::onScreen(w().handle, 0, 0);
+        int ink = 0;
+        for (int x = centre.x - width / 2 + 6; x < centre.x + width / 2 - 30; ++x) {
+            COLORREF colour = xinput::pixel(w().handle, x - origin.x, centre.y - origin.y);
+            ink += GetRValue(colour) < 110 && GetGValue(colour) < 110 && GetBValue(colour) < 110;
+        }
+        return ink;
     }
 
     void click(const char* link)
@@ -63,7 +98,8 @@ TEST_F(SettingsPageTest, ThePageShowsTheSettingsSavesThemAndShowsThemAgainAfterA
     EXPECT_EQ(page("$('portJtagice').value"), "usb:4711");
     EXPECT_EQ(page("$('portSonst').value"), "/dev/pts/\"9'<b>");
     EXPECT_EQ(page("$('historyMaxEntries').value"), "10");
-    xinput::settle();
+    // The screen shows the filled page a moment after its fields are filled.
+    EXPECT_TRUE(loop([&] { return inkOf("progSonst") > 15; }));
     xinput::screenshot(w().handle, "settings-page");
 
     // Another programmer, processor and ports, a tool folder with quotes and markup.
@@ -109,6 +145,36 @@ TEST_F(SettingsPageTest, AProcessorLinkShowsTheProcessorWhateverItsName)
     page("location.href = 'kiv:cmd:setMcu:' + " + pagescript::quote(odd) + "; 1");
     EXPECT_TRUE(loop([&] { return page("$('mcu').value") == odd; }, 5000)) << page("$('mcu').value");
     EXPECT_EQ(page("$('outputFrame').style.display"), "none");
+}
+
+// At the window's size and at a larger one every field and list stays inside its box, and the
+// lists show their entries' texts.
+TEST_F(SettingsPageTest, FieldsAndListsKeepInsideTheirBoxesAndTheListsShowTheirEntries)
+{
+    open();
+    openPage();
+    SRect frame = w().getWindowRect(1);
+    for (SSize size : {SSize(frame.width, frame.height), SSize(1200, 860)}) {
+        std::string name = "settings-page-" + std::to_string(size.width) + "x" + std::to_string(size.height);
+        // At the screen's corner, so that the whole window is on the screen.
+        w().setWindowRect(0, 0, size.width, size.height, 1);
+        ASSERT_TRUE(loop([&] {
+            return w().getClientRect().width == size.width &&
+                   page("innerWidth") == std::to_string(w().settingsPage.getClientRect().width);
+        })) << name;
+        EXPECT_EQ(outside(), "") << name;
+        for (const char* list : {"progSonst", "mcu"}) {
+            std::string id = std::string("$('") + list + "')";
+            EXPECT_EQ(page("[..." + id + ".options].filter(o => !o.text.trim()).length"), "0") << list;
+            ASSERT_EQ(page("String(" + id + ".getBoundingClientRect().bottom <= innerHeight)"), "true")
+                << name << ": " << list;
+            EXPECT_TRUE(loop([&] { return inkOf(list) > 15; })) << name << ": " << list << " shows no text";
+        }
+        xinput::screenshot(w().handle, name.c_str());
+        page("scrollTo(0, document.body.scrollHeight); 1");
+        xinput::settle();
+        xinput::screenshot(w().handle, (name + "-bottom").c_str());
+    }
 }
 
 }  // namespace
