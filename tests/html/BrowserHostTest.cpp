@@ -1,7 +1,6 @@
 // The HTML view control on a real web view under Xvfb: loads and their events, private links.
 #include "HtmlViewFixture.h"
 // gtest and the fixture before Xlib, whose macros clash with their names
-#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -15,6 +14,7 @@
 #include "html/SHtmlWindow2.h"
 #include "support/MainLoop.h"
 #include "support/RunTool.h"
+#include "support/XInput.h"
 
 #include <glib.h>
 
@@ -44,34 +44,14 @@ public:
         XTestFakeKeyEvent(display, code, False, CurrentTime);
         XSync(display, False);
     }
-    // Types a Latin-1 text on the main keys, with Shift and AltGr where the layout puts its characters;
-    // the number of keys pressed.
+    // Types a Latin-1 text; the number of keys pressed.
     size_t type(const char* text)
     {
         size_t presses = 0;
         for (const char* p = text; *p; p = g_utf8_next_char(p)) {
-            KeySym sym = g_utf8_get_char(p);
-            // The lowest key code that has the character: the main keys come before the extra keys.
-            KeyCode code = 8;
-            int level = 0;
-            while (code != 0 && XkbKeycodeToKeysym(display, code, 0, level) != sym) {
-                level = (level + 1) % 4;
-                code = static_cast<KeyCode>(code + (level == 0));
-            }
-            if (!code)
-                ADD_FAILURE() << "no key types " << sym;
-            std::vector<KeyCode> modifiers;
-            if (level & 1)
-                modifiers.push_back(XKeysymToKeycode(display, XK_Shift_L));
-            if (level & 2)
-                modifiers.push_back(XKeysymToKeycode(display, XK_ISO_Level3_Shift));
-            for (KeyCode modifier : modifiers)
-                XTestFakeKeyEvent(display, modifier, True, CurrentTime);
-            XTestFakeKeyEvent(display, code, True, CurrentTime);
-            XTestFakeKeyEvent(display, code, False, CurrentTime);
-            for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
-                XTestFakeKeyEvent(display, *it, False, CurrentTime);
-            presses += modifiers.size() + 1;
+            size_t pressed = xinput::typeSymbol(g_utf8_get_char(p), display);
+            EXPECT_NE(pressed, 0u) << "no key types " << p;
+            presses += pressed;
         }
         XSync(display, False);
         return presses;
