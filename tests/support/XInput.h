@@ -10,8 +10,8 @@
 #include <X11/keysym.h>
 
 #include <functional>
-#include <string>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "platform/MainContext.h"
