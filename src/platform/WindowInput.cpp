@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "platform/InputState.h"
 #include "platform/Keys.h"
@@ -23,6 +24,7 @@ HWND captureWindow = nullptr;
 HWND leftWhileCaptured = nullptr;
 HWND pointerWindow = nullptr;  // the window under the pointer: SetCursor shows there
 GtkWidget* redelivering = nullptr;  // the hosted widget that gets a key back from the queue
+const GdkEvent* displayEvent = nullptr;  // the event from the display that GTK handles now
 
 constexpr unsigned hoverDelayMs = 400;
 
@@ -195,11 +197,19 @@ void onCommit(GtkIMContext*, const gchar* text, gpointer data)
     }
 }
 
+// Whether the key comes from the display now. The web view passes a key it did not use on to its
+// parents later, as a copy of the key handed back to it.
+bool fromDisplay(const GdkEventKey* event)
+{
+    return displayEvent && displayEvent->type == event->type && displayEvent->key.time == event->time &&
+           displayEvent->key.hardware_keycode == event->hardware_keycode;
+}
+
 // A hosted widget's keys wait in the queue, so that the main loop's accelerator step sees them
 // first; dispatching hands them back to the widget (defaultInput).
 gboolean onHostedKey(GtkWidget* widget, GdkEventKey* event, gpointer data)
 {
-    if (widget == redelivering)
+    if (widget == redelivering || !fromDisplay(event))
         return FALSE;
     auto window = static_cast<HWND>(data);
     KeyMessage key = translateKey(event);
@@ -210,6 +220,13 @@ gboolean onHostedKey(GtkWidget* widget, GdkEventKey* event, gpointer data)
     key.state->event.reset(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
     platform::postInput(window, keyMessageOf(key), key.key, key.lParam, key.state);
     return TRUE;
+}
+
+// A key the widget passes on unused ends at it: the queue had it when it came. The widget's own
+// handler has seen it, which the web view needs: it passes on one key and takes the next.
+gboolean onHostedKeyPassedOn(GtkWidget* widget, GdkEventKey* event, gpointer)
+{
+    return widget != redelivering && !fromDisplay(event);
 }
 
 gboolean onFocusIn(GtkWidget*, GdkEventFocus*, gpointer data)
@@ -533,7 +550,9 @@ void dispatchEvent(GdkEvent* event, gpointer)
 {
     if (isUserInput(event->type) && insideDisabledWindow(gtk_get_event_widget(event)))
         return;
+    const GdkEvent* outer = std::exchange(displayEvent, event);
     gtk_main_do_event(event);
+    displayEvent = outer;
 }
 
 }  // namespace
@@ -576,6 +595,8 @@ void connectHostedInput(HWND window, GtkWidget* widget)
     gtk_widget_add_events(widget, GDK_KEY_PRESS_MASK | GDK_KEY_RELEASE_MASK | GDK_FOCUS_CHANGE_MASK);
     connect(widget, "key-press-event", G_CALLBACK(onHostedKey), window);
     connect(widget, "key-release-event", G_CALLBACK(onHostedKey), window);
+    g_signal_connect_after(widget, "key-press-event", G_CALLBACK(onHostedKeyPassedOn), window);
+    g_signal_connect_after(widget, "key-release-event", G_CALLBACK(onHostedKeyPassedOn), window);
     connect(widget, "focus-in-event", G_CALLBACK(onFocusIn), window);
 }
 

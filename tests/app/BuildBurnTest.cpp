@@ -2,6 +2,7 @@
 // by avrdude into simulated boards, the pane green or red, and a second job or closing refused
 // while the burn runs.
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #define Display XlibDisplay
 #include "support/XInput.h"
 #undef Display
+#include "support/DialogKeys.h"
 
 namespace {
 
@@ -191,6 +193,80 @@ TEST_F(BuildBurnTest, ACompileErrorTurnsThePaneRedAndBurnsNothing)
     EXPECT_EQ(sound(), wavePcm("build_fehler.wav"));
     xinput::settle();
     xinput::screenshot(mainWnd.handle, "f5-red");
+}
+
+TEST_F(BuildBurnTest, F5OnANewFileWhoseSaveDialogIsCancelledStartsNoBuild)
+{
+    rig::SimBoard board(bootloaderBoard("atmega328p", rig::SimBoard::firmware("optiboot_atmega328.hex")));
+    ASSERT_TRUE(board.start()) << board.error();
+    ASSERT_EQ(mainWnd.editor.openFile("<new>"), 1);
+    std::string untitled = str(mainWnd.editor.getFilePath());
+    mainWnd.outputWindow.view.write("vorher");
+    xinput::focusFollowsPointer();
+    xinput::click(mainWnd.editor.handle, 40, 40);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return mainWnd.editor.hasFocus() != 0; }, 10000));
+    std::string source = "// Prozessor: ATmega328P\n// Programmer: arduino\n// Port: " + board.port() +
+                         "\nint main(void) { return 0; }\n";
+    for (char c : source) {
+        if (c == '\n')
+            xinput::press(XK_Return);
+        else
+            xinput::typeSymbol(static_cast<KeySym>(c));
+    }
+    ASSERT_TRUE(xinput::pumpUntil([&] { return str(mainWnd.editor.document.lines.join("\n")) == source; }))
+        << "[" << str(mainWnd.editor.document.lines.join("\n")) << "]";
+
+    const char title[] = "Quellcodedatei speichern unter";
+    {
+        DialogKeys keys;
+        keys.answer(title, {{XK_Escape, 0}}, "", false);
+        xinput::press(XK_F5);
+        ASSERT_TRUE(xinput::pumpUntil([&] { return keys.done() && !xinput::shownWindowTitled(title, false); }, 20000))
+            << "the dialog took the Escape";
+        xinput::settle();
+    }
+    // F5 left the test page, which hid the pane; the request ended at the save: it neither showed
+    // nor cleared the pane, and nothing was built or burnt.
+    EXPECT_FALSE(mainWnd.isBusy());
+    EXPECT_EQ(str(mainWnd.editor.getFilePath()), untitled);
+    EXPECT_EQ(mainWnd.editor.modified, 1);
+    EXPECT_EQ(mainWnd.outputWindow.shown, 0);
+    EXPECT_EQ(paneText(), "vorher");
+    EXPECT_EQ(mainWnd.getMode(), MainWnd::Mode::editor);
+    EXPECT_EQ(mainWnd.outputWindow.switchToTest, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(work.path)) << "no tool ran and no beep sounded";
+    xinput::screenshot(mainWnd.handle, "f5-save-cancelled");
+
+    // Saved under a name, Ctrl+F5 builds and burns and stays on the editor: the cancelled F5 left no
+    // wish for the test page behind; F5 then builds again and shows the test page. The dialog starts
+    // in the current folder: a path typed into it would open its completion list, which takes the
+    // keys typed meanwhile.
+    std::string path = work / "neu.c";
+    work.runInside([&] {
+        DialogKeys keys;
+        keys.answer(title, {{XK_a, XK_Control_L}}, "neu.c", false);
+        keys.then([] {
+            XlibDisplay* display = xinput::display();
+            testsupport::screenshot(display, DefaultRootWindow(display), 0, 0, DisplayWidth(display, 0),
+                                    DisplayHeight(display, 0), "f5-save-dialog");
+            return true;
+        });
+        keys.pressReturnUntil([&] { return !xinput::shownWindowTitled(title, false); });
+        ASSERT_TRUE(buildWith({XK_Control_L}));
+        EXPECT_TRUE(keys.done());
+    });
+    EXPECT_EQ(colour(), green) << paneText();
+    EXPECT_EQ(str(mainWnd.editor.getFilePath()), path);
+    EXPECT_EQ(readBytes(path), source);
+    EXPECT_EQ(mainWnd.getMode(), MainWnd::Mode::editor);
+    ASSERT_TRUE(buildWith({}));
+    EXPECT_EQ(colour(), green) << paneText();
+    EXPECT_EQ(mainWnd.getMode(), MainWnd::Mode::test);
+    ASSERT_EQ(board.stop(), 0) << board.log();
+    std::string expected = flashOf(work / "neu.elf", "elf32-avr");
+    ASSERT_GT(expected.size(), 8u);
+    EXPECT_EQ(begin(board.flash(), expected.size()), expected);
+    mainWnd.toolbar.checkButton(ID_BUTTON_TEST, 0);
 }
 
 // Polls during the request and types the keys once the burn runs.

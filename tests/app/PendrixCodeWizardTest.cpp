@@ -213,20 +213,21 @@ TEST_F(CodeWizardTest, TheAuthorTypedIsKeptForTheNextStart)
     chooseProcessor("ATmega328P");
     click("#pautor");
     ASSERT_TRUE(loop([&] { return wizard("document.activeElement.id") == "pautor"; }));
-    for (char ch : std::string("ada"))
-        xinput::typeSymbol(xinput::symbolOf(ch));
-    ASSERT_TRUE(loop([&] { return code().find("// Autor      : ada\n") != std::string::npos; })) << code();
+    for (char ch : std::string("Ada King"))
+        xinput::typeSymbol(static_cast<KeySym>(ch));
+    ASSERT_TRUE(loop([&] { return code().find("// Autor      : Ada King\n") != std::string::npos; })) << code();
     click("#senden");
     ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; }, 20000));
-    EXPECT_EQ(str(applicationBasic.userConfig.getValue("CodeWizard", "autor", "")), "ada");
+    EXPECT_EQ(str(applicationBasic.userConfig.getValue("CodeWizard", "autor", "")), "Ada King");
 
     // The next start, and a processor chosen again, offer it.
     newFilePage();
     start("assembler");
-    EXPECT_EQ(wizard("document.getElementById('pautor').value"), "ada");
+    EXPECT_EQ(wizard("document.getElementById('pautor').value"), "Ada King");
     chooseProcessor("ATmega8");
-    EXPECT_EQ(wizard("document.getElementById('pautor').value"), "ada");
-    EXPECT_NE(code().find("; Autor      : ada\n"), std::string::npos) << code();
+    EXPECT_EQ(wizard("document.getElementById('pautor').value"), "Ada King");
+    EXPECT_NE(code().find("; Autor      : Ada King\n"), std::string::npos) << code();
+    xinput::screenshot(w().handle, "code-wizard-author");
 }
 
 TEST_F(CodeWizardTest, SendenNeverReplacesAFileOpenedMeanwhile)

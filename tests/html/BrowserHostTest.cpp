@@ -13,6 +13,8 @@
 #include "html/SHtmlElement.h"
 #include "html/SHtmlWindow2.h"
 #include "support/MainLoop.h"
+#include "support/RunTool.h"
+#include "support/XInput.h"
 
 #include <glib.h>
 
@@ -41,6 +43,18 @@ public:
         XTestFakeKeyEvent(display, code, True, CurrentTime);
         XTestFakeKeyEvent(display, code, False, CurrentTime);
         XSync(display, False);
+    }
+    // Types a Latin-1 text; the number of keys pressed.
+    size_t type(const char* text)
+    {
+        size_t presses = 0;
+        for (const char* p = text; *p; p = g_utf8_next_char(p)) {
+            size_t pressed = xinput::typeSymbol(g_utf8_get_char(p), display);
+            EXPECT_NE(pressed, 0u) << "no key types " << p;
+            presses += pressed;
+        }
+        XSync(display, False);
+        return presses;
     }
     // Gives the keyboard to the top-level window under the pointer.
     bool focusUnderPointer()
@@ -273,6 +287,38 @@ TEST_F(BrowserHostTest, KeysTypedIntoThePagePassTheAcceleratorStepFirst)
     EXPECT_TRUE(sawKey(VK_F5)) << "F5 reaches the accelerator step";
     EXPECT_EQ(str(run(page, "window.keys.join(',')")), "a,b") << "the key the accelerator took never reaches the page";
     EXPECT_EQ(page.completes.size(), 1u) << "F5 did not reload the page";
+}
+
+// The display's keyboard gets the German layout for a test, and the US one back after it.
+class GermanKeyboard {
+public:
+    GermanKeyboard() : set(runTool({"setxkbmap", "-layout", "de"}) == 0) {}
+    ~GermanKeyboard() { runTool({"setxkbmap", "-layout", "us"}); }
+    const bool set;
+};
+
+TEST_F(BrowserHostTest, TextTypedWithShiftOrAltGrReachesThePage)
+{
+    GermanKeyboard german;
+    ASSERT_TRUE(german.set) << "setxkbmap is needed";
+    ASSERT_TRUE(load("page.htm"));
+    XInput input;  // opened after the layout was set: its key map is the German one
+    SPoint field = centreOf(page, "name");
+    input.moveTo(field.x, field.y);
+    ASSERT_TRUE(waitUntil([&] { return input.focusUnderPointer(); }));
+    page.focusDocument();
+    input.click(1, field.x, field.y);
+    KeyLoop loop(page.handle);
+    ASSERT_TRUE(loop.runUntil([&] { return run(page, "document.activeElement.id") == "name"; }));
+    const char* texts[] = {"Max Müller", "ÄÖÜ äöü ß", "max@müller.de", "C:\\Pfad\\{Datei}.c", "Ab12!\"§$%&/()=?"};
+    for (const char* text : texts) {
+        page.setValue("name", "");
+        loop.seen.clear();
+        size_t presses = input.type(text);
+        EXPECT_TRUE(loop.runUntil([&] { return page.getValue("name") == text; }))
+            << "typed " << text << ", the page has " << str(page.getValue("name"));
+        EXPECT_EQ(loop.seen.size(), presses) << "each key passes the accelerator step once: " << text;
+    }
 }
 
 TEST_F(BrowserHostTest, TheOwnContextMenuOpensOnlyOverTextFields)

@@ -122,7 +122,7 @@ inline void germanKey(HWND topLevel, guint keyval, guint16 keycode, guint state 
         event->key.state = state;
         event->key.time = GDK_CURRENT_TIME;
         gdk_event_set_device(event, keyboard);
-        gtk_main_do_event(event);
+        gdk_display_put_event(gdk_display_get_default(), event);
         gdk_event_free(event);
     }
 }

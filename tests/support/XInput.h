@@ -10,8 +10,9 @@
 #include <X11/keysym.h>
 
 #include <functional>
-#include <string>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "platform/MainContext.h"
 #include "platform/Window.h"
@@ -113,12 +114,32 @@ inline void tap(KeySym sym, std::initializer_list<KeySym> modifiers = {})
     settle();
 }
 
-// Types the character sym on the main keyboard: its key, with Shift where the layout puts it on the
-// shifted level.
-inline void typeSymbol(KeySym sym)
+// Types the character sym on the main keyboard of on: its key, with Shift and AltGr where the
+// layout puts it. The lowest key code that has it is the main key: the extra keys (a keypad's
+// parentheses) come after. The number of keys pressed, 0 when no key has it.
+inline size_t typeSymbol(KeySym sym, Display* on = display())
 {
-    KeyCode code = XKeysymToKeycode(display(), sym);
-    press(sym, XkbKeycodeToKeysym(display(), code, 0, 0) != sym ? XK_Shift_L : 0);
+    KeyCode code = 8;
+    int level = 0;
+    while (code != 0 && XkbKeycodeToKeysym(on, code, 0, level) != sym) {
+        level = (level + 1) % 4;
+        code = static_cast<KeyCode>(code + (level == 0));
+    }
+    if (!code)
+        return 0;
+    std::vector<KeyCode> modifiers;
+    if (level & 1)
+        modifiers.push_back(XKeysymToKeycode(on, XK_Shift_L));
+    if (level & 2)
+        modifiers.push_back(XKeysymToKeycode(on, XK_ISO_Level3_Shift));
+    for (KeyCode modifier : modifiers)
+        XTestFakeKeyEvent(on, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(on, code, True, CurrentTime);
+    XTestFakeKeyEvent(on, code, False, CurrentTime);
+    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+        XTestFakeKeyEvent(on, *it, False, CurrentTime);
+    XFlush(on);
+    return modifiers.size() + 1;
 }
 
 // The unshifted key of a character typed into a path or a number.
