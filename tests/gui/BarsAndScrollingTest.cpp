@@ -139,10 +139,10 @@ TEST_F(BarsAndScrollingTest, AWindowScrollsItsContentAndItsChildrenButNotTheFixe
     EXPECT_EQ(view.hooks, 3) << "the hook runs for every request, the ignored one too";
 
     view.sendMessage(WM_VSCROLL, SB_BOTTOM, 0);
-    EXPECT_EQ(view.scroll.getPosVer(), 2000 - page + 1);
+    EXPECT_EQ(view.scroll.getPosVer(), 2000 - page);
     view.scroll.setPosVer(0, 1);
     view.scroll.setPosVer(-1, 1);
-    EXPECT_EQ(view.scroll.getPosVer(), 2000 - page + 1);
+    EXPECT_EQ(view.scroll.getPosVer(), 2000 - page);
 
     // The real pointer on the bar's lower end.
     view.scroll.setPosVer(0, 1);
@@ -171,7 +171,7 @@ TEST_F(BarsAndScrollingTest, AClampedPositionTakesTheViewAndTheChildrenAlong)
 
     int hooks = view.hooks;
     view.scroll.setSizeVer(1000);
-    EXPECT_EQ(view.scroll.getPosVer(), 1000 - view.getClientSize().height + 1) << "no step beyond the clamp";
+    EXPECT_EQ(view.scroll.getPosVer(), 1000 - view.getClientSize().height) << "no step beyond the clamp";
     EXPECT_TRUE(followsPosition());
     EXPECT_GT(view.hooks, hooks);
 
@@ -179,12 +179,54 @@ TEST_F(BarsAndScrollingTest, AClampedPositionTakesTheViewAndTheChildrenAlong)
     SRect rect = view.getWindowRect(0);
     view.setWindowRect(rect.x, rect.y, rect.width, rect.height + 100, 1);
     ASSERT_TRUE(xinput::pumpUntil([&] { return view.getClientSize().height == rect.height + 100; }));
-    EXPECT_EQ(view.scroll.getPosVer(), 1000 - view.getClientSize().height + 1);
+    EXPECT_EQ(view.scroll.getPosVer(), 1000 - view.getClientSize().height);
     EXPECT_TRUE(followsPosition());
     EXPECT_GT(view.hooks, hooks);
 
     view.sendMessage(WM_VSCROLL, SB_TOP, 0);
     EXPECT_EQ(moving.getWindowRect(0).y, 100);
+}
+
+// Shown at first, the bars go once the content fits beside them. A content as large as the client
+// has nothing to scroll and shows no bar; one unit more shows the bar, with the client as its page
+// of the whole content. A bar takes its room from the other axis.
+TEST_F(BarsAndScrollingTest, ABarShowsOnlyWhileTheContentOutgrowsTheClient)
+{
+    Scrolled view;
+    ASSERT_TRUE(view.create(&host));
+    ASSERT_TRUE(view.scroll.showBarHor(1));
+    ASSERT_TRUE(view.scroll.showBarVer(1));
+    const SRect outer = view.getWindowRect(0);
+    const int thick = GetSystemMetrics(SM_CXVSCROLL), wide = GetSystemMetrics(SM_CYHSCROLL);
+    struct Case {
+        int width, height;
+        bool horizontal, vertical;
+    } cases[] = {{outer.width - thick, outer.height - wide, false, false},
+                 {outer.width, outer.height, false, false},
+                 {outer.width + 1, outer.height - wide, true, false},
+                 {outer.width - thick, outer.height + 1, false, true},
+                 {outer.width + 1, outer.height, true, true},
+                 {outer.width, outer.height - 2 * wide, false, false}};
+    for (const Case& c : cases) {
+        view.scroll.setSizeHor(c.width);
+        view.scroll.setSizeVer(c.height);
+        const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height);
+        const LONG style = GetWindowLong(view.handle, GWL_STYLE);
+        EXPECT_EQ((style & WS_HSCROLL) != 0, c.horizontal) << name;
+        EXPECT_EQ((style & WS_VSCROLL) != 0, c.vertical) << name;
+        const SSize client = view.getClientSize();
+        EXPECT_EQ(client.width, outer.width - (c.vertical ? thick : 0)) << name;
+        EXPECT_EQ(client.height, outer.height - (c.horizontal ? wide : 0)) << name;
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO info{};
+            info.fMask = SIF_RANGE | SIF_PAGE;
+            view.scroll.getScrollInfo(bar, &info);
+            EXPECT_EQ(info.nMax - info.nMin + 1, bar == SB_HORZ ? c.width : c.height) << name << " the content";
+            if (bar == SB_HORZ ? c.horizontal : c.vertical) {
+                EXPECT_EQ(static_cast<int>(info.nPage), bar == SB_HORZ ? client.width : client.height) << name;
+            }
+        }
+    }
 }
 
 TEST_F(BarsAndScrollingTest, ABarOfAWindowNotYetCreatedIsRefusedWithABox)
@@ -236,7 +278,7 @@ TEST_F(BarsAndScrollingTest, AWindowScrollsSidewaysAndFollowsTheDraggedThumbs)
     } cases[] = {{SB_LINERIGHT, client.width / 10},
                  {SB_PAGERIGHT, client.width / 10 + client.width * 90 / 100},
                  {SB_LINELEFT, client.width * 90 / 100},
-                 {SB_RIGHT, 3000 - client.width + 1},
+                 {SB_RIGHT, 3000 - client.width},
                  {SB_LEFT, 0}};
     for (const Case& c : cases) {
         view.sendMessage(WM_HSCROLL, static_cast<WPARAM>(c.code), 0);

@@ -353,6 +353,57 @@ TEST_F(SPrintPreviewDlgTest, ZoomStepsAndPageWidthFollowingTheSize)
     }
 }
 
+// The whole page fits the view at every size of the dialog and shows no scroll bar; at real size the
+// page outgrows the view of the last size, and each bar's page is the view's share of the page with
+// its border; at page width no bar runs across.
+TEST_F(SPrintPreviewDlgTest, ScrollBarsShowOnlyWhereThePageOutgrowsTheView)
+{
+    dialog.view.document = &dok;
+    dialog.show(SW_SHOWNORMAL);
+    xinput::settle();
+    auto bars = [&] { return GetWindowLong(dialog.view.handle, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+    for (SSize size : {SSize(1000, 480), SSize(820, 760), SSize(907, 613), SSize(800, 580)}) {
+        dialog.setWindowRect(10, 10, size.width, size.height, 1);
+        xinput::settle();
+        EXPECT_EQ(bars(), 0) << size.width << " x " << size.height;
+        SRect view = dialog.view.getWindowRect(0);
+        SSize client = dialog.view.getClientSize();
+        EXPECT_EQ(client.width, view.width);
+        EXPECT_EQ(client.height, view.height);
+    }
+    xinput::screenshot(dialog.handle, "preview-whole-page");
+
+    dialog.zoomRealSize();
+    xinput::settle();
+    EXPECT_EQ(bars(), WS_HSCROLL | WS_VSCROLL);
+    SSize client = dialog.view.getClientSize();
+    struct Axis {
+        int bar, content, pixels;
+    } axes[] = {{SB_HORZ, 23000, client.width}, {SB_VERT, 31700, client.height}};
+    for (const Axis& axis : axes) {
+        SCROLLINFO info{};
+        info.fMask = SIF_RANGE | SIF_PAGE;
+        dialog.view.scroll.getScrollInfo(axis.bar, &info);
+        EXPECT_EQ(info.nMax - info.nMin + 1, axis.content) << axis.bar;
+        EXPECT_NEAR(static_cast<int>(info.nPage), axis.pixels * 2540 / 96, 30) << axis.bar;
+    }
+    xinput::screenshot(dialog.handle, "preview-real-size");
+    dialog.zoomWholePage();
+    xinput::settle();
+    EXPECT_EQ(bars(), 0);
+
+    // Page width in a view about as tall as the page: the vertical bar narrows the view, the page
+    // follows and may then fit. The bars settle all the same.
+    dialog.zoomPageWidth();
+    for (int height = 1100; height <= 1160; height += 10) {
+        dialog.setWindowRect(10, 10, 800, height, 1);
+        xinput::settle();
+        const int width = dialog.view.getClientSize().width;
+        EXPECT_EQ(bars() & WS_HSCROLL, 0) << height;
+        EXPECT_NEAR(dialog.view.zoom, width * 2540.0f / 96 / 23000, 0.001f) << height;
+    }
+}
+
 TEST_F(SPrintPreviewDlgTest, CtrlPPrintsTheDocumentFromThePreview)
 {
     std::string pdf = testing::TempDir() + "vorschau-" + std::to_string(getpid()) + ".pdf";
