@@ -899,6 +899,54 @@ TEST_F(SColorEditTest, ATextTooTallForHundredthsIsDrawnInTenthsToItsLastLine)
     EXPECT_EQ(editor.document.charSize.height, lineHeight);
 }
 
+// The length of the thumb of the editor's horizontal bar as the screen shows it: the run of pixels
+// from the bar's start that differ from the trough at its far end.
+int horizontalThumb(SColorEdit& editor)
+{
+    const SSize client = editor.getClientSize();
+    const int across = client.height + GetSystemMetrics(SM_CYHSCROLL) / 2;
+    const COLORREF trough = xinput::pixel(editor.handle, client.width - 2, across);
+    int x = 0;
+    while (x < client.width && xinput::pixel(editor.handle, x, across) == trough)
+        ++x;
+    int end = x;
+    while (end < client.width && xinput::pixel(editor.handle, end, across) != trough)
+        ++end;
+    return end - x;
+}
+
+// Short lines fit the view: neither bar shows. A line wider than the view brings the horizontal
+// bar, whose thumb is the view's share of the text; more lines than the view holds, the vertical.
+TEST_F(SColorEditTest, ScrollBarsShowOnlyForATextLargerThanTheView)
+{
+    auto bars = [&] { return GetWindowLong(editor.handle, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+    const SRect outer = editor.getWindowRect(0);
+    editor.setText("kurz\nzeile zwei\n");
+    ASSERT_TRUE(xinput::pumpUntil([&] { return bars() == 0; })) << std::hex << bars();
+    EXPECT_EQ(editor.getClientSize().width, outer.width);
+    EXPECT_EQ(editor.getClientSize().height, outer.height);
+    xinput::settle();
+    xinput::screenshot(frame.handle, "editor-short-lines");
+
+    editor.setText((std::string(200, 'x') + "\nkurz").c_str());
+    ASSERT_TRUE(xinput::pumpUntil([&] { return bars() == WS_HSCROLL; })) << std::hex << bars();
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    GetScrollInfo(editor.handle, SB_HORZ, &info);
+    EXPECT_EQ(info.nMax - info.nMin + 1, editor.getScrollMax(0)) << "the range is the text's width";
+    const int client = editor.getClientSize().width;
+    EXPECT_NEAR(static_cast<int>(info.nPage), client * 2540 / 96, 30) << "the page is the view's width";
+    const int thumb = client * static_cast<int>(info.nPage) / (info.nMax - info.nMin + 1);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return std::abs(horizontalThumb(editor) - thumb) <= 8; }))
+        << horizontalThumb(editor) << " pixels, not " << thumb;
+    xinput::screenshot(frame.handle, "editor-long-line");
+
+    std::string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "zeile\n";
+    editor.setText(lines.c_str());
+    ASSERT_TRUE(xinput::pumpUntil([&] { return bars() == WS_VSCROLL; })) << std::hex << bars();
+}
+
 TEST_F(SColorEditTest, TheViewFollowsTheCaretAndTheWheelScrollsByOneLine)
 {
     std::string lines;
