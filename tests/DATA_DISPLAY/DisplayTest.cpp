@@ -342,3 +342,26 @@ TEST_F(DisplayWindowTest, ViewsPollPaintAndFollowTheirSettings)
     ASSERT_TRUE(polled(text, int(bytes.size()) + 3));
     EXPECT_EQ(plot.values.getCount(), int(bytes.size()) + 3) << "below its limit of 256";
 }
+
+// The time plot fits its window whatever it shows and has no scroll bar; the text and number views
+// get their vertical bar once their lines outgrow the window, never one across.
+TEST_F(DisplayWindowTest, OnlyTheLinesThatOutgrowAViewBringAScrollBar)
+{
+    auto bars = [](Display& view) { return GetWindowLong(view.handle, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+    feed(buffer, "kurz");
+    ASSERT_TRUE(polled(text, 4) && polled(number, 4) && polled(plot, 4));
+    xinput::settle();
+    for (Display* view : {static_cast<Display*>(&text), static_cast<Display*>(&number), static_cast<Display*>(&plot)}) {
+        EXPECT_EQ(bars(*view), 0) << view->getClassName();
+        EXPECT_EQ(view->getClientSize().width, view->getWindowRect(0).width) << view->getClassName();
+    }
+
+    feed(buffer, std::string(1200, 'z'));
+    ASSERT_TRUE(polled(text, 1204) && polled(number, 1204) && polled(plot, 256));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return bars(text) == WS_VSCROLL && bars(number) == WS_VSCROLL; }))
+        << std::hex << bars(text) << " " << bars(number);
+    xinput::settle();
+    EXPECT_EQ(bars(plot), 0);
+    EXPECT_EQ(plot.getClientSize().height, plot.getWindowRect(0).height);
+    xinput::screenshot(frame.handle, "views-scroll-bars");
+}
