@@ -42,7 +42,7 @@ public:
     void updatePageSizes();
 
     SWindow* owner = nullptr;
-    int hideUnneeded = 1;  // 0: a bar with nothing to scroll stays, disabled
+    int hideUnneeded = 0;  // 0: a bar with nothing to scroll stays, disabled
     int lineStep = -10;  // negative: per cent of the page
     int pageStep = -90;
     SScrollBar* verticalBar = nullptr;  // not owned; null: the window's own bar

@@ -915,21 +915,32 @@ int horizontalThumb(SColorEdit& editor)
     return end - x;
 }
 
-// Short lines fit the view: neither bar shows. A line wider than the view brings the horizontal
-// bar, whose thumb is the view's share of the text; more lines than the view holds, the vertical.
-TEST_F(SColorEditTest, ScrollBarsShowOnlyForATextLargerThanTheView)
+// Both bars stay; short lines fit the view and neither bar has a thumb to scroll with. A line wider
+// than the view gives the horizontal bar a thumb of the view's share of the text; more lines than
+// the view holds, the vertical bar.
+TEST_F(SColorEditTest, ScrollBarsScrollOnlyForATextLargerThanTheView)
 {
     auto bars = [&] { return GetWindowLong(editor.handle, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
-    const SRect outer = editor.getWindowRect(0);
+    auto scrolls = [&](int bar) {
+        const UINT message = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+        editor.sendMessage(message, SB_BOTTOM, 0);
+        const int pos = bar == SB_HORZ ? editor.scroll.getPosHor() : editor.scroll.getPosVer();
+        editor.sendMessage(message, SB_TOP, 0);
+        return pos != 0;
+    };
     editor.setText("kurz\nzeile zwei\n");
-    ASSERT_TRUE(xinput::pumpUntil([&] { return bars() == 0; })) << std::hex << bars();
-    EXPECT_EQ(editor.getClientSize().width, outer.width);
-    EXPECT_EQ(editor.getClientSize().height, outer.height);
     xinput::settle();
+    EXPECT_EQ(bars(), WS_HSCROLL | WS_VSCROLL);
+    EXPECT_FALSE(scrolls(SB_HORZ));
+    EXPECT_FALSE(scrolls(SB_VERT));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return horizontalThumb(editor) == 0; }))
+        << "a thumb of " << horizontalThumb(editor) << " pixels";
     xinput::screenshot(frame.handle, "editor-short-lines");
 
     editor.setText((std::string(200, 'x') + "\nkurz").c_str());
-    ASSERT_TRUE(xinput::pumpUntil([&] { return bars() == WS_HSCROLL; })) << std::hex << bars();
+    xinput::settle();
+    EXPECT_TRUE(scrolls(SB_HORZ));
+    EXPECT_FALSE(scrolls(SB_VERT));
     SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
     GetScrollInfo(editor.handle, SB_HORZ, &info);
     EXPECT_EQ(info.nMax - info.nMin + 1, editor.getScrollMax(0)) << "the range is the text's width";
@@ -944,7 +955,9 @@ TEST_F(SColorEditTest, ScrollBarsShowOnlyForATextLargerThanTheView)
     for (int i = 0; i < 60; ++i)
         lines += "zeile\n";
     editor.setText(lines.c_str());
-    ASSERT_TRUE(xinput::pumpUntil([&] { return bars() == WS_VSCROLL; })) << std::hex << bars();
+    xinput::settle();
+    EXPECT_FALSE(scrolls(SB_HORZ));
+    EXPECT_TRUE(scrolls(SB_VERT));
 }
 
 TEST_F(SColorEditTest, TheViewFollowsTheCaretAndTheWheelScrollsByOneLine)

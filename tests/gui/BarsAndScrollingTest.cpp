@@ -187,45 +187,43 @@ TEST_F(BarsAndScrollingTest, AClampedPositionTakesTheViewAndTheChildrenAlong)
     EXPECT_EQ(moving.getWindowRect(0).y, 100);
 }
 
-// Shown at first, the bars go once the content fits beside them. A content as large as the client
-// has nothing to scroll and shows no bar; one unit more shows the bar, with the client as its page
-// of the whole content. A bar takes its room from the other axis.
-TEST_F(BarsAndScrollingTest, ABarShowsOnlyWhileTheContentOutgrowsTheClient)
+// Both bars stay shown; each scrolls only while the content outgrows the client along it, with the
+// client as its page of the whole content. A content as large as the client has nothing to scroll.
+TEST_F(BarsAndScrollingTest, ABarScrollsOnlyWhileTheContentOutgrowsTheClient)
 {
     Scrolled view;
     ASSERT_TRUE(view.create(&host));
     ASSERT_TRUE(view.scroll.showBarHor(1));
     ASSERT_TRUE(view.scroll.showBarVer(1));
-    const SRect outer = view.getWindowRect(0);
-    const int thick = GetSystemMetrics(SM_CXVSCROLL), wide = GetSystemMetrics(SM_CYHSCROLL);
+    const SSize client = view.getClientSize();
     struct Case {
         int width, height;
         bool horizontal, vertical;
-    } cases[] = {{outer.width - thick, outer.height - wide, false, false},
-                 {outer.width, outer.height, false, false},
-                 {outer.width + 1, outer.height - wide, true, false},
-                 {outer.width - thick, outer.height + 1, false, true},
-                 {outer.width + 1, outer.height, true, true},
-                 {outer.width, outer.height - 2 * wide, false, false}};
+    } cases[] = {{client.width, client.height, false, false},    {client.width + 1, client.height, true, false},
+                 {client.width, client.height + 1, false, true}, {client.width / 2, client.height / 2, false, false},
+                 {client.width * 3, client.height * 3, true, true}};
     for (const Case& c : cases) {
         view.scroll.setSizeHor(c.width);
         view.scroll.setSizeVer(c.height);
         const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height);
-        const LONG style = GetWindowLong(view.handle, GWL_STYLE);
-        EXPECT_EQ((style & WS_HSCROLL) != 0, c.horizontal) << name;
-        EXPECT_EQ((style & WS_VSCROLL) != 0, c.vertical) << name;
-        const SSize client = view.getClientSize();
-        EXPECT_EQ(client.width, outer.width - (c.vertical ? thick : 0)) << name;
-        EXPECT_EQ(client.height, outer.height - (c.horizontal ? wide : 0)) << name;
+        EXPECT_EQ(GetWindowLong(view.handle, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), WS_HSCROLL | WS_VSCROLL) << name;
+        EXPECT_EQ(view.getClientSize().width, client.width) << name;
+        EXPECT_EQ(view.getClientSize().height, client.height) << name;
+        view.sendMessage(WM_HSCROLL, SB_RIGHT, 0);
+        view.sendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+        EXPECT_EQ(view.scroll.getPosHor(), c.horizontal ? c.width - client.width : 0) << name;
+        EXPECT_EQ(view.scroll.getPosVer(), c.vertical ? c.height - client.height : 0) << name;
         for (int bar : {SB_HORZ, SB_VERT}) {
             SCROLLINFO info{};
             info.fMask = SIF_RANGE | SIF_PAGE;
             view.scroll.getScrollInfo(bar, &info);
             EXPECT_EQ(info.nMax - info.nMin + 1, bar == SB_HORZ ? c.width : c.height) << name << " the content";
-            if (bar == SB_HORZ ? c.horizontal : c.vertical) {
-                EXPECT_EQ(static_cast<int>(info.nPage), bar == SB_HORZ ? client.width : client.height) << name;
-            }
+            // A page larger than the content is the content's size.
+            const int page = bar == SB_HORZ ? std::min(client.width, c.width) : std::min(client.height, c.height);
+            EXPECT_EQ(static_cast<int>(info.nPage), page) << name;
         }
+        view.sendMessage(WM_HSCROLL, SB_LEFT, 0);
+        view.sendMessage(WM_VSCROLL, SB_TOP, 0);
     }
 }
 

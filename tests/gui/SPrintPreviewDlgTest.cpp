@@ -353,29 +353,37 @@ TEST_F(SPrintPreviewDlgTest, ZoomStepsAndPageWidthFollowingTheSize)
     }
 }
 
-// The whole page fits the view at every size of the dialog and shows no scroll bar; at real size the
-// page outgrows the view of the last size, and each bar's page is the view's share of the page with
-// its border; at page width no bar runs across.
-TEST_F(SPrintPreviewDlgTest, ScrollBarsShowOnlyWhereThePageOutgrowsTheView)
+// Both bars stay; they scroll only where the page outgrows the view. The whole page fits the view at
+// every size of the dialog; at real size the page outgrows the view of the last size, and each bar's
+// page is the view's share of the page with its border; at page width nothing scrolls across.
+TEST_F(SPrintPreviewDlgTest, ScrollBarsScrollOnlyWhereThePageOutgrowsTheView)
 {
     dialog.view.document = &dok;
     dialog.show(SW_SHOWNORMAL);
     xinput::settle();
     auto bars = [&] { return GetWindowLong(dialog.view.handle, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+    // Whether a request to the far end moves the view; it goes back to the start.
+    auto scrolls = [&](int bar) {
+        const UINT message = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+        dialog.view.sendMessage(message, SB_BOTTOM, 0);
+        const int pos = bar == SB_HORZ ? dialog.view.scroll.getPosHor() : dialog.view.scroll.getPosVer();
+        dialog.view.sendMessage(message, SB_TOP, 0);
+        return pos != 0;
+    };
     for (SSize size : {SSize(1000, 480), SSize(820, 760), SSize(907, 613), SSize(800, 580)}) {
         dialog.setWindowRect(10, 10, size.width, size.height, 1);
         xinput::settle();
-        EXPECT_EQ(bars(), 0) << size.width << " x " << size.height;
-        SRect view = dialog.view.getWindowRect(0);
-        SSize client = dialog.view.getClientSize();
-        EXPECT_EQ(client.width, view.width);
-        EXPECT_EQ(client.height, view.height);
+        const std::string name = std::to_string(size.width) + " x " + std::to_string(size.height);
+        EXPECT_EQ(bars(), WS_HSCROLL | WS_VSCROLL) << name;
+        EXPECT_FALSE(scrolls(SB_HORZ)) << name;
+        EXPECT_FALSE(scrolls(SB_VERT)) << name;
     }
     xinput::screenshot(dialog.handle, "preview-whole-page");
 
     dialog.zoomRealSize();
     xinput::settle();
-    EXPECT_EQ(bars(), WS_HSCROLL | WS_VSCROLL);
+    EXPECT_TRUE(scrolls(SB_HORZ));
+    EXPECT_TRUE(scrolls(SB_VERT));
     SSize client = dialog.view.getClientSize();
     struct Axis {
         int bar, content, pixels;
@@ -390,16 +398,16 @@ TEST_F(SPrintPreviewDlgTest, ScrollBarsShowOnlyWhereThePageOutgrowsTheView)
     xinput::screenshot(dialog.handle, "preview-real-size");
     dialog.zoomWholePage();
     xinput::settle();
-    EXPECT_EQ(bars(), 0);
+    EXPECT_FALSE(scrolls(SB_HORZ));
+    EXPECT_FALSE(scrolls(SB_VERT));
 
-    // Page width in a view about as tall as the page: the vertical bar narrows the view, the page
-    // follows and may then fit. The bars settle all the same.
+    // Page width in a view about as tall as the page: the page takes the view's width.
     dialog.zoomPageWidth();
     for (int height = 1100; height <= 1160; height += 10) {
         dialog.setWindowRect(10, 10, 800, height, 1);
         xinput::settle();
         const int width = dialog.view.getClientSize().width;
-        EXPECT_EQ(bars() & WS_HSCROLL, 0) << height;
+        EXPECT_FALSE(scrolls(SB_HORZ)) << height;
         EXPECT_NEAR(dialog.view.zoom, width * 2540.0f / 96 / 23000, 0.001f) << height;
     }
 }
