@@ -152,6 +152,10 @@ void Display::endGridPaint(int lines)
 {
     const int scrolledTo = lineCount;
     lineCount = lines;
-    if (scrollToEnd && lines != scrolledTo)
+    if (lines == scrolledTo)
+        return;
+    // The extent follows at once: lines that outgrew the view are in reach before the next bytes.
+    scroll.setSizeVer(charSize.height * lines);
+    if (scrollToEnd)
         invalidate();
 }

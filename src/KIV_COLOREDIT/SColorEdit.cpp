@@ -255,8 +255,9 @@ void SColorEdit::applyScrollRanges()
         static_cast<long long>(document.charSize.height) * (document.lines.getCount() + 6), INT_MAX / 2));
     rangeH = (document.lines.textWidth + 5) * document.charSize.width + document.gutterWidth;
     scroll.lineStep = std::max(1, document.charSize.height);
-    scroll.setRangeVer(0, rangeV, 1);
-    scroll.setRangeHor(0, rangeH, 1);
+    // As content sizes the scroll bars get pages too; the pages follow a new zoom or unit as well.
+    scroll.setSizeVer(rangeV);
+    scroll.setSizeHor(rangeH);
     scroll.updatePageSizes();
     seenTextWidth = document.lines.textWidth;
     seenLineCount = document.lines.getCount();

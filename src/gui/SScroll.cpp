@@ -2,6 +2,7 @@
 // not stay fixed and the picture of the client area.
 #include "gui/SScroll.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "KIV_UTIL/SError.h"
@@ -12,6 +13,13 @@
 namespace {
 
 constexpr int keepOffset = -2;
+
+// A content of size units takes the positions 0 to size - 1: as large as the page, it scrolls not
+// at all.
+int lastUnit(int size)
+{
+    return std::max(size - 1, 0);
+}
 
 }  // namespace
 
@@ -39,7 +47,8 @@ int SScroll::setScrollInfo(int bar, SCROLLINFO* info, int redraw)
     int code;
     HWND window = barWindow(bar, &code);
     info->cbSize = 28;
-    if (!hideUnneeded)
+    // A scroll-bar control, which cannot go, stays disabled with nothing to scroll.
+    if (!hideUnneeded || code == SB_CTL)
         info->fMask |= SIF_DISABLENOSCROLL;
     return SetScrollInfo(window, code, info, redraw & 0xFF);
 }
@@ -63,7 +72,7 @@ void SScroll::setSize(int bar, int size)
     if (content == size)
         return;
     content = size;
-    setRange(bar, 0, size, 1);
+    applyContent(bar);
     updatePageSizes();
 }
 
@@ -75,22 +84,49 @@ void SScroll::update()
     if (!owner || (contentHeight == 0 && contentWidth == 0))
         return;
     if (contentWidth != 0)
-        setRange(SB_HORZ, 0, contentWidth, 1);
+        applyContent(SB_HORZ);
     if (contentHeight != 0)
-        setRange(SB_VERT, 0, contentHeight, 1);
+        applyContent(SB_VERT);
     updatePageSizes();
+}
+
+void SScroll::applyContent(int bar)
+{
+    SCROLLINFO info{};
+    info.fMask = SIF_RANGE;
+    info.nMin = 0;
+    info.nMax = lastUnit(contentOf(bar));
+    if (owner) {
+        info.fMask |= SIF_PAGE;
+        info.nPage = static_cast<UINT>(pageOf(bar));
+    }
+    setScrollInfo(bar, &info, 1);
+    followPos(bar);
+}
+
+int SScroll::pageOf(int bar)
+{
+    // Measured at each call: a bar that came or went resized the client.
+    SSize size = owner->getClientSize();
+    SDevice& device = owner->device;
+    int page = bar == SB_VERT ? std::abs(device.deviceToLogicalY(size.height)) - deviceOffset(bar)
+                              : std::abs(device.deviceToLogicalX(size.width) - deviceOffset(bar));
+    // Less than a pixel beyond the page, say by the rounding of a zoom that fits the content to the
+    // client, the content is all in view.
+    int pixel = bar == SB_VERT ? std::abs(device.deviceToLogicalY(1) - device.deviceToLogicalY(0))
+                               : std::abs(device.deviceToLogicalX(1) - device.deviceToLogicalX(0));
+    int content = contentOf(bar);
+    return content > page && content - page < pixel ? content : page;
 }
 
 void SScroll::updatePageSizes()
 {
     if (!owner)
         return;
-    SSize size = owner->getClientSize();
     for (int bar : {SB_VERT, SB_HORZ}) {
         if (contentOf(bar) == 0)
             continue;
-        int page = bar == SB_VERT ? std::abs(owner->device.deviceToLogicalY(size.height)) - deviceOffset(bar)
-                                  : std::abs(owner->device.deviceToLogicalX(size.width) - deviceOffset(bar));
+        int page = pageOf(bar);
         SCROLLINFO info{};
         info.fMask = SIF_PAGE;
         getScrollInfo(bar, &info);

@@ -42,7 +42,7 @@ public:
     void updatePageSizes();
 
     SWindow* owner = nullptr;
-    int hideUnneeded = 0;
+    int hideUnneeded = 0;  // 0: a bar with nothing to scroll stays, disabled
     int lineStep = -10;  // negative: per cent of the page
     int pageStep = -90;
     SScrollBar* verticalBar = nullptr;  // not owned; null: the window's own bar
@@ -58,6 +58,11 @@ private:
     int& contentOf(int bar) { return bar == SB_VERT ? contentHeight : contentWidth; }
     int& shownOf(int bar) { return bar == SB_VERT ? verticalShown : horizontalShown; }
     void setSize(int bar, int size);
+    // The content's range and its page in one step: a range set before its page could show or hide
+    // the bar for a moment, and the client would resize for nothing.
+    void applyContent(int bar);
+    // The client's extent in logical units along the bar.
+    int pageOf(int bar);
     int showBar(int bar, int show);
     int enableBar(int bar, int on);
     int getPos(int bar);

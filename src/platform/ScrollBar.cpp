@@ -184,8 +184,16 @@ int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL)
         bool scrolls = state->page > 0 ? state->max - state->min + 1 > state->page : state->max > state->min;
         if (info->fMask & SIF_DISABLENOSCROLL) {
             EnableScrollBar(window, static_cast<UINT>(bar), scrolls ? ESB_ENABLE_BOTH : ESB_DISABLE_BOTH);
-        } else if (bar != SB_CTL && state->shown != scrolls && (window->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL) || scrolls)) {
+        } else if (bar != SB_CTL && !state->resizing && state->shown != scrolls &&
+                   (window->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL) || scrolls)) {
+            // The window answers the new client size with new pages; meanwhile the bar keeps its
+            // place. A content that follows the client, as a zoom to fit does, would else make it
+            // come and go for ever.
+            state->resizing = true;
             setShown(window, bar, scrolls);
+            if (!IsWindow(window))
+                return 0;
+            state->resizing = false;
         }
     }
     return state->pos;

@@ -55,7 +55,8 @@ struct SCROLLINFO {
 };
 
 // A window with WS_HSCROLL or WS_VSCROLL shows the bar while its range can scroll (or disables it
-// with SIF_DISABLENOSCROLL); the client area shrinks by the visible bars. Returns the position.
+// with SIF_DISABLENOSCROLL); the client area shrinks by the visible bars. While the window answers
+// the size that a bar's coming or going gave it, that bar stays. Returns the position.
 int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);
 BOOL GetScrollInfo(HWND window, int bar, SCROLLINFO* info);
 int SetScrollPos(HWND window, int bar, int pos, BOOL redraw);

@@ -18,6 +18,7 @@ struct ScrollBarState {
     bool shown = false;
     bool enabled = true;
     bool dragging = false;
+    bool resizing = false;  // its coming or going is resizing the client
 };
 
 namespace platform {

@@ -342,3 +342,32 @@ TEST_F(DisplayWindowTest, ViewsPollPaintAndFollowTheirSettings)
     ASSERT_TRUE(polled(text, int(bytes.size()) + 3));
     EXPECT_EQ(plot.values.getCount(), int(bytes.size()) + 3) << "below its limit of 256";
 }
+
+// The time plot fits its window whatever it shows and never scrolls; the text and number views
+// scroll down once their lines outgrow the window, and at once, before more bytes come.
+TEST_F(DisplayWindowTest, OnlyTheLinesThatOutgrowAViewScrollIt)
+{
+    auto scrolls = [](Display& view, int bar) {
+        const UINT message = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+        view.sendMessage(message, SB_BOTTOM, 0);
+        const int pos = bar == SB_HORZ ? view.scroll.getPosHor() : view.scroll.getPosVer();
+        view.sendMessage(message, SB_TOP, 0);
+        return pos != 0;
+    };
+    feed(buffer, "kurz");
+    ASSERT_TRUE(polled(text, 4) && polled(number, 4) && polled(plot, 4));
+    xinput::settle();
+    for (Display* view : {static_cast<Display*>(&text), static_cast<Display*>(&number), static_cast<Display*>(&plot)})
+        for (int bar : {SB_HORZ, SB_VERT})
+            EXPECT_FALSE(scrolls(*view, bar)) << view->getClassName() << " " << bar;
+
+    feed(buffer, std::string(1200, 'z'));
+    ASSERT_TRUE(polled(text, 1204) && polled(number, 1204) && polled(plot, 256));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return scrolls(text, SB_VERT) && scrolls(number, SB_VERT); }));
+    xinput::settle();
+    EXPECT_FALSE(scrolls(text, SB_HORZ));
+    EXPECT_FALSE(scrolls(number, SB_HORZ));
+    EXPECT_FALSE(scrolls(plot, SB_HORZ));
+    EXPECT_FALSE(scrolls(plot, SB_VERT));
+    xinput::screenshot(frame.handle, "views-scroll-bars");
+}

@@ -899,6 +899,67 @@ TEST_F(SColorEditTest, ATextTooTallForHundredthsIsDrawnInTenthsToItsLastLine)
     EXPECT_EQ(editor.document.charSize.height, lineHeight);
 }
 
+// The length of the thumb of the editor's horizontal bar as the screen shows it: the run of pixels
+// from the bar's start that differ from the trough at its far end.
+int horizontalThumb(SColorEdit& editor)
+{
+    const SSize client = editor.getClientSize();
+    const int across = client.height + GetSystemMetrics(SM_CYHSCROLL) / 2;
+    const COLORREF trough = xinput::pixel(editor.handle, client.width - 2, across);
+    int x = 0;
+    while (x < client.width && xinput::pixel(editor.handle, x, across) == trough)
+        ++x;
+    int end = x;
+    while (end < client.width && xinput::pixel(editor.handle, end, across) != trough)
+        ++end;
+    return end - x;
+}
+
+// Both bars stay; short lines fit the view and neither bar has a thumb to scroll with. A line wider
+// than the view gives the horizontal bar a thumb of the view's share of the text; more lines than
+// the view holds, the vertical bar.
+TEST_F(SColorEditTest, ScrollBarsScrollOnlyForATextLargerThanTheView)
+{
+    auto bars = [&] { return GetWindowLong(editor.handle, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+    auto scrolls = [&](int bar) {
+        const UINT message = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+        editor.sendMessage(message, SB_BOTTOM, 0);
+        const int pos = bar == SB_HORZ ? editor.scroll.getPosHor() : editor.scroll.getPosVer();
+        editor.sendMessage(message, SB_TOP, 0);
+        return pos != 0;
+    };
+    editor.setText("kurz\nzeile zwei\n");
+    xinput::settle();
+    EXPECT_EQ(bars(), WS_HSCROLL | WS_VSCROLL);
+    EXPECT_FALSE(scrolls(SB_HORZ));
+    EXPECT_FALSE(scrolls(SB_VERT));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return horizontalThumb(editor) == 0; }))
+        << "a thumb of " << horizontalThumb(editor) << " pixels";
+    xinput::screenshot(frame.handle, "editor-short-lines");
+
+    editor.setText((std::string(200, 'x') + "\nkurz").c_str());
+    xinput::settle();
+    EXPECT_TRUE(scrolls(SB_HORZ));
+    EXPECT_FALSE(scrolls(SB_VERT));
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    GetScrollInfo(editor.handle, SB_HORZ, &info);
+    EXPECT_EQ(info.nMax - info.nMin + 1, editor.getScrollMax(0)) << "the range is the text's width";
+    const int client = editor.getClientSize().width;
+    EXPECT_NEAR(static_cast<int>(info.nPage), client * 2540 / 96, 30) << "the page is the view's width";
+    const int thumb = client * static_cast<int>(info.nPage) / (info.nMax - info.nMin + 1);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return std::abs(horizontalThumb(editor) - thumb) <= 8; }))
+        << horizontalThumb(editor) << " pixels, not " << thumb;
+    xinput::screenshot(frame.handle, "editor-long-line");
+
+    std::string lines;
+    for (int i = 0; i < 60; ++i)
+        lines += "zeile\n";
+    editor.setText(lines.c_str());
+    xinput::settle();
+    EXPECT_FALSE(scrolls(SB_HORZ));
+    EXPECT_TRUE(scrolls(SB_VERT));
+}
+
 TEST_F(SColorEditTest, TheViewFollowsTheCaretAndTheWheelScrollsByOneLine)
 {
     std::string lines;

@@ -139,10 +139,10 @@ TEST_F(BarsAndScrollingTest, AWindowScrollsItsContentAndItsChildrenButNotTheFixe
     EXPECT_EQ(view.hooks, 3) << "the hook runs for every request, the ignored one too";
 
     view.sendMessage(WM_VSCROLL, SB_BOTTOM, 0);
-    EXPECT_EQ(view.scroll.getPosVer(), 2000 - page + 1);
+    EXPECT_EQ(view.scroll.getPosVer(), 2000 - page);
     view.scroll.setPosVer(0, 1);
     view.scroll.setPosVer(-1, 1);
-    EXPECT_EQ(view.scroll.getPosVer(), 2000 - page + 1);
+    EXPECT_EQ(view.scroll.getPosVer(), 2000 - page);
 
     // The real pointer on the bar's lower end.
     view.scroll.setPosVer(0, 1);
@@ -171,7 +171,7 @@ TEST_F(BarsAndScrollingTest, AClampedPositionTakesTheViewAndTheChildrenAlong)
 
     int hooks = view.hooks;
     view.scroll.setSizeVer(1000);
-    EXPECT_EQ(view.scroll.getPosVer(), 1000 - view.getClientSize().height + 1) << "no step beyond the clamp";
+    EXPECT_EQ(view.scroll.getPosVer(), 1000 - view.getClientSize().height) << "no step beyond the clamp";
     EXPECT_TRUE(followsPosition());
     EXPECT_GT(view.hooks, hooks);
 
@@ -179,12 +179,52 @@ TEST_F(BarsAndScrollingTest, AClampedPositionTakesTheViewAndTheChildrenAlong)
     SRect rect = view.getWindowRect(0);
     view.setWindowRect(rect.x, rect.y, rect.width, rect.height + 100, 1);
     ASSERT_TRUE(xinput::pumpUntil([&] { return view.getClientSize().height == rect.height + 100; }));
-    EXPECT_EQ(view.scroll.getPosVer(), 1000 - view.getClientSize().height + 1);
+    EXPECT_EQ(view.scroll.getPosVer(), 1000 - view.getClientSize().height);
     EXPECT_TRUE(followsPosition());
     EXPECT_GT(view.hooks, hooks);
 
     view.sendMessage(WM_VSCROLL, SB_TOP, 0);
     EXPECT_EQ(moving.getWindowRect(0).y, 100);
+}
+
+// Both bars stay shown; each scrolls only while the content outgrows the client along it, with the
+// client as its page of the whole content. A content as large as the client has nothing to scroll.
+TEST_F(BarsAndScrollingTest, ABarScrollsOnlyWhileTheContentOutgrowsTheClient)
+{
+    Scrolled view;
+    ASSERT_TRUE(view.create(&host));
+    ASSERT_TRUE(view.scroll.showBarHor(1));
+    ASSERT_TRUE(view.scroll.showBarVer(1));
+    const SSize client = view.getClientSize();
+    struct Case {
+        int width, height;
+        bool horizontal, vertical;
+    } cases[] = {{client.width, client.height, false, false},    {client.width + 1, client.height, true, false},
+                 {client.width, client.height + 1, false, true}, {client.width / 2, client.height / 2, false, false},
+                 {client.width * 3, client.height * 3, true, true}};
+    for (const Case& c : cases) {
+        view.scroll.setSizeHor(c.width);
+        view.scroll.setSizeVer(c.height);
+        const std::string name = std::to_string(c.width) + " x " + std::to_string(c.height);
+        EXPECT_EQ(GetWindowLong(view.handle, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL), WS_HSCROLL | WS_VSCROLL) << name;
+        EXPECT_EQ(view.getClientSize().width, client.width) << name;
+        EXPECT_EQ(view.getClientSize().height, client.height) << name;
+        view.sendMessage(WM_HSCROLL, SB_RIGHT, 0);
+        view.sendMessage(WM_VSCROLL, SB_BOTTOM, 0);
+        EXPECT_EQ(view.scroll.getPosHor(), c.horizontal ? c.width - client.width : 0) << name;
+        EXPECT_EQ(view.scroll.getPosVer(), c.vertical ? c.height - client.height : 0) << name;
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO info{};
+            info.fMask = SIF_RANGE | SIF_PAGE;
+            view.scroll.getScrollInfo(bar, &info);
+            EXPECT_EQ(info.nMax - info.nMin + 1, bar == SB_HORZ ? c.width : c.height) << name << " the content";
+            // A page larger than the content is the content's size.
+            const int page = bar == SB_HORZ ? std::min(client.width, c.width) : std::min(client.height, c.height);
+            EXPECT_EQ(static_cast<int>(info.nPage), page) << name;
+        }
+        view.sendMessage(WM_HSCROLL, SB_LEFT, 0);
+        view.sendMessage(WM_VSCROLL, SB_TOP, 0);
+    }
 }
 
 TEST_F(BarsAndScrollingTest, ABarOfAWindowNotYetCreatedIsRefusedWithABox)
@@ -236,7 +276,7 @@ TEST_F(BarsAndScrollingTest, AWindowScrollsSidewaysAndFollowsTheDraggedThumbs)
     } cases[] = {{SB_LINERIGHT, client.width / 10},
                  {SB_PAGERIGHT, client.width / 10 + client.width * 90 / 100},
                  {SB_LINELEFT, client.width * 90 / 100},
-                 {SB_RIGHT, 3000 - client.width + 1},
+                 {SB_RIGHT, 3000 - client.width},
                  {SB_LEFT, 0}};
     for (const Case& c : cases) {
         view.sendMessage(WM_HSCROLL, static_cast<WPARAM>(c.code), 0);

@@ -353,6 +353,65 @@ TEST_F(SPrintPreviewDlgTest, ZoomStepsAndPageWidthFollowingTheSize)
     }
 }
 
+// Both bars stay; they scroll only where the page outgrows the view. The whole page fits the view at
+// every size of the dialog; at real size the page outgrows the view of the last size, and each bar's
+// page is the view's share of the page with its border; at page width nothing scrolls across.
+TEST_F(SPrintPreviewDlgTest, ScrollBarsScrollOnlyWhereThePageOutgrowsTheView)
+{
+    dialog.view.document = &dok;
+    dialog.show(SW_SHOWNORMAL);
+    xinput::settle();
+    auto bars = [&] { return GetWindowLong(dialog.view.handle, GWL_STYLE) & (WS_HSCROLL | WS_VSCROLL); };
+    // Whether a request to the far end moves the view; it goes back to the start.
+    auto scrolls = [&](int bar) {
+        const UINT message = bar == SB_HORZ ? WM_HSCROLL : WM_VSCROLL;
+        dialog.view.sendMessage(message, SB_BOTTOM, 0);
+        const int pos = bar == SB_HORZ ? dialog.view.scroll.getPosHor() : dialog.view.scroll.getPosVer();
+        dialog.view.sendMessage(message, SB_TOP, 0);
+        return pos != 0;
+    };
+    for (SSize size : {SSize(1000, 480), SSize(820, 760), SSize(907, 613), SSize(800, 580)}) {
+        dialog.setWindowRect(10, 10, size.width, size.height, 1);
+        xinput::settle();
+        const std::string name = std::to_string(size.width) + " x " + std::to_string(size.height);
+        EXPECT_EQ(bars(), WS_HSCROLL | WS_VSCROLL) << name;
+        EXPECT_FALSE(scrolls(SB_HORZ)) << name;
+        EXPECT_FALSE(scrolls(SB_VERT)) << name;
+    }
+    xinput::screenshot(dialog.handle, "preview-whole-page");
+
+    dialog.zoomRealSize();
+    xinput::settle();
+    EXPECT_TRUE(scrolls(SB_HORZ));
+    EXPECT_TRUE(scrolls(SB_VERT));
+    SSize client = dialog.view.getClientSize();
+    struct Axis {
+        int bar, content, pixels;
+    } axes[] = {{SB_HORZ, 23000, client.width}, {SB_VERT, 31700, client.height}};
+    for (const Axis& axis : axes) {
+        SCROLLINFO info{};
+        info.fMask = SIF_RANGE | SIF_PAGE;
+        dialog.view.scroll.getScrollInfo(axis.bar, &info);
+        EXPECT_EQ(info.nMax - info.nMin + 1, axis.content) << axis.bar;
+        EXPECT_NEAR(static_cast<int>(info.nPage), axis.pixels * 2540 / 96, 30) << axis.bar;
+    }
+    xinput::screenshot(dialog.handle, "preview-real-size");
+    dialog.zoomWholePage();
+    xinput::settle();
+    EXPECT_FALSE(scrolls(SB_HORZ));
+    EXPECT_FALSE(scrolls(SB_VERT));
+
+    // Page width in a view about as tall as the page: the page takes the view's width.
+    dialog.zoomPageWidth();
+    for (int height = 1100; height <= 1160; height += 10) {
+        dialog.setWindowRect(10, 10, 800, height, 1);
+        xinput::settle();
+        const int width = dialog.view.getClientSize().width;
+        EXPECT_FALSE(scrolls(SB_HORZ)) << height;
+        EXPECT_NEAR(dialog.view.zoom, width * 2540.0f / 96 / 23000, 0.001f) << height;
+    }
+}
+
 TEST_F(SPrintPreviewDlgTest, CtrlPPrintsTheDocumentFromThePreview)
 {
     std::string pdf = testing::TempDir() + "vorschau-" + std::to_string(getpid()) + ".pdf";

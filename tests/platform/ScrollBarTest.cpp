@@ -15,6 +15,9 @@ struct Scroll {
 };
 std::vector<Scroll> scrolls;
 std::vector<SIZE> sizes;
+// Set: the window answers each size with a vertical range that needs the bar only while the
+// client is wider than the bar leaves it, as a zoom to fit the width would.
+bool followsWidth = false;
 
 LRESULT scrollProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -24,8 +27,13 @@ LRESULT scrollProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         scrolls.push_back(Scroll{static_cast<int>(LOWORD(wParam)), static_cast<int>(HIWORD(wParam)), info.nTrackPos});
         return 0;
     }
-    if (message == WM_SIZE)
+    if (message == WM_SIZE) {
         sizes.push_back(SIZE{static_cast<LONG>(LOWORD(lParam)), static_cast<LONG>(HIWORD(lParam))});
+        if (followsWidth && sizes.size() < 100) {
+            SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, LOWORD(lParam) > 190 ? 99 : 5, 10, 0, 0};
+            SetScrollInfo(window, SB_VERT, &info, TRUE);
+        }
+    }
     return DefWindowProc(window, message, wParam, lParam);
 }
 
@@ -49,7 +57,11 @@ protected:
         ASSERT_TRUE(top && view);
         sizes.clear();
     }
-    void TearDown() override { DestroyWindow(top); }
+    void TearDown() override
+    {
+        followsWidth = false;
+        DestroyWindow(top);
+    }
     static RECT clientOf(HWND window)
     {
         RECT client;
@@ -91,6 +103,21 @@ TEST_F(ScrollBarTest, BarsTakeTheirPlaceFromTheClientAndComeAndGoWithTheRange)
     ShowScrollBar(view, SB_BOTH, FALSE);
     EXPECT_EQ(clientOf(view).right, 200);
     EXPECT_EQ(clientOf(view).bottom, 200);
+}
+
+// Shown, the bar leaves a client that no longer needs it; hidden, one that does. The bar comes or
+// goes once and stays so while the window answers the new size.
+TEST_F(ScrollBarTest, ABarWhoseComingUndoesItsNeedSettles)
+{
+    SCROLLINFO fits{sizeof fits, SIF_RANGE | SIF_PAGE, 0, 5, 10, 0, 0};
+    SetScrollInfo(view, SB_VERT, &fits, TRUE);
+    ASSERT_EQ(clientOf(view).right, 200);
+    followsWidth = true;
+    sizes.clear();
+    SCROLLINFO needs{sizeof needs, SIF_RANGE | SIF_PAGE, 0, 99, 10, 0, 0};
+    SetScrollInfo(view, SB_VERT, &needs, TRUE);
+    EXPECT_LE(sizes.size(), 2u) << "the window was told of a new size again and again";
+    EXPECT_EQ(clientOf(view).right, 200 - GetSystemMetrics(SM_CXVSCROLL)) << "the bar came and stayed";
 }
 
 TEST_F(ScrollBarTest, DraggingTheThumbTracksAndEndsWithItsPosition)
