@@ -2,6 +2,8 @@
 #include "DATA_DISPLAY/Display.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 #include "DATA_DISPLAY/InputBuffer.h"
 
@@ -117,45 +119,36 @@ void Display::updateMetrics(SDevice& paintDevice)
     } else if (settings.newlineMode == 1) {
         charsPerLine = contentWidth = settings.maxLineSize;
     }
-    scroll.setSizeVer(charSize.height * lineCount);
-    scroll.setSizeHor(charSize.width * contentWidth);
 }
 
-int Display::beginGridPaint(SDevice& paintDevice)
+int Display::beginGridPaint(SDevice& paintDevice, const std::function<int()>& layOut, GridArea& grid)
 {
     if (!(getStyle() & WS_VISIBLE))
         return 0;
+    // The repainted pixels: a scroll below moves the logical place they show.
+    const SRect pixels = paintDevice.logicalToDevice(paintDevice.getPaintRect());
+    const int offsetX = paintDevice.getOffsetX(), offsetY = paintDevice.getOffsetY();
     updateMetrics(paintDevice);
-    if (charSize.width <= 0 || charSize.height <= 0)
+    const int cw = charSize.width, ch = charSize.height;
+    if (cw <= 0 || ch <= 0)
         return 0;
-    // The line count is the one of the previous paint. A move of the view makes this paint's
-    // area stale: the paint of the moved view follows.
-    if (scrollToEnd) {
-        const int before = scroll.getPosVer();
-        scroll.setPosVer((lineCount + 1) * charSize.height, 1);
-        if (scroll.getPosVer() != before) {
-            invalidate();
-            return 0;
-        }
-    }
-    return 1;
-}
-
-void Display::paintedRows(SDevice& paintDevice, int& top, int& bottom)
-{
-    const SRect& area = paintDevice.getPaintRect();
-    top = std::max(area.y, area.getBottom()) + charSize.height;
-    bottom = std::min(area.y, area.getBottom()) - charSize.height;
-}
-
-void Display::endGridPaint(int lines)
-{
-    const int scrolledTo = lineCount;
-    lineCount = lines;
-    if (lines == scrolledTo)
-        return;
-    // The extent follows at once: lines that outgrew the view are in reach before the next bytes.
-    scroll.setSizeVer(charSize.height * lines);
+    lineCount = layOut();
+    scroll.setSizeVer(ch * lineCount);
+    scroll.setSizeHor(cw * contentWidth);
     if (scrollToEnd)
+        scroll.setPosVer((lineCount + 1) * ch, 1);
+    // Moved while only a part is repainted, the rest of the view is stale too.
+    const SSize client = getClientSize();
+    if ((paintDevice.getOffsetX() != offsetX || paintDevice.getOffsetY() != offsetY) &&
+        (pixels.width < client.width || std::abs(pixels.height) < client.height))
         invalidate();
+    const SRect area = paintDevice.deviceToLogical(pixels);
+    grid.left = area.x - cw;
+    grid.right = area.getRight() + cw;
+    grid.top = std::max(area.y, area.getBottom()) + ch;
+    grid.bottom = std::min(area.y, area.getBottom()) - ch;
+    // Line L has its top at (1 - L) * ch.
+    grid.firstLine = std::max(1, static_cast<int>(std::floor(1.0 - static_cast<double>(grid.top) / ch)));
+    grid.lastLine = std::min(lineCount, static_cast<int>(std::ceil(1.0 - static_cast<double>(grid.bottom) / ch)));
+    return grid.firstLine <= grid.lastLine;
 }

@@ -1,6 +1,9 @@
 // Base of the test centre's data views: polls the receive buffer into its values, lays out lines and scrolls.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "DATA_DISPLAY/DisplaySettings.h"
 #include "DATA_DISPLAY/ValueList.h"
 #include "gui/SControlPositioned.h"
@@ -34,7 +37,8 @@ public:
     void clear();
     // Drops the values and reads the receive buffer again from its first byte.
     void reset();
-    // The font (once), the characters per line and the scroll extents.
+    // The layout step: the font (once) and the characters per line. The scroll extents follow
+    // the lines that a paint lays out.
     void updateMetrics(SDevice& paintDevice);
 
     DisplaySettings settings;
@@ -48,16 +52,27 @@ public:
     int charsPerLine = 0;   // 0: lines do not wrap
     int readIndex = 0;      // number of the next byte to fetch
     int scrollToEnd = 0;    // text and number views: each paint scrolls to the last line
+    // The text and number views: where each line begins (line 1 first), as the last walk over
+    // the whole list found them: the value, and whether the line began by wrapping before it.
+    struct LineStart {
+        int index;
+        bool wrapped;
+    };
+    std::vector<LineStart> lineStarts;
 
 protected:
-    // The common start of the text and number paints: nothing while hidden or before the font
-    // is measured; the layout step; the scroll to the end when asked.
-    int beginGridPaint(SDevice& paintDevice);
-    // The repainted lines widened by a cell: a character whose top lies strictly between is drawn.
-    void paintedRows(SDevice& paintDevice, int& top, int& bottom);
-    // The lines this paint laid out. Scrolled to the end of fewer lines, the view paints again,
-    // so that lines that came with this paint do not wait below the end for the next bytes.
-    void endGridPaint(int lines);
+    // The cells a text or number paint draws: the lines firstLine to lastLine, and of them the
+    // cells whose top-left corner lies strictly inside the repainted area widened by a cell.
+    struct GridArea {
+        int left, right, top, bottom;
+        int firstLine, lastLine;
+        bool holds(int x, int y) const { return x > left && x < right && y < top && y > bottom; }
+    };
+    // The common start of the text and number paints: nothing while hidden or before the font is
+    // measured; the layout step; the layout over the whole list (layOut returns the line count),
+    // so that the scroll extents and the scroll to the end hold the lines of this paint; then
+    // the cells to draw at the scrolled position.
+    int beginGridPaint(SDevice& paintDevice, const std::function<int()>& layOut, GridArea& grid);
     // The font applied once and the cell measured, during a paint.
     void applyFont(SDevice& paintDevice);
     void startPolling();

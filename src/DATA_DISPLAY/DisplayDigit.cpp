@@ -6,6 +6,29 @@
 
 #include "KIV_UTIL/SNumList.h"
 
+namespace {
+
+// The text of every byte, "%02X " and "%03d ".
+struct NumberTexts {
+    NumberTexts()
+    {
+        for (int b = 0; b < 256; ++b) {
+            std::snprintf(hex[b], sizeof hex[b], "%02X ", b & 0xFF);
+            std::snprintf(decimal[b], sizeof decimal[b], "%03d ", b & 0xFF);
+        }
+    }
+    char hex[256][4];
+    char decimal[256][5];
+};
+
+const NumberTexts& numberTexts()
+{
+    static const NumberTexts shared;
+    return shared;
+}
+
+}  // namespace
+
 void DisplayDigit::readNumbers(const SString& text, SNumList& numbers)
 {
     SString copy = text;
@@ -33,48 +56,28 @@ void DisplayDigit::updateHighlights()
         markListed(values, settings.highlightText);
 }
 
-int DisplayDigit::layout(const std::function<void(int index, int line, int column)>& place)
-{
-    const int width = settings.hexFormat ? 3 : 4;
-    int line = 1, column = 0;
-    const int count = values.getCount();
-    for (int i = 0; i < count; ++i) {
-        if (settings.newlineMode == 2 && settings.isNewlineCode(values.getAt(i).value)) {
-            contentWidth = std::max(contentWidth, column);
-            ++line;
-            column = 0;
-            continue;
-        }
-        if (charsPerLine > 0 && column + width > charsPerLine) {
-            ++line;
-            column = 0;
-        }
-        place(i, line, column);
-        column += width;
-    }
-    return line;
-}
-
 void DisplayDigit::onPaint(SDevice* paintDevice)
 {
     SDevice& dc = *paintDevice;
-    if (!beginGridPaint(dc))
+    auto layOut = [&] { return layout([](int, int, int) {}); };
+    GridArea grid;
+    if (!beginGridPaint(dc, layOut, grid))
         return;
     const int cw = charSize.width, ch = charSize.height;
-    // Every value is laid out, but only the lines being repainted are drawn.
-    int top, bottom;
-    paintedRows(dc, top, bottom);
-    endGridPaint(layout([&](int index, int line, int column) {
+    const NumberTexts& texts = numberTexts();
+    const int length = settings.hexFormat ? 3 : 4;
+    // Of the lines being repainted every number is drawn; the system clips.
+    auto draw = [&](int index, int line, int column) {
         const int y = (1 - line) * ch;
-        if (y >= top || y <= bottom)
+        if (y >= grid.top || y <= grid.bottom)
             return;
         const Value& value = values.getAt(index);
-        char text[8];
-        const int length = std::snprintf(text, sizeof text, settings.hexFormat ? "%02X " : "%03d ", value.value & 0xFF);
         if (value.mark)
             dc.setTextColor(settings.markedTextColor, settings.markedBackground);
         else
             dc.setTextColor(settings.textColor, settings.textBackground);
-        dc.textOut(column * cw, y, text, length);
-    }));
+        const int byte = value.value & 0xFF;
+        dc.textOut(column * cw, y, settings.hexFormat ? texts.hex[byte] : texts.decimal[byte], length);
+    };
+    layoutLines(grid.firstLine, grid.lastLine, draw);
 }

@@ -43,12 +43,7 @@ void DisplayOszi::updateHighlights()
 
 void DisplayOszi::updateMetrics(SDevice& paintDevice)
 {
-    applyFont(paintDevice);
-    charsPerLine = 0;
-    if (settings.newlineMode == 0 && charSize.width > 0)
-        charsPerLine = contentWidth = logicalClient(paintDevice).width / charSize.width;
-    else if (settings.newlineMode == 1)
-        charsPerLine = contentWidth = settings.maxLineSize;
+    Display::updateMetrics(paintDevice);
     const SRect client = logicalClient(paintDevice);
     scroll.setSizeVer(std::abs(client.height));
     scroll.setSizeHor(client.width);

@@ -13,7 +13,7 @@ public:
     // ">n" marks the values above n, "<n" those below, else the listed values as the number view.
     void updateHighlights() override;
     void onPaint(SDevice* paintDevice) override;
-    // The font step of the base; the plot never scrolls.
+    // The base's layout step; the plot never scrolls.
     void updateMetrics(SDevice& paintDevice);
 
     int step = 0;   // logical units per value

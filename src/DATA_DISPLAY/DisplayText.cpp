@@ -70,50 +70,17 @@ void DisplayText::updateHighlights()
     }
 }
 
-int DisplayText::layout(const std::function<void(int index, int line, int column)>& place)
-{
-    int line = 1, column = 0;
-    auto newLine = [&] {
-        ++line;
-        column = 0;
-    };
-    const int count = values.getCount();
-    for (int i = 0; i < count; ++i) {
-        const int byte = values.getAt(i).value & 0xFF;
-        const int newlineCode = settings.isNewlineCode(byte);
-        if (newlineCode && settings.newlineMode == 2) {
-            contentWidth = std::max(contentWidth, column);
-            newLine();
-            continue;
-        }
-        // The newline code in the other modes is a character like any other, even a tab.
-        if (byte == '\t' && !newlineCode) {
-            column = (column / 8 + 1) * 8;
-            if (charsPerLine > 0 && column >= charsPerLine)
-                newLine();
-            continue;
-        }
-        place(i, line, column);
-        if (++column == charsPerLine)
-            newLine();
-    }
-    return line;
-}
-
 void DisplayText::onPaint(SDevice* paintDevice)
 {
     SDevice& dc = *paintDevice;
-    if (!beginGridPaint(dc))
+    auto layOut = [&] { return layout([](int, int, int) {}); };
+    GridArea grid;
+    if (!beginGridPaint(dc, layOut, grid))
         return;
     const int cw = charSize.width, ch = charSize.height;
-    // Characters are drawn when their corner lies inside the repainted area widened by a cell.
-    const SRect& area = dc.getPaintRect();
-    const int left = area.x - cw, right = area.getRight() + cw;
-    int top, bottom;
-    paintedRows(dc, top, bottom);
-    endGridPaint(layout([&](int index, int line, int column) {
+    auto draw = [&](int index, int line, int column) {
         const int x = column * cw, y = (1 - line) * ch;
-        if (x <= left || x >= right || y >= top || y <= bottom)
+        if (!grid.holds(x, y))
             return;
         const Value& value = values.getAt(index);
         if (value.mark)
@@ -122,5 +89,6 @@ void DisplayText::onPaint(SDevice* paintDevice)
             dc.setTextColor(settings.textColor, settings.textBackground);
         const std::string& glyph = glyphs().text[value.value & 0xFF];
         dc.textOut(x, y, glyph.data(), static_cast<int>(glyph.size()));
-    }));
+    };
+    layoutLines(grid.firstLine, grid.lastLine, draw);
 }

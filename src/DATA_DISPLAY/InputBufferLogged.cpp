@@ -1,7 +1,7 @@
 // The recording receive buffer: file settings, opening on the first byte, and the three formats.
 #include "DATA_DISPLAY/InputBufferLogged.h"
 
-#include <cstdio>
+#include <string>
 
 #include "KIV_SYSTEM/SDebug.h"
 
@@ -19,8 +19,10 @@ void InputBufferLogged::setLogging(int on, const SString& newFileName, const SSt
     recording = on;
     if (!newFileName.isEmpty())
         fileName = newFileName;
-    if (!newType.isEmpty())
+    if (!newType.isEmpty()) {
         type = newType;
+        format = formatOf(type);
+    }
     if (newBlockSize != -11)
         blockSize = newBlockSize;
     failed = 0;
@@ -68,24 +70,40 @@ void InputBufferLogged::onData(SMem& data, int length, int id, int user)
     recordLocked(data, length);
 }
 
+InputBufferLogged::Format InputBufferLogged::formatOf(const SString& type)
+{
+    return type == "BIN" ? Format::bin : type == "DEC" ? Format::dec : type == "HEX" ? Format::hex : Format::none;
+}
+
 void InputBufferLogged::recordLocked(const SMem& data, int length)
 {
     int written = 1;
-    if (type == "BIN") {
+    if (format == Format::bin) {
         valuesInLine += length;
         written = file.write(reinterpret_cast<const char*>(data.getBuffer()), length);
-    } else if (type == "DEC" || type == "HEX") {
-        const char* format = type == "DEC" ? "%03d " : "0x%02X ";
-        for (int i = 0; i < length && written; ++i) {
-            char text[8];
-            int size = std::snprintf(text, sizeof text, format, data.getAt(i));
-            written = file.write(text, size);
+    } else if (format != Format::none) {
+        static const char digits[] = "0123456789ABCDEF";
+        // The block's text is written at once; a block of one byte stays in the string's own room.
+        std::string text;
+        for (int i = 0; i < length; ++i) {
+            const int byte = data.getAt(i);
+            if (format == Format::dec) {
+                text += static_cast<char>('0' + byte / 100);
+                text += static_cast<char>('0' + byte / 10 % 10);
+                text += static_cast<char>('0' + byte % 10);
+            } else {
+                text += "0x";
+                text += digits[byte >> 4];
+                text += digits[byte & 15];
+            }
+            text += ' ';
             // At or past the size: a size made smaller in the middle of a line ends that line.
             if (++valuesInLine >= blockSize && blockSize > 0) {
-                written = written && file.write("\r\n", 2);
+                text += "\r\n";
                 valuesInLine = 0;
             }
         }
+        written = file.write(text.data(), static_cast<int>(text.size()));
     }
     if (!written)
         fail(file.getErrorText());

@@ -42,10 +42,15 @@ private:
     void recordLocked(const SMem& data, int length);
     void fail(const SString& text);
 
+    // The type as it was set, read once for the reader thread's every byte.
+    enum class Format { none, bin, dec, hex };
+    static Format formatOf(const SString& type);
+
     std::mutex recordLock;
     SString fileName;
     int recording = 0;
     SString type = "BIN";
+    Format format = Format::bin;
     SFile file;
     int valuesInLine = 0;
     int blockSize = 0;

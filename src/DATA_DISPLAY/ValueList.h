@@ -1,6 +1,7 @@
 // A data view's values, oldest first, in a ring, so that dropping the oldest costs what is dropped.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "DATA_DISPLAY/Value.h"
@@ -16,7 +17,12 @@ public:
     virtual ~ValueList() = default;
 
     int getCount() const { return count; }
-    Value& getAt(int index) { return ring[(head + index) % ring.size()]; }
+    // A paint walks the whole list: no division per value.
+    Value& getAt(int index)
+    {
+        const int at = head + index;
+        return ring[static_cast<size_t>(at < static_cast<int>(ring.size()) ? at : at - static_cast<int>(ring.size()))];
+    }
 
     void addByte(unsigned char byte, int mark);
     // Drops the oldest values until n are left; a negative n keeps all.

@@ -111,6 +111,14 @@ void SComPort::readerLoop()
         }
         if (n > 0 && uiWaiters.load() > 0)
             platform::wakeUiThread();
+        // Bytes that no read call waits for (a receiver's stream) gather for a moment: a line that
+        // brings them one by one, as a fast UART behind a pseudo-terminal does, would wake this
+        // thread for every byte. A read call that starts to wait ends the pause.
+        if (n > 0 && n < static_cast<int>(sizeof bytes)) {
+            std::unique_lock<std::mutex> lock(dataMutex);
+            readerWake.wait_for(lock, std::chrono::milliseconds(5),
+                                [this] { return stopping.load() || readWaiters > 0; });
+        }
     }
     std::lock_guard<std::mutex> lock(dataMutex);
     readerEnded = true;
@@ -126,16 +134,28 @@ void SComPort::waitFor(const std::function<bool()>& ready, Clock::time_point dea
         if (left <= 0 || done())
             return;
         ++uiWaiters;
+        countWaiter(1);
         // After WM_QUIT the pump dispatches nothing more; the reader's wake-ups still end
         // the wait through the main context.
         if (platform::pumpMessagesUntil(done, static_cast<int>(left)) < 0)
             while (!done() && Clock::now() < deadline)
                 platform::waitForEvents(10);
+        countWaiter(-1);
         --uiWaiters;
     } else {
+        countWaiter(1);
         std::unique_lock<std::mutex> lock(dataMutex);
         dataArrived.wait_until(lock, deadline, done);
+        lock.unlock();
+        countWaiter(-1);
     }
+}
+
+void SComPort::countWaiter(int change)
+{
+    std::lock_guard<std::mutex> lock(dataMutex);
+    readWaiters += change;
+    readerWake.notify_one();
 }
 
 void SComPort::close(int keepLineSettings)
@@ -149,6 +169,7 @@ void SComPort::close(int keepLineSettings)
     {
         std::lock_guard<std::mutex> lock(dataMutex);
         dataArrived.notify_all();
+        readerWake.notify_all();
     }
     // The reader may be inside a notification to a window of this thread, which reaches
     // this thread through the main context: keep it running (even after WM_QUIT) until the

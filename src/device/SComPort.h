@@ -23,7 +23,7 @@ constexpr UINT SCOMPORT_RECEIVED = 7624;
 // Threads: the owner (the user-interface thread or a driver's job thread) calls every
 // operation; the reader thread only puts into the receive buffer, calls onByte and sends the
 // notification. They meet at the receive buffer (its own lock), at the stop and end flags
-// (atomics) and at the data signal (dataMutex, dataArrived). Waits of the owner on the
+// (atomics) and at the data signal (dataMutex, dataArrived, readerWake). Waits of the owner on the
 // user-interface thread dispatch messages, so a notification in flight is handled and a close
 // cannot deadlock against it.
 class SComPort {
@@ -79,6 +79,8 @@ private:
     // Waits until ready() holds, the port is closed, or the deadline passes; on the
     // user-interface thread while dispatching messages.
     void waitFor(const std::function<bool()>& ready, std::chrono::steady_clock::time_point deadline);
+    // A read call starts (1) or ends (-1) its wait; the reader stops letting bytes gather.
+    void countWaiter(int change);
     int readCount(SMem& data, int timeoutMs, int count, int& taken);
     int readTerminated(SMem& data, int timeoutMs, const SString& terminator, int& taken);
     static void toText(const SMem& data, int taken, SString& text);
@@ -92,5 +94,9 @@ private:
     std::atomic<int> uiWaiters{0};
     std::mutex dataMutex;
     std::condition_variable dataArrived;
+    // Read calls waiting for bytes (dataMutex): while there are none, the reader lets bytes
+    // gather; a call that starts to wait wakes it (readerWake).
+    int readWaiters = 0;
+    std::condition_variable readerWake;
     SStringList states;
 };

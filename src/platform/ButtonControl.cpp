@@ -194,6 +194,19 @@ LRESULT buttonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         if (lParam)
             gtk_widget_queue_draw(window->hosted);
         return 0;
+    case BCM_GETIDEALSIZE: {
+        // GTK's own size for the text; a font given after the first measurement counts once GTK
+        // has styled the widget again.
+        auto* size = reinterpret_cast<SIZE*>(lParam);
+        if (!size || !window->hosted)
+            return FALSE;
+        int minimum = 0, natural = 0;
+        gtk_widget_get_preferred_width(window->hosted, &minimum, &natural);
+        size->cx = natural;
+        gtk_widget_get_preferred_height_for_width(window->hosted, natural, &minimum, &natural);
+        size->cy = natural;
+        return TRUE;
+    }
     case BM_CLICK:
         if (GTK_IS_BUTTON(window->hosted) && IsWindowEnabled(window))
             gtk_button_clicked(GTK_BUTTON(window->hosted));

@@ -31,6 +31,8 @@ constexpr UINT BM_GETSTATE = 0x00F2;
 constexpr UINT BM_SETSTATE = 0x00F3;
 constexpr UINT BM_SETSTYLE = 0x00F4;
 constexpr UINT BM_CLICK = 0x00F5;
+// lParam: a SIZE that receives the size that shows the whole text in the button's font.
+constexpr UINT BCM_GETIDEALSIZE = 0x1601;
 
 constexpr LRESULT BST_UNCHECKED = 0x0000;
 constexpr LRESULT BST_CHECKED = 0x0001;

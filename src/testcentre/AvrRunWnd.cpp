@@ -170,8 +170,8 @@ void AvrRunWnd::onInitWindow()
         views[i]->inputBuffer = &receiveBuffer;
         tabs.add(pages[i], titles[i]);
     }
-    // Under the "Daten Empfangen" header, which would otherwise hide the tab buttons.
-    tabs.designedRect.set(area.x, area.y, area.width, area.height, 0);
+    // 22 pixels taller than the pages, for the tab buttons above them.
+    tabs.designedRect.set(area.x, area.y, area.width, area.height + 22, 0);
     tabs.create(this);
     tabs.show(SW_RESTORE);
 }

@@ -22,4 +22,9 @@ protected:
     void layout(int width, int height) override;
     // Newline mode, line width and newline code of the section, or their defaults 0, 0 and 10.
     void readLineSettings(SFileIni& configuration, const char* section);
+
+private:
+    // As wide as "Scroll" needs in its font.
+    void widenScrollBox();
+    int widened = 0;  // pixels the scroll box grew beyond its designed width
 };

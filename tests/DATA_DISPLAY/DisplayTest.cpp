@@ -47,15 +47,22 @@ void fill(Display& view, const std::string& bytes)
         view.values.addByte(static_cast<unsigned char>(c), 0);
 }
 
-// "index:line.column" of every placed value, and the line count.
+// "index:line.column" of every placed value, and the line count; the lines laid out one by one,
+// as a paint lays out the lines it shows, place the values as the walk over the whole list did.
 template <typename View>
 std::string placed(View& view)
 {
-    std::string text;
-    const int lines = view.layout([&](int index, int line, int column) {
-        text += std::to_string(index) + ":" + std::to_string(line) + "." + std::to_string(column) + " ";
-    });
-    return text + "/" + std::to_string(lines);
+    std::string whole, lineByLine;
+    auto into = [](std::string& text) {
+        return [&text](int index, int line, int column) {
+            text += std::to_string(index) + ":" + std::to_string(line) + "." + std::to_string(column) + " ";
+        };
+    };
+    const int lines = view.layout(into(whole));
+    for (int line = 1; line <= lines; ++line)
+        view.layoutLines(line, line, into(lineByLine));
+    EXPECT_EQ(lineByLine, whole) << "line by line";
+    return whole + "/" + std::to_string(lines);
 }
 
 }  // namespace
@@ -200,6 +207,7 @@ TEST(DisplayLayoutTest, NumberViewWrapsWholeNumbersAndBreaksAtAnyCode)
         {"newline value 10", 2, 1, 10, 0, "a\nbc", "0:1.0 2:2.0 3:2.3 /2"},
         {"newline value 200 stored as -56", 2, 1, -56, 0, "a\xC8" "b", "0:1.0 2:2.0 /2"},
         {"newline value in mode 0", 0, 1, 10, 30, "a\n", "0:1.0 1:1.3 /1"},
+        {"narrower than a number", 0, 1, 10, 2, "ab", "0:2.0 1:3.0 /3"},
     };
     for (const Case& c : cases) {
         DisplayDigit view;
@@ -299,6 +307,11 @@ protected:
     {
         const int cw = view.charSize.width, ch = view.charSize.height;
         SPoint corner = view.device.logicalToDevice(SPoint(column * cw + cw / 2, (1 - line) * ch - ch / 8));
+        const SSize client = view.getClientSize();
+        if (corner.x < 0 || corner.y < 0 || corner.x >= client.width || corner.y >= client.height) {
+            ADD_FAILURE() << "line " << line << ", column " << column << " is out of sight";
+            return 0xFFFFFFFF;
+        }
         return xinput::pixel(view.handle, corner.x, corner.y);
     }
 
@@ -370,4 +383,29 @@ TEST_F(DisplayWindowTest, OnlyTheLinesThatOutgrowAViewScrollIt)
     EXPECT_FALSE(scrolls(plot, SB_HORZ));
     EXPECT_FALSE(scrolls(plot, SB_VERT));
     xinput::screenshot(frame.handle, "views-scroll-bars");
+}
+
+// Following the end, the text and number views show their newest line at the bottom.
+TEST_F(DisplayWindowTest, ViewsFollowingTheEndShowTheNewestLine)
+{
+    std::string bytes;
+    for (int i = 0; i < 100; ++i)
+        bytes += "Zeile " + std::to_string(i) + "\n";
+    bytes += "Ende";
+    for (Display* view : {static_cast<Display*>(&text), static_cast<Display*>(&number)}) {
+        view->settings.newlineMode = 2;
+        view->settings.newlineChar = 10;
+    }
+    text.scrollToEnd = 1;
+    number.scrollToEnd = 1;
+    text.settings.highlightText = "Ende";
+    number.settings.highlightText = "0x45";
+    feed(buffer, bytes);
+    ASSERT_TRUE(polled(text, int(bytes.size())) && polled(number, int(bytes.size())));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return text.lineCount == 101 && number.lineCount == 101; }));
+    xinput::settle();
+    const COLORREF navy = RGB(0, 0, 128);
+    EXPECT_EQ(cellColour(text, 101, 0), navy) << "the E of Ende, marked, in sight";
+    EXPECT_EQ(cellColour(number, 101, 0), navy) << "its 45";
+    xinput::screenshot(frame.handle, "views-at-the-end");
 }

@@ -6,12 +6,14 @@
 #include <X11/keysym.h>
 #include <gtk/gtk.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "RealInput.h"
 #include "platform/Controls.h"
+#include "platform/Gdi.h"
 #include "platform/ScrollBar.h"
 #include "platform/UiThread.h"
 
@@ -209,6 +211,29 @@ TEST_F(ControlClassesTest, ButtonsCheckBoxesAndARadioGroupOverItsBoxAnswerClicks
     size_t before = heard.size();
     SendMessage(check, BM_SETCHECK, BST_INDETERMINATE, 0);
     EXPECT_EQ(heard.size(), before) << "the program's changes are no clicks";
+}
+
+// The ideal size holds the check mark and the whole label in the font the box was given, whatever
+// size the box has.
+TEST_F(ControlClassesTest, ACheckBoxsIdealSizeHoldsItsLabelInItsFont)
+{
+    LOGFONT font{};
+    font.lfHeight = -24;
+    std::strcpy(font.lfFaceName, "Arial");
+    HFONT big = CreateFontIndirect(&font);
+    HWND plain = control("BUTTON", "Scroll", BS_AUTOCHECKBOX, 10, 10, 30, 20, 36);
+    HWND large = control("BUTTON", "Scroll", BS_AUTOCHECKBOX, 10, 40, 30, 20, 37);
+    SendMessage(large, WM_SETFONT, reinterpret_cast<WPARAM>(big), 1);
+    SIZE plainSize{}, largeSize{};
+    ASSERT_TRUE(SendMessage(plain, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&plainSize)));
+    ASSERT_TRUE(SendMessage(large, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&largeSize)));
+    int minimum = 0, label = 0;
+    gtk_widget_get_preferred_width(gtk_bin_get_child(GTK_BIN(plain->hosted)), &minimum, &label);
+    EXPECT_GT(plainSize.cx, label + 10) << "the label and the check mark";
+    EXPECT_GT(largeSize.cx, plainSize.cx + label / 2) << "twice the size";
+    EXPECT_GT(largeSize.cy, plainSize.cy);
+    DestroyWindow(large);
+    DeleteObject(big);
 }
 
 TEST_F(ControlClassesTest, AComboBoxKeepsItemsAndTellsTheChoiceOfTheDownKey)

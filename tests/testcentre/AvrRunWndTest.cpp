@@ -134,6 +134,13 @@ TEST_F(AvrRunWndTest, ARunShowsWhatTheBoardSendsEchoesAndRecordsIt)
     ASSERT_GT(bytes.size(), echoed.size());
     EXPECT_EQ(bytes, rig::testCentreSequence(TC_WAVE, bytes.size() - echoed.size()) + echoed);
     xinput::screenshot(window.handle, "testfenster");
+    // The tab window from 310, 205 to 10 pixels before the right and 50 before the bottom edge.
+    const SSize client = window.getClientSize();
+    const SRect tabs = window.tabs.getWindowRect(0);
+    EXPECT_EQ(tabs.x, 310);
+    EXPECT_EQ(tabs.y, 205);
+    EXPECT_EQ(client.width - tabs.getRight(), 10);
+    EXPECT_EQ(client.height - tabs.getBottom(), 50) << "22 pixels taller than its pages";
 
     xinput::tap(XK_F6);
     ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 0 && !AvrRunWnd::busy; }));

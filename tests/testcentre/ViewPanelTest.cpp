@@ -136,6 +136,13 @@ TEST_F(ViewPanelTest, PagesKeepTheirDistancesToTheRightEdgeWhenTheTabWindowWiden
     const int osziEdit = oszi.highlightEdit.getWindowRect(0).width;
     EXPECT_EQ(gaps[0], 0);
     EXPECT_EQ(gaps[2], 0) << "the settings button ends at the right edge";
+    // "Scroll" whole in its font, 5 pixels after the highlight field and before "CLS".
+    SIZE ideal{};
+    text.scrollBox.sendMessage(BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal));
+    const SRect box = text.scrollBox.getWindowRect(0);
+    EXPECT_GE(box.width, ideal.cx);
+    EXPECT_EQ(box.x - text.highlightEdit.getWindowRect(0).getRight(), 5);
+    EXPECT_EQ(text.clearButton.getWindowRect(0).x - box.getRight(), 5);
 
     SRect outer = frame.getWindowRect(1);
     frame.setWindowRect(outer.x, outer.y, outer.width + 100, outer.height, 1);
