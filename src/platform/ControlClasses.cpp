@@ -206,7 +206,11 @@ void registerControlClasses()
                                         "entry.control, button.control, .control button, .control entry "
                                         "{ min-height: 0; padding-top: 1px; padding-bottom: 1px; } "
                                         // an owner-drawn button draws all of itself at any width
-                                        "button.control.ownerdraw { min-width: 0; padding-left: 0; padding-right: 0; }",
+                                        "button.control.ownerdraw { min-width: 0; padding-left: 0; padding-right: 0; } "
+                                        // Disabled texts in the grey of Windows, raised by a light edge: the
+                                        // theme's paler grey vanishes into the greys parents paint behind them.
+                                        ".control:disabled label, label.control:disabled "
+                                        "{ color: #6d6d6d; text-shadow: 1px 1px rgba(255, 255, 255, 0.7); }",
                                         -1, nullptr);
         gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
                                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

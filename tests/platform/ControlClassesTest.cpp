@@ -6,6 +6,7 @@
 #include <X11/keysym.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -29,6 +30,7 @@ struct Heard {
 };
 std::vector<Heard> heard;
 std::string tipText = "Hilfe zum Feld";
+HBRUSH staticBrush = nullptr;  // the parent's answer to WM_CTLCOLORSTATIC, when set
 
 LRESULT parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -48,6 +50,10 @@ LRESULT parentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
                               static_cast<int>(header->code), item});
         return 0;
     }
+    case WM_CTLCOLORSTATIC:
+        if (!staticBrush)
+            return DefWindowProc(window, message, wParam, lParam);
+        return reinterpret_cast<LRESULT>(staticBrush);
     case WM_VSCROLL:
     case WM_HSCROLL:
         heard.push_back(Heard{message, reinterpret_cast<HWND>(lParam), 0, static_cast<int>(LOWORD(wParam)), 0});
@@ -211,6 +217,48 @@ TEST_F(ControlClassesTest, ButtonsCheckBoxesAndARadioGroupOverItsBoxAnswerClicks
     size_t before = heard.size();
     SendMessage(check, BM_SETCHECK, BST_INDETERMINATE, 0);
     EXPECT_EQ(heard.size(), before) << "the program's changes are no clicks";
+}
+
+// The darkest grey level on the screen within the window's client area from x on.
+int darkestLevel(HWND window, int x, int width, int height)
+{
+    gdk_display_sync(gdk_display_get_default());
+    POINT point{x, 0};
+    ClientToScreen(window, &point);
+    platform::ObjectPtr<GdkPixbuf> shot(
+        gdk_pixbuf_get_from_window(gdk_get_default_root_window(), point.x, point.y, width, height));
+    const guchar* pixels = gdk_pixbuf_get_pixels(shot.get());
+    const int stride = gdk_pixbuf_get_rowstride(shot.get()), channels = gdk_pixbuf_get_n_channels(shot.get());
+    int darkest = 255;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const guchar* p = pixels + row * stride + column * channels;
+            darkest = std::min(darkest, (p[0] * 30 + p[1] * 59 + p[2] * 11) / 100);
+        }
+    return darkest;
+}
+
+// Disabled, a check box's and a static's texts stay readable on the grey a parent paints behind
+// them (the test centre's window colour).
+TEST_F(ControlClassesTest, DisabledTextsStayReadableOnAGreyParent)
+{
+    const COLORREF grey = RGB(140, 141, 160);
+    staticBrush = CreateSolidBrush(grey);
+    HWND check = control("BUTTON", "aktivieren", BS_AUTOCHECKBOX, 10, 10, 150, 20, 38);
+    HWND text = control("STATIC", "serielle Verbindung", 0, 10, 40, 150, 20, 39);
+    EnableWindow(check, FALSE);
+    EnableWindow(text, FALSE);
+    realinput::settle();
+    const int background = (GetRValue(grey) * 30 + GetGValue(grey) * 59 + GetBValue(grey) * 11) / 100;
+    // The label's text, right of the check mark.
+    EXPECT_EQ(platform::pumpMessagesUntil([&] { return darkestLevel(check, 30, 120, 20) < background - 30; }, 5000), 1)
+        << darkestLevel(check, 30, 120, 20) << " on " << background;
+    EXPECT_EQ(platform::pumpMessagesUntil([&] { return darkestLevel(text, 0, 150, 20) < background - 30; }, 5000), 1)
+        << darkestLevel(text, 0, 150, 20) << " on " << background;
+    DestroyWindow(check);
+    DestroyWindow(text);
+    DeleteObject(staticBrush);
+    staticBrush = nullptr;
 }
 
 // The ideal size holds the check mark and the whole label in the font the box was given, whatever
