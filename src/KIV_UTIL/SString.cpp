@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -574,11 +575,13 @@ void SString::appendBytes(const char* bytes, int count)
     if (count <= 0)
         return;
     if (grownLength(length, count) + 1 >= capacity) {
-        bool inside = bytes >= buffer && bytes < buffer + capacity;
-        long offset = bytes - buffer;
+        // Bytes from this string's own buffer move with it; compared as addresses, since the
+        // old buffer is gone once reserve has run.
+        std::uintptr_t from = reinterpret_cast<std::uintptr_t>(bytes), start = reinterpret_cast<std::uintptr_t>(buffer);
+        bool inside = from >= start && from < start + std::uintptr_t(capacity);
         reserve(grownLength(length, static_cast<long long>(count) + spare));
         if (inside)
-            bytes = buffer + offset;
+            bytes = buffer + (from - start);
     }
     std::memmove(buffer + length, bytes, count);
     length += count;
