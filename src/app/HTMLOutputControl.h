@@ -47,6 +47,7 @@ public:
 
 private:
     int writeText(const SString& html, bool line);
+    int writeToPage(const SString& html);
     void followLinks();
 
     int anchorCounter = 0;
