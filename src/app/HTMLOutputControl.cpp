@@ -6,6 +6,7 @@
 #include "KIV_UTIL/SError.h"
 #include "app/HTMLOutputWindow.h"
 #include "gui/SResources.h"
+#include "html/DomRegistry.h"
 #include "platform/MessageQueue.h"
 
 namespace {
@@ -54,8 +55,16 @@ int HTMLOutputControl::writeText(const SString& html, bool line)
         waitForLoads(1, blankPageTimeoutMs);
     if (resetPending)
         initHtmlOutputWindow();
-    SHtmlDocument2* document = getDocument();
-    return line ? document->writeln(html) : document->write(html);
+    return writeToPage(line ? html + "\n" : html);
+}
+
+int HTMLOutputControl::writeToPage(const SString& html)
+{
+    // The pane only grows: no write waits for the page, and every later script runs after it.
+    if (!getDocument()->isValid())
+        return 0;
+    postJS("document.write(" + DomRegistry::quote(html) + ")");
+    return 1;
 }
 
 void HTMLOutputControl::scrollToEnd()
@@ -70,9 +79,7 @@ void HTMLOutputControl::clearPage()
 {
     clearOutput();
     resetPending = 1;
-    SHtmlDocument2* document = getDocument();
-    document->write("");
-    document->close();
+    postJS("document.write(''); document.close();");
     initHtmlOutputWindow();
 }
 
@@ -86,7 +93,7 @@ int HTMLOutputControl::initHtmlOutputWindow()
         error.show("HTMLOutputControl::initHtmlOutputWindow(..): \r\nDatei nicht gefunden: " + stylePage + "\r\n" +
                        errorText,
                    0, "Fehler !", MB_ICONERROR);
-    return getDocument()->write(text);
+    return writeToPage(text);
 }
 
 int HTMLOutputControl::cancelRun()

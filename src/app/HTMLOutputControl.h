@@ -23,7 +23,8 @@ public:
     // Runs the program to its end and shows its output; 1 when it was started, 0 when it could
     // not be (getLastError says why). The exit code stays in the run list for the caller.
     virtual int runTool(const SString& program, const SString& arguments, const SString& directory);
-    // Into the page, the style page first when the page is fresh; 1 when written.
+    // Into the page, the style page first when the page is fresh; 1 when handed to the page,
+    // which runs it after everything written before.
     int write(const SString& html);
     int writeln(const SString& html);
     // Writes an anchor with the next number and a script that scrolls it into view.
@@ -47,6 +48,7 @@ public:
 
 private:
     int writeText(const SString& html, bool line);
+    int writeToPage(const SString& html);
     void followLinks();
 
     int anchorCounter = 0;

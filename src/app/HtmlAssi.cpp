@@ -7,6 +7,7 @@
 #include "app/MainWnd.h"
 #include "gui/SApplicationBasic.h"
 #include "gui/SResources.h"
+#include "html/DomRegistry.h"
 #include "html/SHtmlElement.h"
 
 namespace {
@@ -108,9 +109,9 @@ void HtmlAssi::refresh(const SString& section)
 
 void HtmlAssi::putSection(const char* element, const SString& html)
 {
-    SHtmlElement target(getDocument()->getElementById(element, 0));
-    if (target.isValid())
-        target.put_innerHTML(html);
+    // Nothing here waits for the page: later scripts run after this one.
+    postJS("(function(target, html) { if (target) target.innerHTML = html; })(document.getElementById(" +
+           DomRegistry::quote(element) + "), " + DomRegistry::quote(html) + ")");
     focusEditor();
 }
 

@@ -234,15 +234,19 @@ void MainWnd::onTimer(int)
 
 void MainWnd::showWorkerOutput()
 {
-    SString text;
+    // What has come since the last tick goes into the page at once: each scroll lays the page out.
+    SString text, html;
     while (worker.outputManager.getNext(text, 0)) {
         debug.print("MainWnd::onTimer(..) text=\r\n" + text);
-        SString html = outputTextToHtml(text);
-        debug.print("MainWnd::onTimer(..) html=\r\n" + html);
-        outputWindow.view.write(html);
-        outputWindow.view.scrollToEnd();
+        SString part = outputTextToHtml(text);
+        debug.print("MainWnd::onTimer(..) html=\r\n" + part);
+        html += part;
         text = "";
     }
+    if (html.isEmpty())
+        return;
+    outputWindow.view.write(html);
+    outputWindow.view.scrollToEnd();
 }
 
 void MainWnd::clearOutput()

@@ -95,7 +95,7 @@ SString Options::findWinavr()
     return found;
 }
 
-void Options::fillList(const char* id, SMapStringToString& choices, int textIsKey, const SString& selected)
+SString Options::listScript(const char* id, SMapStringToString& choices, int textIsKey, const SString& selected)
 {
     SString items = "[";
     for (int i = 0; i < choices.getCount(); ++i) {
@@ -104,7 +104,7 @@ void Options::fillList(const char* id, SMapStringToString& choices, int textIsKe
     }
     items += "]";
     // The choices go ahead of what the list holds; the stored one is selected, else the first.
-    sendJS("(function(list, items, stored) {"
+    return "(function(list, items, stored) {"
            "  if (!list) return;"
            "  var found = -1;"
            "  for (var i = 0; i < items.length; i++) {"
@@ -115,7 +115,7 @@ void Options::fillList(const char* id, SMapStringToString& choices, int textIsKe
            "  }"
            "  list.selectedIndex = found >= 0 ? found : 0;"
            "})(document.getElementById(" +
-           DomRegistry::quote(id) + "), " + items + ", " + DomRegistry::quote(selected) + ")");
+           DomRegistry::quote(id) + "), " + items + ", " + DomRegistry::quote(selected) + ");";
 }
 
 int Options::onFillOptionPage()
@@ -126,30 +126,39 @@ int Options::onFillOptionPage()
         event.code = BrennixConfig::eventClearPriorities;
         worker->sendEvent(&event);
     }
-    setValue("historyMaxEntries", userConfig().getValue("openHistory", "maxEntries", "10"));
+    // The whole page is filled by one script: every call into the page waits for the web process.
+    auto set = [](const char* id, const SString& value) {
+        return "set(" + DomRegistry::quote(id) + ", " + DomRegistry::quote(value) + ");";
+    };
+    // A setting without a value leaves the field's own.
+    auto keep = [this](const char* id) {
+        return "set(" + DomRegistry::quote(id) + ", " + DomRegistry::quote(getSetting(id)) + " || get(" +
+               DomRegistry::quote(id) + "));";
+    };
+    SString script = set("historyMaxEntries", userConfig().getValue("openHistory", "maxEntries", "10"));
     if (mainWnd) {
-        setValue("fontSize", SString::fromInt(mainWnd->editor.getFontSize(), 1));
-        setValue("fontWeight", SString::fromInt(mainWnd->editor.getFontWeight(), 1));
+        script += set("fontSize", SString::fromInt(mainWnd->editor.getFontSize(), 1));
+        script += set("fontWeight", SString::fromInt(mainWnd->editor.getFontWeight(), 1));
     }
-    setValue("winavrPath", getSetting("winavrPath"));
-    setValue("atmelasmPath", getSetting("atmelasmPath"));
-    setValue("board", getSetting("board", getValue("board")));
+    script += set("winavrPath", getSetting("winavrPath"));
+    script += set("atmelasmPath", getSetting("atmelasmPath"));
+    script += keep("board");
     // A board none of the page's choices offers is an avrdude programmer.
-    if (getValue("board").isEmpty())
-        setValue("board", "sonst");
+    script += "if (get('board') === '') set('board', 'sonst');";
     for (const char* port : fillPorts)
-        setValue(port, getSetting(port, getValue(port)));
+        script += keep(port);
 
     SString mcu = getSetting("mcu", "ATmega8");
     debug.print("Options::onFillOptionPage(..) mcu=" + mcu);
-    SMapStringToString choices;
     if (worker) {
+        SMapStringToString choices;
         worker->options.getMcus(choices);
-        fillList("mcu", choices, 1, mcu);
+        script += listScript("mcu", choices, 1, mcu);
         choices.removeAll();
         worker->options.getProgrammers(choices);
-        fillList("progSonst", choices, 0, getSetting("progSonst", "sp12"));
+        script += listScript("progSonst", choices, 0, getSetting("progSonst", "sp12"));
     }
+    evaluate(withFields(script));
     return 1;
 }
 

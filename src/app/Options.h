@@ -53,7 +53,8 @@ public:
     MainWnd* mainWnd = nullptr;
 
 private:
-    // The list filled with the choices (text and value), the option of value selected (else the
-    // first), all in one script.
-    void fillList(const char* id, class SMapStringToString& choices, int textIsKey, const SString& selected);
+    // The script that fills the list with the choices (text and value) and selects the option of
+    // value selected (else the first).
+    static SString listScript(const char* id, class SMapStringToString& choices, int textIsKey,
+                              const SString& selected);
 };

@@ -5,9 +5,6 @@
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "gui/SFolderDialog.h"
 #include "html/DomRegistry.h"
-#include "html/SHtmlElement.h"
-#include "html/SHtmlInputElement.h"
-#include "html/SHtmlSelectElement.h"
 #include "html/SHtmlWindow2.h"
 
 namespace {
@@ -108,8 +105,6 @@ int SHtmlOptions::onSearch(const SString& what)
     return 1;
 }
 
-// A radio group is walked in the page by one script: walked element by element, each of its
-// inputs would cost three calls into the page.
 SString SHtmlOptions::evaluate(const SString& code)
 {
     SHtmlWindow2 window(getDocument()->getParentWindow());
@@ -118,63 +113,61 @@ SString SHtmlOptions::evaluate(const SString& code)
     return result.toString();
 }
 
+// Each call into the page waits for the web process: a field is read or written by one script.
+SString SHtmlOptions::withFields(const SString& body)
+{
+    return "(function() {"
+           // an input's type, 'select' for a list, '' for any other element
+           "  var typeOf = function(element) {"
+           "    var tag = element.tagName.toLowerCase();"
+           "    return tag === 'input' ? element.type : tag === 'select' ? 'select' : '';"
+           "  };"
+           "  var radios = function(name) {"
+           "    return Array.prototype.filter.call(document.getElementsByTagName('INPUT'),"
+           "                                       function(input) { return input.name === name; });"
+           "  };"
+           "  var get = function(id) {"
+           "    var element = document.getElementById(id);"
+           "    var type = element ? typeOf(element) : '';"
+           "    if (type !== 'radio') return type ? element.value : '';"
+           "    var checked = radios(id).filter(function(input) { return input.checked; });"
+           "    return checked.length ? checked[0].value : '';"
+           "  };"
+           "  var set = function(id, value) {"
+           "    var element = document.getElementById(id);"
+           "    if (!element) return;"
+           "    var type = typeOf(element);"
+           "    if (type === 'radio') {"
+           "      var match = radios(id).filter(function(input) { return input.value === value; });"
+           "      if (match.length) match[0].checked = true;"
+           "    } else if (type) {"
+           "      element.value = value;"
+           "    } else {"
+           "      element.setAttribute('value', value);"
+           "    }"
+           "  };" +
+           body + "})()";
+}
+
 SString SHtmlOptions::getValue(const SString& id)
 {
-    SHtmlDocument2* document = getDocument();
-    SHtmlElement element(document->getElementById(id, 0));
-    if (!element.isValid())
+    // The field's kind, a line break and its value; "" without the field.
+    SString quoted = DomRegistry::quote(id);
+    SString body = "var element = document.getElementById(" + quoted + ");";
+    body += "return element ? typeOf(element) + '\\n' + get(" + quoted + ") : '';";
+    SString answer = evaluate(withFields(body));
+    int lineBreak = answer.find('\n');
+    if (lineBreak < 0)
         return SString();
-    SString tag, value;
-    element.get_tagName(tag);
-    if (tag.compare("input", 1) == 0) {
-        SHtmlInputElement input(element.getInterface());
-        SString type;
-        input.get_type(type);
+    SString type = answer.left(lineBreak), value = answer.mid(lineBreak + 1);
+    if (type == "select" || type.isEmpty())
+        debug.print("SHtmlOptions::getValue(..) id=" + id + " value=" + value);
+    else
         debug.print("SHtmlOptions::getValue(..) " + type + " id=" + id);
-        if (type != "radio") {
-            input.get_value(value);
-            return value;
-        }
-        return evaluate("(function(name) {"
-                        "  var inputs = document.getElementsByTagName('INPUT');"
-                        "  for (var i = 0; i < inputs.length; i++)"
-                        "    if (inputs[i].checked && inputs[i].name === name) return inputs[i].value;"
-                        "  return '';"
-                        "})(" + DomRegistry::quote(id) + ")");
-    }
-    if (tag.compare("select", 1) == 0)
-        SHtmlSelectElement(element.getInterface()).get_value(value);
-    debug.print("SHtmlOptions::getValue(..) id=" + id + " value=" + value);
     return value;
 }
 
 void SHtmlOptions::setValue(const SString& id, const SString& value)
 {
-    SHtmlDocument2* document = getDocument();
-    SHtmlElement element(document->getElementById(id, 0));
-    if (!element.isValid())
-        return;
-    SString tag;
-    element.get_tagName(tag);
-    if (tag.compare("input", 1) == 0) {
-        SHtmlInputElement input(element.getInterface());
-        SString type;
-        input.get_type(type);
-        if (type != "radio") {
-            input.put_value(value);
-            return;
-        }
-        evaluate("(function(name, value) {"
-                 "  var inputs = document.getElementsByTagName('INPUT');"
-                 "  for (var i = 0; i < inputs.length; i++)"
-                 "    if (inputs[i].name === name && inputs[i].value === value) { inputs[i].checked = true; break; }"
-                 "  return '';"
-                 "})(" + DomRegistry::quote(id) + ", " + DomRegistry::quote(value) + ")");
-        return;
-    }
-    // A list takes the value of the option it selects.
-    if (tag.compare("select", 1) == 0)
-        SHtmlSelectElement(element.getInterface()).put_value(value);
-    else
-        element.setAttribute("value", SVariant(value), 0);
+    evaluate(withFields("set(" + DomRegistry::quote(id) + ", " + DomRegistry::quote(value) + ");"));
 }

@@ -34,8 +34,13 @@ public:
     // A completed load posted to the page: it is filled outside the engine's callback.
     static constexpr UINT loadedMessage = 0x44B2;
 
-private:
+protected:
     // The value of a script run in the page, as text.
     SString evaluate(const SString& code);
+    // A script that runs body with get(id) and set(id, value), the page's side of getValue and
+    // setValue.
+    static SString withFields(const SString& body);
+
+private:
     LRESULT wndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, int handled, LRESULT result) override;
 };

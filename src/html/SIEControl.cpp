@@ -122,6 +122,12 @@ void SIEControl::sendJS(const SString& code)
         debug.print("FEHLER: SIEControl::sendJS(..) win.execScript('" + code + "')");
 }
 
+void SIEControl::postJS(const SString& code)
+{
+    if (view && getDocument()->isValid())
+        view->run(std::string(code.getBuffer(), static_cast<size_t>(code.getLength())));
+}
+
 void SIEControl::postLink(const SString& url)
 {
     if (!handle)

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "gui/SResources.h"
+#include "html/SHtmlWindow2.h"
+#include "html/SIEControl.h"
 #include "platform/MessageBox.h"
 #include "platform/UiThread.h"
 
@@ -57,6 +59,16 @@ inline std::string setUpWithPages(const char* pages)
         return IDOK;
     });
     return folder;
+}
+
+// The answer of a script run in the page, as text: every script sent or posted before it has run,
+// and asking for a layout value lays the page out.
+inline SString pageScript(SIEControl& page, const SString& code)
+{
+    SHtmlWindow2 window(page.getDocument()->getParentWindow());
+    SVariant result;
+    window.execScript(code, "javascript", result);
+    return result.toString();
 }
 
 // A tool as a user starts it, its output into a log file; its exit status.

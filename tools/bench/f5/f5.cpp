@@ -88,7 +88,12 @@ int main()
             window.editor.openFile(source.c_str());
             road::Clock::time_point start = road::Clock::now();
             window.onBuildBurn();
+            // The pane's writes are posted to its page: the road ends when the page has turned green.
+            SString colour =
+                road::pageScript(window.outputWindow.view, "getComputedStyle(document.body).backgroundColor");
             oursSeconds = road::seconds(start);
+            if (colour != "rgb(160, 255, 160)")
+                return std::fprintf(stderr, "f5: das Ausgabefenster ist nicht grün: %s\n", colour.getBuffer()), 1;
             board.stop();
             if (board.flash().empty() || board.flash()[0] == 0xFF)
                 return std::fprintf(stderr, "f5: nichts gebrannt\n%s\n", board.log().c_str()), 1;

@@ -12,7 +12,6 @@
 #include "KIV_UTIL/SMapStringToString.h"
 #include "TELBO_BRENNIX_PKG/Worker.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
-#include "html/SHtmlWindow2.h"
 #include "platform/MainContext.h"
 
 namespace {
@@ -32,15 +31,6 @@ public:
     void clearOutput() override {}
     void layoutPanes() override {}
 };
-
-// Runs a script in the page; its answer as text. Asking for a layout value lays the page out.
-SString script(SIEControl& view, const char* code)
-{
-    SHtmlWindow2 window(view.getDocument()->getParentWindow());
-    SVariant result;
-    window.execScript(code, "javascript", result);
-    return result.toString();
-}
 
 double ms(road::Clock::time_point start)
 {
@@ -90,9 +80,10 @@ int main()
         road::Clock::time_point start = road::Clock::now();
         page.navigate(url);
         page.init();
-        platform::pumpMessagesUntil([&] { return script(page, "document.querySelectorAll('#pages .seite').length").toInt() > 0; },
-                                    30000);
-        script(page, "document.body.scrollHeight");
+        platform::pumpMessagesUntil(
+            [&] { return road::pageScript(page, "document.querySelectorAll('#pages .seite').length").toInt() > 0; },
+            30000);
+        road::pageScript(page, "document.body.scrollHeight");
         fills.push_back(ms(start));
 
         // The same tables and pages as one block in a plain page.
@@ -103,14 +94,14 @@ int main()
         plain.getDocument()->close();
         start = road::Clock::now();
         plain.getDocument()->write(html);
-        script(plain, "document.body.scrollHeight");
+        road::pageScript(plain, "document.body.scrollHeight");
         blocks.push_back(ms(start));
 
         // A click on a brown-out option of the extended fuse, as its link arrives.
-        options = script(page, "document.querySelectorAll('#pages input').length").toInt();
+        options = road::pageScript(page, "document.querySelectorAll('#pages input').length").toInt();
         start = road::Clock::now();
         page.onPostedLink(round % 2 ? "kiv:setFuse:Extended%20Fuse|1" : "kiv:setFuse:Extended%20Fuse|2");
-        script(page, "document.body.scrollHeight");
+        road::pageScript(page, "document.body.scrollHeight");
         clicks.push_back(ms(start));
     }
     std::printf("ATmega2560, %d Optionen: Seite gefüllt %.1f ms (gleiches HTML als ein Block %.1f ms), "

@@ -10,7 +10,6 @@
 #include "../BenchSteps.h"
 #include "app/HTMLOutputWindow.h"
 #include "gui/SApplication.h"
-#include "html/SHtmlWindow2.h"
 
 namespace {
 
@@ -32,13 +31,10 @@ std::string warnings()
     return text;
 }
 
-// Lays the page out and answers with its height: every row written is then in place.
-int pageHeight(SIEControl& view)
+// Lays the page out: every row written is then in place.
+void layOut(SIEControl& view)
 {
-    SHtmlWindow2 window(view.getDocument()->getParentWindow());
-    SVariant result;
-    window.execScript("document.body.scrollHeight", "javascript", result);
-    return result.toString().toInt();
+    road::pageScript(view, "document.body.scrollHeight");
 }
 
 }  // namespace
@@ -71,10 +67,10 @@ int main()
     std::vector<double> paneTimes, plainTimes;
     for (int round = 0; round < rounds; ++round) {
         pane.clearOutput();
-        pageHeight(pane.view);
+        layOut(pane.view);
         road::Clock::time_point start = road::Clock::now();
         pane.view.runTool("/bin/cat", file.c_str(), folder.c_str());
-        pageHeight(pane.view);
+        layOut(pane.view);
         paneTimes.push_back(road::seconds(start));
 
         plain.getDocument()->write("");
@@ -82,16 +78,10 @@ int main()
         start = road::Clock::now();
         plain.getDocument()->write("<pre>" + SString::escapeHtml(SString::fromBytes(text.data(), int(text.size()))) +
                                    "</pre>");
-        pageHeight(plain);
+        layOut(plain);
         plainTimes.push_back(road::seconds(start));
     }
-    int rows = 0;
-    {
-        SHtmlWindow2 window(pane.view.getDocument()->getParentWindow());
-        SVariant result;
-        window.execScript("document.querySelectorAll('tr').length", "javascript", result);
-        rows = result.toString().toInt();
-    }
+    int rows = road::pageScript(pane.view, "document.querySelectorAll('tr').length").toInt();
     std::printf("%d Zeilen, %d Tabellenzeilen: Ausgabefenster %.3f s, schlichte Seite %.3f s\n", lineCount, rows,
                 road::median(paneTimes), road::median(plainTimes));
     std::printf("%.3f\n", road::median(paneTimes));

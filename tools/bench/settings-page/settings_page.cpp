@@ -13,7 +13,6 @@
 #include "TELBO_UTILS/AvrMcuXml.h"
 #include "app/Options.h"
 #include "html/DomRegistry.h"
-#include "html/SHtmlWindow2.h"
 #include "platform/MainContext.h"
 
 namespace {
@@ -33,15 +32,6 @@ public:
     int fills = 0;
     double filling = 0;  // ms in the last fill
 };
-
-// Runs the script in the page and answers with its value: every script sent before it has run.
-SString evaluate(SIEControl& page, const SString& code)
-{
-    SHtmlWindow2 window(page.getDocument()->getParentWindow());
-    SVariant result;
-    window.execScript(code, "javascript", result);
-    return result.toString();
-}
 
 // The choices as a script's array of [text, value] pairs.
 SString items(SMapStringToString& choices, int textIsKey)
@@ -108,7 +98,7 @@ int main()
         road::Clock::time_point start = road::Clock::now();
         page.navigate(url);
         if (platform::pumpMessagesUntil([&] { return page.fills > fills; }, 30000) != 1 ||
-            evaluate(page, "document.getElementById('progSonst').options.length") != expected) {
+            road::pageScript(page, "document.getElementById('progSonst').options.length") != expected) {
             std::fprintf(stderr, "the settings page was not filled\n");
             return 1;
         }
@@ -118,7 +108,7 @@ int main()
         int loads = plain.getFinishedLoads();
         start = road::Clock::now();
         plain.navigate(url);
-        if (!plain.waitForLoads(loads + 1, 30000) || evaluate(plain, fill) != expected) {
+        if (!plain.waitForLoads(loads + 1, 30000) || road::pageScript(plain, fill) != expected) {
             std::fprintf(stderr, "the plain page was not filled\n");
             return 1;
         }
