@@ -279,7 +279,8 @@ TEST_F(SFrameWindowTest, BadgeMenuStartsPositioningAndShowsTheInfoBox)
     copySourceImages();
     Abzeichenfenster frame;
     ASSERT_TRUE(frame.create(nullptr));
-    ASSERT_TRUE(xinput::pumpUntil([] { return xinput::shownWindowTitled("Abzeichen", true); }));
+    ASSERT_TRUE(xinput::pumpUntil(
+        [&] { return xinput::shownWindowTitled("Abzeichen", true) && xinput::shownWhereTold(frame.handle); }));
     UINT_PTR timer = SetTimer(nullptr, 0, 20, runStep);
 
     chooseFromBadgeMenu(frame, 20, {XK_Down, XK_Return});
