@@ -217,6 +217,25 @@ inline int windowsTitled(const std::string& title, bool focus)
     return static_cast<int>(shown.size());
 }
 
+// Rests the pointer on the topmost window titled title, just inside its left edge halfway down, as a
+// user's hand on the window typed into: a window manager that gives the keyboard to the window
+// under the pointer (twm) keeps it there, and no list that drops below the window's fields opens
+// under the pointer and takes the keyboard. False while no such window shows.
+inline bool restPointerOn(const std::string& title)
+{
+    std::vector<Window> shown = titledWindows(title);
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (shown.empty() || !XGetWindowAttributes(display(), shown.back(), &attributes) ||
+        !XTranslateCoordinates(display(), shown.back(), DefaultRootWindow(display()), 4, attributes.height / 2, &x, &y,
+                               &child))
+        return false;
+    XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
+    XFlush(display());
+    return true;
+}
+
 // Whether the top-level window shows where the program puts its client area: the window manager
 // has framed and placed it, and the program has heard where. Until then pointer input aimed with
 // onScreen may miss it.
