@@ -40,7 +40,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(owner.create(nullptr));
-        ASSERT_TRUE(xinput::pumpUntil([&] { return IsWindowVisible(owner.handle); }));
+        // A window manager maps the owner's frame above a menu opened before.
+        ASSERT_TRUE(xinput::pumpUntil([&] { return xinput::shownWhereTold(owner.handle); }));
         steps.clear();
         nextStep = 0;
         timer = SetTimer(nullptr, 0, 20, runStep);
