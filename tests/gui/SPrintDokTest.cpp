@@ -490,11 +490,9 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
         SCOPED_TRACE("case " + std::to_string(&c - cases));
         unlink(pdf.c_str());
         steps.clear();
+        // The pointer is aimed once the dialog shows where it is.
         waitStep([] {
-            if (!printDialog())
-                return false;
-            focus(printDialog());
-            return true;
+            return printDialog() && xinput::shownWindowTitled(gtk_window_get_title(GTK_WINDOW(printDialog())), true);
         });
         waitStep(clickFilePrinter);
         clickStep(fileButton);
