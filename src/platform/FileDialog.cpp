@@ -89,6 +89,30 @@ void startAt(GtkFileChooser* chooser, GtkFileChooserAction action, const char* g
         gtk_file_chooser_set_current_name(chooser, path.c_str());
 }
 
+// The chooser leaves inline completion on when the folder typed into its location field cannot be
+// read (one that does not exist): each further character then asks the completion for a prefix
+// without a list to take it from, which GTK answers with a CRITICAL. Inline completion stays off
+// while the completion has no list; the chooser turns it on again once a folder has loaded.
+void completeOnlyFromAList(GObject* object, GParamSpec*, gpointer)
+{
+    GtkEntryCompletion* completion = GTK_ENTRY_COMPLETION(object);
+    if (!gtk_entry_completion_get_model(completion) && gtk_entry_completion_get_inline_completion(completion))
+        gtk_entry_completion_set_inline_completion(completion, FALSE);
+}
+
+// The chooser makes its location field when it is first needed: it is watched once it has the focus.
+void watchCompletion(GtkWindow*, GtkWidget* focus, gpointer)
+{
+    GtkEntryCompletion* completion = GTK_IS_ENTRY(focus) ? gtk_entry_get_completion(GTK_ENTRY(focus)) : nullptr;
+    constexpr const char* watched = "pendrix-completion-watched";
+    if (!completion || g_object_get_data(G_OBJECT(completion), watched))
+        return;
+    g_object_set_data(G_OBJECT(completion), watched, GINT_TO_POINTER(1));
+    g_signal_connect(completion, "notify::model", G_CALLBACK(completeOnlyFromAList), nullptr);
+    g_signal_connect(completion, "notify::inline-completion", G_CALLBACK(completeOnlyFromAList), nullptr);
+    completeOnlyFromAList(G_OBJECT(completion), nullptr, nullptr);
+}
+
 // Runs the chooser modally over its owner while messages go on; the chosen path, "" when cancelled.
 // accepts, when given, may refuse a chosen path: the chooser then stays open.
 std::string runChooser(HWND owner, const char* title, GtkFileChooserAction action,
@@ -122,6 +146,7 @@ std::string runChooser(HWND owner, const char* title, GtkFileChooserAction actio
     // Escape and the window manager close it through a delete event: it answers, and stays
     // until we have read it.
     g_signal_connect(dialog, "delete-event", G_CALLBACK(gtk_widget_hide_on_delete), nullptr);
+    g_signal_connect(dialog, "set-focus", G_CALLBACK(watchCompletion), nullptr);
     gtk_window_present(GTK_WINDOW(dialog));
     platform::pumpMessagesUntil([&] { return answer.response != 0; }, -1);
     std::string chosen;

@@ -337,12 +337,13 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
         return FALSE;
     Tracking state;
     state.owner = IsWindow(owner) ? owner : nullptr;
-    GdkWindow* anchor = state.owner && gtk_widget_get_realized(state.owner->top)
-                            ? gtk_widget_get_window(state.owner->top)
-                            : gdk_screen_get_root_window(gdk_screen_get_default());
-    gint originX = 0, originY = 0;
-    gdk_window_get_origin(anchor, &originX, &originY);
-    GdkRectangle point{x - originX, y - originY, 1, 1};
+    // The point is on the screen: placed against the root window, the menu opens there however a
+    // window manager moves the owner before GTK places the menu. The press that opens it stays the
+    // owner's.
+    GdkWindow* root = gdk_screen_get_root_window(gdk_screen_get_default());
+    GdkWindow* pressed =
+        state.owner && gtk_widget_get_realized(state.owner->top) ? gtk_widget_get_window(state.owner->top) : root;
+    GdkRectangle point{x, y, 1, 1};
     GdkGravity corner = (flags & TPM_BOTTOMALIGN) ? ((flags & TPM_RIGHTALIGN) ? GDK_GRAVITY_SOUTH_EAST
                                                      : (flags & TPM_CENTERALIGN) ? GDK_GRAVITY_SOUTH
                                                                                  : GDK_GRAVITY_SOUTH_WEST)
@@ -359,13 +360,13 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TP
     g_signal_connect(state.menu, "motion-notify-event", G_CALLBACK(onMenuMotion), nullptr);
     // GTK takes the pointer and keyboard grab from the event that opens a menu.
     std::unique_ptr<GdkEvent, platform::HandleFree<GdkEvent, gdk_event_free>> trigger{gdk_event_new(GDK_BUTTON_PRESS)};
-    trigger->button.window = GDK_WINDOW(g_object_ref(anchor));
+    trigger->button.window = GDK_WINDOW(g_object_ref(pressed));
     trigger->button.time = gtk_get_current_event_time();
     trigger->button.button = 3;
     gdk_event_set_device(trigger.get(),
                          gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
     tracking = &state;
-    gtk_menu_popup_at_rect(GTK_MENU(state.menu), anchor, &point, GDK_GRAVITY_NORTH_WEST, corner, trigger.get());
+    gtk_menu_popup_at_rect(GTK_MENU(state.menu), root, &point, GDK_GRAVITY_NORTH_WEST, corner, trigger.get());
     trigger.reset();
     if (gtk_widget_get_visible(state.menu)) {
         // A WM_QUIT closes the menu and stays queued for the main loop.

@@ -124,10 +124,12 @@ POINT framePosition(HWND window)
     return POINT{x, y};
 }
 
-gboolean onConfigure(GtkWidget*, GdkEventConfigure*, gpointer data)
+gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data)
 {
     auto window = static_cast<HWND>(data);
     POINT frame = framePosition(window);
+    // The event gives the window's own place on the screen, inside the frame.
+    window->clientOffset = POINT{event->x - frame.x, event->y - frame.y};
     // Where the frame is, the window is, also on the way to a place asked for: once it lands
     // there it has moved again and says so.
     if (frame.x != window->rect.left || frame.y != window->rect.top) {
@@ -276,12 +278,7 @@ POINT screenOrigin(HWND window)
         POINT origin = screenOrigin(window->parent);
         return POINT{origin.x + window->rect.left, origin.y + window->rect.top};
     }
-    if (gtk_widget_get_realized(window->client)) {
-        gint x = 0, y = 0;
-        gdk_window_get_origin(gtk_widget_get_window(window->client), &x, &y);
-        return POINT{x, y};
-    }
-    return POINT{window->rect.left, window->rect.top};
+    return POINT{window->rect.left + window->clientOffset.x, window->rect.top + window->clientOffset.y};
 }
 
 // Rectangles that worker threads invalidated, waiting for the user-interface thread. Threads meet
@@ -796,11 +793,12 @@ BOOL GetWindowRect(HWND window, RECT* rect)
     return onUiThread([&]() -> BOOL {
         if (!IsWindow(window) || !rect)
             return FALSE;
+        if (isTopLevel(window)) {
+            *rect = window->rect;
+            return TRUE;
+        }
         POINT origin{0, 0};
-        if (isTopLevel(window))
-            origin = framePosition(window);
-        else
-            ClientToScreen(window, &origin);
+        ClientToScreen(window, &origin);
         *rect = RECT{origin.x, origin.y, origin.x + width(window->rect), origin.y + height(window->rect)};
         return TRUE;
     });

@@ -56,6 +56,10 @@ struct HWND__ {
     // whether the one correction for a manager that places the frame elsewhere was made.
     POINT placeTarget{0, 0};
     int placeCorrections = -1;  // -1: no move pending
+    // A top-level window's client area from the corner of its frame, as the last configure event
+    // told: screen positions follow the record, so two of them read in one handler agree while the
+    // window manager moves the window.
+    POINT clientOffset{0, 0};
     cairo_t* paintContext = nullptr;  // set while the window handles a draw signal
     bool erasePending = false;        // the draw signal's area still waits for WM_ERASEBKGND
     bool onScreen = false;            // a top-level window the X server has mapped

@@ -56,7 +56,8 @@ TEST_F(SControlPositionedTest, DraggedControlIsStoredReanchoredAndFoundAgain)
         fixed.layouterAllowed = 0;
         // An entry of the control without an overlay, written over when positioning ends.
         positions.setValue("Anordnung", "SButton,20,200,80,30", "30,210,80,30");
-        ASSERT_TRUE(xinput::pumpUntil([&] { return IsWindowVisible(moving.handle) && IsWindowVisible(fixed.handle); }));
+        // The pointer is aimed once the frame shows where it is.
+        ASSERT_TRUE(xinput::pumpUntil([&] { return xinput::shownWhereTold(frame.handle); }));
         xinput::settle();
 
         frame.startPositioning();

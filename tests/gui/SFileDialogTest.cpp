@@ -83,7 +83,9 @@ TEST_F(SFileDialogTest, OpenGivesPathNameAndExtensionAndRemembersTheFolder)
 TEST_F(SFileDialogTest, OpenTakesAPathTypedIntoTheLocationField)
 {
     SFileDialog dialog;
-    keys.answer("Datei eingeben", {{XK_l, XK_Control_L}}, folder + "/alpha.txt");
+    // First through a folder that does not exist: the field has nothing to complete from there.
+    keys.answer("Datei eingeben", {{XK_l, XK_Control_L}}, folder + "/fehlt/a", false);
+    keys.answer("Datei eingeben", {{XK_a, XK_Control_L}}, folder + "/alpha.txt");
     ASSERT_EQ(dialog.open(&owner, "Datei eingeben"), 1);
     EXPECT_EQ(std::string(dialog.path), folder + "/alpha.txt");
 

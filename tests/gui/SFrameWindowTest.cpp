@@ -146,7 +146,7 @@ TEST_F(SFrameWindowTest, LayouterMovesAControlAndStoresItInControlpos)
     ASSERT_TRUE(frame.create(nullptr));
     SButton button;
     button.createCtrl(&frame, "Knopf", 20, -60, 80, 22, 0);
-    ASSERT_TRUE(xinput::pumpUntil([&] { return IsWindowVisible(button.handle); }));
+    ASSERT_TRUE(xinput::pumpUntil([&] { return xinput::shownWhereTold(frame.handle); }));
     SRect before = button.getWindowRect(0);
     globalResources.controlPositions.setValue("Hauptfenster", "Veraltet", "1,2,3,4");
     frame.startPositioning();
@@ -279,7 +279,8 @@ TEST_F(SFrameWindowTest, BadgeMenuStartsPositioningAndShowsTheInfoBox)
     copySourceImages();
     Abzeichenfenster frame;
     ASSERT_TRUE(frame.create(nullptr));
-    ASSERT_TRUE(xinput::pumpUntil([] { return xinput::shownWindowTitled("Abzeichen", true); }));
+    ASSERT_TRUE(xinput::pumpUntil(
+        [&] { return xinput::shownWindowTitled("Abzeichen", true) && xinput::shownWhereTold(frame.handle); }));
     UINT_PTR timer = SetTimer(nullptr, 0, 20, runStep);
 
     chooseFromBadgeMenu(frame, 20, {XK_Down, XK_Return});

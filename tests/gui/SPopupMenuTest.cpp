@@ -40,7 +40,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(owner.create(nullptr));
-        ASSERT_TRUE(xinput::pumpUntil([&] { return IsWindowVisible(owner.handle); }));
+        // A window manager maps the owner's frame above a menu opened before.
+        ASSERT_TRUE(xinput::pumpUntil([&] { return xinput::shownWhereTold(owner.handle); }));
         steps.clear();
         nextStep = 0;
         timer = SetTimer(nullptr, 0, 20, runStep);
@@ -78,6 +79,49 @@ TEST_F(SPopupMenuTest, ChoiceIsReturnedAndSentToTheOwnerBeforeTrackReturns)
     EXPECT_EQ(menu.track(owner.handle, where), last);
     EXPECT_EQ(owner.commands, std::vector<int>{last});
     EXPECT_EQ(nextStep, steps.size());
+}
+
+// The top-left corner of the menu on the screen: the shown override-redirect window larger than
+// GTK's helper windows; x -1 while none shows.
+POINT shownMenuCorner()
+{
+    Display* display = xinput::display();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    POINT corner{-1, -1};
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+        return corner;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) && attributes.override_redirect &&
+            attributes.map_state == IsViewable && attributes.width > 20 && attributes.height > 20)
+            corner = POINT{attributes.x, attributes.y};
+    }
+    if (children)
+        XFree(children);
+    return corner;
+}
+
+// A menu opened while a window manager still frames and places its new owner opens at its point.
+TEST_F(SPopupMenuTest, AMenuOfAWindowJustOpenedOpensAtItsPoint)
+{
+    Owner fresh;
+    fresh.title = "Frisch";
+    ASSERT_TRUE(fresh.create(nullptr));
+    SPopupMenu menu;
+    menu.addItem("Öffnen", 0, 0);
+    POINT corner{-1, -1};
+    steps.push_back([&] {
+        corner = shownMenuCorner();
+        return corner.x >= 0 && xinput::shownWhereTold(fresh.handle);
+    });
+    steps.push_back([] {
+        xinput::press(XK_Escape);
+        return true;
+    });
+    EXPECT_EQ(menu.track(fresh.handle, where), 0);
+    EXPECT_EQ(corner.x, where.x);
+    EXPECT_EQ(corner.y, where.y);
 }
 
 TEST_F(SPopupMenuTest, EscapeChoosesNothingAndSendsNothing)

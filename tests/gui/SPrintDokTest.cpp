@@ -490,19 +490,19 @@ TEST_F(SPrintDokTest, ThePrinterDialogPrintsTheChosenPagesIntoTheChosenFile)
         SCOPED_TRACE("case " + std::to_string(&c - cases));
         unlink(pdf.c_str());
         steps.clear();
+        // The pointer is aimed once the dialog shows where it is.
         waitStep([] {
-            if (!printDialog())
-                return false;
-            focus(printDialog());
-            return true;
+            return printDialog() && xinput::shownWindowTitled(gtk_window_get_title(GTK_WINDOW(printDialog())), true);
         });
         waitStep(clickFilePrinter);
         clickStep(fileButton);
+        // The pointer on the chooser, away from the completion list under its name field.
         waitStep([] {
             GtkWidget* chooser = shownWindow(GTK_TYPE_FILE_CHOOSER_DIALOG);
-            if (chooser)
-                focus(chooser);
-            return chooser != nullptr;
+            if (!chooser || !xinput::restPointerOn(gtk_window_get_title(GTK_WINDOW(chooser))))
+                return false;
+            focus(chooser);
+            return true;
         });
         typeSteps(pdf);
         // The chooser may still be completing the folder typed: Return again until it has closed.

@@ -672,7 +672,11 @@ TEST_F(SMenubarTest, FrameHoldsOneOfEachControlBetweenItsBars)
     ASSERT_TRUE(image.loadImage("gruen.png"));
 
     std::vector<SWindow*> controls{&label, &edit, &combo, &button, &check, &group, &box, &progress, &link, &image};
+    // A window manager answers the new size some time after it framed the window at the old one.
     ASSERT_TRUE(xinput::pumpUntil([&] {
+        SRect placed = frame.getWindowRect(1);
+        if (placed.width != 620 || placed.height != 440)
+            return false;
         for (SWindow* control : controls) {
             if (!IsWindowVisible(control->handle))
                 return false;

@@ -94,9 +94,12 @@ inline bool useUsLayout()
 // A shown top-level window that has the X keyboard focus, so that XTest keys reach it.
 inline bool focusTopLevel(HWND window)
 {
+    // As the server has it: a window manager maps the window some time after GTK showed it.
     auto viewable = [&] {
         GdkWindow* gdkWindow = gtk_widget_get_window(window->top);
-        return gdkWindow && gdk_window_is_viewable(gdkWindow);
+        XWindowAttributes attributes;
+        return gdkWindow && XGetWindowAttributes(display(), gdk_x11_window_get_xid(gdkWindow), &attributes) &&
+               attributes.map_state == IsViewable;
     };
     if (!waitUntil(viewable))
         return false;

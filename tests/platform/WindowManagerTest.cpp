@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include <chrono>
 #include <string>
 
 #include "PlatformTestSupport.h"
@@ -90,6 +91,64 @@ TEST_F(WindowManagerTest, AWindowReopenedAtItsRectangleStaysWhereItWas)
         GetWindowRect(window, &moved);
         return moved.left == 150 && moved.top == 160;
     })) << moved.left << "," << moved.top;
+    DestroyWindow(window);
+}
+
+// Whether the window manager shows the window in a frame of its own, as the X server has it now;
+// the program's events wait meanwhile.
+bool shownInFrame(HWND window)
+{
+    Display* display = realinput::display();
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    XSync(display, False);
+    if (!XQueryTree(display, gdk_x11_window_get_xid(gtk_widget_get_window(window->top)), &root, &parent, &children,
+                    &count))
+        return false;
+    if (children)
+        XFree(children);
+    XWindowAttributes frame;
+    return parent != root && XGetWindowAttributes(display, parent, &frame) && frame.map_state == IsViewable;
+}
+
+// The program learns where the window manager put a window from the events it handles, as a
+// Windows program from its messages: until then the window and its client area are where they
+// were, so that places read in one handler agree (a child's place in its parent, read through the
+// screen, among them).
+TEST_F(WindowManagerTest, AWindowMovesForTheProgramWhenItHearsOfIt)
+{
+    windowManager.hold(true);
+    HWND window = CreateWindowEx(0, "FRAMED_WINDOW", "Gerahmt", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 120, 300, 200,
+                                 nullptr, nullptr, nullptr, nullptr);
+    HWND child = CreateWindowEx(0, "FRAMED_WINDOW", "", WS_CHILD | WS_VISIBLE, 10, 20, 50, 40, window, nullptr, nullptr,
+                                nullptr);
+    POINT before{0, 0};
+    ClientToScreen(window, &before);
+    windowManager.hold(false);
+    // The server alone is asked meanwhile: the program handles none of its events.
+    bool framed = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+         !framed && std::chrono::steady_clock::now() < until;)
+        framed = shownInFrame(window);
+    ASSERT_TRUE(framed) << "the window manager never framed the window";
+    POINT unheard{0, 0};
+    ClientToScreen(window, &unheard);
+    EXPECT_EQ(unheard.x, before.x);
+    EXPECT_EQ(unheard.y, before.y);
+
+    realinput::settle();
+    RECT placed{}, inner{};
+    GetWindowRect(window, &placed);
+    EXPECT_EQ(placed.left, 100);
+    EXPECT_EQ(placed.top, 120);
+    POINT heard{0, 0};
+    ClientToScreen(window, &heard);
+    EXPECT_GT(heard.y, placed.top) << "the client area lies below the title bar";
+    GetWindowRect(child, &inner);
+    POINT corner{inner.left, inner.top};
+    ScreenToClient(window, &corner);
+    EXPECT_EQ(corner.x, 10);
+    EXPECT_EQ(corner.y, 20);
     DestroyWindow(window);
 }
 

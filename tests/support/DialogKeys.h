@@ -27,12 +27,12 @@ public:
     DialogKeys(const DialogKeys&) = delete;
     DialogKeys& operator=(const DialogKeys&) = delete;
 
-    // Once the dialog titled title has the focus: the keys (each with its modifier or 0), the
-    // text typed, then Return until the dialog has gone.
+    // Once the dialog titled title has the focus and the pointer rests on it: the keys (each with
+    // its modifier or 0), the text typed, then Return until the dialog has gone.
     void answer(const std::string& title, std::initializer_list<std::pair<KeySym, KeySym>> keys,
                 const std::string& text, bool enter = true)
     {
-        steps.push_back([title] { return xinput::shownWindowTitled(title, true); });
+        steps.push_back([title] { return xinput::shownWindowTitled(title, true) && xinput::restPointerOn(title); });
         for (auto [key, modifier] : keys)
             steps.push_back([key, modifier] {
                 xinput::press(key, modifier);

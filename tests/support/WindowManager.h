@@ -21,6 +21,12 @@ public:
             pid = 0;
         return pid > 0;
     }
+    // A held window manager handles nothing, as one that is busy: the windows it should frame wait.
+    void hold(bool held)
+    {
+        if (pid > 0)
+            kill(pid, held ? SIGSTOP : SIGCONT);
+    }
     void stop()
     {
         if (pid > 0) {

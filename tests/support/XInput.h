@@ -182,9 +182,9 @@ inline void screenshot(HWND window, const char* name)
                             unsigned(client.bottom), name);
 }
 
-// How many top-level X windows titled title are viewable; with focus set the topmost of them gets
-// the keyboard focus. Under a reparenting window manager the titled window is a child of its frame.
-inline int windowsTitled(const std::string& title, bool focus)
+// The viewable top-level X windows titled title, bottom to top. Under a reparenting window manager
+// the titled window is a child of its frame.
+inline std::vector<Window> titledWindows(const std::string& title)
 {
     Display* display = xinput::display();
     Atom netName = XInternAtom(display, "_NET_WM_NAME", False), utf8 = XInternAtom(display, "UTF8_STRING", False);
@@ -202,13 +202,11 @@ inline int windowsTitled(const std::string& title, bool focus)
         XWindowAttributes attributes;
         return same && XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
     };
+    std::vector<Window> found;
     Window root = 0, parent = 0, *children = nullptr;
     unsigned count = 0;
     if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
-        return 0;
-    int found = 0;
-    Window topmost = 0;
-    // Bottom to top.
+        return found;
     for (unsigned i = 0; i < count; ++i) {
         Window match = titled(children[i]) ? children[i] : 0;
         Window* inner = nullptr;
@@ -220,17 +218,59 @@ inline int windowsTitled(const std::string& title, bool focus)
             if (inner)
                 XFree(inner);
         }
-        if (match) {
-            ++found;
-            topmost = match;
-        }
+        if (match)
+            found.push_back(match);
     }
-    if (topmost && focus)
-        XSetInputFocus(display, topmost, RevertToParent, CurrentTime);
     if (children)
         XFree(children);
-    XSync(display, False);
     return found;
+}
+
+// How many top-level X windows titled title are viewable; with focus set the topmost of them gets
+// the keyboard focus.
+inline int windowsTitled(const std::string& title, bool focus)
+{
+    std::vector<Window> shown = titledWindows(title);
+    if (!shown.empty() && focus)
+        XSetInputFocus(display(), shown.back(), RevertToParent, CurrentTime);
+    XSync(display(), False);
+    return static_cast<int>(shown.size());
+}
+
+// Rests the pointer on the topmost window titled title, just inside its left edge halfway down, as a
+// user's hand on the window typed into: a window manager that gives the keyboard to the window
+// under the pointer (twm) keeps it there, and no list that drops below the window's fields opens
+// under the pointer and takes the keyboard. False while no such window shows.
+inline bool restPointerOn(const std::string& title)
+{
+    std::vector<Window> shown = titledWindows(title);
+    XWindowAttributes attributes;
+    int x = 0, y = 0;
+    Window child = 0;
+    if (shown.empty() || !XGetWindowAttributes(display(), shown.back(), &attributes) ||
+        !XTranslateCoordinates(display(), shown.back(), DefaultRootWindow(display()), 4, attributes.height / 2, &x, &y,
+                               &child))
+        return false;
+    XTestFakeMotionEvent(display(), -1, x, y, CurrentTime);
+    XFlush(display());
+    return true;
+}
+
+// Whether the top-level window shows where the program puts its client area: the window manager
+// has framed and placed it, and the program has heard where. Until then pointer input aimed with
+// onScreen may miss it.
+inline bool shownWhereTold(HWND window)
+{
+    char title[256] = "";
+    GetWindowText(window, title, sizeof title);
+    std::vector<Window> shown = titledWindows(title);
+    int x = 0, y = 0;
+    Window child = 0;
+    if (shown.empty() ||
+        !XTranslateCoordinates(display(), shown.back(), DefaultRootWindow(display()), 0, 0, &x, &y, &child))
+        return false;
+    POINT told = onScreen(window, 0, 0);
+    return told.x == x && told.y == y;
 }
 
 // Whether a top-level X window titled title is viewable; with focus set it gets the keyboard focus.
