@@ -86,12 +86,21 @@ protected:
         return path;
     }
 
+    // A click into the editor, once twm has framed and placed the window and the program knows
+    // where: aimed before, the click lands on the desktop, and the keyboard follows the pointer there.
+    bool clickIntoEditor()
+    {
+        if (!xinput::pumpUntil([&] { return xinput::shownWhereTold(mainWnd.handle); }, 10000))
+            return false;
+        xinput::focusFollowsPointer();
+        xinput::click(mainWnd.editor.handle, 40, 40);
+        return xinput::pumpUntil([&] { return mainWnd.editor.hasFocus() != 0; }, 10000);
+    }
+
     // The key typed into the editor; true once the pane has its final colour.
     bool buildWith(std::initializer_list<KeySym> modifiers)
     {
-        xinput::focusFollowsPointer();
-        xinput::click(mainWnd.editor.handle, 40, 40);
-        if (!xinput::pumpUntil([&] { return mainWnd.editor.hasFocus() != 0; }, 10000))
+        if (!clickIntoEditor())
             return false;
         xinput::tap(XK_F5, modifiers);
         return xinput::pumpUntil([&] { return colour() == green || colour() == red; }, 120000);
@@ -202,9 +211,7 @@ TEST_F(BuildBurnTest, F5OnANewFileWhoseSaveDialogIsCancelledStartsNoBuild)
     ASSERT_EQ(mainWnd.editor.openFile("<new>"), 1);
     std::string untitled = str(mainWnd.editor.getFilePath());
     mainWnd.outputWindow.view.write("vorher");
-    xinput::focusFollowsPointer();
-    xinput::click(mainWnd.editor.handle, 40, 40);
-    ASSERT_TRUE(xinput::pumpUntil([&] { return mainWnd.editor.hasFocus() != 0; }, 10000));
+    ASSERT_TRUE(clickIntoEditor());
     std::string source = "// Prozessor: ATmega328P\n// Programmer: arduino\n// Port: " + board.port() +
                          "\nint main(void) { return 0; }\n";
     for (char c : source) {
