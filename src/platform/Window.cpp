@@ -124,23 +124,48 @@ POINT framePosition(HWND window)
     return POINT{x, y};
 }
 
+// Where the frame is, the window is, also on the way to a place asked for: once it lands there it
+// has moved again and says so. False when the window is gone.
+bool followFrame(HWND window, POINT frame, POINT client)
+{
+    window->clientOffset = POINT{client.x - frame.x, client.y - frame.y};
+    if (frame.x == window->rect.left && frame.y == window->rect.top)
+        return true;
+    RECT old = window->rect;
+    window->rect = RECT{frame.x, frame.y, frame.x + width(old), frame.y + height(old)};
+    platform::sendPositionChanged(window, old);
+    if (IsWindow(window))
+        SendMessage(window, WM_MOVE, 0, MAKELPARAM(frame.x, frame.y));
+    return IsWindow(window);
+}
+
+// A window manager frames a window in steps (twm reparents it, then places the frame): what the
+// server answers in between may not be where the frame ends, and no further event need come. A
+// moment after the last configure event the place is read once more.
+constexpr guint placeSettleMs = 100;
+
+gboolean readPlaceAgain(gpointer data)
+{
+    auto window = static_cast<HWND>(data);
+    window->placeCheck = 0;
+    POINT client{0, 0};
+    if (GdkWindow* gdkWindow = gtk_widget_get_window(window->top)) {
+        gdk_window_get_origin(gdkWindow, &client.x, &client.y);
+        followFrame(window, framePosition(window), client);
+    }
+    return G_SOURCE_REMOVE;
+}
+
 gboolean onConfigure(GtkWidget*, GdkEventConfigure* event, gpointer data)
 {
     auto window = static_cast<HWND>(data);
-    POINT frame = framePosition(window);
+    if (window->placeCheck)
+        g_source_remove(window->placeCheck);
+    window->placeCheck = g_timeout_add(placeSettleMs, readPlaceAgain, window);
     // The event gives the window's own place on the screen, inside the frame.
-    window->clientOffset = POINT{event->x - frame.x, event->y - frame.y};
-    // Where the frame is, the window is, also on the way to a place asked for: once it lands
-    // there it has moved again and says so.
-    if (frame.x != window->rect.left || frame.y != window->rect.top) {
-        RECT old = window->rect;
-        window->rect = RECT{frame.x, frame.y, frame.x + width(old), frame.y + height(old)};
-        platform::sendPositionChanged(window, old);
-        if (IsWindow(window))
-            SendMessage(window, WM_MOVE, 0, MAKELPARAM(frame.x, frame.y));
-        if (!IsWindow(window))
-            return FALSE;
-    }
+    POINT frame = framePosition(window);
+    if (!followFrame(window, frame, POINT{event->x, event->y}))
+        return FALSE;
     if (window->placeCorrections >= 0) {
         // Some window managers (twm) put the frame off the point a move asked for: asked once
         // more, corrected by the error, the frame lands where the program placed it.
@@ -545,6 +570,8 @@ BOOL destroyWindow(HWND window, bool announce)
     destroyTree(window, announce);
     if (!IsWindow(window))
         return TRUE;
+    if (window->placeCheck)
+        g_source_remove(window->placeCheck);
     // The GTK widget tree of the window holds its children's widgets too.
     gtk_widget_destroy(window->top);
     for (auto it = gone.rbegin(); it != gone.rend(); ++it) {

@@ -60,6 +60,7 @@ struct HWND__ {
     // told: screen positions follow the record, so two of them read in one handler agree while the
     // window manager moves the window.
     POINT clientOffset{0, 0};
+    guint placeCheck = 0;             // the timer that reads the place again once the window manager is done
     cairo_t* paintContext = nullptr;  // set while the window handles a draw signal
     bool erasePending = false;        // the draw signal's area still waits for WM_ERASEBKGND
     bool onScreen = false;            // a top-level window the X server has mapped

@@ -148,11 +148,14 @@ struct Place {
     int x = 0, y = 0;
 };
 
+// The outer corner of a window under the root: a window manager's frame has a border, and the
+// corner a program places is outside it.
 Place placeOf(Display* display, Window window)
 {
     Place place;
-    Window child;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &place.x, &place.y, &child);
+    Window root = 0;
+    unsigned width = 0, height = 0, border = 0, depth = 0;
+    XGetGeometry(display, window, &root, &place.x, &place.y, &width, &height, &border, &depth);
     return place;
 }
 
