@@ -52,6 +52,8 @@ public:
     int charsPerLine = 0;   // 0: lines do not wrap
     int readIndex = 0;      // number of the next byte to fetch
     int scrollToEnd = 0;    // text and number views: each paint scrolls to the last line
+
+protected:
     // The text and number views: where each line begins (line 1 first), as the last walk over
     // the whole list found them: the value, and whether the line began by wrapping before it.
     struct LineStart {
@@ -59,8 +61,6 @@ public:
         bool wrapped;
     };
     std::vector<LineStart> lineStarts;
-
-protected:
     // The cells a text or number paint draws: the lines firstLine to lastLine, and of them the
     // cells whose top-left corner lies strictly inside the repainted area widened by a cell.
     struct GridArea {

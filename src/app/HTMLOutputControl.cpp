@@ -61,10 +61,7 @@ int HTMLOutputControl::writeText(const SString& html, bool line)
 int HTMLOutputControl::writeToPage(const SString& html)
 {
     // The pane only grows: no write waits for the page, and every later script runs after it.
-    if (!getDocument()->isValid())
-        return 0;
-    postJS("document.write(" + DomRegistry::quote(html) + ")");
-    return 1;
+    return postJS("document.write(" + DomRegistry::quote(html) + ")") ? 1 : 0;
 }
 
 void HTMLOutputControl::scrollToEnd()

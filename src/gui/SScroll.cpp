@@ -47,8 +47,7 @@ int SScroll::setScrollInfo(int bar, SCROLLINFO* info, int redraw)
     int code;
     HWND window = barWindow(bar, &code);
     info->cbSize = 28;
-    // A scroll-bar control, which cannot go, stays disabled with nothing to scroll.
-    if (!hideUnneeded || code == SB_CTL)
+    if (!hideUnneeded)
         info->fMask |= SIF_DISABLENOSCROLL;
     return SetScrollInfo(window, code, info, redraw & 0xFF);
 }

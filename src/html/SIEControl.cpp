@@ -122,10 +122,12 @@ void SIEControl::sendJS(const SString& code)
         debug.print("FEHLER: SIEControl::sendJS(..) win.execScript('" + code + "')");
 }
 
-void SIEControl::postJS(const SString& code)
+bool SIEControl::postJS(const SString& code)
 {
-    if (view && getDocument()->isValid())
-        view->run(std::string(code.getBuffer(), static_cast<size_t>(code.getLength())));
+    if (!view || !getDocument()->isValid())
+        return false;
+    view->run(std::string(code.getBuffer(), static_cast<size_t>(code.getLength())));
+    return true;
 }
 
 void SIEControl::postLink(const SString& url)

@@ -36,8 +36,9 @@ public:
     SHtmlDocument2* getDocument();
     void sendJS(const SString& code);
     // Runs the script in the page without waiting for it to end; the page runs scripts in the
-    // order they were sent or posted. Before the view's first document it waits for that.
-    void postJS(const SString& code);
+    // order they were sent or posted. Before the view's first document it waits for that. False
+    // when there is no document to run it in.
+    bool postJS(const SString& code);
     // Runs onPostedLink(url) from the message queue, after the engine's navigation callback has
     // returned: a link's work may then show boxes, pump messages and load this view again.
     void postLink(const SString& url);

@@ -19,14 +19,6 @@ std::string hex(int value)
     return text;
 }
 
-// A value appended to a list of values separated by blanks.
-void appendHex(std::string& values, int value)
-{
-    if (!values.empty())
-        values += ' ';
-    values += hex(value);
-}
-
 }  // namespace
 
 ProPeer::ProPeer(TargetChip& chip_, Options options_, Get get, Put put)
@@ -74,7 +66,7 @@ std::string ProPeer::fuseValues(const std::string& letters)
     std::string values;
     for (char l : letters) {
         const int v = l == '1' ? chip.fuse(0) : l == '2' ? chip.fuse(1) : l == '3' ? chip.fuse(2) : chip.lock();
-        appendHex(values, v);
+        values += (values.empty() ? "" : " ") + hex(v);
     }
     return values;
 }
@@ -149,7 +141,7 @@ void ProPeer::command(const std::string& line, std::FILE* log)
             int& speed = arg == "ispSpeed" ? ispSpeed : parSpeed;
             if (rest == "scan") {
                 for (int s : {500000, 250000, 125000})
-                    reply(std::string(1, char(PRO_INTERIM_MARK)).append(std::to_string(s)).append(" ok"));
+                    reply(std::string(1, char(PRO_INTERIM_MARK)) + std::to_string(s) + " ok");
                 speed = 125000;
             } else if (!rest.empty()) {
                 speed = std::atoi(rest.c_str());
@@ -189,7 +181,7 @@ void ProPeer::command(const std::string& line, std::FILE* log)
         in >> arg;
         std::string values;
         for (char d : arg)
-            appendHex(values, chip.calibration(uint32_t(d - '0')));
+            values += (values.empty() ? "" : " ") + hex(chip.calibration(uint32_t(d - '0')));
         reply("ok," + values);
     } else if (!word.empty()) {
         reply("error,unbekannt");

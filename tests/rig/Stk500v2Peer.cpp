@@ -161,9 +161,9 @@ std::vector<uint8_t> Stk500v2Peer::answer(uint8_t sequence, const std::vector<ui
     switch (id) {
     case CMD_SIGN_ON: {
         const std::string name = signOnName;
-        std::vector<uint8_t> signOn = {id, STATUS_CMD_OK, uint8_t(name.size())};
-        signOn.insert(signOn.end(), name.begin(), name.end());
-        return signOn;
+        ok.push_back(uint8_t(name.size()));
+        ok.insert(ok.end(), name.begin(), name.end());
+        return ok;
     }
     case CMD_SET_PARAMETER:
         parameters[at(1)] = at(2);
