@@ -59,7 +59,9 @@ function cwEinstellungen()
         adcref: parseInt(cwWert('adcref'), 10) || 0,
         adcteiler: parseInt(cwWert('adcteiler'), 10) || 7,
         adcint: cwAn('adcint'),
-        ext: [parseInt(cwWert('int0'), 10), parseInt(cwWert('int1'), 10)]
+        ext: [parseInt(cwWert('int0'), 10), parseInt(cwWert('int1'), 10)],
+        // die Register, die der Quelltext schon setzt
+        gesetzt: {}
     };
     for (var i = 0; i < cwFamilie.ports.length; i++) {
         var p = cwFamilie.ports.charAt(i);
@@ -72,6 +74,15 @@ function cwEinstellungen()
     e.adcint = e.adcint && e.adc;
     e.interrupts = e.t0int || e.t1int || e.uartint || e.adcint || e.ext[0] >= 0 || e.ext[1] >= 0;
     return e;
+}
+
+// Ob ein früherer Teil des Quelltextes das Register schon setzt: dann ergänzt ein weiterer Teil
+// dessen Bits (TIMSK des ATmega8 hält die Interrupts beider Timer), statt sie zu überschreiben.
+function cwSchonGesetzt(e, register)
+{
+    var schon = e.gesetzt.hasOwnProperty(register);
+    e.gesetzt[register] = true;
+    return schon;
 }
 
 // Schreibt den Quelltext der Einstellungen in die Vorschau.

@@ -1,7 +1,14 @@
 // The code wizard: its form fields rewritten for the page script, and under Xvfb the road a user
 // walks: start from the welcome page, choose the processor and options with real clicks, "senden";
 // the produced source lands in the new file and builds with avr-gcc or avra.
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <sstream>
+
+#include "rig/SimBoard.h"
 #include "support/CommandOutput.h"
+
 #include "MainWindowFixture.h"
 
 namespace {
@@ -44,6 +51,46 @@ TEST(CodeWizardFormFields, EveryInputAndSelectGetsTheClickHookAndItsStateAttribu
              Case{"<input id=z>1<input id=z>2", "<input " + hook + states + "id=z>1<input " + hook + states + "id=z>2"},
          })
         EXPECT_EQ(rewritten(c.page), c.expected) << c.page;
+}
+
+std::string lowerCase(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The names avr-libc's <avr/io.h> defines for the processor: registers by their data address,
+// bits by their number.
+std::map<std::string, int> ioNames(const std::string& mcu)
+{
+    std::map<std::string, int> names;
+    std::istringstream lines(
+        commandOutput("echo '#include <avr/io.h>' | avr-gcc -mmcu=" + lowerCase(mcu) + " -E -dM -x c -"));
+    std::string line;
+    while (std::getline(lines, line)) {
+        char name[64];
+        int at = 0;
+        if (std::sscanf(line.c_str(), "#define %63s %n", name, &at) != 1 || !at)
+            continue;
+        std::string text;
+        for (char c : line.substr(static_cast<size_t>(at)))
+            if (c != ' ')
+                text += c;
+        int offset = 0;
+        for (auto [kind, add] : {std::pair{"_SFR_IO8(", 0x20}, std::pair{"_SFR_MEM8(", 0}})
+            if (text.rfind(kind, 0) == 0) {
+                text = text.substr(std::strlen(kind));
+                offset = add;
+            }
+        if (text[0] == '(')
+            text = text.substr(1);
+        char* end = nullptr;
+        long number = std::strtol(text.c_str(), &end, 0);
+        if (end != text.c_str() && (*end == 0 || *end == ')'))
+            names[name] = static_cast<int>(number) + offset;
+    }
+    return names;
 }
 
 // Menu windows on the screen: a select element's open list is one.
@@ -133,21 +180,111 @@ protected:
 
     std::string code() { return wizard("document.getElementById('toricode').innerText"); }
 
-    // Builds the text as a C file for avr-gcc or an assembler file for avra; the tool's output, empty when it passed.
+    // Builds the text as a C file for avr-gcc or an assembler file for avra, into start.hex; the
+    // tool's output, empty when it passed.
     std::string build(const std::string& text, const std::string& language, const std::string& mcu)
     {
-        std::string lower = mcu;
-        for (char& c : lower)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         bool c = language == "c";
         writeAll(folder.path + (c ? "/start.c" : "/start.asm"), text);
-        std::string command = c ? "avr-gcc -mmcu=" + lower + " -Os -Wall -Wextra -Werror -o start.elf start.c"
+        std::string command = c ? "avr-gcc -mmcu=" + lowerCase(mcu) +
+                                      " -Os -Wall -Wextra -Werror -o start.elf start.c"
+                                      " && avr-objcopy -O ihex -R .eeprom start.elf start.hex"
                                 : "avra -I /usr/share/avra start.asm";
         int status = 0;
         std::string output = commandOutput("cd '" + folder.path + "' && " + command + " 2>&1", &status);
         return status == 0 && output.find("arning") == std::string::npos ? std::string() : output;
     }
 };
+
+// The registers the firmware in start.hex left after its start-up code, run on libsimavr; by data address.
+std::vector<int> registersAfterStart(const std::string& folder, const std::string& mcu, long clock)
+{
+    int status = 0;
+    std::istringstream bytes(commandOutput(rig::SimBoard::registerReader() + " --mcu " + lowerCase(mcu) + " --freq " +
+                                               std::to_string(clock) + " --cycles 20000 '" + folder + "/start.hex'",
+                                           &status));
+    std::vector<int> registers;
+    std::string byte;
+    while (bytes >> byte)
+        registers.push_back(std::stoi(byte, nullptr, 16));
+    return status == 0 ? registers : std::vector<int>();
+}
+
+TEST_F(CodeWizardTest, TheCodeSetsInCAndAssemblerTheRegistersTheChoicesMean)
+{
+    open();
+    newFilePage();
+    start("c");
+    // Choices whose parts share registers: both timers' interrupts (TIMSK of the ATmega8), the
+    // external interrupts' control and mask, the UART's and the ADC's registers.
+    const std::string timers = "{'#t0teiler': '3', '#t0int': true, '#t1teiler': '5', '#t1modus': 'ctc',"
+                               " '#t1int': true, '#int0': '2', '#int1': '3'}";
+    const std::string serial = "{\"input[name=ddrB][value='5']\": true, \"input[name=portD][value='2']\": true,"
+                               " '#t0teiler': '1', '#t0int': true, '#t1teiler': '2', '#t1int': true, '#uart': true,"
+                               " '#baud': '9600', '#uartint': true, '#adc': true, '#adcref': '1', '#adcteiler': '7',"
+                               " '#adcint': true}";
+    struct Case {
+        const char* mcu;
+        const std::string& choices;
+        // register=bits, "|" joining bit names and numbers; UBRR is the UART's rate at 9600 Bd
+        const char* expected;
+    };
+    const char* timersMega8 = "TCCR0=3 TIMSK=TOIE0|OCIE1A TCCR1A=0 TCCR1B=WGM12|5 OCR1AH=0x3D OCR1AL=0x08 MCUCR=0x0E "
+                              "GICR=INT0|INT1 SREG=SREG_I";
+    const char* timersMega = "TCCR0B=3 TIMSK0=TOIE0 TIMSK1=OCIE1A TCCR1A=0 TCCR1B=WGM12|5 OCR1AH=0x3D OCR1AL=0x08 "
+                             "EICRA=0x0E EIMSK=INT0|INT1 SREG=SREG_I";
+    const char* serialMega8 =
+        "DDRB=0x20 PORTD=0x04 TCCR0=1 TIMSK=TOIE0|TOIE1 TCCR1B=2 UBRRL=UBRR UCSRB=RXEN|TXEN|RXCIE "
+        "UCSRC=URSEL|UCSZ1|UCSZ0 ADMUX=REFS0 ADCSRA=ADEN|ADIE|7 SREG=SREG_I";
+    const char* serialMega =
+        "DDRB=0x20 PORTD=0x04 TCCR0B=1 TIMSK0=TOIE0 TIMSK1=TOIE1 TCCR1B=2 UBRR0H=0 UBRR0L=UBRR "
+        "UCSR0B=RXEN0|TXEN0|RXCIE0 UCSR0C=UCSZ01|UCSZ00 ADMUX=REFS0 ADCSRA=ADEN|ADIE|7 SREG=SREG_I";
+    for (const Case& c : {Case{"ATmega8", timers, timersMega8}, Case{"ATmega8", serial, serialMega8},
+                          Case{"ATmega88", timers, timersMega}, Case{"ATmega168", serial, serialMega},
+                          Case{"ATmega328P", timers, timersMega}, Case{"ATmega328P", serial, serialMega},
+                          Case{"ATmega2560", timers, timersMega}, Case{"ATmega2560", serial, serialMega}}) {
+        std::map<std::string, int> names = ioNames(c.mcu);
+        long clock = std::stol(wizard(std::string("cwProzessoren['") + c.mcu + "'].takt"));
+        names["UBRR"] = static_cast<int>((clock + 9600 * 8) / (9600 * 16) - 1);
+        std::map<std::string, std::vector<int>> set;  // by language
+        for (const char* language : {"c", "asm"}) {
+            std::string where = std::string(c.mcu) + " " + language + " " + c.choices;
+            int loads = w().codeWizard.getFinishedLoads();
+            wizard(std::string("location.href = 'kiv:reload:MCU=") + c.mcu + ";FAMILIE=' + cwProzessoren['" + c.mcu +
+                   "'].familie + ';SPRACHE=" + language + "'");
+            ASSERT_TRUE(loop([&] { return w().codeWizard.getFinishedLoads() > loads; }, 20000)) << where;
+            std::string text = wizard("(function (w) { for (var s in w) { var f = document.querySelector(s);"
+                                      " if (f.type == 'checkbox') f.checked = w[s]; else f.value = w[s]; }"
+                                      " cwErzeugen(); return document.getElementById('toricode').textContent; })(" +
+                                      c.choices + ")");
+            ASSERT_EQ(build(text, language, c.mcu), "") << where << "\n" << text;
+            set[language] = registersAfterStart(folder.path, c.mcu, clock);
+            ASSERT_FALSE(set[language].empty()) << where;
+        }
+        std::vector<std::string> compared;
+        std::istringstream expected(c.expected);
+        for (std::string entry; expected >> entry;)
+            compared.push_back(entry);
+        for (char port : std::string(wizard("cwFamilie.ports")))
+            for (const char* kind : {"DDR", "PORT"})
+                compared.push_back(kind + std::string(1, port));
+        for (const std::string& entry : compared) {
+            std::string name = entry.substr(0, entry.find('='));
+            ASSERT_TRUE(names.count(name)) << c.mcu << " " << name;
+            int address = names[name];
+            EXPECT_EQ(set["asm"][address], set["c"][address]) << c.mcu << " " << name << " " << c.choices;
+            if (entry.find('=') == std::string::npos)
+                continue;
+            int bits = 0;
+            std::istringstream terms(entry.substr(entry.find('=') + 1));
+            for (std::string term; std::getline(terms, term, '|');)
+                bits |= std::isdigit(static_cast<unsigned char>(term[0])) ? std::stoi(term, nullptr, 0)
+                        : term == "UBRR"                                  ? names[term]
+                                                                          : 1 << names.at(term);
+            EXPECT_EQ(set["c"][address], bits) << c.mcu << " C " << entry << " " << c.choices;
+        }
+    }
+}
 
 TEST_F(CodeWizardTest, OptionsChosenByClicksGiveSourceThatBuildsForEachProcessor)
 {

@@ -68,6 +68,11 @@ std::string SimBoard::programmerPeer()
     return PENDRIX_PROGRAMMER_PEER;
 }
 
+std::string SimBoard::registerReader()
+{
+    return PENDRIX_SIMREGS;
+}
+
 std::string SimBoard::stk500v2Mega2560()
 {
     return "/usr/share/arduino/hardware/arduino/avr/bootloaders/stk500v2/stk500boot_v2_mega2560.hex";

@@ -57,6 +57,8 @@ public:
     // The programmer peer program with its in-memory chip: AVR910 unless told another protocol
     // (see tests/rig/programmer_peer.cpp).
     static std::string programmerPeer();
+    // The simregs program: a firmware run for a number of cycles, its registers and I/O printed.
+    static std::string registerReader();
     // Debian's STK500v2 bootloader for the ATmega2560.
     static std::string stk500v2Mega2560();
 
