@@ -17,8 +17,12 @@ function useOther_onClickOfBase(feld)
     cwErzeugen();
 }
 
-// Zeigt die Seite mit den Paaren "Schlüssel=Wert;..." neu.
-function cwNeuLaden(paare)
+// Zeigt die Seite mit den Werten neu: als Paare "Schlüssel=Wert;...", jeder Wert kodiert, damit
+// ein ";" oder "=" darin (im Autor etwa) ihn nicht zerteilt.
+function cwNeuLaden(werte)
 {
-    window.location.href = 'kiv:reload:' + paare;
+    var paare = [];
+    for (var schluessel in werte)
+        paare.push(schluessel + '=' + encodeURIComponent(werte[schluessel]));
+    window.location.href = 'kiv:reload:' + paare.join(';');
 }

@@ -111,15 +111,16 @@ void PendrixCodeWizard::reloadPage(const SString& pairs)
     applicationBasic.openUserConfigFile();
     map.setAt("AUTOR", applicationBasic.userConfig.getValue("CodeWizard", "autor", ""));
     map.setAt("LANG", SLanguage::global().getLanguageCode());
+    // The page encodes each value, so that one holding ";" or "=" stays whole.
     SString rest = pairs;
     while (!rest.isEmpty()) {
         SString piece = rest.cutToken(";");
         SString key = piece.cutToken("=");
+        piece.decodeUrl();
         map.setAt(key, piece);
     }
-    SString parameters = map.toString("=", ";");
-    debug.print("Ersetzungen: " + parameters);
-    showPage(globalResources.getFile("CodeWizard.htm"), parameters);
+    debug.print("Ersetzungen: " + map.toString("=", ";"));
+    showPage(globalResources.getFile("CodeWizard.htm"), IntHtmView::parameterText(map));
 }
 
 void PendrixCodeWizard::transferCode()

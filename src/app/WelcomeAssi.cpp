@@ -191,25 +191,31 @@ void WelcomeAssi::startCodeWizard(const SString& text)
 {
     debug.print("codewizard");
     applicationBasic.openUserConfigFile();
-    SString author = applicationBasic.userConfig.getValue("CodeWizard", "autor", "");
-    SString newFile, parameters;
+    SMapStringToString parameters;
+    SString newFile;
     if (text.find("assembler") >= 0) {
         debug.print("assembler");
         newFile = "<new>";
-        parameters = "SPRACHE=asm;TITEL=für Assembler;AUTOR=" + author + ";LANG=" + SLanguage::global().getLanguageCode();
+        parameters.setAt("SPRACHE", "asm");
+        parameters.setAt("TITEL", "für Assembler");
     } else if (text.find("bas") >= 0) {
         newFile = "<new>bas";
-        parameters = "SPRACHE=bas;TITEL=für BASCOM;AUTOR=" + author;
+        parameters.setAt("SPRACHE", "bas");
+        parameters.setAt("TITEL", "für BASCOM");
     } else {
         newFile = "<new>c";
-        parameters = "SPRACHE=C;TITEL=für C;AUTOR=" + author + ";LANG=" + SLanguage::global().getLanguageCode();
+        parameters.setAt("SPRACHE", "C");
+        parameters.setAt("TITEL", "für C");
     }
+    parameters.setAt("AUTOR", applicationBasic.userConfig.getValue("CodeWizard", "autor", ""));
+    if (!newFile.endsWith("bas"))
+        parameters.setAt("LANG", SLanguage::global().getLanguageCode());
     // The wizard's code replaces the editor's text: it starts only on the new file, never on
     // the file still open after the save question was cancelled.
     if (!owner || !owner->openFileByPath(newFile))
         return;
     shown = 0;
-    owner->codeWizard.start(newFile, parameters);
+    owner->codeWizard.start(newFile, IntHtmView::parameterText(parameters));
 }
 
 void WelcomeAssi::listTemplates(const SString& text)

@@ -97,9 +97,17 @@ void IntHtmView::showPage(const SString& file, const SString& params)
     SString parameters = params;
     if (!parameters.isEmpty())
         parameters += ";";
-    parameters += "respfad=" + resPath;
+    parameters += "respfad=" + resPath.encodedUrl();
     debug.print("IntHtmView::showPage(..): resPath=" + resPath);
     loadHtml(pageText, parameters);
+}
+
+SString IntHtmView::parameterText(SMapStringToString& pairs)
+{
+    SString text;
+    for (int i = 0; i < pairs.getCount(); ++i)
+        text += (i ? ";" : "") + pairs.getKeyAt(i) + "=" + pairs.getValueAt(i).encodedUrl();
+    return text;
 }
 
 SString IntHtmView::expandTag(const SString& command, const SString& value, const SString& type,
@@ -193,6 +201,8 @@ void IntHtmView::loadHtml(const SString& pageText, const SString& params)
 {
     SMapStringToString map;
     map.parse(params, ";", "=", 1);
+    for (int i = 0; i < map.getCount(); ++i)
+        map.getValueAt(i).decodeUrl();
     SString text = pageText;
     SString failure, warnings;
     if (!expand(text, map, failure, warnings)) {

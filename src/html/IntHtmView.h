@@ -8,8 +8,10 @@ class IntHtmView : public SIEControl {
 public:
     IntHtmView() = default;
 
-    // Reads the page file and shows it; params are name=value pairs joined by ";".
+    // Reads the page file and shows it; params are name=value pairs joined by ";", each value
+    // URL-encoded (parameterText) so that it keeps a ";" of its own.
     virtual void showPage(const SString& file, const SString& params);
+    static SString parameterText(SMapStringToString& pairs);
     virtual void onAfterShowPage() {}
     // Expands the page text and shows it; returns when the page has loaded.
     virtual void loadHtml(const SString& pageText, const SString& params);

@@ -367,6 +367,45 @@ TEST_F(CodeWizardTest, TheAuthorTypedIsKeptForTheNextStart)
     xinput::screenshot(w().handle, "code-wizard-author");
 }
 
+TEST_F(CodeWizardTest, WhatWasTypedBeforeTheProcessorStaysWhateverItHolds)
+{
+    open();
+    // An author stored with ";" and "=" in it: the page keeps every parameter after it.
+    applicationBasic.userConfig.setValue("CodeWizard", "autor", "Meier; Technik=GmbH");
+    newFilePage();
+    start("c");
+    EXPECT_EQ(wizard("document.getElementById('pautor').value"), "Meier; Technik=GmbH");
+    EXPECT_EQ(wizard("document.getElementById('cwparam').dataset.lang"), "de");
+    EXPECT_EQ(wizard("document.baseURI.indexOf('file:///')"), "0") << wizard("document.baseURI");
+
+    // Author and clock stand above the processor choice: typed first, they outlast its reload.
+    const std::string author = "A; B=1 & C%3B";
+    click("#pautor");
+    ASSERT_TRUE(loop([&] { return wizard("document.activeElement.id") == "pautor"; }));
+    wizard("document.getElementById('pautor').select()");
+    for (char ch : author)
+        xinput::typeSymbol(static_cast<KeySym>(ch));
+    ASSERT_TRUE(loop([&] { return wizard("document.getElementById('pautor').value") == author; }))
+        << wizard("document.getElementById('pautor').value");
+    click("#takt");
+    ASSERT_TRUE(loop([&] { return wizard("document.activeElement.id") == "takt"; }));
+    for (char ch : std::string("8000000"))
+        xinput::typeSymbol(static_cast<KeySym>(ch));
+    ASSERT_TRUE(loop([&] { return wizard("document.getElementById('takt').value") == "8000000"; }));
+    chooseProcessor("ATmega168");
+    EXPECT_EQ(wizard("document.getElementById('pautor').value"), author);
+    EXPECT_EQ(wizard("document.getElementById('takt').value"), "8000000");
+    EXPECT_EQ(wizard("document.baseURI.indexOf('file:///')"), "0") << wizard("document.baseURI");
+    EXPECT_EQ(wizard("typeof cwFamilie"), "object") << "the family's script came with the page";
+    EXPECT_NE(code().find("// Autor      : " + author + "\n"), std::string::npos) << code();
+    EXPECT_NE(code().find("#define F_CPU 8000000UL\n"), std::string::npos) << code();
+    // The screen shows the page of the processor once the head of its first group of settings is drawn.
+    SPoint head = w().codeWizard.screenToClient(pagescript::centreOf(w().codeWizard, "#teile th"));
+    int left = std::stoi(wizard("Math.round(document.querySelector('#teile th').getBoundingClientRect().left)"));
+    EXPECT_TRUE(loop([&] { return xinput::pixel(w().codeWizard.handle, left + 2, head.y) == RGB(0xC8, 0xD4, 0xF0); }));
+    xinput::screenshot(w().handle, "code-wizard-typed-first");
+}
+
 TEST_F(CodeWizardTest, SendenNeverReplacesAFileOpenedMeanwhile)
 {
     open();
