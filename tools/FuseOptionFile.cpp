@@ -107,7 +107,7 @@ bool FuseOptionFile::parse(const std::string& text)
             }
             target = &partLines[names.front()];
         } else if (keyword == "use" || keyword == "option" || keyword == "warning" || keyword == "default" ||
-                   keyword == "osccal") {
+                   keyword == "osccal" || keyword == "lockbits") {
             if (!target)
                 return fail(number, keyword + " außerhalb von block oder part");
             target->push_back(Line{number, keyword, rest});
@@ -177,6 +177,11 @@ bool FuseOptionFile::expand(const std::vector<Line>& lines, Part& part, int dept
             if (!isByteName(byte, false) || value < 0)
                 return broken("default braucht Byte und Wert");
             part.defaults[byte] = value;
+        } else if (line.keyword == "lockbits") {
+            int count = byteNumber(rest);
+            if (count < 0 || count > 8)
+                return broken("lockbits braucht eine Zahl von 0 bis 8");
+            part.lockBits = count;
         } else if (line.keyword == "osccal") {
             part.calibration.clear();
             std::istringstream labels(rest);

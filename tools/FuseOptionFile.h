@@ -26,6 +26,7 @@ public:
         std::vector<Setting> warnings;
         std::map<std::string, int> defaults;  // byte -> factory value
         std::vector<std::string> calibration;
+        int lockBits = -1;  // the data sheet's number where the io header names more; -1: the header's
     };
 
     // False with getError when the file cannot be read or a line is broken.

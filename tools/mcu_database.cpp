@@ -4,8 +4,8 @@
 // Signatures, memory sizes, page sizes and the calibration bytes come from avrdude.conf; fuse
 // bit names, fuse defaults, lock bits, the SRAM and the I/O registers with their bits from the io
 // header of the same controller;
-// options, factory values, warnings and calibration labels written from the data sheets from
-// FUSE-OPTIONS. A controller without hand-written options gets one option per named fuse bit.
+// options, factory values, lock-bit counts, warnings and calibration labels written from the data
+// sheets from FUSE-OPTIONS. A controller without hand-written options gets one option per named fuse bit.
 // Only classic parts that both know (low or single fuse byte) are listed.
 #include <cctype>
 #include <cstdio>
@@ -597,21 +597,28 @@ bool writePart(std::ostringstream& out, const AvrdudeConf::Part& part, const Hea
 
     int lockMask = 0xFF;
     if (part.memory("lock")) {
+        int lockBits = header.lockBits;
+        if (hand && hand->lockBits >= 0) {
+            if (hand->lockBits != lockBits)
+                std::printf("mcu_database: %s Lockbits: Datenblatt %d, avr-libc %d\n", name.c_str(), hand->lockBits,
+                            lockBits);
+            lockBits = hand->lockBits;
+        }
         std::vector<Setting> options;
-        if (header.lockBits >= 2)
+        if (lockBits >= 2)
             options = data.blockOptions("lock-modes");
-        if (header.lockBits >= 6)
+        if (lockBits >= 6)
             for (const Setting& option : data.blockOptions("boot-lock-modes"))
                 options.push_back(option);
-        out << "<LOCKBIT>" << element("NMB_LOCK_BITS", std::to_string(header.lockBits));
+        out << "<LOCKBIT>" << element("NMB_LOCK_BITS", std::to_string(lockBits));
         const auto& names = data.getLockBits();
-        for (int i = 0; i < header.lockBits && i < int(names.size()); ++i)
+        for (int i = 0; i < lockBits && i < int(names.size()); ++i)
             out << "<LOCKBIT" << i << ">" << element("NAME", names[size_t(i)].first)
                 << element("TEXT", html(names[size_t(i)].second)) << "</LOCKBIT" << i << ">";
         writeOptions(out, options);
         out << "</LOCKBIT>\n";
-        if (header.lockBits > 0)
-            lockMask = (1 << header.lockBits) - 1;
+        if (lockBits > 0)
+            lockMask = (1 << lockBits) - 1;
     }
 
     if (hand)
