@@ -17,13 +17,13 @@ SStringList& tempFiles()
     return list;
 }
 
-// The options that pick one memory of an ELF file for avr-objcopy.
-const char* const splitOptions[][6] = {
-    {"-R", ".eeprom", "-R", ".fuse", "-R", ".lock"},
-    {"-j", ".eeprom", "--change-section-lma", ".eeprom=0", nullptr, nullptr},
-    {"-j", ".fuse", "--change-section-lma", ".fuse=0", nullptr, nullptr},
-    {"-j", ".lock", "--change-section-lma", ".lock=0", nullptr, nullptr},
-};
+// The sections that the tool chain's linker scripts place in memories of their own above the
+// flash (0x810000 and up: EEPROM, fuses, lock bits, signature, user signatures, the reduced
+// cores' configuration): everything else that is loaded belongs in the flash.
+const char* const outsideFlash[] = {".eeprom", ".fuse", ".lock", ".signature", ".user_signatures", ".config"};
+
+// The one section of each other memory, moved to address 0.
+const char* const sectionOf[] = {nullptr, ".eeprom", ".fuse", ".lock"};
 
 // The seconds avr-objcopy may take.
 const int splitTimeoutSeconds = 120;
@@ -70,6 +70,23 @@ int InputFile::readFile(const SString& path, SMem& image, SString* error)
     return ok;
 }
 
+void InputFile::addSplitOptions(int memory, SStringList& arguments)
+{
+    if (memory <= Flash || memory > Lock) {
+        for (const char* section : outsideFlash) {
+            arguments.add("-R");
+            arguments.add(section);
+        }
+    } else {
+        arguments.add("-j");
+        arguments.add(sectionOf[memory]);
+        arguments.add("--change-section-lma");
+        arguments.add(SString(sectionOf[memory]) + "=0");
+    }
+    arguments.add("-O");
+    arguments.add("ihex");
+}
+
 SString InputFile::extractElf(const SString& elfFile, int memory, SString* error, const SString& toolFolder)
 {
     if (elfFile.isEmpty() || !SFileFind::exists(elfFile))
@@ -84,11 +101,7 @@ SString InputFile::extractElf(const SString& elfFile, int memory, SString* error
     } else {
         // An argument vector: a file name can never become an option of the tool.
         SStringList arguments;
-        for (const char* option : splitOptions[memory < Flash || memory > Lock ? Flash : memory])
-            if (option)
-                arguments.add(option);
-        for (const char* option : {"-O", "ihex"})
-            arguments.add(option);
+        addSplitOptions(memory, arguments);
         arguments.add(SFileSystem::getFullPath(elfFile));
         arguments.add(temp);
         SString parameters = SFileSystem::quoteArguments(arguments);

@@ -4,6 +4,7 @@
 #include "KIV_UTIL/SString.h"
 
 class SMem;
+class SStringList;
 
 // Static operations only. The temporary files handed out are remembered process-wide and
 // stay until deleteTempFiles. User-interface thread only (the split pumps messages).
@@ -28,6 +29,9 @@ public:
     // could not start, overran two minutes or ended with an error, the reason then in error.
     static SString extractElf(const SString& elfFile, int memory, SString* error,
                               const SString& toolFolder = SString());
+    // avr-objcopy's options that write one memory of an ELF file as Intel HEX: the flash gets
+    // every loaded section but those of the memories above it.
+    static void addSplitOptions(int memory, SStringList& arguments);
     // The number of bytes of a memory ("Flash", "EEprom", "Fuse", "Lock") in the file; 0 when none.
     static int getSize(const SString& file, const SString& memoryName, const SString& toolFolder = SString());
     static SString getHexDump(const SString& file, const SString& memoryName, int bytesPerLine,

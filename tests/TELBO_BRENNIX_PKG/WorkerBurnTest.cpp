@@ -27,11 +27,12 @@ std::string demoElf(const std::string& mcu)
     return rig::SimBoard::firmware("workflow_demo_" + mcu + ".elf");
 }
 
-// The code of a build as avr-objcopy writes it raw: what the chip's flash must begin with.
+// The code and initial data of a build as avr-objcopy writes them raw: what the chip's flash
+// must begin with.
 std::string flashOf(const std::string& elf, const TempFolder& folder)
 {
     std::string out = folder / "expected.bin";
-    EXPECT_EQ(runTool({"avr-objcopy", "-O", "binary", "-R", ".eeprom", "-R", ".fuse", "-R", ".lock", elf, out}), 0);
+    EXPECT_EQ(runTool({"avr-objcopy", "-O", "binary", "-j", ".text", "-j", ".data", elf, out}), 0);
     return readBytes(out);
 }
 
@@ -181,6 +182,32 @@ TEST_F(WorkerBurnTest, FlashEepromFusesAndLockThroughAnStk500v2Programmer)
                                             "hfuse|ok|0|0", "efuse|ok|0|0", "lock|ok|0|0"}));
         EXPECT_TRUE(output.has("EEPROM ... erfolgreich ("));
         EXPECT_TRUE(output.has("Fuse lock ... erfolgreich ("));
+    }
+}
+
+// avr-libc puts signature, fuse and lock bytes into sections of their own far above the flash:
+// the flash gets the code alone, the EEPROM its data, and the fuses stay as they were.
+TEST_F(WorkerBurnTest, BytesThatAvrLibcPlacesOutsideTheFlashStayOutOfIt)
+{
+    for (const char* kind : {"signature", "fuses", "lockbits"}) {
+        SCOPED_TRACE(kind);
+        rig::SimBoard board(stk500Peer());
+        ASSERT_TRUE(board.start()) << board.error();
+        std::string elf = rig::SimBoard::firmware(std::string("outside_flash_") + kind + "_atmega328p.elf");
+        onStk500(board);
+        settings({{"chkFlash", "TRUE"}, {"dateiFlash", elf}, {"chkEEprom", "TRUE"}, {"dateiEEprom", elf}});
+        ASSERT_EQ(worker.brenne(), 1) << Drained(worker.outputManager).all();
+        board.stop();
+        std::string code = flashOf(elf, folder);
+        ASSERT_GT(code.size(), 100u);
+        std::vector<uint8_t> expected(code.begin(), code.end());
+        expected.resize(board.flash().size(), 0xFF);
+        EXPECT_TRUE(board.flash() == expected) << "the flash holds the code and is erased behind it";
+        EXPECT_EQ(begin(board.eeprom(), 5), std::string("KIV\0\xFF", 5));
+        EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0x62, 0xD9, 0xFF, 0xFF}));
+        std::string size = std::to_string(code.size());
+        EXPECT_EQ(Drained(worker.outputManager).records,
+                  (std::vector<std::string>{"flash|ok|" + size + "|" + size, "eeprom|ok|4|4"}));
     }
 }
 

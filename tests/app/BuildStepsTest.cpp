@@ -115,11 +115,14 @@ TEST_F(BuildStepsTest, GnuAssemblerBuildsForEachProcessorWithItsGeneratedInclude
     for (const Case& c : cases) {
         mainWnd.outputWindow.clearOutput();
         prepare("blink.s", std::string("blink_") + c.mcu + ".s", c.mcu, c.sim);
+        // Fuse bytes lie far above the flash (0x820000): the HEX file of the flash leaves them out.
+        std::ofstream(path, std::ios::app) << ".section .fuse,\"aw\",@progbits\n.byte 0xE2\n";
         EXPECT_EQ(str(tools.get("dialekt")), "gnu");
         EXPECT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
         EXPECT_EQ(mainWnd.linkAndConvert(params, tools), 1) << paneText();
         std::string hex = readBytes(besideSource(".hex"));
         EXPECT_NE(hex.find(std::string("0FEF") + c.ddrb), std::string::npos) << c.mcu << ": " << hex;
+        EXPECT_EQ(hex.find(":02000004"), std::string::npos) << c.mcu << ": " << hex;
         std::string lower = str(params.get("mcu"));
         EXPECT_EQ(readBytes(resources() + "/AVR.H"), ".include \"" + resources() + "/AVR_" + lower + ".H\"\r\n");
         std::string text = paneText();
