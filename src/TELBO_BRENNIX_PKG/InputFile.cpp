@@ -1,12 +1,10 @@
-// Burn input files: reading by extension, splitting ELF files with avr-objcopy, temporary files.
+// Burn input files: images read by their kind, splitting ELF files with avr-objcopy, temporary files.
 #include "TELBO_BRENNIX_PKG/InputFile.h"
 
-#include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SFileFind.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_UTIL/SStringList.h"
-#include "device/SHexFile.h"
 
 namespace {
 
@@ -46,28 +44,14 @@ void InputFile::deleteTempFiles()
     list.removeAll();
 }
 
-int InputFile::readFile(const SString& path, SMem& image, SString* error)
+int InputFile::readFile(const SString& path, SMem& image, SString* error, ImageFile::Kind* kind)
 {
     if (path.isEmpty() || !SFileFind::exists(path))
         return 0;
-    SString extension = SFileSystem::getExtension(path);
-    extension.toUpper();
-    SString reason;
-    if (extension == "HEX" || extension == "EEP" || extension == "FHX" || extension == "LHX" || extension == "TMP") {
-        SHexFile hex;
-        if (hex.read(path, image))
-            return 1;
-        reason = hex.getErrorText();
-        if (extension != "EEP" && extension != "TMP") {
-            if (error)
-                *error = reason;
-            return 0;
-        }
-    }
-    int ok = SFile::readFile(path, image, &reason);
-    if (!ok && error)
-        *error = reason;
-    return ok;
+    ImageFile::Kind read = ImageFile::read(path, image, error);
+    if (kind)
+        *kind = read;
+    return read != ImageFile::Refused;
 }
 
 void InputFile::addSplitOptions(int memory, SStringList& arguments)

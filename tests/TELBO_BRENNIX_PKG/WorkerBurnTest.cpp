@@ -211,6 +211,29 @@ TEST_F(WorkerBurnTest, BytesThatAvrLibcPlacesOutsideTheFlashStayOutOfIt)
     }
 }
 
+// Intel HEX is known by its content, whatever the file is called; raw bytes come from a raw kind.
+TEST_F(WorkerBurnTest, AHexFileOfAnyNameAndARawEepromImageReachTheChip)
+{
+    rig::SimBoard board(stk500Peer());
+    ASSERT_TRUE(board.start()) << board.error();
+    const std::string elf = demoElf("atmega328p");
+    ASSERT_EQ(runTool({"avr-objcopy", "-j", ".text", "-j", ".data", "-O", "ihex", elf, folder / "code.ihx"}), 0);
+    writeBytes(folder / "daten.eep", std::string("\x01\x02:\xFE", 4));
+    onStk500(board);
+    settings({{"chkFlash", "TRUE"},
+              {"dateiFlash", folder / "code.ihx"},
+              {"chkEEprom", "TRUE"},
+              {"dateiEEprom", folder / "daten.eep"}});
+    ASSERT_EQ(worker.brenne(), 1) << Drained(worker.outputManager).all();
+    board.stop();
+    std::string code = flashOf(elf, folder);
+    EXPECT_EQ(begin(board.flash(), code.size() + 1), code + "\xFF");
+    EXPECT_EQ(begin(board.eeprom(), 5), std::string("\x01\x02:\xFE\xFF", 5));
+    std::string size = std::to_string(code.size());
+    EXPECT_EQ(Drained(worker.outputManager).records,
+              (std::vector<std::string>{"flash|ok|" + size + "|" + size, "eeprom|ok|4|4"}));
+}
+
 TEST_F(WorkerBurnTest, BadInputIsAGermanErrorAndLeavesTheChipAlone)
 {
     const std::string image = std::string(1000, '\x5A') + std::string(1000, '\xA5');
@@ -222,6 +245,7 @@ TEST_F(WorkerBurnTest, BadInputIsAGermanErrorAndLeavesTheChipAlone)
     writeBytes(folder / "truncated.elf", readBytes(elf).substr(0, 300));
     writeBytes(folder / "large.bin", std::string(40000, '\0'));
     writeBytes(folder / "a:b.hex", ":00000001FF\r\n");
+    writeBytes(folder / "notiz.txt", "Flash: 0C 94 34 00\n");
 
     const struct {
         const char* key;
@@ -232,6 +256,8 @@ TEST_F(WorkerBurnTest, BadInputIsAGermanErrorAndLeavesTheChipAlone)
         {"dateiFlash", folder / "truncated.elf", "avr-objcopy endete mit dem Fehlercode 1"},
         {"dateiFlash", "/kein/<b>.hex", "Flash-Datei nicht gefunden: '/kein/<b>.hex'"},
         {"dateiFlash", folder / "large.bin", "größer als der Flash des ATmega328P (32768 Bytes)"},
+        {"dateiFlash", folder / "notiz.txt",
+         "ist keine Intel-HEX-Datei; rohe Bytes werden nur aus Dateien mit der Endung .bin, .eep oder .tmp gebrannt."},
         {"dateiFlash", folder / "a:b.hex", "enthält einen Doppelpunkt"},
         {"mcu", "ATmega9999", "Den Prozessor 'ATmega9999' kennt die MCU-Datenbank nicht."},
         {"mcu", "-F", "Ungültiger Wert für den Prozessor: '-F'"},
