@@ -8,6 +8,7 @@
 
 #include "MainWndFixture.h"
 #include "support/Later.h"
+#include "support/RunTool.h"
 // Xlib last: its macros clash with the names above
 #include "platform/Gdi.h"
 // Xlib calls its display type Display, the name of the test page's data views' base class.
@@ -155,7 +156,7 @@ TEST_F(BuildStepsTest, IncludeFilesAreMadeOnceAndTheToolChainsOwnIsPreferred)
     EXPECT_NE(paneText().find("AVR.H"), std::string::npos) << paneText();
 }
 
-TEST_F(BuildStepsTest, AvraFailsOnAnErrorAndOnAnUnknownOptionThatItExitsZeroFor)
+TEST_F(BuildStepsTest, AvraFailsOnAnErrorAndAToolThatExitsZeroWithoutItsFileFailsToo)
 {
     prepare("blink.asm", "blink.asm", "ATmega8", "avr4");
     EXPECT_EQ(str(tools.get("dialekt")), "atmel");
@@ -164,12 +165,14 @@ TEST_F(BuildStepsTest, AvraFailsOnAnErrorAndOnAnUnknownOptionThatItExitsZeroFor)
     EXPECT_TRUE(pathExists(besideSource(".hex")));
     EXPECT_NE(readBytes(besideSource(".eep")).find(":03000000010203F7"), std::string::npos);
 
-    params.set("COMPOPTIONS", "-v1");
-    EXPECT_EQ(mainWnd.compileSource(params, tools), 0) << "avra says \"Unknown option\" and leaves no HEX file";
+    // avra ends with 0 after some of its errors (an unknown option): the file decides.
+    SString avra = tools.get("compilerExe");
+    tools.set("compilerExe", "/bin/true");
+    EXPECT_EQ(mainWnd.compileSource(params, tools), 0);
     EXPECT_FALSE(pathExists(besideSource(".hex")));
-    EXPECT_NE(paneText().find("hat die Datei blink.hex nicht erzeugt"), std::string::npos) << paneText();
+    EXPECT_NE(paneText().find("true hat die Datei blink.hex nicht erzeugt"), std::string::npos) << paneText();
 
-    params.set("COMPOPTIONS", "");
+    tools.set("compilerExe", avra);
     std::ofstream(path, std::ios::app) << "    foo r1\n";
     EXPECT_EQ(mainWnd.compileSource(params, tools), 0);
     EXPECT_NE(paneHtml().find("tumo:blink.asm:13"), std::string::npos) << paneHtml();
@@ -186,28 +189,116 @@ TEST_F(BuildStepsTest, ARunCancelledThroughTheRunnerFailsItsStepAndNoLaterStepRu
     EXPECT_FALSE(pathExists(besideSource(".hex")));
 }
 
-TEST_F(BuildStepsTest, RefusedOptionsGiveTheGermanLineAndStartNothing)
+// Directive options pass only in the forms of the tool's table. What users write there builds;
+// whatever loads code into a tool or writes outside the source's folder is refused with the
+// German line naming it, before any tool starts: the plugin beside the source never runs.
+TEST_F(BuildStepsTest, DirectiveOptionsPassOnlyInTheFormsTheirToolTakes)
 {
-    prepare("blink.c", "blink.c", "ATmega8", "avr4");
-    const char* refused[] = {"-wrapper gdb,--args", "-fplugin=/tmp/x.so", "-fplugin-arg-x-y=1", "-specs=eigen",
-                             "--specs=eigen", "-B/tmp/werkzeug", "-B /tmp/werkzeug", "@optionen.txt",
-                             "-o /tmp/anderswo.o", "-o/tmp/anderswo.o"};
-    for (const char* options : refused) {
+    TempFolder outside;
+    const std::string ran = outside / "plugin-ran";
+    writeBytes(work / "x.c", "#include <stdio.h>\n__attribute__((constructor)) static void ran(void)\n{\n"
+                             "    FILE* f = fopen(\"" +
+                                 ran + "\", \"w\");\n    if (f)\n        fclose(f);\n}\n");
+    ASSERT_EQ(runTool({"cc", "-shared", "-fPIC", "-o", work / "x.so", work / "x.c"}), 0);
+    writeBytes(work / "optionen.txt", "-o " + outside / "anderswo.o\n");
+
+    enum Step { compile, link };
+    struct Case {
+        const char* fixture;
+        Step step;
+        std::string options;
+        std::string refused;           // "" when the options are taken
+        const char* made;              // a file the options make in the source's folder
+        const char* textAt = nullptr;  // the first record of the linked code as Intel HEX
+    };
+    const std::string o = outside.path;
+    const Case cases[] = {
+        // taken: what users write
+        {"blink.c", compile, "-DF_CPU=1000000UL -Os -std=gnu99 -Wall -Wextra -Wno-unused -g -mcall-prologues", "",
+         nullptr},
+        {"blink.c", compile, "-ffunction-sections -fdata-sections -MMD -MP -MF blink.d -I. -Wp,-DGRUSS=1", "",
+         "blink.d"},
+        {"blink.c", compile, "-Wa,-adhlns=blink.lst", "", "blink.lst"},
+        {"blink.c", link, "-Wl,--gc-sections -Wl,-u,vfprintf -lprintf_flt -lm", "", nullptr},
+        {"blink.c", link, "-Wl,-Map=prog.map -Xlinker --cref", "", "prog.map"},
+        {"blink.c", link, "-Wl,--section-start=.text=0x7800", "", nullptr, ":1078000"},
+        {"blink.s", compile, "-g -adhlns=blink.lst", "", "blink.lst"},
+        {"blink.s", link, "-Map=blink.map --gc-sections -u _start", "", "blink.map"},
+        {"blink.asm", compile, "-D GRUSS=1 -l blink.lst -m blink.map --max_errors 5", "", "blink.lst"},
+        // refused: code loaded into a tool
+        {"blink.c", link, "-Wl,-plugin,./x.so", "-Wl,-plugin,./x.so", nullptr},
+        {"blink.c", link, "-Xlinker -plugin -Xlinker ./x.so", "-Xlinker -plugin -Xlinker ./x.so", nullptr},
+        {"blink.s", link, "-plugin ./x.so", "-plugin", nullptr},
+        {"blink.s", link, "-plugin x.so", "-plugin", nullptr},
+        {"blink.c", compile, "-fplugin=./x.so", "-fplugin=./x.so", nullptr},
+        {"blink.c", compile, "-fplugin-arg-x-y=1", "-fplugin-arg-x-y=1", nullptr},
+        {"blink.c", compile, "-wrapper gdb,--args", "-wrapper", nullptr},
+        {"blink.c", compile, "-specs=eigen", "-specs=eigen", nullptr},
+        {"blink.c", compile, "--specs=eigen", "--specs=eigen", nullptr},
+        {"blink.c", compile, "-B/tmp/werkzeug", "-B/tmp/werkzeug", nullptr},
+        {"blink.c", compile, "-B /tmp/werkzeug", "-B", nullptr},
+        // refused: options read from a file
+        {"blink.c", compile, "@optionen.txt", "@optionen.txt", nullptr},
+        {"blink.c", compile, "-D @optionen.txt", "-D @optionen.txt", nullptr},
+        {"blink.c", link, "-Wl,@optionen.txt", "-Wl,@optionen.txt", nullptr},
+        {"blink.c", link, "-Xlinker @optionen.txt", "-Xlinker @optionen.txt", nullptr},
+        // refused: files written outside the source's folder
+        {"blink.c", compile, "-MMD -MF " + o + "/blink.d", "-MF " + o + "/blink.d", nullptr},
+        {"blink.c", compile, "-MMD -MF ../blink.d", "-MF ../blink.d", nullptr},
+        {"blink.c", compile, "-Wp,-MMD," + o + "/blink.d", "-Wp,-MMD," + o + "/blink.d", nullptr},
+        {"blink.c", compile, "-Wa,--MD," + o + "/blink.d", "-Wa,--MD," + o + "/blink.d", nullptr},
+        {"blink.c", compile, "-Wa,-adhlns=" + o + "/blink.lst", "-Wa,-adhlns=" + o + "/blink.lst", nullptr},
+        {"blink.c", compile, "-o " + o + "/anderswo.o", "-o", nullptr},
+        {"blink.c", compile, "-o" + o + "/anderswo.o", "-o" + o + "/anderswo.o", nullptr},
+        {"blink.c", compile, "--output=" + o + "/anderswo.o", "--output=" + o + "/anderswo.o", nullptr},
+        {"blink.c", link, "-Wl,--output=" + o + "/anderswo.elf", "-Wl,--output=" + o + "/anderswo.elf", nullptr},
+        {"blink.c", link, "-Xlinker --output=" + o + "/anderswo.elf", "-Xlinker --output=" + o + "/anderswo.elf",
+         nullptr},
+        {"blink.c", link, "-Wl,-Map," + o + "/prog.map", "-Wl,-Map," + o + "/prog.map", nullptr},
+        {"blink.c", link, "-Wl,-Map=blink.map -o kopie.elf", "-o", nullptr},
+        {"blink.s", compile, "-o " + o + "/anderswo.o", "-o", nullptr},
+        {"blink.s", compile, "--MD " + o + "/blink.d", "--MD " + o + "/blink.d", nullptr},
+        {"blink.s", link, "--output " + o + "/anderswo.elf", "--output", nullptr},
+        {"blink.asm", compile, "-o " + o + "/anderswo.hex", "-o", nullptr},
+        {"blink.asm", compile, "-l " + o + "/blink.lst", "-l " + o + "/blink.lst", nullptr},
+        {"blink.asm", compile, "-v1", "-v1", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fixture) + (c.step == compile ? " compile: " : " link: ") + c.options);
+        prepare(c.fixture, c.fixture, "ATmega328P", "avr5");
+        if (c.step == link) {
+            ASSERT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
+        }
+        std::string built =
+            besideSource(c.step == compile ? (std::string(c.fixture) == "blink.asm" ? ".hex" : ".o") : ".elf");
+        std::filesystem::remove(built);
         mainWnd.outputWindow.clearOutput();
-        params.set("COMPOPTIONS", (std::string("-Os ") + options).c_str());
-        EXPECT_EQ(mainWnd.compileSource(params, tools), 0) << options;
-        std::string option = std::string(options).substr(0, std::string(options).find(' '));
-        EXPECT_NE(paneText().find("FEHLER: Die Option " + option + " ist in den Optionen des Quelltextes nicht erlaubt"),
-                  std::string::npos)
-            << paneText();
-        EXPECT_FALSE(pathExists(besideSource(".o"))) << options;
+        params.set(c.step == compile ? "COMPOPTIONS" : "LINKOPTIONS", c.options.c_str());
+        int ok = c.step == compile ? mainWnd.compileSource(params, tools) : mainWnd.linkAndConvert(params, tools);
+        if (c.refused.empty()) {
+            EXPECT_EQ(ok, 1) << paneText();
+            EXPECT_TRUE(pathExists(built));
+            if (c.made) {
+                EXPECT_TRUE(pathExists(work / c.made)) << c.made;
+            }
+            if (c.textAt) {
+                ASSERT_EQ(runTool({"avr-objcopy", "-j", ".text", "-O", "ihex", built, work / "text.hex"}), 0);
+                EXPECT_EQ(readBytes(work / "text.hex").rfind(c.textAt, 0), 0u) << readBytes(work / "text.hex");
+            }
+        } else {
+            EXPECT_EQ(ok, 0);
+            EXPECT_NE(paneText().find("FEHLER: Die Option " + c.refused +
+                                      " ist in den Optionen des Quelltextes nicht erlaubt: erlaubt sind nur Optionen, "
+                                      "die keinen Code in die Werkzeuge laden und nur im Ordner der Quelldatei "
+                                      "schreiben."),
+                      std::string::npos)
+                << paneText();
+            EXPECT_FALSE(pathExists(built)) << "nothing started";
+        }
+        EXPECT_FALSE(pathExists(ran)) << "the plugin ran";
+        EXPECT_TRUE(std::filesystem::is_empty(outside.path)) << "a file was written outside the source's folder";
+        std::filesystem::remove(ran);
     }
-    params.set("COMPOPTIONS", "-Os");
-    ASSERT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
-    params.set("LINKOPTIONS", "-Wl,-Map=blink.map -o kopie.elf");
-    EXPECT_EQ(mainWnd.linkAndConvert(params, tools), 0);
-    EXPECT_FALSE(pathExists(besideSource(".elf")));
-    EXPECT_FALSE(pathExists(work / "kopie.elf"));
 }
 
 }  // namespace
