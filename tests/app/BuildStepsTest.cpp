@@ -71,6 +71,22 @@ TEST_F(BuildStepsTest, AFileTitleWithBlanksQuotesAndUmlautsBuildsAsOneArgument)
     EXPECT_EQ(paneText().find("Funktionsumfang"), std::string::npos) << "no notice for .cpp";
 }
 
+// A file opened by a relative path, as the command line names it, builds in its own folder
+// wherever the program runs afterwards.
+TEST_F(BuildStepsTest, AFileOpenedByARelativePathBuildsInItsFolder)
+{
+    std::filesystem::copy_file(appFixture("blink.c"), work / "rel.c");
+    setSetting("mcu", "ATmega8");
+    work.runInside([&] { ASSERT_EQ(mainWnd.editor.openFile("rel.c"), 1); });
+    EXPECT_EQ(str(mainWnd.editor.getFilePath()), work / "rel.c");
+    ASSERT_EQ(mainWnd.detectTools(tools), 1) << paneText();
+    ASSERT_EQ(mainWnd.readSourceParameters(params), 1) << paneText();
+    EXPECT_EQ(str(params.get("FILEPFAD")), work.path);
+    EXPECT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
+    EXPECT_EQ(mainWnd.linkAndConvert(params, tools), 1) << paneText();
+    EXPECT_TRUE(pathExists(work / "rel.elf"));
+}
+
 TEST_F(BuildStepsTest, ACompileErrorBecomesALinkThatTakesTheEditorToItsLine)
 {
     writeBytes(work / "blink.c", "int main(void)\n{\n    int a = 1;\n    return b;\n}\n");
