@@ -43,6 +43,30 @@ protected:
         return path.substr(0, path.rfind('.')) + extension;
     }
 
+    // The last of the pane's elements of the selector, once the web process has painted its
+    // text: its row is no longer white. Its box in the view's pixels.
+    RECT paintedBox(const std::string& selector)
+    {
+        RECT box{};
+        std::string found = script(("(e => e ? (r => [r.left, r.top, r.width, r.height].map(Math.round).join(','))"
+                                    "(e.getBoundingClientRect()) : '')([...document.querySelectorAll(\"" +
+                                    selector + "\")].pop())")
+                                       .c_str());
+        int left = 0, top = 0, width = 0, height = 0;
+        EXPECT_EQ(std::sscanf(found.c_str(), "%d,%d,%d,%d", &left, &top, &width, &height), 4) << paneHtml();
+        box = {left, top, left + width, top + height};
+        HWND view = mainWnd.outputWindow.view.SIEControl::handle;
+        EXPECT_TRUE(xinput::pumpUntil(
+            [&] {
+                for (int x = left; x < left + width; ++x)
+                    if (xinput::pixel(view, x, top + height / 2) != RGB(255, 255, 255))
+                        return true;
+                return false;
+            },
+            10000));
+        return box;
+    }
+
     std::string path;
     SMapStringToString tools;
     SMapStringToString params;
@@ -95,23 +119,11 @@ TEST_F(BuildStepsTest, ACompileErrorBecomesALinkThatTakesTheEditorToItsLine)
     EXPECT_EQ(mainWnd.compileSource(params, tools), 0) << "avr-gcc's exit code decides";
     EXPECT_FALSE(pathExists(besideSource(".o")));
     ASSERT_EQ(script("String(!!document.querySelector(\"a[href='tumo:blink.c:4']\"))"), "true") << paneHtml();
-    std::string box = script("(r => [r.left, r.top, r.width, r.height].map(Math.round).join(','))"
-                             "(document.querySelector(\"a[href='tumo:blink.c:4']\").getBoundingClientRect())");
-    int left = 0, top = 0, width = 0, height = 0;
-    ASSERT_EQ(std::sscanf(box.c_str(), "%d,%d,%d,%d", &left, &top, &width, &height), 4) << box;
-    HWND view = mainWnd.outputWindow.view.SIEControl::handle;
-    // The web process paints on its own time: the link's text shows when its row is no longer white.
-    ASSERT_TRUE(xinput::pumpUntil(
-        [&] {
-            for (int x = left; x < left + width; ++x)
-                if (xinput::pixel(view, x, top + height / 2) != RGB(255, 255, 255))
-                    return true;
-            return false;
-        },
-        10000));
+    RECT box = paintedBox("a[href='tumo:blink.c:4']");
     xinput::screenshot(mainWnd.handle, "output-compile-error");
 
-    POINT at = xinput::onScreen(view, left + width / 2, top + height / 2);
+    HWND view = mainWnd.outputWindow.view.SIEControl::handle;
+    POINT at = xinput::onScreen(view, (box.left + box.right) / 2, (box.top + box.bottom) / 2);
     xinput::focusFollowsPointer();
     xinput::moveTo(at.x, at.y);
     xinput::button(1, true);
@@ -315,6 +327,24 @@ TEST_F(BuildStepsTest, DirectiveOptionsPassOnlyInTheFormsTheirToolTakes)
         EXPECT_TRUE(std::filesystem::is_empty(outside.path)) << "a file was written outside the source's folder";
         std::filesystem::remove(ran);
     }
+    // What the user sees of a refusal, in a pane that was blank before: the option named in bold.
+    prepare("blink.c", "blink.c", "ATmega328P", "avr5");
+    ASSERT_EQ(mainWnd.compileSource(params, tools), 1) << paneText();
+    mainWnd.outputWindow.clearOutput();
+    HWND view = mainWnd.outputWindow.view.SIEControl::handle;
+    ASSERT_TRUE(xinput::pumpUntil(
+        [&] {
+            for (int y = 0; y < 60; y += 2)
+                for (int x = 0; x < 500; x += 2)
+                    if (xinput::pixel(view, x, y) != RGB(255, 255, 255))
+                        return false;
+            return true;
+        },
+        10000));
+    params.set("LINKOPTIONS", "-Wl,-plugin,./x.so");
+    EXPECT_EQ(mainWnd.linkAndConvert(params, tools), 0);
+    paintedBox("b");
+    xinput::screenshot(mainWnd.handle, "option-refused");
 }
 
 }  // namespace
