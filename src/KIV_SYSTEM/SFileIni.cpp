@@ -7,6 +7,7 @@
 
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SFileFind.h"
+#include "KIV_SYSTEM/SHistoryEntry.h"
 #include "KIV_SYSTEM/SSystem.h"
 #include "KIV_UTIL/SMapStringToNum.h"
 #include "KIV_UTIL/SMapStringToString.h"
@@ -150,14 +151,6 @@ void splitPair(const SString& line, SString& key, SString& value)
     }
     key.trim();
     value.trim();
-}
-
-// The part of a history entry that identifies it: the text before "=", or the whole entry.
-// Entries are a path, "=" and a value free of "=": a path may hold "=" itself.
-SString entryKey(const SString& entry)
-{
-    int equals = entry.findReverse('=');
-    return equals < 0 ? entry : entry.left(equals);
 }
 
 }  // namespace
@@ -541,10 +534,10 @@ int SFileIni::addToList(const SString& section, const SString& entry)
     SStringList list;
     readList(section, list);
     list.insertAt(0, entry);
-    // Older entries of the same key go; "a.c" is not the key of "a.cpp".
-    SString key = entryKey(entry);
+    // Older entries of the same path go; "a.c" is not the path of "a.cpp".
+    SString key = SHistoryEntry::pathOf(entry);
     for (int i = list.getCount() - 1; i >= 1; --i)
-        if (entryKey(list.getAt(i)) == key)
+        if (SHistoryEntry::pathOf(list.getAt(i)) == key)
             list.removeAt(i);
     while (list.getCount() > limit && list.getCount() > 0)
         list.removeAt(list.getCount() - 1);

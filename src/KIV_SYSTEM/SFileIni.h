@@ -73,8 +73,8 @@ public:
 
     // History lists: a "maxEntries=" line (10 when missing), then the entries newest first.
     int readList(const SString& section, SStringList& entries);
-    // Puts entry first and drops older entries with the same key (the text before the last "=", or the
-    // whole entry), then cuts the list to maxEntries. An entry with CR or LF or beginning with
+    // Puts entry first and drops older entries of the same path (SHistoryEntry: the entry
+    // without its editor state), then cuts the list to maxEntries. An entry with CR or LF or beginning with
     // "[" is refused (result 0).
     int addToList(const SString& section, const SString& entry);
     // Removes every entry equal to entry.

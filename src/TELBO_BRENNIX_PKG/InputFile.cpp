@@ -1,12 +1,10 @@
-// Burn input files: reading by extension, splitting ELF files with avr-objcopy, temporary files.
+// Burn input files: images read by their kind, splitting ELF files with avr-objcopy, temporary files.
 #include "TELBO_BRENNIX_PKG/InputFile.h"
 
-#include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SFileFind.h"
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/SMem.h"
 #include "KIV_UTIL/SStringList.h"
-#include "device/SHexFile.h"
 
 namespace {
 
@@ -17,13 +15,13 @@ SStringList& tempFiles()
     return list;
 }
 
-// The options that pick one memory of an ELF file for avr-objcopy.
-const char* const splitOptions[][6] = {
-    {"-R", ".eeprom", "-R", ".fuse", "-R", ".lock"},
-    {"-j", ".eeprom", "--change-section-lma", ".eeprom=0", nullptr, nullptr},
-    {"-j", ".fuse", "--change-section-lma", ".fuse=0", nullptr, nullptr},
-    {"-j", ".lock", "--change-section-lma", ".lock=0", nullptr, nullptr},
-};
+// The sections that the tool chain's linker scripts place in memories of their own above the
+// flash (0x810000 and up: EEPROM, fuses, lock bits, signature, user signatures, the reduced
+// cores' configuration): everything else that is loaded belongs in the flash.
+const char* const outsideFlash[] = {".eeprom", ".fuse", ".lock", ".signature", ".user_signatures", ".config"};
+
+// The one section of each other memory, moved to address 0.
+const char* const sectionOf[] = {nullptr, ".eeprom", ".fuse", ".lock"};
 
 // The seconds avr-objcopy may take.
 const int splitTimeoutSeconds = 120;
@@ -46,28 +44,31 @@ void InputFile::deleteTempFiles()
     list.removeAll();
 }
 
-int InputFile::readFile(const SString& path, SMem& image, SString* error)
+int InputFile::readFile(const SString& path, SMem& image, SString* error, ImageFile::Kind* kind)
 {
     if (path.isEmpty() || !SFileFind::exists(path))
         return 0;
-    SString extension = SFileSystem::getExtension(path);
-    extension.toUpper();
-    SString reason;
-    if (extension == "HEX" || extension == "EEP" || extension == "FHX" || extension == "LHX" || extension == "TMP") {
-        SHexFile hex;
-        if (hex.read(path, image))
-            return 1;
-        reason = hex.getErrorText();
-        if (extension != "EEP" && extension != "TMP") {
-            if (error)
-                *error = reason;
-            return 0;
+    ImageFile::Kind read = ImageFile::read(path, image, error);
+    if (kind)
+        *kind = read;
+    return read != ImageFile::Refused;
+}
+
+void InputFile::addSplitOptions(int memory, SStringList& arguments)
+{
+    if (memory <= Flash || memory > Lock) {
+        for (const char* section : outsideFlash) {
+            arguments.add("-R");
+            arguments.add(section);
         }
+    } else {
+        arguments.add("-j");
+        arguments.add(sectionOf[memory]);
+        arguments.add("--change-section-lma");
+        arguments.add(SString(sectionOf[memory]) + "=0");
     }
-    int ok = SFile::readFile(path, image, &reason);
-    if (!ok && error)
-        *error = reason;
-    return ok;
+    arguments.add("-O");
+    arguments.add("ihex");
 }
 
 SString InputFile::extractElf(const SString& elfFile, int memory, SString* error, const SString& toolFolder)
@@ -84,11 +85,7 @@ SString InputFile::extractElf(const SString& elfFile, int memory, SString* error
     } else {
         // An argument vector: a file name can never become an option of the tool.
         SStringList arguments;
-        for (const char* option : splitOptions[memory < Flash || memory > Lock ? Flash : memory])
-            if (option)
-                arguments.add(option);
-        for (const char* option : {"-O", "ihex"})
-            arguments.add(option);
+        addSplitOptions(memory, arguments);
         arguments.add(SFileSystem::getFullPath(elfFile));
         arguments.add(temp);
         SString parameters = SFileSystem::quoteArguments(arguments);

@@ -9,6 +9,7 @@
 #include "TELBO_BRENNIX_PKG/BrennixConfig.h"
 #include "TELBO_BRENNIX_PKG/OutputManager.h"
 #include "TELBO_BRENNIX_PKG/PossibleOptions.h"
+#include "device/ImageFile.h"
 
 class Cp210x;
 class DudeCommand;
@@ -196,8 +197,9 @@ private:
     void enterProgrammerBootloader(const SString& deviceText, const SString& port);
     // A driver's settings: port, port + speed as its line, and the processor unless "".
     static void configureDriver(Programmer& driver, const SString& port, const char* speed, const SString& mcu);
-    // A burn file into image; a German line and 0 when it is missing or does not read.
-    int readBurnFile(const SString& file, SMem& image, int memory);
+    // A burn file into image, the kind it was read as in kind when given; a German line and 0
+    // when it is missing, does not read or is refused.
+    int readBurnFile(const SString& file, SMem& image, int memory, ImageFile::Kind* kind = nullptr);
     // The memories "flash", "eeprom" (named files) and "fuses" of a driver's burn.
     int readBurnFiles(const SString& flashFile, const SString& eepromFile, const SString& fuses,
                       SMapStringToMem& memories, const char* road);

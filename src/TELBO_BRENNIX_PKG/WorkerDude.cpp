@@ -42,16 +42,10 @@ double secondsSince(int64_t start)
     return double(STime::getMilliseconds() - start) / 1000.0;
 }
 
-// avrdude's format letter of an image file by its extension.
-const char* flashFormat(const SString& file)
+// avrdude's format letter of an image as it was read: what we checked is what avrdude reads.
+const char* formatOf(ImageFile::Kind kind)
 {
-    SString extension = SFileSystem::getExtension(file);
-    return extension == "hex" ? "i" : extension == "bin" ? "r" : "a";
-}
-
-const char* eepromFormat(const SString& file)
-{
-    return SFileSystem::getExtension(file) == "eep" ? "i" : "a";
+    return kind == ImageFile::Raw ? "r" : "i";
 }
 
 }  // namespace
@@ -101,24 +95,26 @@ int Worker::brenneDude(const PossibleBoard& board, const SString& flashFile, con
     SString mcu = config.getPriority("mcu");
     int ok = 1;
     SMem flash(0), eeprom(0);
+    ImageFile::Kind flashKind = ImageFile::Refused, eepromKind = ImageFile::Refused;
     // Every file is read and checked before avrdude starts: avrdude would erase the chip first.
     const struct {
         const SString& file;
         SMem& image;
+        ImageFile::Kind& kind;
         int memory;
         const char* shown;
         int capacity;
         const char* tooLarge;
     } inputs[] = {
-        {flashFile, flash, InputFile::Flash, "Flash : '", avrMcuXml.getFlashSize(mcu),
+        {flashFile, flash, flashKind, InputFile::Flash, "Flash : '", avrMcuXml.getFlashSize(mcu),
          "³³errorFlashTooLarge³³Fehler: Das Flash-Abbild ist mit %d Bytes größer als der Flash des %s (%d Bytes)."},
-        {eepromFile, eeprom, InputFile::Eeprom, "EEPROM: '", avrMcuXml.getEepromSize(mcu),
+        {eepromFile, eeprom, eepromKind, InputFile::Eeprom, "EEPROM: '", avrMcuXml.getEepromSize(mcu),
          "³³errorEepromTooLarge³³Fehler: Das EEPROM-Abbild ist mit %d Bytes größer als das EEPROM des %s (%d Bytes)."},
     };
     for (const auto& input : inputs) {
         if (input.file.isEmpty())
             continue;
-        if (!readBurnFile(input.file, input.image, input.memory)) {
+        if (!readBurnFile(input.file, input.image, input.memory, &input.kind)) {
             ok = 0;
             continue;
         }
@@ -179,8 +175,8 @@ int Worker::brenneDude(const PossibleBoard& board, const SString& flashFile, con
         const char* format;
         const char* success;
     } memories[] = {
-        {flashFile, flash, "flash", flashFormat(flashFile), "³³successFlash³³Flash ... erfolgreich (%0.02f s)"},
-        {eepromFile, eeprom, "eeprom", eepromFormat(eepromFile), "³³successEeprom³³EEPROM ... erfolgreich (%0.02f s)"},
+        {flashFile, flash, "flash", formatOf(flashKind), "³³successFlash³³Flash ... erfolgreich (%0.02f s)"},
+        {eepromFile, eeprom, "eeprom", formatOf(eepromKind), "³³successEeprom³³EEPROM ... erfolgreich (%0.02f s)"},
     };
     for (const auto& memory : memories) {
         if (!ok || memory.file.isEmpty())

@@ -11,10 +11,10 @@
 #include "device/ProgrammerCodes.h"
 #include "device/SAvrBoard.h"
 
-int Worker::readBurnFile(const SString& file, SMem& image, int memory)
+int Worker::readBurnFile(const SString& file, SMem& image, int memory, ImageFile::Kind* kind)
 {
     SString reason;
-    if (InputFile::readFile(file, image, &reason))
+    if (InputFile::readFile(file, image, &reason, kind))
         return 1;
     outputManager.outText(SString(memory == InputFile::Flash ? "³³errorNoFileAccessFlash³³Fehler: Zugriff auf die Datei '"
                                                              : "³³errorNoFileAccessEeprom³³Fehler: Zugriff auf die Datei '") +

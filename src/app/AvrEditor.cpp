@@ -138,7 +138,9 @@ int AvrEditor::openFile(const SString& path)
     readOnly = chosenReadOnly;
     fileOpen = !isNew && !readOnly;
     diskStamp = stamp;
-    filePath = chosen;
+    // Absolute from here on: the build runs its tools in the file's folder, and the history and
+    // the title name the file wherever the program's current folder is.
+    filePath = isNew ? chosen : SFileSystem::getFullPath(chosen);
     lineEnd = text.find("\r\n") >= 0 ? "\r\n" : text.find('\n') >= 0 ? "\n" : text.find('\r') >= 0 ? "\r" : "\n";
     loadLanguageScheme();
     // A file with CR line ends only: the control breaks lines at line feeds.

@@ -4,6 +4,7 @@
 #include "KIV_SYSTEM/SFileFind.h"
 #include "KIV_SYSTEM/SFileIni.h"
 #include "KIV_SYSTEM/SFileSystem.h"
+#include "KIV_SYSTEM/SHistoryEntry.h"
 #include "app/MainWnd.h"
 #include "gui/SApplicationBasic.h"
 #include "gui/SResources.h"
@@ -132,7 +133,7 @@ void HtmlAssi::initHistory()
     if (treeState.get("History") == 1) {
         for (int i = 0; i < entries.getCount(); ++i) {
             SString path, state;
-            MainWnd::splitHistoryEntry(entries[i], path, state);
+            SHistoryEntry::split(entries[i], path, state);
             if (!SFileFind::exists(path))
                 continue;
             links += "<a href='kivopenfile:" + encodedUrl(entries[i]) + "' title='" + encodedHtml(path) + "'>" +

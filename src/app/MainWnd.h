@@ -108,8 +108,6 @@ public:
     int openFileByPath(const SString& entry);
     void onButtonOpen();
     void insertTemplate(const SString& templateFile, const SString& templateName);
-    // An open-history entry (or a plain path) as path and editor state.
-    static void splitHistoryEntry(const SString& entry, SString& path, SString& state);
 
     // ---- Build steps: tool chain, include files, compile, link and HEX conversion ----
     // A stage takes the build's tool map and parameter map and returns 1 to go on, 0 to stop;

@@ -72,7 +72,7 @@ int MainWnd::runToolStep(SMapStringToString& params, SMapStringToString& tools, 
     if (header)
         view.writeln(header);
     ToolCommand command;
-    if (!command.build(tools.get(templateKey), params)) {
+    if (!command.build(tools.get(templateKey), params, program)) {
         view.write(command.getRefusal());
         return 0;
     }

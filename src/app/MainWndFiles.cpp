@@ -1,8 +1,7 @@
 // The main window's files: opening by path or history entry, the open history, the title, and closing.
-#include <cstring>
-
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SFileSystem.h"
+#include "KIV_SYSTEM/SHistoryEntry.h"
 #include "app/MainWnd.h"
 #include "device/SGiveio.h"
 #include "gui/SApplicationBasic.h"
@@ -15,15 +14,6 @@ bool isUntitled(const SString& path)
     return path.isEmpty() || path.startsWith("unbenannt.");
 }
 
-// The characters of an editor state: numbers, ";" after each, "," and "'" between bookmarks.
-bool isEditorState(const SString& text)
-{
-    for (int i = 0; i < text.getLength(); ++i)
-        if (!std::strchr("0123456789-;,'", text.getAt(i)))
-            return false;
-    return true;
-}
-
 SFileIni& userConfig()
 {
     applicationBasic.openUserConfigFile();
@@ -31,19 +21,6 @@ SFileIni& userConfig()
 }
 
 }  // namespace
-
-void MainWnd::splitHistoryEntry(const SString& entry, SString& path, SString& state)
-{
-    // A path may hold "=" itself: only a last "=" followed by an editor state ends it.
-    int equals = entry.findReverse('=');
-    if (equals >= 0 && isEditorState(entry.mid(equals + 1))) {
-        path = entry.left(equals);
-        state = entry.mid(equals + 1);
-    } else {
-        path = entry;
-        state = "";
-    }
-}
 
 void MainWnd::storeOpenHistory()
 {
@@ -76,7 +53,7 @@ int MainWnd::openFileByPath(const SString& entry)
         return 0;
     storeOpenHistory();
     SString path, state;
-    splitHistoryEntry(entry, path, state);
+    SHistoryEntry::split(entry, path, state);
     if (!editor.openFile(path))
         return 0;
     editor.setCursorState(state);

@@ -2,6 +2,7 @@
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_UTIL/SRegExp.h"
 #include "KIV_UTIL/SStringList.h"
+#include "TELBO_BRENNIX_PKG/InputFile.h"
 #include "app/MainWnd.h"
 #include "gui/SApplicationBasic.h"
 
@@ -15,7 +16,6 @@ const char cCompileTemplate[] = "-mmcu=*mcu* -c \"*FILETITEL*.*FILEEXT*\" *COMPO
 const char cLinkTemplate[] = "-mmcu=*mcu* \"*FILETITEL*.o\" *LINKOPTIONS* -o \"*FILETITEL*.elf\"";
 // The emulation names the processor's family: without it avr-ld refuses e.g. the ATmega2560's objects.
 const char gnuLinkTemplate[] = "-m *SIM* \"*FILETITEL*.o\" *LINKOPTIONS* -o \"*FILETITEL*.elf\"";
-const char gnuHexTemplate[] = "-R .eeprom -O ihex \"*FILETITEL*.elf\" \"*FILETITEL*.hex\"";
 
 // The tools' folder below the tool chain's root; none for an empty root (PATH alone).
 SString binFolder(const SString& root)
@@ -37,6 +37,14 @@ SString quoted(const SString& folder)
     SStringList one;
     one.add(folder);
     return SFileSystem::quoteArguments(one);
+}
+
+// The flash of the linked program as Intel HEX, with the options the burn splits an ELF file with.
+SString gnuHexTemplate()
+{
+    SStringList options;
+    InputFile::addSplitOptions(InputFile::Flash, options);
+    return SFileSystem::quoteArguments(options) + " \"*FILETITEL*.elf\" \"*FILETITEL*.hex\"";
 }
 
 // " -I <program folder> -I <resource folder> " as template text.
@@ -154,7 +162,7 @@ void MainWnd::detectGnuAssemblerTools(SMapStringToString& tools)
     tools.set("linkerExe", toolOrName("avr-ld", folder));
     tools.set("linkerPara", gnuLinkTemplate);
     tools.set("elf2hexExe", toolOrName("avr-objcopy", folder));
-    tools.set("elf2hexPara", gnuHexTemplate);
+    tools.set("elf2hexPara", gnuHexTemplate());
 }
 
 // avra stands in for Atmel's assembler; it takes no "-v1".

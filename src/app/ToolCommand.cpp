@@ -3,14 +3,11 @@
 
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_UTIL/SStringList.h"
+#include "app/SourceOptions.h"
 
 namespace {
 
 const char* const userOptionKeys[] = {"COMPOPTIONS", "LINKOPTIONS"};
-
-// Options that run other programs (-wrapper, -fplugin, -specs, -B), read option files (@file)
-// or put an output somewhere else (-o); each also in its joined forms ("-Bdir", "-ofile", "-specs=x").
-const char* const refusedPrefixes[] = {"-wrapper", "-fplugin", "-specs", "--specs", "-B", "@", "-o"};
 
 SString text(const std::string& bytes)
 {
@@ -19,15 +16,7 @@ SString text(const std::string& bytes)
 
 }  // namespace
 
-SString ToolCommand::refusedOption(const std::string& option)
-{
-    for (const char* prefix : refusedPrefixes)
-        if (option.rfind(prefix, 0) == 0)
-            return text(option);
-    return SString();
-}
-
-int ToolCommand::build(const SString& parameterTemplate, SMapStringToString& params)
+int ToolCommand::build(const SString& parameterTemplate, SMapStringToString& params, const SString& tool)
 {
     arguments.clear();
     refusal = "";
@@ -40,17 +29,16 @@ int ToolCommand::build(const SString& parameterTemplate, SMapStringToString& par
             arguments.emplace_back(filled.getBuffer(), static_cast<size_t>(filled.getLength()));
             continue;
         }
-        for (const std::string& option : SFileSystem::commandArguments(filled)) {
-            SString refused = refusedOption(option);
-            if (!refused.isEmpty()) {
-                refusal = "FEHLER: Die Option <b>" + SString::escapeHtml(refused) +
-                          "</b> ist in den Optionen des Quelltextes nicht erlaubt: sie startet andere Programme, "
-                          "liest Dateien mit Optionen oder lenkt eine Ausgabedatei um.<br>";
-                arguments.clear();
-                return 0;
-            }
-            arguments.push_back(option);
+        std::vector<std::string> options = SFileSystem::commandArguments(filled);
+        SString refused = SourceOptions::refused(tool, options);
+        if (!refused.isEmpty()) {
+            refusal = "FEHLER: Die Option <b>" + SString::escapeHtml(refused) +
+                      "</b> ist in den Optionen des Quelltextes nicht erlaubt: erlaubt sind nur Optionen, die "
+                      "keinen Code in die Werkzeuge laden und nur im Ordner der Quelldatei schreiben.<br>";
+            arguments.clear();
+            return 0;
         }
+        arguments.insert(arguments.end(), options.begin(), options.end());
     }
     return 1;
 }

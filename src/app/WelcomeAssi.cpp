@@ -4,6 +4,7 @@
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SFileFind.h"
 #include "KIV_SYSTEM/SFileSystem.h"
+#include "KIV_SYSTEM/SHistoryEntry.h"
 #include "KIV_UTIL/SLanguage.h"
 #include "KIV_UTIL/SRegExp.h"
 #include "app/HtmlAssi.h"
@@ -128,7 +129,7 @@ SString WelcomeAssi::historyTable()
     int made = 0, removed = 0;
     for (int i = 0; i < entries.getCount(); ++i) {
         SString path, state;
-        MainWnd::splitHistoryEntry(entries[i], path, state);
+        SHistoryEntry::split(entries[i], path, state);
         SFileFind find;
         if (!find.findFirst(path)) {
             config.removeFromList("openHistory", entries[i]);

@@ -4,12 +4,11 @@
 #include <vector>
 
 #include "KIV_SYSTEM/SDebug.h"
-#include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SFileFind.h"
-#include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/SMapStringToMem.h"
 #include "KIV_UTIL/STime.h"
 #include "TELBO_UTILS/AvrMcuXml.h"
+#include "device/ImageFile.h"
 #include "device/ProgrammerCodes.h"
 #include "device/SAvrBoardData.h"
 #include "device/SComPort.h"
@@ -626,37 +625,11 @@ int SAvrProg911::readFileToMem(const SMem& fileName, SMem& image)
         errorText += " wurde nicht gefunden.\r\n";
         return 0;
     }
-    SString extension = SFileSystem::getExtension(name);
-    extension.toUpper();
-    if (extension != "HEX" && extension != "EEP" && extension != "TMP")
-        return SFile::readFile(name, image);
-    SHexFile hex;
-    SMem parsed;
-    if (hex.read(name, parsed)) {
-        image = parsed;
-        return 1;
-    }
-    const SString notHex = notIntelHex(name, hex.getErrorText());
-    if (extension == "HEX") {
-        errorText += notHex;
+    SString reason;
+    if (ImageFile::read(name, image, &reason) == ImageFile::Refused) {
+        errorText += reason + "\r\n";
         return 0;
     }
-    // Raw bytes in an EEP or TMP file are burnt as they stand; text that looks like Intel HEX
-    // but does not parse is refused, never burnt as data.
-    SMem raw;
-    if (!SFile::readFile(name, raw))
-        return 0;
-    bool hexText = raw.getSize() > 0;
-    for (int i = 0; i < raw.getSize() && hexText; i++) {
-        const int c = raw.getBuffer()[i];
-        hexText = c == ':' || c == '\r' || c == '\n' || c == ' ' || c == '\t' || (c >= '0' && c <= '9') ||
-                  (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-    }
-    if (hexText) {
-        errorText += notHex;
-        return 0;
-    }
-    image = raw;
     return 1;
 }
 

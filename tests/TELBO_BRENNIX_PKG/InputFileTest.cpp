@@ -1,4 +1,4 @@
-// Burn input files: reading by extension, splitting a real avr-gcc build with avr-objcopy, and the temporary files.
+// Burn input files: Intel HEX by content and raw bytes by kind, splitting a real avr-gcc build with avr-objcopy, and the temporary files.
 #include "TELBO_BRENNIX_PKG/InputFile.h"
 
 #include <gtest/gtest.h>
@@ -14,35 +14,55 @@ namespace {
 
 using testsupport::bytesOf;
 
-TEST(InputFileTest, TheExtensionDecidesHowAFileIsRead)
+TEST(InputFileTest, IntelHexIsReadByItsContentAndRawBytesOnlyFromTheRawKinds)
 {
     platform::initUiThread();
     TempFolder folder;
     const std::string hex = ":03000000010203F7\r\n:00000001FF\r\n";
     const std::string broken = ":0300000001020300\r\n:00000001FF\r\n";
+    const std::string raw("\x0C\x94\x34\x00:", 5);
     const struct {
         const char* name;
         std::string content;
         int ok;
         std::string image;
+        ImageFile::Kind kind;
     } cases[] = {
-        {"a.hex", hex, 1, "\x01\x02\x03"},
-        {"a.HEX", hex, 1, "\x01\x02\x03"},
-        {"a.bin", hex, 1, hex},
-        {"b.hex", broken, 0, ""},
-        {"b.fhx", broken, 0, ""},
-        {"b.eep", broken, 1, broken},
-        {"b.tmp", broken, 1, broken},
-        {"leer.hex", ":00000001FF\r\n", 1, ""},
+        {"a.hex", hex, 1, "\x01\x02\x03", ImageFile::IntelHex},
+        {"a.HEX", hex, 1, "\x01\x02\x03", ImageFile::IntelHex},
+        {"a.ihx", hex, 1, "\x01\x02\x03", ImageFile::IntelHex},
+        {"a.txt", hex, 1, "\x01\x02\x03", ImageFile::IntelHex},
+        {"a.bin", hex, 1, "\x01\x02\x03", ImageFile::IntelHex},
+        {"ohne", hex, 1, "\x01\x02\x03", ImageFile::IntelHex},
+        {"leer.hex", ":00000001FF\r\n", 1, "", ImageFile::IntelHex},
+        {"r.bin", raw, 1, raw, ImageFile::Raw},
+        {"r.eep", raw, 1, raw, ImageFile::Raw},
+        {"r.tmp", raw, 1, raw, ImageFile::Raw},
+        {"leer.bin", "", 1, "", ImageFile::Raw},
+        {"b.hex", broken, 0, "", ImageFile::Refused},
+        {"b.fhx", broken, 0, "", ImageFile::Refused},
+        {"b.eep", broken, 0, "", ImageFile::Refused},
+        {"b.bin", broken, 0, "", ImageFile::Refused},
+        {"notiz.txt", "Flash: 0C 94 34 00\n", 0, "", ImageFile::Refused},
+        {"r.ihx", raw, 0, "", ImageFile::Refused},
+        {"r.hex", raw, 0, "", ImageFile::Refused},
+        {"prog.out",
+         "\x7F"
+         "ELF\x01\x01\x01",
+         0, "", ImageFile::Refused},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         writeBytes(folder / c.name, c.content);
         SMem image(0);
         SString error;
-        EXPECT_EQ(InputFile::readFile((folder / c.name).c_str(), image, &error), c.ok);
+        ImageFile::Kind kind = ImageFile::Raw;
+        EXPECT_EQ(InputFile::readFile((folder / c.name).c_str(), image, &error, &kind), c.ok);
+        EXPECT_EQ(kind, c.kind);
         EXPECT_EQ(bytesOf(image), c.image);
         EXPECT_EQ(error.isEmpty(), c.ok == 1) << error.getBuffer();
+        // The reason names the file it refuses.
+        EXPECT_TRUE(c.ok || std::string(error.getBuffer()).find(folder / c.name) != std::string::npos);
     }
     SMem untouched(0);
     EXPECT_EQ(InputFile::readFile((folder / "fehlt.bin").c_str(), untouched), 0);

@@ -27,11 +27,12 @@ std::string demoElf(const std::string& mcu)
     return rig::SimBoard::firmware("workflow_demo_" + mcu + ".elf");
 }
 
-// The code of a build as avr-objcopy writes it raw: what the chip's flash must begin with.
+// The code and initial data of a build as avr-objcopy writes them raw: what the chip's flash
+// must begin with.
 std::string flashOf(const std::string& elf, const TempFolder& folder)
 {
     std::string out = folder / "expected.bin";
-    EXPECT_EQ(runTool({"avr-objcopy", "-O", "binary", "-R", ".eeprom", "-R", ".fuse", "-R", ".lock", elf, out}), 0);
+    EXPECT_EQ(runTool({"avr-objcopy", "-O", "binary", "-j", ".text", "-j", ".data", elf, out}), 0);
     return readBytes(out);
 }
 
@@ -184,6 +185,55 @@ TEST_F(WorkerBurnTest, FlashEepromFusesAndLockThroughAnStk500v2Programmer)
     }
 }
 
+// avr-libc puts signature, fuse and lock bytes into sections of their own far above the flash:
+// the flash gets the code alone, the EEPROM its data, and the fuses stay as they were.
+TEST_F(WorkerBurnTest, BytesThatAvrLibcPlacesOutsideTheFlashStayOutOfIt)
+{
+    for (const char* kind : {"signature", "fuses", "lockbits"}) {
+        SCOPED_TRACE(kind);
+        rig::SimBoard board(stk500Peer());
+        ASSERT_TRUE(board.start()) << board.error();
+        std::string elf = rig::SimBoard::firmware(std::string("outside_flash_") + kind + "_atmega328p.elf");
+        onStk500(board);
+        settings({{"chkFlash", "TRUE"}, {"dateiFlash", elf}, {"chkEEprom", "TRUE"}, {"dateiEEprom", elf}});
+        ASSERT_EQ(worker.brenne(), 1) << Drained(worker.outputManager).all();
+        board.stop();
+        std::string code = flashOf(elf, folder);
+        ASSERT_GT(code.size(), 100u);
+        std::vector<uint8_t> expected(code.begin(), code.end());
+        expected.resize(board.flash().size(), 0xFF);
+        EXPECT_TRUE(board.flash() == expected) << "the flash holds the code and is erased behind it";
+        EXPECT_EQ(begin(board.eeprom(), 5), std::string("KIV\0\xFF", 5));
+        EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0x62, 0xD9, 0xFF, 0xFF}));
+        std::string size = std::to_string(code.size());
+        EXPECT_EQ(Drained(worker.outputManager).records,
+                  (std::vector<std::string>{"flash|ok|" + size + "|" + size, "eeprom|ok|4|4"}));
+    }
+}
+
+// Intel HEX is known by its content, whatever the file is called; raw bytes come from a raw kind.
+TEST_F(WorkerBurnTest, AHexFileOfAnyNameAndARawEepromImageReachTheChip)
+{
+    rig::SimBoard board(stk500Peer());
+    ASSERT_TRUE(board.start()) << board.error();
+    const std::string elf = demoElf("atmega328p");
+    ASSERT_EQ(runTool({"avr-objcopy", "-j", ".text", "-j", ".data", "-O", "ihex", elf, folder / "code.ihx"}), 0);
+    writeBytes(folder / "daten.eep", std::string("\x01\x02:\xFE", 4));
+    onStk500(board);
+    settings({{"chkFlash", "TRUE"},
+              {"dateiFlash", folder / "code.ihx"},
+              {"chkEEprom", "TRUE"},
+              {"dateiEEprom", folder / "daten.eep"}});
+    ASSERT_EQ(worker.brenne(), 1) << Drained(worker.outputManager).all();
+    board.stop();
+    std::string code = flashOf(elf, folder);
+    EXPECT_EQ(begin(board.flash(), code.size() + 1), code + "\xFF");
+    EXPECT_EQ(begin(board.eeprom(), 5), std::string("\x01\x02:\xFE\xFF", 5));
+    std::string size = std::to_string(code.size());
+    EXPECT_EQ(Drained(worker.outputManager).records,
+              (std::vector<std::string>{"flash|ok|" + size + "|" + size, "eeprom|ok|4|4"}));
+}
+
 TEST_F(WorkerBurnTest, BadInputIsAGermanErrorAndLeavesTheChipAlone)
 {
     const std::string image = std::string(1000, '\x5A') + std::string(1000, '\xA5');
@@ -195,6 +245,7 @@ TEST_F(WorkerBurnTest, BadInputIsAGermanErrorAndLeavesTheChipAlone)
     writeBytes(folder / "truncated.elf", readBytes(elf).substr(0, 300));
     writeBytes(folder / "large.bin", std::string(40000, '\0'));
     writeBytes(folder / "a:b.hex", ":00000001FF\r\n");
+    writeBytes(folder / "notiz.txt", "Flash: 0C 94 34 00\n");
 
     const struct {
         const char* key;
@@ -205,6 +256,8 @@ TEST_F(WorkerBurnTest, BadInputIsAGermanErrorAndLeavesTheChipAlone)
         {"dateiFlash", folder / "truncated.elf", "avr-objcopy endete mit dem Fehlercode 1"},
         {"dateiFlash", "/kein/<b>.hex", "Flash-Datei nicht gefunden: '/kein/<b>.hex'"},
         {"dateiFlash", folder / "large.bin", "größer als der Flash des ATmega328P (32768 Bytes)"},
+        {"dateiFlash", folder / "notiz.txt",
+         "ist keine Intel-HEX-Datei; rohe Bytes werden nur aus Dateien mit der Endung .bin, .eep oder .tmp gebrannt."},
         {"dateiFlash", folder / "a:b.hex", "enthält einen Doppelpunkt"},
         {"mcu", "ATmega9999", "Den Prozessor 'ATmega9999' kennt die MCU-Datenbank nicht."},
         {"mcu", "-F", "Ungültiger Wert für den Prozessor: '-F'"},

@@ -174,19 +174,17 @@ TEST_F(MainWndFilesTest, AFileNamedOnTheCommandLineOpensInPlaceOfTheWelcomePage)
     EXPECT_EQ(w().editor.cursor.row, 3);
     EXPECT_EQ(w().editor.cursor.column, 1);
 
-    struct Split {
-        const char* entry;
-        const char* path;
-        const char* state;
-    };
-    for (Split s : {Split{"/x/a.c", "/x/a.c", ""}, Split{"/x/a.c=1;2;3;4;0;3;4;;", "/x/a.c", "1;2;3;4;0;3;4;;"},
-                    Split{"/x/a=b.c", "/x/a=b.c", ""}, Split{"/x/a=b.c=0;0;1;0;0;1;0;5,0,5;", "/x/a=b.c", "0;0;1;0;0;1;0;5,0,5;"},
-                    Split{"/x/a.c=", "/x/a.c", ""}}) {
-        SString path, state;
-        MainWnd::splitHistoryEntry(s.entry, path, state);
-        EXPECT_EQ(str(path), s.path) << s.entry;
-        EXPECT_EQ(str(state), s.state) << s.entry;
-    }
+    // A file whose own name ends in "=" and a number has no editor state to lose.
+    std::string stage = folder.path + "/stufe=2";
+    writeAll(stage, asmSource);
+    window.reset();
+    applicationBasic.arguments.removeAll();
+    applicationBasic.arguments.add("pendrix");
+    applicationBasic.arguments.add(stage.c_str());
+    window = std::make_unique<MainWnd>();
+    ASSERT_TRUE(window->create(nullptr));
+    EXPECT_EQ(str(w().editor.getFilePath()), stage);
+    EXPECT_EQ(str(w().editor.getWindowText()).rfind("; Blinken", 0), 0u);
 }
 
 }  // namespace

@@ -163,11 +163,12 @@ TEST_F(SAvrProg911Test, FilesFusesLockAndCalibration)
     connect(board, "ATmega8");
     const std::string flash = randomBytes(700, 5);
     SMem image = memOf(flash);
-    ASSERT_EQ(SHexFile().write((folder / "in.hex").c_str(), image), 1);
+    // Intel HEX by its content: a download saved as text is burnt as the code it holds.
+    ASSERT_EQ(SHexFile().write((folder / "in.txt").c_str(), image), 1);
     writeBytes(folder / "raw.eep", std::string("\x01\x02\xFE", 3));
 
     SMapStringToMem jobs;
-    jobs.setAt("write-flash-file", memOf(folder / "in.hex"));
+    jobs.setAt("write-flash-file", memOf(folder / "in.txt"));
     jobs.setAt("write-eeprom-file", memOf(folder / "raw.eep"));
     jobs.setAt("read-flash-file", memOf(folder / "out.hex"));
     jobs.setAt("write-lfuse", memOf("\xE4"));
@@ -206,6 +207,7 @@ TEST_F(SAvrProg911Test, FailuresEndInGermanErrorsAndLeaveProgrammingMode)
     };
     writeBytes(folder / "bad.eep", ":10000000FFFF\r\n");
     writeBytes(folder / "cut.hex", ":0100000011EE\r\n");
+    writeBytes(folder / "notiz.txt", "Flash: 0C 94 34 00\n");
     const Case cases[] = {
         {"no auto-increment", peer({"--no-autoinc"}, std::vector<uint8_t>(flash.begin(), flash.end())), "write-flash",
          "abc", "Fehler: AutoIncrement wird benötigt aber nicht unterstützt.\r\n", false},
@@ -223,9 +225,15 @@ TEST_F(SAvrProg911Test, FailuresEndInGermanErrorsAndLeaveProgrammingMode)
          "Fehler: Die Datei '" + (folder / "cut.hex") +
              "' ist keine gültige Intel-HEX-Datei: Zeile 2: Der Endedatensatz fehlt: Die Datei ist unvollständig.\r\n",
          false},
-        {"larger than the flash", peer({}, std::vector<uint8_t>(flash.begin(), flash.end())), "write-flash",
-         std::string(8193, 'x'), "Fehler: Das Abbild ist 8193 Bytes groß, der Flash des Prozessors fasst nur 8192 Bytes.\r\n",
+        {"text that is no image", peer({}, std::vector<uint8_t>(flash.begin(), flash.end())), "write-flash-file",
+         folder / "notiz.txt",
+         "Fehler: Die Datei '" + (folder / "notiz.txt") +
+             "' ist keine Intel-HEX-Datei; rohe Bytes werden nur aus Dateien mit der Endung .bin, .eep oder .tmp "
+             "gebrannt.\r\n",
          false},
+        {"larger than the flash", peer({}, std::vector<uint8_t>(flash.begin(), flash.end())), "write-flash",
+         std::string(8193, 'x'),
+         "Fehler: Das Abbild ist 8193 Bytes groß, der Flash des Prozessors fasst nur 8192 Bytes.\r\n", false},
         {"EEPROM beyond 16-bit addresses", peer({}), "write-eeprom", std::string(0x10001, 'x'),
          "Fehler: Das Abbild ist 65537 Bytes groß, der EEPROM des Prozessors fasst nur 512 Bytes.\r\n", false},
     };
