@@ -332,6 +332,7 @@ void SIEControl::webPrivateLink(const std::string& uri)
     if (handlingLinks)
         return;
     handlingLinks = true;
+    std::weak_ptr<char> living = lifetime;
     while (!privateLinks.empty()) {
         std::string link = std::move(privateLinks.front());
         privateLinks.pop_front();
@@ -340,6 +341,9 @@ void SIEControl::webPrivateLink(const std::string& uri)
             continue;
         SDispatch frame = registry && registry->hasDocument() ? registry->window() : SDispatch();
         onBeforeNavigate2(frame, text(link), SString(), SVariant(), SString());
+        // the handler may have deleted the control
+        if (living.expired())
+            return;
     }
     handlingLinks = false;
 }

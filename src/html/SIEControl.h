@@ -110,5 +110,6 @@ private:
     // Private links wait here while a handler runs, so that one handler never runs inside another.
     std::deque<std::string> privateLinks;
     bool handlingLinks = false;
+    std::shared_ptr<char> lifetime = std::make_shared<char>();  // its weak copies see the control go
     long windowGeometry[4] = {};  // left, top, width, height as the page last set them
 };

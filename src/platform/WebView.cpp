@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "platform/MainContext.h"
@@ -62,7 +63,7 @@ struct WebView::Impl {
     bool leaveWithHtml = false;
     std::vector<std::string> probes;  // private links let through to see which frame asked
     bool probeFailed = false;         // the main frame's failed probe ends with a load that is no load
-    std::vector<std::string> privateLinks;
+    std::deque<std::string> privateLinks;
     guint linkSource = 0;
     GdkRectangle geometry{};
 
@@ -110,15 +111,18 @@ struct WebView::Impl {
         startLoad(leaveUri, leaveWithHtml ? &html : nullptr);
     }
 
-    static gboolean deliverLinks(gpointer data)
+    // One link per call, the owner's handler last: it may destroy the view, whose destructor then
+    // removes the source with the links still waiting.
+    static gboolean deliverLink(gpointer data)
     {
         auto* self = static_cast<Impl*>(data);
-        self->linkSource = 0;
-        std::vector<std::string> links;
-        links.swap(self->privateLinks);
-        for (const std::string& link : links)
-            self->events.webPrivateLink(link);
-        return G_SOURCE_REMOVE;
+        std::string link = std::move(self->privateLinks.front());
+        self->privateLinks.pop_front();
+        bool more = !self->privateLinks.empty();
+        if (!more)
+            self->linkSource = 0;
+        self->events.webPrivateLink(link);
+        return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -221,7 +225,7 @@ struct WebView::Impl {
             if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI)) {
                 self->privateLinks.push_back(address);
                 if (!self->linkSource)
-                    self->linkSource = g_idle_add(deliverLinks, self);
+                    self->linkSource = g_idle_add(deliverLink, self);
             }
             return TRUE;
         }

@@ -209,6 +209,55 @@ TEST_F(BrowserHostTest, PrivateLinksThatArriveDuringAHandlerWaitForIt)
     EXPECT_EQ(page.deepestLink, 1);
 }
 
+// A page that deletes itself in its handler of a private link or of a page event.
+class SelfDeletingPage : public SIEControl {
+public:
+    explicit SelfDeletingPage(bool& gone) : gone(gone) {}
+    int onBeforeNavigate2(const SDispatch&, const SString& url, const SString&, const SVariant&,
+                          const SString&) override
+    {
+        if (!url.startsWith("kiv"))
+            return 0;
+        goAway();
+        return 1;
+    }
+    int onclick(SHtmlEventObj*) override
+    {
+        goAway();
+        return 0;
+    }
+
+private:
+    void goAway()
+    {
+        EXPECT_FALSE(gone) << "a handler of a page already deleted";
+        gone = true;
+        delete this;
+    }
+    bool& gone;
+};
+
+// The page keeps sending links or raising events; the first handler deletes the page, and
+// nothing touches it afterwards.
+TEST_F(BrowserHostTest, AHandlerMayDeleteItsPage)
+{
+    const char* senders[] = {"setInterval(() => { location.href = 'kiv:cmd:' + n++; }, 0)",
+                             "setInterval(() => { for (let i = 0; i < 5; ++i) document.body.click(); }, 0)"};
+    for (const char* sender : senders) {
+        bool gone = false;
+        auto* doomed = new SelfDeletingPage(gone);
+        doomed->designedRect.set(0, 220, 620, 200, 0);
+        ASSERT_TRUE(doomed->create(&top));
+        ASSERT_TRUE(doomed->waitForLoads(1, loadTimeoutMs));
+        doomed->showHtml((std::string("<body>x<script>let n = 0; ") + sender + "</script></body>").c_str(),
+                         fixtureUrl("").c_str());
+        ASSERT_TRUE(waitUntil([&] { return gone; })) << sender;
+        // what the page still had under way
+        run(page, "1");
+        waitUntil([] { return false; }, 300);
+    }
+}
+
 // A handle fetched while another document commits belongs to the document it was asked of.
 TEST_F(BrowserHostTest, AHandleFetchedWhileTheNextDocumentCommitsIsNoHandleOfIt)
 {
