@@ -326,26 +326,32 @@ platform::Navigation SIEControl::webBeforeNavigate(const std::string& uri, const
     return Navigation::Allow;
 }
 
-void SIEControl::webPrivateLink(const std::string& uri)
+void SIEControl::deliver(std::function<void()> handler)
 {
-    privateLinks.push_back(uri);
-    if (handlingLinks)
+    deliveries.push_back(std::move(handler));
+    if (delivering)
         return;
-    handlingLinks = true;
+    delivering = true;
     std::weak_ptr<char> living = lifetime;
-    while (!privateLinks.empty()) {
-        std::string link = std::move(privateLinks.front());
-        privateLinks.pop_front();
-        // the document that asked may be gone by now
-        if (!showsOwnPage())
-            continue;
-        SDispatch frame = registry && registry->hasDocument() ? registry->window() : SDispatch();
-        onBeforeNavigate2(frame, text(link), SString(), SVariant(), SString());
-        // the handler may have deleted the control
+    while (!deliveries.empty()) {
+        std::function<void()> next = std::move(deliveries.front());
+        deliveries.pop_front();
+        next();
         if (living.expired())
             return;
     }
-    handlingLinks = false;
+    delivering = false;
+}
+
+void SIEControl::webPrivateLink(const std::string& uri)
+{
+    deliver([this, uri] {
+        // the document that asked may be gone by now
+        if (!showsOwnPage())
+            return;
+        SDispatch frame = registry->hasDocument() ? registry->window() : SDispatch();
+        onBeforeNavigate2(frame, text(uri), SString(), SVariant(), SString());
+    });
 }
 
 bool SIEControl::webNewWindow(const std::string&)
@@ -396,8 +402,15 @@ void SIEControl::webMessage(const std::string& message)
         message.compare(0, colon, messageKey) != 0)
         return;
     SString received = text(message.substr(colon + 1));
+    unsigned generation = registry->getGeneration();
+    // what waited for a handler belongs to a document that may be gone by then
+    auto shown = [this, generation] { return registry->getGeneration() == generation; };
     if (received.startsWith("frame:")) {
-        onDocumentComplete(SDispatch(), received.mid(6));
+        SString url = received.mid(6);
+        deliver([this, shown, url] {
+            if (shown())
+                onDocumentComplete(SDispatch(), url);
+        });
         return;
     }
     if (!received.startsWith("ev:"))
@@ -405,8 +418,12 @@ void SIEControl::webMessage(const std::string& message)
     int separator = received.find(':', 3);
     if (separator < 0)
         return;
+    SString name = received.mid(3, separator - 3);
     SHtmlEventObj event(registry->handleFrom(received.mid(separator + 1)));
-    invokeEvent(received.mid(3, separator - 3), &event);
+    deliver([this, shown, name, event]() mutable {
+        if (shown())
+            invokeEvent(name, &event);
+    });
 }
 
 bool SIEControl::webContextMenu()

@@ -209,6 +209,28 @@ TEST_F(BrowserHostTest, PrivateLinksThatArriveDuringAHandlerWaitForIt)
     EXPECT_EQ(page.deepestLink, 1);
 }
 
+// A quick series of events that the page raises, whose handler reads its event object: each
+// handler runs to its end before the next one begins, and the events come in the page's order.
+TEST_F(BrowserHostTest, PageEventsThatArriveDuringAHandlerWaitForIt)
+{
+    std::string html;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 50; ++i) {
+        html += "<span id=\"e" + std::to_string(i) + "\">" + std::to_string(i) + "</span>";
+        expected.push_back("click:e" + std::to_string(i));
+    }
+    html +=
+        "<script>function fire() { for (let i = 0; i < 50; ++i) document.getElementById('e' + i).click(); }</script>";
+    int loads = page.getFinishedLoads();
+    page.showHtml(html.c_str(), fixtureUrl("").c_str());
+    ASSERT_TRUE(page.waitForLoads(loads + 1, loadTimeoutMs));
+    page.clicks.clear();
+    ASSERT_TRUE(page.postJS("fire()"));
+    ASSERT_TRUE(waitUntil([&] { return page.clicks.size() >= expected.size(); }));
+    EXPECT_EQ(page.clicks, expected);
+    EXPECT_EQ(page.deepestEvent, 1);
+}
+
 // A page that deletes itself in its handler of a private link or of a page event.
 class SelfDeletingPage : public SIEControl {
 public:
@@ -228,17 +250,26 @@ public:
     }
 
 private:
+    // The first handler waits for the page while more links or events arrive; the next one
+    // deletes the page.
     void goAway()
     {
         EXPECT_FALSE(gone) << "a handler of a page already deleted";
+        if (!waited) {
+            waited = true;
+            for (int i = 0; i < 10; ++i)
+                getDocument()->getElementById("x", 0);
+            return;
+        }
         gone = true;
         delete this;
     }
     bool& gone;
+    bool waited = false;
 };
 
-// The page keeps sending links or raising events; the first handler deletes the page, and
-// nothing touches it afterwards.
+// The page keeps sending links or raising events; a handler deletes the page, and nothing touches
+// it afterwards.
 TEST_F(BrowserHostTest, AHandlerMayDeleteItsPage)
 {
     const char* senders[] = {"setInterval(() => { location.href = 'kiv:cmd:' + n++; }, 0)",
