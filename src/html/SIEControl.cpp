@@ -343,12 +343,18 @@ void SIEControl::deliver(std::function<void()> handler)
     delivering = false;
 }
 
-void SIEControl::webPrivateLink(const std::string& uri)
+void SIEControl::webPrivateLink(const std::string& uri, bool userGesture)
 {
-    deliver([this, uri] {
+    deliver([this, uri, userGesture] {
         // the document that asked may be gone by now
         if (!showsOwnPage())
             return;
+        // A frame of another origin may send the page to a link only with the user's gesture, in
+        // the frame: a gesture counts when the user's last input went to the document itself.
+        if (userGesture && !registry->inputWasOwn()) {
+            debug.print("SIEControl: privater Link aus einem Rahmen der Seite verworfen: " + text(uri));
+            return;
+        }
         SDispatch frame = registry->hasDocument() ? registry->window() : SDispatch();
         onBeforeNavigate2(frame, text(uri), SString(), SVariant(), SString());
     });

@@ -76,7 +76,7 @@ protected:
 private:
     platform::Navigation webBeforeNavigate(const std::string& uri, const std::string& targetFrame,
                                            bool byProgram) override;
-    void webPrivateLink(const std::string& uri) override;
+    void webPrivateLink(const std::string& uri, bool userGesture) override;
     bool webNewWindow(const std::string& uri) override;
     void webCommitted(const std::string& uri) override;
     void webFinished(const std::string& uri) override;

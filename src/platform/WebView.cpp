@@ -61,9 +61,14 @@ struct WebView::Impl {
     enum class Leave { None, Blank, Owner } leaving = Leave::None;
     std::string leaveUri, leaveHtml;
     bool leaveWithHtml = false;
-    std::vector<std::string> probes;  // private links let through to see which frame asked
-    bool probeFailed = false;         // the main frame's failed probe ends with a load that is no load
-    std::deque<std::string> privateLinks;
+    // A private link, and whether the user's gesture started its navigation.
+    struct Link {
+        std::string uri;
+        bool userGesture;
+    };
+    std::vector<Link> probes;  // private links let through to see which frame asked
+    bool probeFailed = false;  // the main frame's failed probe ends with a load that is no load
+    std::deque<Link> privateLinks;
     guint linkSource = 0;
     GdkRectangle geometry{};
 
@@ -116,12 +121,12 @@ struct WebView::Impl {
     static gboolean deliverLink(gpointer data)
     {
         auto* self = static_cast<Impl*>(data);
-        std::string link = std::move(self->privateLinks.front());
+        Link link = std::move(self->privateLinks.front());
         self->privateLinks.pop_front();
         bool more = !self->privateLinks.empty();
         if (!more)
             self->linkSource = 0;
-        self->events.webPrivateLink(link);
+        self->events.webPrivateLink(link.uri, link.userGesture);
         return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
 
@@ -165,7 +170,7 @@ struct WebView::Impl {
             webkit_policy_decision_ignore(decision);
         } else {
             if (choice == Navigation::PrivateLink)
-                self->probes.push_back(address);
+                self->probes.push_back(Link{address, webkit_navigation_action_is_user_gesture(action) != FALSE});
             webkit_policy_decision_use(decision);
         }
         return TRUE;
@@ -217,13 +222,15 @@ struct WebView::Impl {
                 self->left();
             return TRUE;
         }
-        auto probe = std::find(self->probes.begin(), self->probes.end(), address);
+        auto probe = std::find_if(self->probes.begin(), self->probes.end(),
+                                  [&address](const Link& p) { return p.uri == address; });
         if (probe != self->probes.end()) {
             // Only the main frame's load fails where the owner can see it: the main frame asked.
+            Link link = std::move(*probe);
             self->probes.erase(probe);
             self->probeFailed = true;
             if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI)) {
-                self->privateLinks.push_back(address);
+                self->privateLinks.push_back(std::move(link));
                 if (!self->linkSource)
                     self->linkSource = g_idle_add(deliverLink, self);
             }

@@ -196,6 +196,38 @@ TEST_F(BrowserHostTest, OnlyTheMainFrameOfAnOwnPageSendsPrivateLinksAndMessages)
     EXPECT_EQ(page.clicks, std::vector<std::string>{"click:own"}) << "no event of a frame";
 }
 
+// A frame of another origin inside a page of the program sends the page to private links: with the
+// user's click on a link aimed at the page, from a script the click runs (one that hands the focus
+// back to the page first, too), and without a click. None of them is obeyed; the page's own link is.
+TEST_F(BrowserHostTest, AFrameThatSendsThePageToAPrivateLinkIsNotObeyed)
+{
+    ASSERT_TRUE(load("toplinks.htm"));
+    XInput input;
+    SPoint frame = centreOf(page, "frame");
+    input.moveTo(frame.x, frame.y);
+    ASSERT_TRUE(waitUntil([&] { return input.focusUnderPointer(); }));
+    auto privateLinks = [&] {
+        std::vector<std::string> links;
+        for (const std::string& url : page.navigations)
+            if (url.rfind("kiv:", 0) == 0)
+                links.push_back(url);
+        return links;
+    };
+    // the link, the script and the focus trick, each 50 pixels high from the frame's top
+    for (int row = 0; row < 3; ++row) {
+        input.click(1, frame.x, frame.y - 50 + row * 50);
+        ASSERT_TRUE(waitUntil([&] { return run(page, "frameClicks.length").toInt() == row + 1; })) << row;
+    }
+    EXPECT_EQ(str(run(page, "frameClicks.join()")), "link,script,focus");
+    SPoint own = centreOf(page, "own");
+    input.click(1, own.x, own.y);
+    ASSERT_TRUE(waitUntil([&] { return !privateLinks().empty(); }));
+    run(page, "1");
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(privateLinks(), std::vector<std::string>{"kiv:cmd:main"});
+    xinput::screenshot(page.handle, "frame-links");
+}
+
 // A page that keeps sending private links to a handler that waits for the page: each link is
 // handled after the one before, never inside it.
 TEST_F(BrowserHostTest, PrivateLinksThatArriveDuringAHandlerWaitForIt)
