@@ -98,10 +98,15 @@ public:
         this->closeSlot(index);
     }
 
+    // Items leave first to last, all at once: removing them one by one from the front would move
+    // every later slot each time, at the square of the count.
     void removeAll()
     {
-        while (this->count > 0)
-            removeAt(0);
+        if constexpr (Owned)
+            for (int i = 0; i < this->count; ++i)
+                delete this->items[i];
+        this->count = 0;
+        fitSlotBlock(this->items, this->capacity, 0);
     }
 
     void swap(int i, int j)

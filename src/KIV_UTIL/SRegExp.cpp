@@ -5,6 +5,7 @@
 #include <pcre2.h>
 
 #include "KIV_UTIL/SError.h"
+#include "KIV_UTIL/Utf8.h"
 #include "platform/WinTypes.h"
 
 static void showError(const SString& text)
@@ -23,7 +24,14 @@ SRegExp::~SRegExp()
 void SRegExp::releasePattern()
 {
     pcre2_code_free(code);
+    pcre2_code_free(validCode);
     code = nullptr;
+    validCode = nullptr;
+}
+
+bool SRegExp::isValidSubject() const
+{
+    return validCode && utf8::isValid(subject.getBuffer(), subject.getLength());
 }
 
 int SRegExp::setPattern(const SString& pattern)
@@ -62,9 +70,18 @@ int SRegExp::setPattern(const SString& pattern)
     PCRE2_SIZE errorOffset = 0;
     code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(body.getBuffer()), PCRE2_SIZE(body.getLength()), options,
                          &errorCode, &errorOffset, context);
-    pcre2_compile_context_free(context);
-    if (code)
+    if (code) {
+        // A match that may meet stray bytes checks the UTF-8 of the whole rest of the subject
+        // first, so a search from match to match through a long text would cost the square of its
+        // length. A subject found valid once is searched with a form that checks nothing; "\C"
+        // could end a match inside a character, so a pattern with it has no such form.
+        validCode = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(body.getBuffer()), PCRE2_SIZE(body.getLength()),
+                                  (options & ~PCRE2_MATCH_INVALID_UTF) | PCRE2_NEVER_BACKSLASH_C, &errorCode,
+                                  &errorOffset, context);
+        pcre2_compile_context_free(context);
         return 1;
+    }
+    pcre2_compile_context_free(context);
 
     char message[256];
     pcre2_get_error_message(errorCode, reinterpret_cast<PCRE2_UCHAR*>(message), sizeof message);
@@ -80,9 +97,11 @@ int SRegExp::setPattern(const SString& pattern)
     return 0;
 }
 
-int SRegExp::run(const char* text, int length, int startOffset, uint32_t options)
+int SRegExp::run(const char* text, int length, int startOffset, uint32_t options, bool knownValid)
 {
-    resultCount = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text), PCRE2_SIZE(length),
+    if (knownValid)
+        options |= PCRE2_NO_UTF_CHECK;
+    resultCount = pcre2_match(knownValid ? validCode : code, reinterpret_cast<PCRE2_SPTR>(text), PCRE2_SIZE(length),
                               PCRE2_SIZE(startOffset), options, matchData, nullptr);
     if (resultCount == 0) {
         resultCount = maxPairs;
@@ -133,12 +152,13 @@ int SRegExp::findAll(const SString& subjectText, SStringList& results)
         return 0;
     }
     subject = subjectText;
+    bool valid = isValidSubject();
     int length = subject.getLength();
     int count = 0;
     int start = 0;
     uint32_t options = 0;
     for (;;) {
-        if (!match(subject, start, int(options))) {
+        if (!run(subject.getBuffer(), length, start, options, valid)) {
             if (options == 0 || resultCount != PCRE2_ERROR_NOMATCH)
                 break;
             // Nothing non-empty at the place of an empty match: search on from the next character.
@@ -199,11 +219,13 @@ SString SRegExp::replace(const SString& subjectText, const SString& replacement)
         return subjectText;
     }
     subject = subjectText;
+    bool valid = isValidSubject();
     SString result;
     int length = subject.getLength();
     int rest = 0;
-    // Each remainder is matched as a subject of its own.
-    while (run(subject.getBuffer() + rest, length - rest, 0, PCRE2_NOTEMPTY)) {
+    // Each remainder is matched as a subject of its own; it starts where a match ended, at a
+    // character.
+    while (run(subject.getBuffer() + rest, length - rest, 0, PCRE2_NOTEMPTY, valid)) {
         PCRE2_SIZE* pairs = pcre2_get_ovector_pointer(matchData);
         result.append(subject.mid(rest, int(pairs[0])));
         result.append(expand(replacement, subject, rest));

@@ -49,12 +49,16 @@ public:
     int findAll(const SString& subject, const SString& pattern, SStringList& results);
 
 private:
-    int run(const char* text, int length, int startOffset, uint32_t options);
+    // knownValid: the text is valid UTF-8 and startOffset at a character, so nothing is checked.
+    int run(const char* text, int length, int startOffset, uint32_t options, bool knownValid = false);
+    // The stored subject may be searched unchecked.
+    bool isValidSubject() const;
     SString pairText(const SString& text, int base, int pair) const;
     SString expand(const SString& replacement, const SString& text, int base) const;
     void releasePattern();
 
-    pcre2_real_code_8* code = nullptr;
+    pcre2_real_code_8* code = nullptr;       // stray bytes in a subject never match
+    pcre2_real_code_8* validCode = nullptr;  // the same for subjects of valid UTF-8, or none
     pcre2_real_match_data_8* matchData;
     SString subject;
     int resultCount = -1;

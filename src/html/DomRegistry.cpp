@@ -21,7 +21,7 @@ namespace {
 const char registryScript[] = R"JS((function () {
   if (window.__kiv) return;
   const objects = new Map();
-  let next = 1 + Math.floor(Math.random() * 0x40000000), current = null, menu = null, key = null;
+  let next = 1 + Math.floor(Math.random() * 0x40000000), current = null, menu = null, key = null, inFrame = false;
   const waiting = [];
   function kinds(o) {
     if (o instanceof Element) {
@@ -84,6 +84,7 @@ const char registryScript[] = R"JS((function () {
     exec: (w, code) => (0, eval)(code),
     event: () => window.event || current,
     menu: () => menu,
+    own: () => !inFrame,
     write: (d, text, line) => { d.write(text); if (line) d.write('\n'); }
   };
   const handler = window.webkit.messageHandlers.kiv;
@@ -117,6 +118,16 @@ const char registryScript[] = R"JS((function () {
       else post('ev:' + n + ':' + out(e));
     }, true);
   }
+  // Where the user's last input went: the document's own input events, or its window losing the
+  // focus to one of its frames (a frame's script may hand the focus back, but makes no input here).
+  for (const n of ['mousedown', 'pointerdown', 'keydown', 'touchstart'])
+    window.addEventListener(n, e => { if (e.isTrusted) inFrame = false; }, true);
+  window.addEventListener('blur', e => {
+    const a = document.activeElement;
+    if (e.isTrusted && e.target === window &&
+        (a instanceof HTMLIFrameElement || a instanceof HTMLFrameElement || a instanceof HTMLObjectElement))
+      inFrame = true;
+  }, true);
   // A frame's load event reaches its element in this document, wherever the frame came from.
   document.addEventListener('load', e => {
     const f = e.target;
@@ -271,6 +282,12 @@ HRESULT DomRegistry::call(const SDispatch& target, const char* op, const SString
     // meanwhile: its handle is stale then
     parse(answer, value, sentTo);
     return S_OK;
+}
+
+bool DomRegistry::inputWasOwn()
+{
+    DomValue own;
+    return call(window(), "own", "", own) == S_OK && own.type == 'b' && own.text == "1";
 }
 
 void DomRegistry::parse(const std::string& answer, DomValue& value, unsigned ofGeneration)

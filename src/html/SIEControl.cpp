@@ -326,22 +326,38 @@ platform::Navigation SIEControl::webBeforeNavigate(const std::string& uri, const
     return Navigation::Allow;
 }
 
-void SIEControl::webPrivateLink(const std::string& uri)
+void SIEControl::deliver(std::function<void()> handler)
 {
-    privateLinks.push_back(uri);
-    if (handlingLinks)
+    deliveries.push_back(std::move(handler));
+    if (delivering)
         return;
-    handlingLinks = true;
-    while (!privateLinks.empty()) {
-        std::string link = std::move(privateLinks.front());
-        privateLinks.pop_front();
+    delivering = true;
+    std::weak_ptr<char> living = lifetime;
+    while (!deliveries.empty()) {
+        std::function<void()> next = std::move(deliveries.front());
+        deliveries.pop_front();
+        next();
+        if (living.expired())
+            return;
+    }
+    delivering = false;
+}
+
+void SIEControl::webPrivateLink(const std::string& uri, bool userGesture)
+{
+    deliver([this, uri, userGesture] {
         // the document that asked may be gone by now
         if (!showsOwnPage())
-            continue;
-        SDispatch frame = registry && registry->hasDocument() ? registry->window() : SDispatch();
-        onBeforeNavigate2(frame, text(link), SString(), SVariant(), SString());
-    }
-    handlingLinks = false;
+            return;
+        // A frame of another origin may send the page to a link only with the user's gesture, in
+        // the frame: a gesture counts when the user's last input went to the document itself.
+        if (userGesture && !registry->inputWasOwn()) {
+            debug.print("SIEControl: privater Link aus einem Rahmen der Seite verworfen: " + text(uri));
+            return;
+        }
+        SDispatch frame = registry->hasDocument() ? registry->window() : SDispatch();
+        onBeforeNavigate2(frame, text(uri), SString(), SVariant(), SString());
+    });
 }
 
 bool SIEControl::webNewWindow(const std::string&)
@@ -392,8 +408,15 @@ void SIEControl::webMessage(const std::string& message)
         message.compare(0, colon, messageKey) != 0)
         return;
     SString received = text(message.substr(colon + 1));
+    unsigned generation = registry->getGeneration();
+    // what waited for a handler belongs to a document that may be gone by then
+    auto shown = [this, generation] { return registry->getGeneration() == generation; };
     if (received.startsWith("frame:")) {
-        onDocumentComplete(SDispatch(), received.mid(6));
+        SString url = received.mid(6);
+        deliver([this, shown, url] {
+            if (shown())
+                onDocumentComplete(SDispatch(), url);
+        });
         return;
     }
     if (!received.startsWith("ev:"))
@@ -401,8 +424,12 @@ void SIEControl::webMessage(const std::string& message)
     int separator = received.find(':', 3);
     if (separator < 0)
         return;
+    SString name = received.mid(3, separator - 3);
     SHtmlEventObj event(registry->handleFrom(received.mid(separator + 1)));
-    invokeEvent(received.mid(3, separator - 3), &event);
+    deliver([this, shown, name, event]() mutable {
+        if (shown())
+            invokeEvent(name, &event);
+    });
 }
 
 bool SIEControl::webContextMenu()

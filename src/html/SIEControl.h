@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -75,7 +76,7 @@ protected:
 private:
     platform::Navigation webBeforeNavigate(const std::string& uri, const std::string& targetFrame,
                                            bool byProgram) override;
-    void webPrivateLink(const std::string& uri) override;
+    void webPrivateLink(const std::string& uri, bool userGesture) override;
     bool webNewWindow(const std::string& uri) override;
     void webCommitted(const std::string& uri) override;
     void webFinished(const std::string& uri) override;
@@ -95,6 +96,10 @@ private:
     void webWindowGeometry(int x, int y, int width, int height) override;
     // The document shown is one of the program's own (a local file or a blank page).
     bool showsOwnPage() const;
+    // Runs the handler now, or, while another handler runs (an event or a private link arrives
+    // during its synchronous calls), after that one and those before it have returned. A handler
+    // may delete the control: nothing of it is touched then.
+    void deliver(std::function<void()> handler);
     int forValueElement(const SString& id, const char* operation, SString& value, bool write);
     // E_FAIL before the view exists; else does the action on the view and gives S_OK.
     HRESULT onView(void (platform::WebView::*action)());
@@ -107,8 +112,10 @@ private:
     std::deque<SString> postedLinks;
     // The key the program gave the document shown; only messages that carry it are the document's.
     std::string messageKey;
-    // Private links wait here while a handler runs, so that one handler never runs inside another.
-    std::deque<std::string> privateLinks;
-    bool handlingLinks = false;
+    // Page events and private links wait here while a handler runs, so that one handler never
+    // runs inside another.
+    std::deque<std::function<void()>> deliveries;
+    bool delivering = false;
+    std::shared_ptr<char> lifetime = std::make_shared<char>();  // its weak copies see the control go
     long windowGeometry[4] = {};  // left, top, width, height as the page last set them
 };

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "platform/MainContext.h"
@@ -60,9 +61,14 @@ struct WebView::Impl {
     enum class Leave { None, Blank, Owner } leaving = Leave::None;
     std::string leaveUri, leaveHtml;
     bool leaveWithHtml = false;
-    std::vector<std::string> probes;  // private links let through to see which frame asked
-    bool probeFailed = false;         // the main frame's failed probe ends with a load that is no load
-    std::vector<std::string> privateLinks;
+    // A private link, and whether the user's gesture started its navigation.
+    struct Link {
+        std::string uri;
+        bool userGesture;
+    };
+    std::vector<Link> probes;  // private links let through to see which frame asked
+    bool probeFailed = false;  // the main frame's failed probe ends with a load that is no load
+    std::deque<Link> privateLinks;
     guint linkSource = 0;
     GdkRectangle geometry{};
 
@@ -110,15 +116,18 @@ struct WebView::Impl {
         startLoad(leaveUri, leaveWithHtml ? &html : nullptr);
     }
 
-    static gboolean deliverLinks(gpointer data)
+    // One link per call, the owner's handler last: it may destroy the view, whose destructor then
+    // removes the source with the links still waiting.
+    static gboolean deliverLink(gpointer data)
     {
         auto* self = static_cast<Impl*>(data);
-        self->linkSource = 0;
-        std::vector<std::string> links;
-        links.swap(self->privateLinks);
-        for (const std::string& link : links)
-            self->events.webPrivateLink(link);
-        return G_SOURCE_REMOVE;
+        Link link = std::move(self->privateLinks.front());
+        self->privateLinks.pop_front();
+        bool more = !self->privateLinks.empty();
+        if (!more)
+            self->linkSource = 0;
+        self->events.webPrivateLink(link.uri, link.userGesture);
+        return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
 
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -161,7 +170,7 @@ struct WebView::Impl {
             webkit_policy_decision_ignore(decision);
         } else {
             if (choice == Navigation::PrivateLink)
-                self->probes.push_back(address);
+                self->probes.push_back(Link{address, webkit_navigation_action_is_user_gesture(action) != FALSE});
             webkit_policy_decision_use(decision);
         }
         return TRUE;
@@ -213,15 +222,17 @@ struct WebView::Impl {
                 self->left();
             return TRUE;
         }
-        auto probe = std::find(self->probes.begin(), self->probes.end(), address);
+        auto probe = std::find_if(self->probes.begin(), self->probes.end(),
+                                  [&address](const Link& p) { return p.uri == address; });
         if (probe != self->probes.end()) {
             // Only the main frame's load fails where the owner can see it: the main frame asked.
+            Link link = std::move(*probe);
             self->probes.erase(probe);
             self->probeFailed = true;
             if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI)) {
-                self->privateLinks.push_back(address);
+                self->privateLinks.push_back(std::move(link));
                 if (!self->linkSource)
-                    self->linkSource = g_idle_add(deliverLinks, self);
+                    self->linkSource = g_idle_add(deliverLink, self);
             }
             return TRUE;
         }

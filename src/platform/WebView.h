@@ -26,8 +26,9 @@ public:
     // loadHtml, not the page's doing.
     virtual Navigation webBeforeNavigate(const std::string& uri, const std::string& targetFrame, bool byProgram) = 0;
     // The main frame asked for a private link; reported from an idle callback, never inside the
-    // engine's own signal.
-    virtual void webPrivateLink(const std::string& uri) = 0;
+    // engine's own signal. userGesture: the navigation came from the user's input or from a script
+    // that handled it; the engine lets a frame of another origin navigate the page only so.
+    virtual void webPrivateLink(const std::string& uri, bool userGesture) = 0;
     // The page asks for a new window; true drops the request before webBeforeNavigate.
     virtual bool webNewWindow(const std::string& uri) = 0;
     // The main frame has a new document; its scripts start from nothing.

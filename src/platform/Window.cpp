@@ -306,16 +306,37 @@ POINT screenOrigin(HWND window)
     return POINT{window->rect.left + window->clientOffset.x, window->rect.top + window->clientOffset.y};
 }
 
-// Rectangles that worker threads invalidated, waiting for the user-interface thread. Threads meet
-// only at this queue: the worker touches no window record and no GTK.
+// Areas that worker threads invalidated, waiting for the user-interface thread: one per window,
+// which every further invalidation of that window widens, as the window's update region would
+// take it in. Threads meet only at this list: the worker touches no window record and no GTK.
 struct Invalidation {
-    HWND window;
+    HWND window;  // null: every top-level window
     RECT rect;
     bool whole;
 };
 std::mutex invalidationMutex;
 std::vector<Invalidation>& invalidations = *new std::vector<Invalidation>;
 bool invalidationPosted = false;
+
+// Under invalidationMutex.
+void mergeInvalidation(HWND window, const RECT* rect)
+{
+    auto pending = std::find_if(invalidations.begin(), invalidations.end(),
+                                [window](const Invalidation& i) { return i.window == window; });
+    if (pending == invalidations.end()) {
+        invalidations.push_back(Invalidation{window, rect ? *rect : RECT{}, rect == nullptr});
+        return;
+    }
+    if (pending->whole)
+        return;
+    if (!rect) {
+        pending->whole = true;
+        return;
+    }
+    RECT& area = pending->rect;
+    area = RECT{std::min(area.left, rect->left), std::min(area.top, rect->top), std::max(area.right, rect->right),
+                std::max(area.bottom, rect->bottom)};
+}
 
 gboolean applyInvalidations(gpointer)
 {
@@ -335,6 +356,12 @@ BOOL destroyWindow(HWND window, bool announce);
 }  // namespace
 
 namespace platform {
+
+size_t pendingInvalidations()
+{
+    std::lock_guard<std::mutex> lock(invalidationMutex);
+    return invalidations.size();
+}
 
 bool isChildWindow(HWND window)
 {
@@ -1056,8 +1083,11 @@ BOOL InvalidateRect(HWND window, const RECT* rect, BOOL)
         // A worker hands the rectangle over; the user-interface thread checks the window.
         if (window && !IsWindow(window))
             return FALSE;
+        // An empty or inverted rectangle invalidates nothing, and widens nothing.
+        if (rect && (width(*rect) <= 0 || height(*rect) <= 0))
+            return TRUE;
         std::lock_guard<std::mutex> lock(invalidationMutex);
-        invalidations.push_back(Invalidation{window, rect ? *rect : RECT{}, rect == nullptr});
+        mergeInvalidation(window, rect);
         if (!invalidationPosted) {
             invalidationPosted = true;
             g_idle_add_full(G_PRIORITY_DEFAULT, applyInvalidations, nullptr, nullptr);

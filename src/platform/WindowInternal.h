@@ -72,6 +72,10 @@ struct HWND__ {
 
 namespace platform {
 
+// The windows whose areas workers invalidated and the user-interface thread has not yet taken
+// over; any thread.
+size_t pendingInvalidations();
+
 // Shared by the window files; user-interface thread only.
 bool isChildWindow(HWND window);
 void connectInputSignals(HWND window);

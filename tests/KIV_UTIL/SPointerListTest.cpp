@@ -39,6 +39,22 @@ TEST(SPointerList, CapacityGrowsBy101AndShrinksWithMoreThan150Spare)
     EXPECT_EQ(list.slots(), 162);
 }
 
+// Emptied one item at a time from the front, every removal would move all later slots (4 TB for a
+// million items) and the block would shrink by 50 slots again and again, to 120 slots here. It is
+// emptied at once and left with the slots of an empty list.
+TEST(SPointerList, RemoveAllEmptiesTheListAtOnce)
+{
+    ProbedList list;
+    for (int i = 0; i < 1000; ++i)
+        list.add(at(i % 16), 0);
+    EXPECT_EQ(list.slots(), 1020);
+    list.removeAll();
+    EXPECT_EQ(list.getCount(), 0);
+    EXPECT_EQ(list.slots(), 101);
+    list.add(at(1), 0);
+    EXPECT_EQ(list.getAt(0), at(1));
+}
+
 TEST(SPointerList, BadIndexesShowTheRangeBoxAndChangeNothing)
 {
     BoxRecorder recorder;

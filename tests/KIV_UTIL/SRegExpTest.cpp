@@ -146,6 +146,20 @@ TEST_F(SRegExpTest, FindAllGoesOnBehindEmptyMatches)
     EXPECT_TRUE(boxes.empty());
 }
 
+// A search from match to match reads a long text once. Checked whole from each match on, the
+// rest of this 10 MB text would be read 40,000 times (200 GB), far past the suite's time limit.
+TEST_F(SRegExpTest, FindAllReadsALongTextOnce)
+{
+    const std::string unit = "\xC3\xA4" + std::string(247, ' ') + "1";
+    std::string units;
+    for (int i = 0; i < 40000; ++i)
+        units += unit;
+    SStringList digits;
+    EXPECT_EQ(re.findAll(SString::fromBytes(units.data(), static_cast<int>(units.size())), "%\\d%", digits), 40000);
+    EXPECT_STREQ(digits.getAt(39999).getBuffer(), "1");
+    EXPECT_TRUE(boxes.empty());
+}
+
 TEST_F(SRegExpTest, Replace)
 {
     struct Case {
@@ -188,6 +202,13 @@ TEST_F(SRegExpTest, SubjectsAndResultsAreTakenAsBytes)
     EXPECT_EQ(items(digits), (Strings{"1", "2"}));
     SString replaced = re.replace(withNul, "%\\d%", "#");
     EXPECT_EQ(std::string(replaced.getBuffer(), replaced.getLength()), std::string("a#\0b#", 5));
+
+    // Stray bytes never match, and the search goes on behind them.
+    SString stray = SString::fromBytes("1\xff 2\xC3", 5);
+    SStringList strayDigits;
+    EXPECT_EQ(re.findAll(stray, "%\\d%", strayDigits), 2);
+    SString strayReplaced = re.replace(stray, "%\\d|.%", "#");
+    EXPECT_EQ(std::string(strayReplaced.getBuffer(), strayReplaced.getLength()), "#\xff##\xC3");
     EXPECT_TRUE(boxes.empty());
 }
 

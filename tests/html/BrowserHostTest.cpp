@@ -196,6 +196,38 @@ TEST_F(BrowserHostTest, OnlyTheMainFrameOfAnOwnPageSendsPrivateLinksAndMessages)
     EXPECT_EQ(page.clicks, std::vector<std::string>{"click:own"}) << "no event of a frame";
 }
 
+// A frame of another origin inside a page of the program sends the page to private links: with the
+// user's click on a link aimed at the page, from a script the click runs (one that hands the focus
+// back to the page first, too), and without a click. None of them is obeyed; the page's own link is.
+TEST_F(BrowserHostTest, AFrameThatSendsThePageToAPrivateLinkIsNotObeyed)
+{
+    ASSERT_TRUE(load("toplinks.htm"));
+    XInput input;
+    SPoint frame = centreOf(page, "frame");
+    input.moveTo(frame.x, frame.y);
+    ASSERT_TRUE(waitUntil([&] { return input.focusUnderPointer(); }));
+    auto privateLinks = [&] {
+        std::vector<std::string> links;
+        for (const std::string& url : page.navigations)
+            if (url.rfind("kiv:", 0) == 0)
+                links.push_back(url);
+        return links;
+    };
+    // the link, the script and the focus trick, each 50 pixels high from the frame's top
+    for (int row = 0; row < 3; ++row) {
+        input.click(1, frame.x, frame.y - 50 + row * 50);
+        ASSERT_TRUE(waitUntil([&] { return run(page, "frameClicks.length").toInt() == row + 1; })) << row;
+    }
+    EXPECT_EQ(str(run(page, "frameClicks.join()")), "link,script,focus");
+    SPoint own = centreOf(page, "own");
+    input.click(1, own.x, own.y);
+    ASSERT_TRUE(waitUntil([&] { return !privateLinks().empty(); }));
+    run(page, "1");
+    waitUntil([] { return false; }, 300);
+    EXPECT_EQ(privateLinks(), std::vector<std::string>{"kiv:cmd:main"});
+    xinput::screenshot(page.handle, "frame-links");
+}
+
 // A page that keeps sending private links to a handler that waits for the page: each link is
 // handled after the one before, never inside it.
 TEST_F(BrowserHostTest, PrivateLinksThatArriveDuringAHandlerWaitForIt)
@@ -207,6 +239,86 @@ TEST_F(BrowserHostTest, PrivateLinksThatArriveDuringAHandlerWaitForIt)
     ASSERT_TRUE(page.waitForLoads(loads + 1, loadTimeoutMs));
     ASSERT_TRUE(waitUntil([&] { return page.navigations.size() > 30; }));
     EXPECT_EQ(page.deepestLink, 1);
+}
+
+// A quick series of events that the page raises, whose handler reads its event object: each
+// handler runs to its end before the next one begins, and the events come in the page's order.
+TEST_F(BrowserHostTest, PageEventsThatArriveDuringAHandlerWaitForIt)
+{
+    std::string html;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 50; ++i) {
+        html += "<span id=\"e" + std::to_string(i) + "\">" + std::to_string(i) + "</span>";
+        expected.push_back("click:e" + std::to_string(i));
+    }
+    html +=
+        "<script>function fire() { for (let i = 0; i < 50; ++i) document.getElementById('e' + i).click(); }</script>";
+    int loads = page.getFinishedLoads();
+    page.showHtml(html.c_str(), fixtureUrl("").c_str());
+    ASSERT_TRUE(page.waitForLoads(loads + 1, loadTimeoutMs));
+    page.clicks.clear();
+    ASSERT_TRUE(page.postJS("fire()"));
+    ASSERT_TRUE(waitUntil([&] { return page.clicks.size() >= expected.size(); }));
+    EXPECT_EQ(page.clicks, expected);
+    EXPECT_EQ(page.deepestEvent, 1);
+}
+
+// A page that deletes itself in its handler of a private link or of a page event.
+class SelfDeletingPage : public SIEControl {
+public:
+    explicit SelfDeletingPage(bool& gone) : gone(gone) {}
+    int onBeforeNavigate2(const SDispatch&, const SString& url, const SString&, const SVariant&,
+                          const SString&) override
+    {
+        if (!url.startsWith("kiv"))
+            return 0;
+        goAway();
+        return 1;
+    }
+    int onclick(SHtmlEventObj*) override
+    {
+        goAway();
+        return 0;
+    }
+
+private:
+    // The first handler waits for the page while more links or events arrive; the next one
+    // deletes the page.
+    void goAway()
+    {
+        EXPECT_FALSE(gone) << "a handler of a page already deleted";
+        if (!waited) {
+            waited = true;
+            for (int i = 0; i < 10; ++i)
+                getDocument()->getElementById("x", 0);
+            return;
+        }
+        gone = true;
+        delete this;
+    }
+    bool& gone;
+    bool waited = false;
+};
+
+// The page keeps sending links or raising events; a handler deletes the page, and nothing touches
+// it afterwards.
+TEST_F(BrowserHostTest, AHandlerMayDeleteItsPage)
+{
+    const char* senders[] = {"setInterval(() => { location.href = 'kiv:cmd:' + n++; }, 0)",
+                             "setInterval(() => { for (let i = 0; i < 5; ++i) document.body.click(); }, 0)"};
+    for (const char* sender : senders) {
+        bool gone = false;
+        auto* doomed = new SelfDeletingPage(gone);
+        doomed->designedRect.set(0, 220, 620, 200, 0);
+        ASSERT_TRUE(doomed->create(&top));
+        ASSERT_TRUE(doomed->waitForLoads(1, loadTimeoutMs));
+        doomed->showHtml((std::string("<body>x<script>let n = 0; ") + sender + "</script></body>").c_str(),
+                         fixtureUrl("").c_str());
+        ASSERT_TRUE(waitUntil([&] { return gone; })) << sender;
+        // what the page still had under way
+        run(page, "1");
+        waitUntil([] { return false; }, 300);
+    }
 }
 
 // A handle fetched while another document commits belongs to the document it was asked of.

@@ -63,12 +63,15 @@ public:
     }
     int onclick(SHtmlEventObj* event) override
     {
+        ++eventDepth;
+        deepestEvent = std::max(deepestEvent, eventDepth);
         SString type, id;
         event->get_type(type);
         SDispatch source;
         event->get_srcElement(&source);
         SHtmlElement(source).get_id(id);
         clicks.push_back(str(type) + ":" + str(id));
+        --eventDepth;
         return 0;
     }
     void onreadystatechange(SHtmlEventObj* event) override
@@ -92,6 +95,7 @@ public:
     std::vector<std::string> clicks, readyChanges;
     SString textDuringLink;
     int linkDepth = 0, deepestLink = 0;
+    int eventDepth = 0, deepestEvent = 0;
     DomRegistry* registry() const { return this->getRegistry(); }
 };
 

@@ -97,6 +97,9 @@ TEST_F(TemplateExpansionTest, AFileThatIncludesItselfEndsWithAnError)
     // twice in itself: the page doubles with every pass and is stopped by its size, long before its depth
     EXPECT_EQ(expanded("<!!kiv_loadFromResFile=\"doppelt.htm\">", "", &failure), "<abgebrochen>");
     EXPECT_NE(failure.find("zu gro\xC3\x9F"), std::string::npos) << failure;
+    // with nothing else in it, some 27,000 tags when the bound stops it, each pass searched once
+    EXPECT_EQ(expanded("<!!kiv_loadFromResFile=\"zweimal.htm\">", "", &failure), "<abgebrochen>");
+    EXPECT_NE(failure.find("zu gro\xC3\x9F"), std::string::npos) << failure;
 }
 
 TEST_F(TemplateExpansionTest, NamesFromPlaceholdersNeverLeaveTheResourceFolders)

@@ -13,7 +13,11 @@
 
 namespace {
 
-std::vector<RECT> painted;  // user-interface thread only
+struct Paint {
+    HWND window;
+    RECT rect;
+};
+std::vector<Paint> painted;  // user-interface thread only
 std::thread::id paintThread;
 
 LRESULT paintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -21,7 +25,7 @@ LRESULT paintProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_PAINT) {
         PAINTSTRUCT paint;
         BeginPaint(window, &paint);
-        painted.push_back(paint.rcPaint);
+        painted.push_back(Paint{window, paint.rcPaint});
         paintThread = std::this_thread::get_id();
         EndPaint(window, &paint);
         return 0;
@@ -62,8 +66,8 @@ TEST(PaintThreadTest, AWorkerInvalidatesWhileTheInterfaceThreadPaints)
     bool lastPainted = platform::pumpMessagesUntil([&] {
         if (!done)
             return false;
-        for (const RECT& rect : painted) {
-            if (covers(rect, last))
+        for (const Paint& paint : painted) {
+            if (covers(paint.rect, last))
                 return true;
         }
         return false;
@@ -80,6 +84,49 @@ TEST(PaintThreadTest, AWorkerInvalidatesWhileTheInterfaceThreadPaints)
     DestroyWindow(window);
     std::thread late([&] { EXPECT_FALSE(InvalidateRect(window, nullptr, TRUE)) << "the window is gone"; });
     late.join();
+}
+
+// A worker that invalidates two windows in a loop while the user-interface thread is away: each
+// window keeps one pending area, the union of what was asked for it, which its next paint covers.
+TEST(PaintThreadTest, AWorkersInvalidationsOfAWindowMergeIntoItsPendingPaint)
+{
+    ASSERT_TRUE(platform::initUiThread()) << "needs a display (run under xvfb-run)";
+    platformtest::registerClass("WORKER_MERGED", paintProc);
+    HWND windows[2];
+    for (int i = 0; i < 2; ++i) {
+        windows[i] = CreateWindowEx(0, "WORKER_MERGED", "", WS_POPUP | WS_VISIBLE, 250 * i, 0, 200, 150, nullptr,
+                                    nullptr, nullptr, nullptr);
+        ASSERT_TRUE(windows[i]);
+    }
+    auto paintedCovering = [](HWND window, const RECT& area) {
+        for (const Paint& paint : painted) {
+            if (paint.window == window && covers(paint.rect, area))
+                return true;
+        }
+        return false;
+    };
+    const RECT whole{0, 0, 200, 150};
+    ASSERT_EQ(platform::pumpMessagesUntil(
+                  [&] { return paintedCovering(windows[0], whole) && paintedCovering(windows[1], whole); }, 5000),
+              1);
+    painted.clear();
+
+    std::thread worker([&] {
+        for (int i = 0; i < 200000; ++i) {
+            RECT rect{10 + i % 50, 20 + i % 30, 15 + i % 50, 25 + i % 30};
+            InvalidateRect(windows[i % 2], &rect, FALSE);
+        }
+    });
+    worker.join();  // while the user-interface thread takes nothing over
+    EXPECT_EQ(platform::pendingInvalidations(), 2u);
+    const RECT unions[2] = {{10, 20, 63, 53}, {11, 21, 64, 54}};
+    EXPECT_EQ(
+        platform::pumpMessagesUntil(
+            [&] { return paintedCovering(windows[0], unions[0]) && paintedCovering(windows[1], unions[1]); }, 5000),
+        1);
+    EXPECT_EQ(platform::pendingInvalidations(), 0u);
+    for (HWND window : windows)
+        DestroyWindow(window);
 }
 
 }  // namespace
