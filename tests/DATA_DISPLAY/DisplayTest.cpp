@@ -126,6 +126,40 @@ TEST(DisplayPollTest, SkipsDroppedBytesAndKeepsWithinTheBounds)
     EXPECT_EQ(unattached.values.getCount(), 0) << "no receive buffer, nothing fetched";
 }
 
+// Twelve hours at 500000 Bd pass 2^31 bytes: a ring and a view that count in 64 bits go on past
+// 2^32, here fed in blocks of 16 MiB, of which the ring keeps only its last bytes.
+TEST(DisplayPollTest, NumbersAndTheReadIndexGoOnPastThirtyTwoBits)
+{
+    InputBuffer buffer;
+    buffer.setBufferSize(1000);
+    SMem block(1 << 24);
+    for (int i = 0; i < block.getSize(); ++i)
+        block.setAt(i, static_cast<char>(i % 251));
+    const std::string tail(reinterpret_cast<const char*>(block.getBuffer()) + block.getSize() - 1000, 1000);
+    DisplayDigit view;
+    view.inputBuffer = &buffer;
+    long long total = 0;
+    for (int i = 0; i < 257; ++i) {
+        buffer.onData(block, block.getSize(), 0, 0);
+        total += block.getSize();
+        // Once below 2^31 and once above: the view skips what the ring dropped.
+        if (i == 0 || i == 128)
+            view.onTimer(0, 0, 0, 0);
+    }
+    EXPECT_EQ(buffer.getDroppedCount(), total - 1000);
+    unsigned char byte = 0;
+    EXPECT_EQ(buffer.getByteAt(total - 1000, byte), total - 1000);
+    EXPECT_EQ(byte, static_cast<unsigned char>(tail[0]));
+    EXPECT_EQ(buffer.getByteAt(total - 1001, byte), -1) << "dropped";
+    EXPECT_EQ(buffer.getByteAt(total, byte), -1) << "still to come";
+
+    view.onTimer(0, 0, 0, 0);
+    EXPECT_EQ(view.readIndex, total);
+    const std::string shown = valuesOf(view.values);
+    ASSERT_EQ(shown.size(), 1001u) << "the bound: one value more than the ring holds";
+    EXPECT_EQ(shown.substr(1), tail);
+}
+
 TEST(DisplayPollTest, ClearShowsLaterBytesResetFetchesAllAgainAndAnEmptyPollKeepsTheMarks)
 {
     InputBuffer buffer;
