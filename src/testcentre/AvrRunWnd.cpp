@@ -330,11 +330,12 @@ void AvrRunWnd::stop()
     updateControls();
     const int serial = serialBox.getCheck() == 1;
     const int pro = prog == "kelvoUsbPro";
-    if (!pro && serial) {
-        if (receiveBuffer.isConnectedData())
-            receiveBuffer.disconnectData();
-        receiveBuffer.disconnect();
-    }
+    if (!pro && serial && receiveBuffer.isConnectedData())
+        receiveBuffer.disconnectData();
+    // Unhooked first on every road: a byte still in flight would open the closed file again
+    // ("w+b"), empty it and keep it open into the next run. The Pro's data connection lasts
+    // until the release below.
+    receiveBuffer.disconnect();
     // Every stop ends the recording, the Pro's too: the next start begins the file anew.
     receiveBuffer.closeLog();
     if (!pro) {
@@ -342,7 +343,6 @@ void AvrRunWnd::stop()
             receiveBuffer.powerOnOff(0);
         receiveBuffer.modeProg();
     }
-    receiveBuffer.disconnect();
     receiveBuffer.SAvrBoard::disconnect();
     if (pro && serial)
         proCommand("p");
