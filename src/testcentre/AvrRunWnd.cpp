@@ -179,13 +179,24 @@ void AvrRunWnd::onInitWindow()
 void AvrRunWnd::updateControls()
 {
     const int serial = serialBox.getCheck() == 1;
-    sendTextButton.enable(serial && running);
-    sendNumbersButton.enable(serial && running);
-    comConfigButton.enable(!running);
-    serialBox.enable(!running);
-    // Recording goes with the serial connection.
-    recordBox.enable(!running && serial);
-    logConfigButton.enable(!running && serial);
+    // Sending only while a test with the serial connection runs, the settings only while none
+    // runs; recording goes with the serial connection.
+    const struct {
+        SWindow& control;
+        int enabled;
+    } states[] = {
+        {sendTextButton, serial && running}, {sendNumbersButton, serial && running},
+        {comConfigButton, !running},         {serialBox, !running},
+        {recordBox, !running && serial},     {logConfigButton, !running && serial},
+    };
+    // A control that is disabled takes the keyboard focus with it, and F6 would reach no window.
+    bool focusLost = false;
+    for (const auto& state : states) {
+        focusLost = focusLost || (!state.enabled && state.control.hasFocus());
+        state.control.enable(state.enabled);
+    }
+    if (focusLost)
+        setFocus();
 }
 
 void AvrRunWnd::onChkSerial()

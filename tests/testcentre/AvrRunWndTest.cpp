@@ -1,7 +1,7 @@
 // The test window under Xvfb with real clicks and keys against the simulated board: runs with the board's own
-// port and through the programmer's command channel, what is sent and echoed, the recording file and stops
-// while the board sends, F6 and Return, the enabling of the controls, failed connections, a recording failure,
-// the stored settings.
+// port, through the programmer's command channel and with the Pro, what is sent and echoed, the recording file
+// and stops while the board sends, F6 and Return, the enabling of the controls, failed connections, a
+// recording failure, the stored settings.
 #include "PageFixture.h"
 
 #include <filesystem>
@@ -74,6 +74,16 @@ protected:
             },
             15000));
         return bytes;
+    }
+
+    // Waits until the programmer's command channel last noted state ("mode d supply on").
+    static bool channelState(const rig::SimBoard& programmer, const std::string& state)
+    {
+        return xinput::pumpUntil([&] {
+            const std::string log = programmer.log();
+            const size_t last = log.rfind("mode ");
+            return last != std::string::npos && log.compare(last, std::string::npos, state + "\n") == 0;
+        });
     }
 
     AvrRunWnd window;
@@ -174,6 +184,49 @@ TEST_F(AvrRunWndTest, ARunThroughTheProgrammersCommandChannel)
     xinput::tap(XK_F6);
     ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 0 && !AvrRunWnd::busy; }, 10000));
     EXPECT_EQ(window.receiveBuffer.connectStack.getCount(), 0) << "the stop releases the board";
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The USB programmer Pro: the window switches its mode on a channel of its own at 500000 Bd, data
+// mode before the data connection on the same port, whether power control is on or not, and
+// programming mode after the stop. Without the serial connection it is made quiet and left so.
+TEST_F(AvrRunWndTest, AProRunSwitchesTheProgrammerOnAChannelOfItsOwn)
+{
+    rig::SimBoard target(rig::testCentreBoard(500000));
+    ASSERT_TRUE(target.start()) << target.error();
+    rig::SimBoard::Config peer;
+    peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
+    rig::SimBoard programmer(peer);
+    ASSERT_TRUE(programmer.start()) << programmer.error();
+    openWindow("kelvoUsbPro", programmer.port() + ",500000,N,8,1", 0);
+
+    xinput::tap(XK_F6);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 1 && !AvrRunWnd::busy; }, 10000));
+    EXPECT_TRUE(channelState(programmer, "mode d supply off")) << programmer.log();
+    EXPECT_EQ(std::string(window.receiveBuffer.connectStack.join(";").getBuffer()),
+              "prog,unknown;data," + programmer.port() + ",500000,N,8,1")
+        << "no programmer connection of the board's";
+    send(window.numbersEdit, "0xF2");
+    ASSERT_TRUE(xinput::pumpUntil([&] { return window.textPanel.text.values.getCount() > 2000; }, 15000));
+    const std::string bytes = finish(window.textPanel.text);
+    EXPECT_EQ(bytes, rig::testCentreSequence(TC_COUNTER, bytes.size() - 2) + rig::endMarker);
+    xinput::screenshot(window.handle, "testfenster-pro");
+    xinput::tap(XK_F6);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 0 && !AvrRunWnd::busy; }, 10000));
+    EXPECT_TRUE(channelState(programmer, "mode p supply off")) << programmer.log();
+    EXPECT_EQ(window.receiveBuffer.connectStack.getCount(), 0);
+
+    // F6 twice right after the tick: the start disables the box that has the focus.
+    window.setPower(1, 1);
+    viewinput::click(window.serialBox);
+    xinput::tap(XK_F6);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 1 && !AvrRunWnd::busy; }, 10000));
+    EXPECT_TRUE(channelState(programmer, "mode q supply off")) << programmer.log();
+    EXPECT_FALSE(window.receiveBuffer.isConnectedData());
+    xinput::tap(XK_F6);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 0 && !AvrRunWnd::busy; }, 10000));
+    const std::string log = programmer.log();
+    EXPECT_EQ(log.substr(log.rfind("mode ")), "mode q supply off\n") << "quiet after the stop";
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
