@@ -261,6 +261,7 @@ void AvrRunWnd::onBtnStartStop()
         stop();
     else
         start();
+    afterStartStop();
 }
 
 void AvrRunWnd::start()
