@@ -53,7 +53,7 @@ void Display::onTimer(int, int, int, int)
 {
     if (!inputBuffer)
         return;
-    const int before = readIndex;
+    const long long before = readIndex;
     // Bytes the full ring dropped before this view fetched them are skipped.
     if (readIndex < inputBuffer->getDroppedCount())
         readIndex = inputBuffer->getDroppedCount();

@@ -50,7 +50,7 @@ public:
     SSize charSize;         // the largest character cell of the font, logical units
     int pollTimer = -1;
     int charsPerLine = 0;   // 0: lines do not wrap
-    int readIndex = 0;      // number of the next byte to fetch
+    long long readIndex = 0;  // number of the next byte to fetch
     int scrollToEnd = 0;    // text and number views: each paint scrolls to the last line
 
 protected:

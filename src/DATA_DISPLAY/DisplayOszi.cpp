@@ -67,7 +67,9 @@ void DisplayOszi::onPaint(SDevice* paintDevice)
     const int base = plotBottom;
     scale = plotHeight / 256;
     const int n = std::max(values.getCount(), valueLimit);
-    step = n > 0 ? (plot.getRight() - axis) / n : 0;
+    // The axis is counted from the client area's edge, the width from the plot area's: the trace
+    // ends half a character before the grid does.
+    step = n > 0 ? (plot.width - axis) / n : 0;
 
     dc.setPen(grid, 1, PS_SOLID);
     dc.line(axis, plotTop, axis, base, -2);

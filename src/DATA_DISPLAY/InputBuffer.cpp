@@ -45,7 +45,7 @@ int InputBuffer::getCount()
     return buffer.getCount();
 }
 
-int InputBuffer::getByteAt(int index, unsigned char& byte)
+long long InputBuffer::getByteAt(long long index, unsigned char& byte)
 {
     return buffer.peekNumbered(index, &byte) ? index : -1;
 }

@@ -11,8 +11,9 @@
 // operation) and at the dropped-count snapshot (an atomic). clear runs only while no receiver
 // is connected.
 //
-// Byte numbers count every byte received since the last clear; the bytes numbered
-// dropped .. dropped + held - 1 are available.
+// Byte numbers count every byte received since the last clear, in 64 bits (a line at 500000 Bd
+// passes 2^31 bytes in twelve hours); the bytes numbered dropped .. dropped + held - 1 are
+// available.
 class InputBuffer : public ReceiverBuffered, public SAvrBoard {
 public:
     InputBuffer();
@@ -32,10 +33,10 @@ public:
     int disconnect();
     int getCount();
     // The byte numbered index: index, or -1 with byte untouched when it is gone or not yet come.
-    int getByteAt(int index, unsigned char& byte);
+    long long getByteAt(long long index, unsigned char& byte);
     // The ring's dropped count as it stood after the last received block.
-    int getDroppedCount() const { return droppedSnapshot.load(); }
+    long long getDroppedCount() const { return droppedSnapshot.load(); }
 
 private:
-    std::atomic<int> droppedSnapshot{0};
+    std::atomic<long long> droppedSnapshot{0};
 };

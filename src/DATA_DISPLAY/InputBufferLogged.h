@@ -52,7 +52,7 @@ private:
     SString type = "BIN";
     Format format = Format::bin;
     SFile file;
-    int valuesInLine = 0;
+    long long valuesInLine = 0;  // raw bytes count too, and pass 2^31 in twelve hours at 500000 Bd
     int blockSize = 0;
     int failed = 0;
     SString recordError;

@@ -1,6 +1,9 @@
 // Fixed-capacity byte ring: put drops the oldest byte when full and counts the loss.
 #include "KIV_SYSTEM/SRingBuffer.h"
 
+#include <algorithm>
+#include <cstring>
+
 SRingBuffer::SRingBuffer() = default;
 
 int SRingBuffer::setSize(int capacity)
@@ -42,6 +45,28 @@ int SRingBuffer::put(char byte)
     return dropped;
 }
 
+int SRingBuffer::put(const unsigned char* bytes, int count)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const int capacity = getSize();
+    if (capacity <= 0 || count <= 0)
+        return 0;
+    const long long total = static_cast<long long>(countUnlocked()) + count;
+    const int held = static_cast<int>(std::min<long long>(total, capacity));
+    // Of a block longer than the ring only its last bytes stay, where single puts leave them.
+    const int kept = std::min(count, capacity);
+    const unsigned char* from = bytes + (count - kept);
+    const int at = static_cast<int>((writePos + static_cast<long long>(count - kept)) % capacity);
+    const int first = std::min(kept, capacity - at);
+    std::memcpy(getBuffer() + at, from, static_cast<size_t>(first));
+    std::memcpy(getBuffer(), from + first, static_cast<size_t>(kept - first));
+    writePos = (at + kept) % capacity;
+    readPos = (writePos - held + capacity) % capacity;
+    empty = 0;
+    overwriteCount += total - held;
+    return static_cast<int>(total - held);
+}
+
 int SRingBuffer::countUnlocked() const
 {
     if (empty)
@@ -76,13 +101,13 @@ int SRingBuffer::peek(int offset, unsigned char* out) const
     return 1;
 }
 
-int SRingBuffer::peekNumbered(int number, unsigned char* out) const
+int SRingBuffer::peekNumbered(long long number, unsigned char* out) const
 {
     std::lock_guard<std::mutex> guard(lock);
-    const int offset = number - overwriteCount;
+    const long long offset = number - overwriteCount;
     if (offset < 0 || offset >= countUnlocked())
         return 0;
-    *out = getBuffer()[(readPos + offset) % getSize()];
+    *out = getBuffer()[(readPos + static_cast<int>(offset)) % getSize()];
     return 1;
 }
 
@@ -101,7 +126,7 @@ int SRingBuffer::read(unsigned char* out, int count)
     return 1;
 }
 
-int SRingBuffer::getOverwriteCount() const
+long long SRingBuffer::getOverwriteCount() const
 {
     std::lock_guard<std::mutex> guard(lock);
     return overwriteCount;

@@ -17,16 +17,20 @@ public:
 
     int setSize(int capacity);
     void clear();
+    // 1 when the oldest byte was dropped for it.
     int put(char byte);
+    // The count bytes in order, as that many single puts, under one lock; how many were dropped.
+    int put(const unsigned char* bytes, int count);
     int getCount() const;
     int getCapacity() const;
     int peek(int offset, unsigned char* out) const;
     int read(unsigned char* out, int count);
-    int getOverwriteCount() const;
+    // Counted in 64 bits: a line at 500000 Bd passes 2^31 bytes in twelve hours.
+    long long getOverwriteCount() const;
     // The byte numbered number among all bytes put since the last clear (dropped ones counted),
     // for a ring that is only put to and peeked at: 1 while it is held, else 0 and out untouched.
     // One lock, so a put in between cannot shift the number against the offset.
-    int peekNumbered(int number, unsigned char* out) const;
+    int peekNumbered(long long number, unsigned char* out) const;
 
 private:
     int countUnlocked() const;
@@ -35,5 +39,5 @@ private:
     int writePos = 0;
     int readPos = 0;
     int empty = 1;
-    int overwriteCount = 0;
+    long long overwriteCount = 0;
 };

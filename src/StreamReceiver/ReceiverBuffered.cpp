@@ -1,6 +1,8 @@
 // The buffering receiver of the stream splitter.
 #include "StreamReceiver/ReceiverBuffered.h"
 
+#include <algorithm>
+
 ReceiverBuffered::ReceiverBuffered()
 {
     buffer.setSize(100);
@@ -8,8 +10,7 @@ ReceiverBuffered::ReceiverBuffered()
 
 void ReceiverBuffered::onData(SMem& data, int length, int, int)
 {
-    for (int i = 0; i < length; i++)
-        buffer.put(static_cast<char>(data.getAt(i)));
+    buffer.put(data.getBuffer(), std::min(length, data.getSize()));
 }
 
 void ReceiverBuffered::setBufferSize(int frames)

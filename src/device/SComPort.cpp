@@ -1,6 +1,7 @@
 // Serial port on the platform's serial line: open and settings, the reader thread, reads, writes, saved states.
 #include "device/SComPort.h"
 
+#include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+const char* const noPortNameText = "³³noPortName³³Es wurde kein serieller Port angegeben.";
 
 const char* const readClosedText =
     "Fehler beim Lesen vom COM-Port: Zugriff auf nicht geöffneten Port.\r\nBitte verwenden Sie zuerst SComPort::open(..)";
@@ -38,9 +41,33 @@ SComPort::~SComPort()
     close(0);
 }
 
-SString SComPort::notOpenText() const
+SString SComPort::notOpenText(const SString& port)
 {
-    return SString("³³port³³Der Port ") + settings.port + SString("³³notOpen³³ konnte nicht geöffnet werden.");
+    return SString("³³port³³Der Port ") + port + SString("³³notOpen³³ konnte nicht geöffnet werden.");
+}
+
+std::string SComPort::pathOf(const SString& port)
+{
+    if (port.startsWith("tty") && port.find('/') < 0)
+        return deviceFolder + "/" + port.getBuffer();
+    return port.startsWith("/") ? port.getBuffer() : "";
+}
+
+int SComPort::checkPort(const SString& port, SString& reason)
+{
+    if (port.isEmpty()) {
+        reason = noPortNameText;
+        return 0;
+    }
+    const std::string path = pathOf(port);
+    platform::SerialLine probe;
+    const int error = path.empty() ? ENOENT : probe.open(path);
+    probe.close(false);
+    // Only a terminal can be held exclusively: a line in use is there.
+    if (error == 0 || error == EBUSY)
+        return 1;
+    reason = notOpenText(port);
+    return 0;
 }
 
 int SComPort::open(const SString& port, HWND window)
@@ -52,18 +79,12 @@ int SComPort::open(const SString& port, HWND window)
         settings.port = port;
     debug.printf(" ### öffne Serial Port %s", settings.port.getBuffer());
     if (settings.port.isEmpty()) {
-        errorText = "³³noPortName³³Es wurde kein serieller Port angegeben.";
+        errorText = noPortNameText;
         return 0;
     }
-    // "ttyUSB0" lies in the device folder; a name with a path of its own is taken as it stands.
-    const bool shortName = settings.port.startsWith("tty") && settings.port.find('/') < 0;
-    if (!shortName && !settings.port.startsWith("/")) {
-        errorText = notOpenText();
-        return 0;
-    }
-    std::string path = shortName ? deviceFolder + "/" + settings.port.getBuffer() : settings.port.getBuffer();
-    if (line.open(path) != 0) {
-        errorText = notOpenText();
+    const std::string path = pathOf(settings.port);
+    if (path.empty() || line.open(path) != 0) {
+        errorText = notOpenText(settings.port);
         return 0;
     }
     if (!_setState()) {

@@ -3,9 +3,10 @@
 
 #include <atomic>
 #include <chrono>
-#include <functional>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "KIV_SYSTEM/SMem.h"
@@ -69,6 +70,9 @@ public:
 
     // The German reason of a line's Refusal (platform::SerialLine) for these settings.
     static SString refusalText(int refusal, const SComPortSettings& settings);
+    // 1 when port names a serial line that is there, whether another program holds it or not;
+    // else 0 with the reason open would give. The line is opened for a moment and not set up.
+    static int checkPort(const SString& port, SString& reason);
 
     SString errorText;
     SRingBuffer receiveBuffer;
@@ -84,7 +88,10 @@ private:
     int readCount(SMem& data, int timeoutMs, int count, int& taken);
     int readTerminated(SMem& data, int timeoutMs, const SString& terminator, int& taken);
     static void toText(const SMem& data, int taken, SString& text);
-    SString notOpenText() const;
+    static SString notOpenText(const SString& port);
+    // The device of a port name: "ttyUSB0" in the device folder, a path as it stands; "" for
+    // a name that is neither.
+    static std::string pathOf(const SString& port);
 
     platform::SerialLine line;
     HWND notifyWindow = nullptr;

@@ -179,13 +179,24 @@ void AvrRunWnd::onInitWindow()
 void AvrRunWnd::updateControls()
 {
     const int serial = serialBox.getCheck() == 1;
-    sendTextButton.enable(serial && running);
-    sendNumbersButton.enable(serial && running);
-    comConfigButton.enable(!running);
-    serialBox.enable(!running);
-    // Recording goes with the serial connection.
-    recordBox.enable(!running && serial);
-    logConfigButton.enable(!running && serial);
+    // Sending only while a test with the serial connection runs, the settings only while none
+    // runs; recording goes with the serial connection.
+    const struct {
+        SWindow& control;
+        int enabled;
+    } states[] = {
+        {sendTextButton, serial && running}, {sendNumbersButton, serial && running},
+        {comConfigButton, !running},         {serialBox, !running},
+        {recordBox, !running && serial},     {logConfigButton, !running && serial},
+    };
+    // A control that is disabled takes the keyboard focus with it, and F6 would reach no window.
+    bool focusLost = false;
+    for (const auto& state : states) {
+        focusLost = focusLost || (!state.enabled && state.control.hasFocus());
+        state.control.enable(state.enabled);
+    }
+    if (focusLost)
+        setFocus();
 }
 
 void AvrRunWnd::onChkSerial()
@@ -250,6 +261,7 @@ void AvrRunWnd::onBtnStartStop()
         stop();
     else
         start();
+    afterStartStop();
 }
 
 void AvrRunWnd::start()
@@ -330,11 +342,12 @@ void AvrRunWnd::stop()
     updateControls();
     const int serial = serialBox.getCheck() == 1;
     const int pro = prog == "kelvoUsbPro";
-    if (!pro && serial) {
-        if (receiveBuffer.isConnectedData())
-            receiveBuffer.disconnectData();
-        receiveBuffer.disconnect();
-    }
+    if (!pro && serial && receiveBuffer.isConnectedData())
+        receiveBuffer.disconnectData();
+    // Unhooked first on every road: a byte still in flight would open the closed file again
+    // ("w+b"), empty it and keep it open into the next run. The Pro's data connection lasts
+    // until the release below.
+    receiveBuffer.disconnect();
     // Every stop ends the recording, the Pro's too: the next start begins the file anew.
     receiveBuffer.closeLog();
     if (!pro) {
@@ -342,7 +355,6 @@ void AvrRunWnd::stop()
             receiveBuffer.powerOnOff(0);
         receiveBuffer.modeProg();
     }
-    receiveBuffer.disconnect();
     receiveBuffer.SAvrBoard::disconnect();
     if (pro && serial)
         proCommand("p");

@@ -95,6 +95,10 @@ public:
     // Set while a start or stop runs, for every test window.
     static int busy;
 
+protected:
+    // Runs after every start and stop, once the busy flag is clear again.
+    virtual void afterStartStop() {}
+
 private:
     void start();
     void stop();

@@ -163,6 +163,9 @@ void ComDlg::selectHardware()
 
 SString ComDlg::refusal()
 {
+    SString portReason;
+    if (!SComPort::checkPort(portField.getWindowText(), portReason))
+        return portReason;
     const SString rateText = baudField.getWindowText();
     const int rate = readRate(rateText);
     if (rate < 0)

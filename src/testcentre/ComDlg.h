@@ -19,8 +19,9 @@ public:
     ~ComDlg() override = default;
     void onInitWindow() override;
     void onPreCreateWindow() override;
-    // Refuses, with the reason in a box and the dialog left open, a rate that is no number or
-    // none the line can do, a list without selection, and data and stop bits the line cannot send.
+    // Refuses, with the reason in a box and the dialog left open, a port that is not there or no
+    // serial line, a rate that is no number or none the line can do, a list without selection,
+    // and data and stop bits the line cannot send.
     int onOk() override;
 
     int powerControl = 1;

@@ -52,6 +52,8 @@ SString Page_AvrRun::commFor(const SString& board, const SString& port)
 
 void Page_AvrRun::onShow()
 {
+    // Shown again before a start or stop was over: the page stays.
+    leavePending = 0;
     // The processor, port and board that the edited source names take priority.
     owner->takeSourcePriorities();
     const SString board = owner->getProgrammingSetting("board");
@@ -66,6 +68,23 @@ void Page_AvrRun::onShow()
 void Page_AvrRun::onHide()
 {
     AvrRunWnd::onHide();
+    if (busy) {
+        leavePending = 1;
+        return;
+    }
+    leave();
+}
+
+void Page_AvrRun::afterStartStop()
+{
+    if (!leavePending || busy)
+        return;
+    leavePending = 0;
+    leave();
+}
+
+void Page_AvrRun::leave()
+{
     if (running)
         onBtnStartStop();
     if (powerControl == 1) {

@@ -7,6 +7,8 @@
 // The test window as a child of the main window: it loads the stored test centre settings once,
 // takes the programmer connection (and, while none is set, the serial settings) from the
 // programming settings at every show, and stops the test and releases the board at every hide.
+// A hide that comes while a start or stop waits for the board leaves the board to it and takes
+// effect when it is over.
 class Page_AvrRun : public AvrRunWnd {
 public:
     Page_AvrRun() = default;
@@ -25,4 +27,14 @@ public:
 
     // Set by the main window right after constructing the page.
     TestPageOwner* owner = nullptr;
+
+protected:
+    void afterStartStop() override;
+
+private:
+    // Stops a running test, leaves the supply as chosen and releases the board.
+    void leave();
+
+    // Hidden while a start or stop pumped messages: the page leaves once that is over.
+    int leavePending = 0;
 };

@@ -126,6 +126,40 @@ TEST(DisplayPollTest, SkipsDroppedBytesAndKeepsWithinTheBounds)
     EXPECT_EQ(unattached.values.getCount(), 0) << "no receive buffer, nothing fetched";
 }
 
+// Twelve hours at 500000 Bd pass 2^31 bytes: a ring and a view that count in 64 bits go on past
+// 2^32, here fed in blocks of 16 MiB, of which the ring keeps only its last bytes.
+TEST(DisplayPollTest, NumbersAndTheReadIndexGoOnPastThirtyTwoBits)
+{
+    InputBuffer buffer;
+    buffer.setBufferSize(1000);
+    SMem block(1 << 24);
+    for (int i = 0; i < block.getSize(); ++i)
+        block.setAt(i, static_cast<char>(i % 251));
+    const std::string tail(reinterpret_cast<const char*>(block.getBuffer()) + block.getSize() - 1000, 1000);
+    DisplayDigit view;
+    view.inputBuffer = &buffer;
+    long long total = 0;
+    for (int i = 0; i < 257; ++i) {
+        buffer.onData(block, block.getSize(), 0, 0);
+        total += block.getSize();
+        // Once below 2^31 and once above: the view skips what the ring dropped.
+        if (i == 0 || i == 128)
+            view.onTimer(0, 0, 0, 0);
+    }
+    EXPECT_EQ(buffer.getDroppedCount(), total - 1000);
+    unsigned char byte = 0;
+    EXPECT_EQ(buffer.getByteAt(total - 1000, byte), total - 1000);
+    EXPECT_EQ(byte, static_cast<unsigned char>(tail[0]));
+    EXPECT_EQ(buffer.getByteAt(total - 1001, byte), -1) << "dropped";
+    EXPECT_EQ(buffer.getByteAt(total, byte), -1) << "still to come";
+
+    view.onTimer(0, 0, 0, 0);
+    EXPECT_EQ(view.readIndex, total);
+    const std::string shown = valuesOf(view.values);
+    ASSERT_EQ(shown.size(), 1001u) << "the bound: one value more than the ring holds";
+    EXPECT_EQ(shown.substr(1), tail);
+}
+
 TEST(DisplayPollTest, ClearShowsLaterBytesResetFetchesAllAgainAndAnEmptyPollKeepsTheMarks)
 {
     InputBuffer buffer;
@@ -408,4 +442,99 @@ TEST_F(DisplayWindowTest, ViewsFollowingTheEndShowTheNewestLine)
     EXPECT_EQ(cellColour(text, 101, 0), navy) << "the E of Ende, marked, in sight";
     EXPECT_EQ(cellColour(number, 101, 0), navy) << "its 45";
     xinput::screenshot(frame.handle, "views-at-the-end");
+}
+
+namespace {
+
+// The time plot's geometry in logical units, as the plot lays it out: the plot area P inside the
+// client area by half a character height, the axis four characters in, the base line at P's
+// bottom, and n steps from the axis to P's width.
+struct PlotGeometry {
+    PlotGeometry(DisplayOszi& plot, int n)
+    {
+        const SRect client = plot.device.deviceToLogical(plot.getClientRect());
+        const int h = plot.charSize.height / 2;
+        left = client.x + h;
+        width = client.width - 2 * h;
+        top = client.y - h;
+        base = client.y + client.height + h;
+        axis = left + 4 * plot.charSize.width;
+        scale = (top - base) / 256;
+        step = (width - axis) / n;
+    }
+    int x(int i) const { return axis + i * step; }
+    int y(int value) const { return base + value * scale; }
+    int left, width, top, base, axis, scale, step;
+};
+
+}  // namespace
+
+// The time plot on the screen, read back pixel by pixel: the grid with its labels and axis, each
+// value a block of one step at its height, marked values on bars over the whole height, the
+// trace ending where n steps from the axis end; joined by lines, a marked value's bar runs back
+// to the value before it, and the first value draws nothing.
+TEST_F(DisplayWindowTest, TheTimePlotDrawsItsGridValuesAndMarksWhereItsLayoutPutsThem)
+{
+    const std::string bytes("\xD2\x0A\xE6\xFA\x32\x5A\x82\xAA", 8);  // 210 10 230 250 50 90 130 170
+    const bool marked[8] = {true, false, true, true, false, false, false, false};
+    plot.valueLimit = 8;
+    plot.settings.highlightText = ">200";
+    feed(buffer, bytes);
+    ASSERT_TRUE(polled(plot, 8));
+    xinput::settle();
+    xinput::screenshot(plot.handle, "zeitschrieb-punkte");
+    const COLORREF black = RGB(0, 0, 0), grey = RGB(100, 100, 100), green = RGB(0, 255, 0), red = RGB(200, 80, 80);
+    const PlotGeometry g(plot, 8);
+    auto at = [&](int x, int y) {
+        const SPoint point = plot.device.logicalToDevice(SPoint(x, y));
+        return xinput::pixel(plot.handle, point.x, point.y);
+    };
+    // Lines and blocks one pixel high land on the row above or below as the mapping rounds.
+    auto onRow = [&](int x, int y, COLORREF colour) {
+        const SPoint point = plot.device.logicalToDevice(SPoint(x, y));
+        for (int row = point.y - 1; row <= point.y + 1; ++row)
+            if (xinput::pixel(plot.handle, point.x, row) == colour)
+                return true;
+        return false;
+    };
+    // Away from every line: between two grid lines, and three pixels off a block.
+    const int between = 106, onePixel = plot.device.deviceToLogicalX(1) - plot.device.deviceToLogicalX(0);
+    for (int i = 0; i < 8; ++i) {
+        const int value = static_cast<unsigned char>(bytes[size_t(i)]);
+        const int middle = g.x(i) + g.step / 2;
+        EXPECT_TRUE(onRow(middle, g.y(value) + g.scale / 2, green)) << "value " << i << " at its height";
+        EXPECT_EQ(at(middle, g.y(value) + g.scale + 3 * onePixel), marked[i] ? red : black) << "value " << i;
+        EXPECT_EQ(at(middle, g.y(between)), marked[i] ? red : black) << "the bar of value " << i;
+    }
+    const int last = static_cast<unsigned char>(bytes[7]);
+    EXPECT_TRUE(onRow(g.x(8) - 2 * onePixel, g.y(last) + g.scale / 2, green));
+    EXPECT_FALSE(onRow(g.x(8) + 3 * onePixel, g.y(last) + g.scale / 2, green)) << "the trace ends after n steps";
+    for (int v : {0, 100, 240, 255})
+        EXPECT_TRUE(onRow(g.x(4) + 3 * onePixel, g.y(v), grey)) << "grid line " << v;
+    // The labels' glyphs are smoothed: any clearly green pixel counts.
+    int labelPixels = 0;
+    for (int x = g.left; x < g.axis - plot.charSize.width; x += onePixel)
+        for (int y = g.y(100) - plot.charSize.height / 3; y < g.y(100) + plot.charSize.height / 3; y += onePixel) {
+            const COLORREF colour = at(x, y);
+            labelPixels += GetGValue(colour) > 128 && GetRValue(colour) < 64 && GetBValue(colour) < 64;
+        }
+    EXPECT_GT(labelPixels, 10) << "the label 100 on its line";
+
+    plot.settings.paintLines = 1;
+    plot.invalidate();
+    xinput::settle();
+    xinput::screenshot(plot.handle, "zeitschrieb-linien");
+    // Above the line from 210 down to 10.
+    const int above = 225;
+    EXPECT_EQ(at(g.x(0) + g.step / 2, g.y(above)), black) << "the first value draws no bar";
+    EXPECT_EQ(at(g.x(1) + g.step / 2, g.y(above)), red) << "value 2's bar runs back to value 1";
+    EXPECT_EQ(at(g.x(2) + g.step / 2, g.y(above)), red);
+    EXPECT_EQ(at(g.x(3) + g.step / 2, g.y(above)), black);
+    EXPECT_EQ(at(g.axis, g.y(above)), grey) << "the axis";
+    // The line from 250 down to 50 crosses the height between where it has fallen that far.
+    const int crossing = g.x(3) + static_cast<int>(double(g.step) * (250 - between) / (250 - 50));
+    int found = 0;
+    for (int dx = -2; dx <= 2; ++dx)
+        found += at(crossing + dx * onePixel, g.y(between)) == green;
+    EXPECT_GT(found, 0) << "the line from value 3 to value 4";
 }

@@ -3,9 +3,13 @@
 // directly and through the programmer's command channel.
 #include "DATA_DISPLAY/InputBufferLogged.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <iterator>
@@ -154,6 +158,41 @@ TEST_F(InputBufferTest, AFileThatCannotBeOpenedIsReportedOnceAndTriedAgainAtTheN
     feed(buffer, "g");
     buffer.closeLog();
     EXPECT_EQ(readBytes(file), "g");
+}
+
+// Raw bytes count as values in line too, past 2^32 (twelve hours at 500000 Bd pass 2^31): after
+// 2^32 of them into a pipe, a decimal recording in lines of 16 ends its first line at once. The
+// raw bytes go on to /dev/null inside the kernel; what comes after them is read.
+TEST_F(InputBufferTest, TheRecordingCountsValuesInLinePastThirtyTwoBits)
+{
+    const std::string pipe = path("leitung");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const long long raw = 1LL << 32;
+    long long drained = 0;
+    std::string after;
+    std::thread reader([&] {
+        const int in = open(pipe.c_str(), O_RDONLY);
+        const int sink = open("/dev/null", O_WRONLY);
+        fcntl(in, F_SETPIPE_SZ, 1 << 20);
+        for (ssize_t n = 1; n > 0 && drained < raw; drained += n)
+            n = splice(in, nullptr, sink, nullptr, size_t(std::min<long long>(raw - drained, 1 << 20)), 0);
+        char bytes[256];
+        for (ssize_t n; (n = read(in, bytes, sizeof bytes)) > 0;)
+            after.append(bytes, size_t(n));
+        close(sink);
+        close(in);
+    });
+    buffer.setLogging(1, pipe.c_str(), "BIN", 0);
+    SMem block(1 << 24);
+    for (long long fed = 0; fed < raw; fed += block.getSize())
+        buffer.onData(block, block.getSize(), 0, 0);
+    buffer.setLogging(1, "", "DEC", 16);
+    feed(buffer, "AB");
+    buffer.closeLog();
+    reader.join();
+    EXPECT_EQ(drained, raw);
+    EXPECT_EQ(after, "065 \r\n066 ");
+    EXPECT_TRUE(boxes.boxes.empty());
 }
 
 // The settings change from the user-interface thread while the reader thread records: every

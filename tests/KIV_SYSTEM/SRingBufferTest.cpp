@@ -85,6 +85,41 @@ TEST(SRingBufferTest, ResizingEmptiesTheRing)
     EXPECT_EQ(ring.getCount(), 0) << "a ring without room stores nothing";
 }
 
+// A block goes in as its bytes would one by one: the same bytes held in the same order, the same
+// losses counted, and the next bytes put after them alike; blocks longer than the ring too.
+TEST(SRingBufferTest, ABlockGoesInAsItsSingleBytesWould)
+{
+    const struct {
+        int before, taken, block;
+    } cases[] = {{0, 0, 3}, {5, 0, 3}, {8, 3, 4}, {10, 0, 1}, {3, 1, 10}, {7, 2, 25}, {4, 0, 0}};
+    for (const auto& c : cases) {
+        SRingBuffer blocks, singles;
+        blocks.setSize(10);
+        singles.setSize(10);
+        std::vector<unsigned char> bytes;
+        for (int i = 0; i < c.before + c.block + 4; i++)
+            bytes.push_back(static_cast<unsigned char>(i * 7 + 1));
+        for (int i = 0; i < c.before; i++) {
+            blocks.put(static_cast<char>(bytes[i]));
+            singles.put(static_cast<char>(bytes[i]));
+        }
+        readAll(blocks, c.taken);
+        readAll(singles, c.taken);
+        int dropped = 0;
+        for (int i = c.before; i < c.before + c.block; i++)
+            dropped += singles.put(static_cast<char>(bytes[i]));
+        EXPECT_EQ(blocks.put(bytes.data() + c.before, c.block), dropped) << c.before << "+" << c.block;
+        EXPECT_EQ(blocks.getOverwriteCount(), singles.getOverwriteCount()) << c.before << "+" << c.block;
+        for (int i = c.before + c.block; i < int(bytes.size()); i++) {
+            blocks.put(static_cast<char>(bytes[i]));
+            singles.put(static_cast<char>(bytes[i]));
+        }
+        EXPECT_EQ(blocks.getCount(), singles.getCount());
+        const int held = singles.getCount();
+        EXPECT_EQ(readAll(blocks, held), readAll(singles, held)) << c.before << "+" << c.block;
+    }
+}
+
 // A reader thread fills the ring while this thread drains it, as the serial port's receiver
 // does; the writer waits for room so that every byte must arrive once and in order.
 TEST(SRingBufferTest, HandsBytesOverBetweenThreadsInOrder)
@@ -140,7 +175,7 @@ TEST(SRingBufferTest, NumberedPeeksStayTrueWhileTheFullRingDrops)
         }
     });
     int wrong = 0, found = 0;
-    for (int number = 0; written.load() < Total;) {
+    for (long long number = 0; written.load() < Total;) {
         number = std::max(number, ring.getOverwriteCount());
         unsigned char byte = 0;
         // Not yet put, or dropped since the line above: the next round decides again.

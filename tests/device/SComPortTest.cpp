@@ -97,6 +97,33 @@ TEST(SComPort, OpenFailures)
     EXPECT_EQ(second.open(peer.slavePath.c_str(), nullptr), 1) << second.errorText.getBuffer();
 }
 
+TEST(SComPort, CheckPortTellsALineThatIsThereFromANameThatIsNone)
+{
+    PtyPeer peer;
+    const struct {
+        std::string port;
+        int there;
+        const char* reason;
+    } cases[] = {
+        {peer.slavePath, 1, ""},
+        {"", 0, "Es wurde kein serieller Port angegeben."},
+        {"/nonexistent/ttyX", 0, "Der Port /nonexistent/ttyX konnte nicht geöffnet werden."},
+        {"/dev/null", 0, "Der Port /dev/null konnte nicht geöffnet werden."},
+        {"com1", 0, "Der Port com1 konnte nicht geöffnet werden."},
+    };
+    for (const auto& c : cases) {
+        SString reason;
+        EXPECT_EQ(SComPort::checkPort(c.port.c_str(), reason), c.there) << c.port;
+        EXPECT_STREQ(reason.getBuffer(), c.reason) << c.port;
+    }
+    SComPort holder;
+    openOn(holder, peer);
+    SString reason;
+    EXPECT_EQ(SComPort::checkPort(peer.slavePath.c_str(), reason), 1) << "held by another, still there";
+    SComPort second;
+    EXPECT_EQ(second.open(peer.slavePath.c_str(), nullptr), 0) << "and still held after the check";
+}
+
 TEST(SComPort, LineSettingsTheLineCannotDo)
 {
     struct Case {

@@ -23,7 +23,7 @@ inline std::string held(InputBuffer& buffer)
 {
     std::string bytes;
     unsigned char byte;
-    for (int i = buffer.getDroppedCount(); buffer.getByteAt(i, byte) == i; ++i)
+    for (long long i = buffer.getDroppedCount(); buffer.getByteAt(i, byte) == i; ++i)
         bytes += static_cast<char>(byte);
     return bytes;
 }

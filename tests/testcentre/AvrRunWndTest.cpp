@@ -1,6 +1,7 @@
 // The test window under Xvfb with real clicks and keys against the simulated board: runs with the board's own
-// port and through the programmer's command channel, what is sent and echoed, the recording file, F6 and
-// Return, the enabling of the controls, failed connections, a recording failure, the stored settings.
+// port, through the programmer's command channel and with the Pro, what is sent and echoed, the recording file
+// and stops while the board sends, F6 and Return, the enabling of the controls, failed connections, a
+// recording failure, the stored settings.
 #include "PageFixture.h"
 
 #include <filesystem>
@@ -73,6 +74,16 @@ protected:
             },
             15000));
         return bytes;
+    }
+
+    // Waits until the programmer's command channel last noted state ("mode d supply on").
+    static bool channelState(const rig::SimBoard& programmer, const std::string& state)
+    {
+        return xinput::pumpUntil([&] {
+            const std::string log = programmer.log();
+            const size_t last = log.rfind("mode ");
+            return last != std::string::npos && log.compare(last, std::string::npos, state + "\n") == 0;
+        });
     }
 
     AvrRunWnd window;
@@ -176,6 +187,49 @@ TEST_F(AvrRunWndTest, ARunThroughTheProgrammersCommandChannel)
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
+// The USB programmer Pro: the window switches its mode on a channel of its own at 500000 Bd, data
+// mode before the data connection on the same port, whether power control is on or not, and
+// programming mode after the stop. Without the serial connection it is made quiet and left so.
+TEST_F(AvrRunWndTest, AProRunSwitchesTheProgrammerOnAChannelOfItsOwn)
+{
+    rig::SimBoard target(rig::testCentreBoard(500000));
+    ASSERT_TRUE(target.start()) << target.error();
+    rig::SimBoard::Config peer;
+    peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
+    rig::SimBoard programmer(peer);
+    ASSERT_TRUE(programmer.start()) << programmer.error();
+    openWindow("kelvoUsbPro", programmer.port() + ",500000,N,8,1", 0);
+
+    xinput::tap(XK_F6);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 1 && !AvrRunWnd::busy; }, 10000));
+    EXPECT_TRUE(channelState(programmer, "mode d supply off")) << programmer.log();
+    EXPECT_EQ(std::string(window.receiveBuffer.connectStack.join(";").getBuffer()),
+              "prog,unknown;data," + programmer.port() + ",500000,N,8,1")
+        << "no programmer connection of the board's";
+    send(window.numbersEdit, "0xF2");
+    ASSERT_TRUE(xinput::pumpUntil([&] { return window.textPanel.text.values.getCount() > 2000; }, 15000));
+    const std::string bytes = finish(window.textPanel.text);
+    EXPECT_EQ(bytes, rig::testCentreSequence(TC_COUNTER, bytes.size() - 2) + rig::endMarker);
+    xinput::screenshot(window.handle, "testfenster-pro");
+    xinput::tap(XK_F6);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 0 && !AvrRunWnd::busy; }, 10000));
+    EXPECT_TRUE(channelState(programmer, "mode p supply off")) << programmer.log();
+    EXPECT_EQ(window.receiveBuffer.connectStack.getCount(), 0);
+
+    // F6 twice right after the tick: the start disables the box that has the focus.
+    window.setPower(1, 1);
+    viewinput::click(window.serialBox);
+    xinput::tap(XK_F6);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 1 && !AvrRunWnd::busy; }, 10000));
+    EXPECT_TRUE(channelState(programmer, "mode q supply off")) << programmer.log();
+    EXPECT_FALSE(window.receiveBuffer.isConnectedData());
+    xinput::tap(XK_F6);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 0 && !AvrRunWnd::busy; }, 10000));
+    const std::string log = programmer.log();
+    EXPECT_EQ(log.substr(log.rfind("mode ")), "mode q supply off\n") << "quiet after the stop";
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 TEST_F(AvrRunWndTest, ModifiedF6AndReturnDoNothingAndAStartWithoutSerialSendsNothing)
 {
     config().setValue("setup", "serialConnection", "0");
@@ -255,4 +309,58 @@ TEST_F(AvrRunWndTest, HidingStoresTheSerialAndPowerSettings)
     EXPECT_EQ(stored("AvrRun", "comm"), "ttyUSB1,19200,E,7,1");
     EXPECT_EQ(stored("AvrRun", "powerControl"), "1");
     EXPECT_EQ(stored("AvrRun", "powerOnLeave"), "0");
+}
+
+// Stops while the board sends its counter at 500000 Bd, on each road: every run's recording holds
+// exactly the bytes that came up to its stop, and the next run's only its own. The Pro road
+// switches the programmer's mode on a channel of its own and leaves the data connection to its
+// release; a byte there that came after the recording had ended once opened the file again.
+TEST_F(AvrRunWndTest, StopsWhileTheBoardSendsRecordExactlyWhatCameOnEveryRoad)
+{
+    TempFolder folder;
+    const std::string file = folder.path + "/aufnahme.bin";
+    config().setValue("setup", "recordData", "1");
+    config().setValue("setup", "logfile-name", file.c_str());
+    config().setValue("setup", "logfile-typ", "BIN");
+    openWindow("", "", 0);
+    const struct {
+        const char* road;
+        bool programmer;   // the board behind the programmer's command channel
+        const char* prog;  // nullptr: the programmer's port
+        int powerControl;
+        int stops;
+    } roads[] = {
+        {"eigener Port", false, "", 0, 10},
+        {"Kommandokanal", true, nullptr, 1, 10},
+        // Before the recording waited for the unhooking, about one stop in twenty here met a byte
+        // in flight: a hundred stops see such a fault.
+        {"Pro", true, "kelvoUsbPro", 1, 100},
+    };
+    for (const auto& road : roads) {
+        rig::SimBoard target(rig::testCentreBoard(500000));
+        ASSERT_TRUE(target.start()) << target.error();
+        rig::SimBoard::Config peer;
+        peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
+        rig::SimBoard programmer(peer);
+        if (road.programmer) {
+            ASSERT_TRUE(programmer.start()) << programmer.error();
+        }
+        const std::string port = road.programmer ? programmer.port() : target.port();
+        window.setProg(road.prog ? road.prog : port.c_str());
+        window.setComm((port + ",500000,N,8,1").c_str());
+        window.setPower(road.powerControl, 1);
+        for (int stop = 0; stop < road.stops; ++stop) {
+            xinput::tap(XK_F6);
+            ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 1 && !AvrRunWnd::busy; }, 10000)) << road.road;
+            // On its own port the board is reset at every open; behind the programmer it is not.
+            window.receiveBuffer.sendData(static_cast<char>(TC_COUNTER));
+            ASSERT_TRUE(xinput::pumpUntil([&] { return window.receiveBuffer.getCount() > 500; }, 10000)) << road.road;
+            xinput::tap(XK_F6);
+            ASSERT_TRUE(xinput::pumpUntil([&] { return window.running == 0 && !AvrRunWnd::busy; }, 10000)) << road.road;
+            const std::string came = testsupport::held(window.receiveBuffer), recorded = readBytes(file);
+            ASSERT_TRUE(recorded == came)
+                << road.road << ", stop " << stop << ": " << recorded.size() << " bytes recorded of " << came.size();
+        }
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
 }

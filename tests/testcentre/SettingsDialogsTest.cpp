@@ -2,9 +2,13 @@
 // or the configuration holds, read back on OK, bad input in every field refused or read as documented, Cancel.
 #include "PageFixture.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 
+#include "device/SComPort.h"
 #include "gui/SRadioButton.h"
+#include "support/PtyPeer.h"
 #include "testcentre/ComDlg.h"
 #include "testcentre/LogConfigDlg.h"
 
@@ -27,12 +31,19 @@ using viewinput::inShown;
 
 class SettingsDialogsTest : public PageFixture {
 protected:
+    // The serial dialog takes only ports that are there: the short names lie in a folder of links
+    // to a pseudo-terminal, and so does a path in capitals.
     void SetUp() override
     {
         PageFixture::SetUp();
+        for (const char* name : {"ttyUSB0", "ttyUSB2", "ttyACM0", "ttyS0", "Platine"})
+            ASSERT_EQ(symlink(line.slavePath.c_str(), (devices / name).c_str()), 0) << name;
+        ASSERT_EQ(symlink(otherLine.slavePath.c_str(), (devices / "ttyS1").c_str()), 0);
+        SComPort::setDeviceFolder(devices.path.c_str());
         ASSERT_TRUE(frame.create(nullptr));
         xinput::focusFollowsPointer();
     }
+    void TearDown() override { SComPort::setDeviceFolder(""); }
 
     // Runs the serial dialog over the frame with the steps; its result.
     int runCom(ComDlg& dialog, const std::vector<std::function<bool()>>& steps)
@@ -61,34 +72,37 @@ protected:
     }
 
     static void typeInto(SComboBox& field, const std::string& text) { viewinput::replaceText(field, text); }
+
+    PtyPeer line, otherLine;
+    TempFolder devices;
 };
 
 }  // namespace
 
 TEST_F(SettingsDialogsTest, SerialDialogShowsAndGivesBackTheCommTextAndHardware)
 {
+    const std::string path = devices / "ttyUSB2";
     const struct {
-        const char* comm;
-        const char* prog;
+        std::string comm;
+        std::string prog;
         int powerControl;
-        const char* shown;  // port|baud|parity|data|stop|hardware
-        const char* commAfter;
-        const char* progAfter;
+        std::string shown;  // port|baud|parity|data|stop|hardware
+        std::string commAfter;
+        std::string progAfter;
     } cases[] = {
-        {"/dev/ttyUSB2,19200,E,7,2", "/dev/ttyUSB2", 1, "/dev/ttyUSB2|19200|Even|7|2|KelvoUSB Duo",
-         "/dev/ttyUSB2,19200,E,7,2", "/dev/ttyUSB2"},
+        {path + ",19200,E,7,2", path, 1, path + "|19200|Even|7|2|KelvoUSB Duo", path + ",19200,E,7,2", path},
         {"ttyACM0,9600,n,8,1", "kelvoUsbPro", 1, "ttyACM0|9600|None|8|1|KelvoUSB Pro", "ttyACM0,9600,N,8,1",
          "kelvoUsbPro"},
         {"ttyS0,115200", "lpt2", 1, "ttyS0|115200|None|8|1|Telbo Board Classic an LPT2", "ttyS0,115200,N,8,1", "LPT2"},
         {"ttyS1,250000,O,5,1.5", "LPT4", 1, "ttyS1|250000|Odd|5|1.5|", "ttyS1,250000,O,5,1.5", ""},
-        {"ttyS1,500000,M,6,2", "unknown", 1, "ttyS1|500000|Mark|6|2|Board ohne Power-Control",
-         "ttyS1,500000,M,6,2", "unknown"},
+        {"ttyS1,500000,M,6,2", "unknown", 1, "ttyS1|500000|Mark|6|2|Board ohne Power-Control", "ttyS1,500000,M,6,2",
+         "unknown"},
         {"ttyUSB0,9600,S,8,1", "ttyUSB0", 0, "ttyUSB0|9600|Space|8|1|KelvoUSB Duo", "ttyUSB0,9600,S,8,1", "unknown"},
     };
     for (const auto& c : cases) {
         ComDlg dialog;
-        dialog.comm = c.comm;
-        dialog.prog = c.prog;
+        dialog.comm = c.comm.c_str();
+        dialog.prog = c.prog.c_str();
         dialog.powerControl = c.powerControl;
         dialog.powerOnLeave = 0;
         ASSERT_EQ(runCom(dialog, {inShown<ComDlg>([&c](ComDlg& d) {
@@ -115,26 +129,36 @@ TEST_F(SettingsDialogsTest, SerialDialogShowsAndGivesBackTheCommTextAndHardware)
 TEST_F(SettingsDialogsTest, SerialDialogEditsAndRefusesWhatTheLineCannotDo)
 {
     // Each case types port and rate and picks the lists; a refusal shows its box and the dialog
-    // stays open, with the caller's values untouched.
+    // stays open, with the caller's values untouched. The port comes first: one that is not
+    // there, or is no serial line, is refused with the serial port's own words.
+    const std::string pts = line.slavePath, capitals = devices / "Platine";
     const struct {
-        const char* port;
+        std::string port;
         const char* rate;
         int parity, dataBits, stopBits;  // list indexes, -1 none
-        const char* refusal;
-        const char* comm;
+        std::string refusal;             // empty: accepted
+        std::string comm;
     } cases[] = {
-        {"/dev/pts/9", "abc", 0, 4, 0, "Die Baudrate 'abc' ist keine Zahl.", nullptr},
-        {"/dev/pts/9", "", 0, 4, 0, "Die Baudrate '' ist keine Zahl.", nullptr},
-        {"/dev/pts/9", "0", 0, 4, 0, "Die Baudrate 0 wird nicht unterstützt.", nullptr},
-        {"/dev/pts/9", "9600", 0, 0, 0, "Die Leitung kann keine 4 Datenbits übertragen.", nullptr},
-        {"/dev/pts/9", "9600", 0, 5, 0, "Die Leitung kann keine 9 Datenbits übertragen.", nullptr},
-        {"/dev/pts/9", "9600", 0, 4, 1, "1,5 Stoppbits gibt es nur mit 5 Datenbits.", nullptr},
-        {"/dev/pts/9", "9600", -1, 4, 0, "Bitte wählen Sie die Parität aus.", nullptr},
-        {"/dev/pts/9", "9600", 0, -1, 0, "Bitte wählen Sie die Anzahl der Datenbits aus.", nullptr},
-        {"/dev/pts/9", "9600", 0, 4, -1, "Bitte wählen Sie die Anzahl der Stopbits aus.", nullptr},
-        {"TTYUSB3", "0x1C200", 2, 1, 1, nullptr, "TTYUSB3,115200,E,5,1.5"},
-        {"ttyUSB0", "0b100101100000", 1, 3, 2, nullptr, "ttyUSB0,2400,O,7,2"},
+        {"ttyUSB7", "9600", 0, 4, 0, "Der Port ttyUSB7 konnte nicht geöffnet werden.", ""},
+        {"/dev/null", "abc", 0, 4, 0, "Der Port /dev/null konnte nicht geöffnet werden.", ""},
+        {devices.path, "9600", 0, 4, 0, "Der Port " + devices.path + " konnte nicht geöffnet werden.", ""},
+        {"com1", "9600", 0, 4, 0, "Der Port com1 konnte nicht geöffnet werden.", ""},
+        {"", "9600", 0, 4, 0, "Es wurde kein serieller Port angegeben.", ""},
+        {pts, "abc", 0, 4, 0, "Die Baudrate 'abc' ist keine Zahl.", ""},
+        {pts, "", 0, 4, 0, "Die Baudrate '' ist keine Zahl.", ""},
+        {pts, "0", 0, 4, 0, "Die Baudrate 0 wird nicht unterstützt.", ""},
+        {pts, "9600", 0, 0, 0, "Die Leitung kann keine 4 Datenbits übertragen.", ""},
+        {pts, "9600", 0, 5, 0, "Die Leitung kann keine 9 Datenbits übertragen.", ""},
+        {pts, "9600", 0, 4, 1, "1,5 Stoppbits gibt es nur mit 5 Datenbits.", ""},
+        {pts, "9600", -1, 4, 0, "Bitte wählen Sie die Parität aus.", ""},
+        {pts, "9600", 0, -1, 0, "Bitte wählen Sie die Anzahl der Datenbits aus.", ""},
+        {pts, "9600", 0, 4, -1, "Bitte wählen Sie die Anzahl der Stopbits aus.", ""},
+        {capitals, "0x1C200", 2, 1, 1, "", capitals + ",115200,E,5,1.5"},
+        {"ttyUSB0", "0b100101100000", 1, 3, 2, "", "ttyUSB0,2400,O,7,2"},
+        {"ttyS1", "9600", 0, 4, 0, "", "ttyS1,9600,N,8,1"},  // held by another program: still there
     };
+    SComPort other;  // another program's
+    ASSERT_EQ(other.open("ttyS1", nullptr), 1) << other.errorText.getBuffer();
     for (const auto& c : cases) {
         ComDlg dialog;
         dialog.comm = "ttyS0,9600,N,8,1";
@@ -147,20 +171,20 @@ TEST_F(SettingsDialogsTest, SerialDialogEditsAndRefusesWhatTheLineCannotDo)
                                       d.dataBitsList.setCurSel(c.dataBits);
                                       d.stopBitsList.setCurSel(c.stopBits);
                                       viewinput::click(d.okButton);
-                                      if (c.refusal) {
+                                      if (!c.refusal.empty()) {
                                           EXPECT_TRUE(IsWindowVisible(d.handle)) << "still open";
                                           viewinput::click(d.cancelButton);
                                       }
                                   })});
-        if (c.refusal) {
-            EXPECT_EQ(result, 2) << c.rate;
-            ASSERT_EQ(boxes.boxes.size(), 1u) << c.rate;
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(result, 2) << c.port << " " << c.rate;
+            ASSERT_EQ(boxes.boxes.size(), 1u) << c.port << " " << c.rate;
             EXPECT_EQ(boxes.boxes[0].caption, "Fehler");
             EXPECT_EQ(boxes.boxes[0].text, c.refusal);
             EXPECT_EQ(std::string(dialog.comm.getBuffer()), "ttyS0,9600,N,8,1") << "Cancel keeps the values";
         } else {
-            EXPECT_EQ(result, 1);
-            EXPECT_TRUE(boxes.boxes.empty());
+            EXPECT_EQ(result, 1) << c.port;
+            EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
             EXPECT_EQ(std::string(dialog.comm.getBuffer()), c.comm);
         }
     }

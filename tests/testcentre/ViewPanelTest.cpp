@@ -185,7 +185,7 @@ TEST_F(ViewPanelTest, TheThreeViewsShowWhatTheBoardSends)
         if (auto* scrolling = dynamic_cast<ScrollingPanel*>(c.page))
             viewinput::click(scrolling->scrollBox);
         ASSERT_EQ(buffer.sendData(static_cast<char>(c.command)), 1);
-        const int from = buffer.getDroppedCount() + buffer.getCount();
+        const long long from = buffer.getDroppedCount() + buffer.getCount();
         ASSERT_TRUE(xinput::pumpUntil([&] { return buffer.getCount() > from + 1500; }, 20000));
         buffer.sendData(static_cast<char>(TC_QUIET));
         buffer.sendData(rig::endMarker.c_str());

@@ -140,7 +140,7 @@ Figures runOurs(int baud, const std::string& folder)
     platform::pumpMessagesUntil([] { return false; }, seconds * 1000);
     buffer.sendData(static_cast<char>(TC_QUIET));
     // Drained once nothing more comes for a while.
-    for (int last = -1; last != buffer.getDroppedCount() + buffer.getCount();) {
+    for (long long last = -1; last != buffer.getDroppedCount() + buffer.getCount();) {
         last = buffer.getDroppedCount() + buffer.getCount();
         platform::pumpMessagesUntil([] { return false; }, 300);
     }
