@@ -49,8 +49,10 @@ int Worker::executeFuses(const SString& op, SMapStringToMem& fuses)
 
     if (type == "kelvoUsb2") {
         SAvrBoard board;
-        // The programmer's own port: the first bridge may be another board.
-        result = board.searchAndConnect(getPort("kelvoUsb2"), "kelvousb");
+        // The programmer's own port, as the first bridge may be another board; without one the
+        // first bridge.
+        SString port = getPort("kelvoUsb2");
+        result = board.searchAndConnect(port == "??" ? SString() : port, "kelvousb");
         if (!result) {
             outputManager.outText(
                 "³³noConnectKelvoUSB³³Fehler: Es konnte keine Verbindung zum kelvoUSB hergestellt werden.");

@@ -1,10 +1,13 @@
 // The fuse page under Xvfb with real clicks against the simulated programmers: reading the chip,
 // changing options, writing and reading back; start values that are no byte, the bootloader
 // board's refusal, and commands that come while the programmer works.
-#include "rig/SimBoard.h"
 #include "KIV_EVENT/SEvent.h"
 #include "TELBO_BRENNIX_PKG/BrennixConfig.h"
+#include "TELBO_BRENNIX_PKG/UsbRig.h"
+#include "rig/SimBoard.h"
 #include "timer/STimerEvent.h"
+
+// It brings Xlib, whose macros clash with the names above: last.
 #include "MainWindowFixture.h"
 
 namespace {
@@ -137,20 +140,50 @@ TEST_F(FusePageTest, ReadChangeWriteAndReadBackThroughTheProgrammers)
         const char* written;
         std::vector<uint8_t> chip;
     } cases[] = {
-        {"ATmega8", "stk500v2", "portStk500", peer("stk500v2", "atmega8"),
-         "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0xFF)", "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0x3F)",
-         "Low Fuse", "Brown-out-Schwelle 4,0 V",
-         "Bootbereich 256 Worte", "Low Fuse (0x61) High Fuse (0xDD) Lockbits (0xFF)", {0x61, 0xDD, 0xFF, 0xFF}},
-        {"ATmega328P", "kelvoUsbPro", "portKVU3", peer("pro", "atmega328p"),
+        {"ATmega8",
+         "stk500v2",
+         "portStk500",
+         peer("stk500v2", "atmega8"),
+         "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0xFF)",
+         "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0x3F)",
+         "Low Fuse",
+         "Brown-out-Schwelle 4,0 V",
+         "Bootbereich 256 Worte",
+         "Low Fuse (0x61) High Fuse (0xDD) Lockbits (0xFF)",
+         {0x61, 0xDD, 0xFF, 0xFF}},
+        {"ATmega328P",
+         "kelvoUsbPro",
+         "portKVU3",
+         peer("pro", "atmega328p"),
          "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0xFF)",
-         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)", "Extended Fuse",
-         "Brown-out-Erkennung bei 2,7 V", "Bootbereich 512 Worte",
-         "Low Fuse (0x62) High Fuse (0xDD) Extended Fuse (0xFD) Lockbits (0xFF)", {0x62, 0xDD, 0xFD, 0xFF}},
+         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)",
+         "Extended Fuse",
+         "Brown-out-Erkennung bei 2,7 V",
+         "Bootbereich 512 Worte",
+         "Low Fuse (0x62) High Fuse (0xDD) Extended Fuse (0xFD) Lockbits (0xFF)",
+         {0x62, 0xDD, 0xFD, 0xFF}},
+        // No port stored: the KVU2 is the first bridge.
+        {"ATmega328P",
+         "kelvoUsb2",
+         nullptr,
+         programmer("kvu2"),
+         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0xFF)",
+         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)",
+         "Extended Fuse",
+         "Brown-out-Erkennung bei 4,3 V",
+         "Bootbereich 1024 Worte",
+         "Low Fuse (0x62) High Fuse (0xDB) Extended Fuse (0xFC) Lockbits (0xFF)",
+         {0x62, 0xDB, 0xFC, 0xFF}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mcu);
+        SCOPED_TRACE(c.board);
         rig::SimBoard board(c.peer);
         ASSERT_TRUE(board.start()) << board.error();
+        std::unique_ptr<UsbBridges> bridges;
+        if (std::string(c.board) == "kelvoUsb2") {
+            bridges = std::make_unique<UsbBridges>();
+            bridges->add("kelvoUsb2 Duo", board);
+        }
         open();
         useBoard(c.mcu, c.board, c.portKey, board.port());
         // A start value of the settings that the chip does not hold.
