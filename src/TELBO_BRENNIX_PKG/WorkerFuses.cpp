@@ -105,6 +105,13 @@ int Worker::executeFuses(const SString& op, SMapStringToMem& fuses)
         outputManager.outText(
             "³³errorSetFusesKelvoCtrl³³Fehler: Fuses können im kelvoControl nicht gesetzt werden.");
         result = 0;
+    } else if (record.bootloader) {
+        // A bootloader answers avrdude's fuse commands with constants, which avrdude takes as read.
+        outputManager.outText(SString("³³errorFusesBootloader³³Fehler: Der Programmer ") +
+                              record.progSubType.encodedHtml() +
+                              SString("³³errorFusesBootloaderWhy³³ spricht mit einem Bootloader, der Fuses weder "
+                                      "lesen noch schreiben kann."));
+        result = 0;
     } else {
         SAvrBoard board;
         const SString port = getPort(record.id);

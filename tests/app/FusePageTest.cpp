@@ -1,6 +1,6 @@
 // The fuse page under Xvfb with real clicks against the simulated programmers: reading the chip,
-// changing options, writing and reading back; start values that are no byte, the bootloader
-// board's refusal, and commands that come while the programmer works.
+// changing options, writing and reading back; start values that are no byte, the refusal of the
+// bootloader board and of avrdude's bootloaders, and commands that come while the programmer works.
 #include "KIV_EVENT/SEvent.h"
 #include "TELBO_BRENNIX_PKG/BrennixConfig.h"
 #include "TELBO_BRENNIX_PKG/UsbRig.h"
@@ -257,26 +257,56 @@ TEST_F(FusePageTest, AStartValueThatIsNoByteWritesNothingUntilTheByteHasAValue)
     EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0x62, 0xD9, 0xFF, 0xFF}));
 }
 
-// The bootloader board cannot set fuses: the page says so with the workflow's own line. A
-// processor the database does not know leaves no byte of the one before.
-TEST_F(FusePageTest, TheBootloaderBoardAndAnUnknownProcessorAreRefused)
+// The bootloader board and avrdude's bootloader programmers cannot reach the fuses (optiboot
+// answers avrdude's fuse commands with zeros): the page says so with the workflow's own line, and
+// neither shows read values nor writes. A processor the database does not know leaves no byte of
+// the one before.
+TEST_F(FusePageTest, BootloadersAndAnUnknownProcessorAreRefused)
 {
+    rig::SimBoard::Config optiboot;
+    optiboot.images = {rig::SimBoard::firmware("optiboot_atmega328.hex")};
+    const struct {
+        const char* mcu;
+        const char* board;
+        const char* line;
+        const char* heads;
+    } cases[] = {
+        {"ATmega8", "kelvoControl", "Fehler: Fuses können im kelvoControl nicht gesetzt werden.",
+         "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0x3F)"},
+        {"ATmega328P", "arduino",
+         "Fehler: Der Programmer arduino spricht mit einem Bootloader, der Fuses weder lesen noch schreiben kann.",
+         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)"},
+        {"ATmega328P", "urclock",
+         "Fehler: Der Programmer urclock spricht mit einem Bootloader, der Fuses weder lesen noch schreiben kann.",
+         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board);
+        rig::SimBoard board(optiboot);
+        ASSERT_TRUE(board.start()) << board.error();
+        open();
+        useBoard(c.mcu, c.board, "portSonst", board.port());
+        showFusePage();
+        for (const auto& command : {std::pair{"readHW", "Die Fuses konnten nicht ausgelesen werden."},
+                                    std::pair{"writeFuses", "Die Fuses konnten nicht geschrieben werden."}}) {
+            boxes.clear();
+            clickCommand(command.first);
+            ASSERT_TRUE(loop([&] { return !boxes.empty(); }, 20000)) << command.first << ": " << heads();
+            EXPECT_EQ(boxes, std::vector<std::string>{command.second});
+            EXPECT_EQ(messages(), c.line);
+        }
+        EXPECT_EQ(heads(), c.heads) << "the model keeps its values";
+        xinput::settle();
+        xinput::screenshot(w().handle, (std::string("fuse-page-refused-") + c.board).c_str());
+        ASSERT_EQ(board.stop(), 0);
+        window.reset();
+        boxes.clear();
+    }
+
+    // The fuse mode off and on again with a processor the database lacks.
     open();
     useBoard("ATmega8", "kelvoControl", nullptr, "");
     showFusePage();
-    for (const auto& c : {std::pair{"readHW", "Die Fuses konnten nicht ausgelesen werden."},
-                          std::pair{"writeFuses", "Die Fuses konnten nicht geschrieben werden."}}) {
-        boxes.clear();
-        clickCommand(c.first);
-        ASSERT_TRUE(loop([&] { return !boxes.empty(); })) << c.first;
-        EXPECT_EQ(boxes, std::vector<std::string>{c.second});
-        EXPECT_EQ(messages(), "Fehler: Fuses können im kelvoControl nicht gesetzt werden.");
-    }
-    EXPECT_EQ(heads(), "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0x3F)") << "the model keeps its values";
-    xinput::settle();
-    xinput::screenshot(w().handle, "fuse-page-refused");
-
-    // The fuse mode off and on again with a processor the database lacks.
     useBoard("ATmega9999", "kelvoControl", nullptr, "");
     clickButton(ID_BUTTON_FUSE);
     ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; }));
