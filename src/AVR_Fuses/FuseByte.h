@@ -46,6 +46,9 @@ public:
     // 0 while the value is not known: its start value was no byte and it was neither read from
     // the chip nor set to a default since. Such a byte is never written.
     int valueKnown = 1;
+    // The byte as read from the chip since the model was built; wasRead 0 until a read-out.
+    int wasRead = 0;
+    unsigned char readValue = 0xFF;
     ConfigList configs;
     WarningsList warnings;
     SString checkState = "FALSE";  // "TRUE" ticks the byte's check box on its page

@@ -36,6 +36,12 @@ int Worker::runFuseJobs(SAvrBoard& board, const SString& op, SMapStringToMem& fu
     return result;
 }
 
+int Worker::reachesFuses()
+{
+    const PossibleBoard& record = options.boards.findById(config.getPriority("board"));
+    return record.progType != "kelvoControl" && !record.bootloader;
+}
+
 int Worker::executeFuses(const SString& op, SMapStringToMem& fuses)
 {
     if (refuseWhileBusy())

@@ -1,14 +1,18 @@
 // The fuse page under Xvfb with real clicks against the simulated programmers: reading the chip,
-// changing options, writing and reading back; start values that are no byte, the refusal of the
-// bootloader board and of avrdude's bootloaders, and commands that come while the programmer works.
+// changing options, writing and reading back; the questions before a write of values not read
+// from the chip or of settings that lock ISP out, start values that are no byte, the refusal of
+// the bootloader board and of avrdude's bootloaders, and commands that come while the programmer
+// works.
 #include "KIV_EVENT/SEvent.h"
 #include "TELBO_BRENNIX_PKG/BrennixConfig.h"
 #include "TELBO_BRENNIX_PKG/UsbRig.h"
 #include "rig/SimBoard.h"
 #include "timer/STimerEvent.h"
 
-// It brings Xlib, whose macros clash with the names above: last.
+// They bring Xlib, whose macros clash with the names above: last, the fixture first.
 #include "MainWindowFixture.h"
+
+#include "ClickedBoxes.h"
 
 namespace {
 
@@ -93,12 +97,18 @@ protected:
         ASSERT_TRUE(loop([&] { return runScript(page(), "document.querySelector('.seite.aktiv').dataset.byte") == byte; }));
     }
 
+    // The input of the shown option whose text begins with text; "" when there is none.
+    std::string optionId(const char* text)
+    {
+        return runScript(page(), std::string("(l => l ? l.htmlFor : '')(Array.from(document.querySelectorAll("
+                                             "'.seite.aktiv label')).find(l => l.textContent.startsWith('") +
+                                     text + "')))");
+    }
+
     // A click on the shown option whose text begins with text.
     void clickOption(const char* text)
     {
-        std::string id = runScript(page(), std::string("(l => l ? l.htmlFor : '')(Array.from(document.querySelectorAll("
-                                                       "'.seite.aktiv label')).find(l => l.textContent.startsWith('") +
-                                               text + "')))");
+        std::string id = optionId(text);
         ASSERT_NE(id, "") << text;
         click("input[id='" + id + "']");
     }
@@ -117,6 +127,15 @@ protected:
     }
 
     std::string messages() { return runScript(page(), "document.getElementById('meldungen').innerText.trim()"); }
+
+    // A real click on Schreiben, until the page has shown count boxes.
+    void write(const std::vector<std::string>& shown, size_t count)
+    {
+        size_t before = shown.size();
+        clickCommand("writeFuses");
+        ASSERT_TRUE(loop([&] { return shown.size() >= before + count; }, 20000)) << shown.size();
+        ASSERT_TRUE(loop([&] { return !w().worker.isBusy(); }, 20000));
+    }
 
     bool boxShown(const std::string& text)
     {
@@ -250,11 +269,91 @@ TEST_F(FusePageTest, AStartValueThatIsNoByteWritesNothingUntilTheByteHasAValue)
     clickCommand("setDefaults");
     ASSERT_TRUE(loop([&] { return heads().find("Low Fuse (0x62)") != std::string::npos; })) << heads();
     boxes.clear();
-    clickCommand("writeFuses");
-    ASSERT_TRUE(loop([&] { return !boxes.empty(); }, 20000)) << board.log();
-    EXPECT_EQ(boxes, std::vector<std::string>{"Die Fuses wurden geschrieben."}) << messages();
+    answer = IDYES;  // to the question that the factory settings were not read from the chip
+    write(boxes, 2);
+    EXPECT_EQ(boxes[1], "Die Fuses wurden geschrieben.") << messages();
     ASSERT_EQ(board.stop(), 0);
     EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0x62, 0xD9, 0xFF, 0xFF}));
+}
+
+// A chip set up earlier is not overwritten with the stored or factory values unasked: the page
+// says that they were not read and writes only after "Ja". After a read-out it writes what the
+// user changed, and asks nothing.
+TEST_F(FusePageTest, ValuesNotReadFromTheChipAreWrittenOnlyAfterAsking)
+{
+    writeAll(folder / "set.bin", std::string("\xFF\xDE\xFD\xFF", 4));
+    rig::SimBoard board(peer("stk500v2", "atmega328p", {"--fuses-in", folder / "set.bin"}));
+    ASSERT_TRUE(board.start()) << board.error();
+    open();
+    useBoard("ATmega328P", "stk500v2", "portStk500", board.port());
+    std::vector<std::string> shown;
+    ClickedBoxes user(shown);
+    showFusePage();
+    EXPECT_EQ(heads(), "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)");
+
+    choose("Extended Fuse", "Brown-out-Erkennung bei 4,3 V");
+    ASSERT_TRUE(loop([&] { return heads().find("Extended Fuse (0xFC)") != std::string::npos; })) << heads();
+    user.answer("Nein", "fuse-page-not-read");
+    write(shown, 1);
+    EXPECT_TRUE(user.answered());
+    EXPECT_EQ(shown, std::vector<std::string>{
+                         "Die Werte von Low Fuse, High Fuse, Extended Fuse, Lockbits wurden nicht aus dem Controller "
+                         "gelesen, sondern stammen aus den Einstellungen oder der Werkseinstellung. Geschrieben "
+                         "ersetzen sie alles, was der Controller jetzt enthält, auch was Sie hier nicht geändert "
+                         "haben. Mit „Nein“ und „Auslesen“ gehen Sie von den Werten des Controllers aus.\r\n\r\n"
+                         "Sollen die Fuses trotzdem geschrieben werden?"});
+    EXPECT_EQ(board.log(), "") << "nothing reached the programmer";
+
+    // Read, the brown-out level changed again: only the extended fuse is written (the low fuse's
+    // crystal would have brought the warning of the database).
+    shown.clear();
+    clickCommand("readHW");
+    ASSERT_TRUE(
+        loop([&] { return heads() == "Low Fuse (0xFF) High Fuse (0xDE) Extended Fuse (0xFD) Lockbits (0xFF)"; }, 20000))
+        << heads() << board.log();
+    choose("Extended Fuse", "Brown-out-Erkennung bei 4,3 V");
+    write(shown, 1);
+    EXPECT_EQ(shown, std::vector<std::string>{"Die Fuses wurden geschrieben."}) << messages();
+    ASSERT_EQ(board.stop(), 0);
+    EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0xFF, 0xDE, 0xFC, 0xFF}));
+}
+
+// Settings that the database warns of are written only after "Ja" to a box that names each
+// warning.
+TEST_F(FusePageTest, LockOutsAreWrittenOnlyAfterAsking)
+{
+    rig::SimBoard board(peer("stk500v2", "atmega328p"));
+    ASSERT_TRUE(board.start()) << board.error();
+    open();
+    useBoard("ATmega328P", "stk500v2", "portStk500", board.port());
+    std::vector<std::string> shown;
+    ClickedBoxes user(shown);
+    showFusePage();
+    clickCommand("readHW");
+    ASSERT_TRUE(loop([&] { return heads().find("Lockbits (0xFF)") != std::string::npos; }, 20000)) << heads();
+
+    choose("High Fuse", "Externer Reset aus");
+    choose("Low Fuse", "Externer Takt; Anlauf 6 CK, Reset 14 CK (BOD aktiv)");
+    ASSERT_TRUE(loop([&] { return heads().find("Low Fuse (0x40) High Fuse (0x59)") != std::string::npos; })) << heads();
+
+    const std::string warned =
+        "Mit diesen Fuses ist der Controller danach womöglich nicht mehr erreichbar:\r\n\r\n"
+        "Low Fuse: Externer Takt: ohne Taktsignal an XTAL1 reagiert der Controller auch auf ISP nicht mehr.\r\n\r\n"
+        "High Fuse: RSTDISBL programmiert: der Reset-Pin wird zum Portpin, danach ist keine ISP-Programmierung mehr "
+        "möglich, nur noch Hochvolt-Programmierung.\r\n\r\nSollen die Fuses trotzdem geschrieben werden?";
+    const std::string afterRead = board.log();
+    user.answer("Nein", "fuse-page-warnings");
+    write(shown, 1);
+    EXPECT_EQ(shown, std::vector<std::string>{warned});
+    EXPECT_EQ(board.log(), afterRead) << "nothing reached the programmer";
+
+    shown.clear();
+    user.answer("Ja");
+    write(shown, 2);
+    EXPECT_TRUE(user.answered());
+    EXPECT_EQ(shown, (std::vector<std::string>{warned, "Die Fuses wurden geschrieben."})) << messages();
+    ASSERT_EQ(board.stop(), 0);
+    EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0x40, 0x59, 0xFF, 0xFF}));
 }
 
 // The bootloader board and avrdude's bootloader programmers cannot reach the fuses (optiboot
