@@ -27,9 +27,12 @@ public:
     int initConfigs(SXmlTag* byteTag);
 
     // A click on option optionIndex: a check box (toggle set) flips its bits, a radio button sets
-    // them to the option's value. An index that names no option changes nothing and gives 0.
+    // them to the option's value. Bits that ISP cannot write (SPIEN) keep their value: the chip
+    // would keep them and the write's verification fail. An index that names no option changes
+    // nothing and gives 0.
     int setOption(int optionIndex, int toggle);
-    // One input line of the option page; "" for an index that names no option.
+    // One input line of the option page; "" for an index that names no option. An option whose
+    // bits ISP cannot write is shown disabled.
     SString getOptionHtml(int optionIndex);
     // The byte's option page from the page's template; "" when the byte has nothing to show.
     SString getPageHtml(const SString& pageTemplate);

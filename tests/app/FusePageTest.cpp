@@ -1,8 +1,8 @@
 // The fuse page under Xvfb with real clicks against the simulated programmers: reading the chip,
 // changing options, writing and reading back; the questions before a write of values not read
-// from the chip or of settings that lock ISP out, start values that are no byte, the refusal of
-// the bootloader board and of avrdude's bootloaders, and commands that come while the programmer
-// works.
+// from the chip or of settings that lock ISP out, bits ISP cannot change, start values that are
+// no byte, the refusal of the bootloader board and of avrdude's bootloaders, and commands that
+// come while the programmer works.
 #include "KIV_EVENT/SEvent.h"
 #include "TELBO_BRENNIX_PKG/BrennixConfig.h"
 #include "TELBO_BRENNIX_PKG/UsbRig.h"
@@ -319,8 +319,9 @@ TEST_F(FusePageTest, ValuesNotReadFromTheChipAreWrittenOnlyAfterAsking)
 }
 
 // Settings that the database warns of are written only after "Ja" to a box that names each
-// warning.
-TEST_F(FusePageTest, LockOutsAreWrittenOnlyAfterAsking)
+// warning; a bit ISP cannot change (SPIEN) shows as the chip has it and takes no click, so
+// avrdude's verification holds.
+TEST_F(FusePageTest, LockOutsAreWrittenOnlyAfterAskingAndSpienStaysAsTheChipHasIt)
 {
     rig::SimBoard board(peer("stk500v2", "atmega328p"));
     ASSERT_TRUE(board.start()) << board.error();
@@ -332,7 +333,15 @@ TEST_F(FusePageTest, LockOutsAreWrittenOnlyAfterAsking)
     clickCommand("readHW");
     ASSERT_TRUE(loop([&] { return heads().find("Lockbits (0xFF)") != std::string::npos; }, 20000)) << heads();
 
-    choose("High Fuse", "Externer Reset aus");
+    showByte("High Fuse");
+    std::string spien = "document.getElementById('" + optionId("Serielle Programmierung") + "')";
+    EXPECT_EQ(runScript(page(), "(i => i.checked + ' ' + i.disabled + ' ' + i.labels[0].textContent)(" + spien + ")"),
+              "true true Serielle Programmierung (ISP) eingeschaltet (SPIEN) (per ISP nicht änderbar)");
+    clickOption("Serielle Programmierung");
+    clickOption("Externer Reset aus");
+    ASSERT_TRUE(loop([&] { return heads().find("High Fuse (0x59)") != std::string::npos; })) << heads();
+    xinput::settle();
+    xinput::screenshot(w().handle, "fuse-page-spien");
     choose("Low Fuse", "Externer Takt; Anlauf 6 CK, Reset 14 CK (BOD aktiv)");
     ASSERT_TRUE(loop([&] { return heads().find("Low Fuse (0x40) High Fuse (0x59)") != std::string::npos; })) << heads();
 
