@@ -128,6 +128,17 @@ protected:
 
     std::string messages() { return runScript(page(), "document.getElementById('meldungen').innerText.trim()"); }
 
+    // The window as the screen shows it once the page has painted its last change: the web
+    // process paints on its own time, two frames after the change have been drawn.
+    void screenshot(const std::string& name)
+    {
+        runScript(page(), "window.gemalt = false; requestAnimationFrame(() => requestAnimationFrame(() => "
+                          "window.gemalt = true)); ''");
+        EXPECT_TRUE(loop([&] { return runScript(page(), "String(window.gemalt)") == "true"; })) << name;
+        xinput::settle();
+        xinput::screenshot(w().handle, name.c_str());
+    }
+
     // A real click on Schreiben, until the page has shown count boxes.
     void write(const std::vector<std::string>& shown, size_t count)
     {
@@ -219,8 +230,7 @@ TEST_F(FusePageTest, ReadChangeWriteAndReadBackThroughTheProgrammers)
                       "OscCal 0 (RC-Oszillator 1 MHz):|161|OscCal 1 (RC-Oszillator 2 MHz):|178|"
                       "OscCal 2 (RC-Oszillator 4 MHz):|195|OscCal 3 (RC-Oszillator 8 MHz):|212")
                 << "the calibration bytes read";
-            xinput::settle();
-            xinput::screenshot(w().handle, "fuse-page-atmega8");
+            screenshot("fuse-page-atmega8");
         }
 
         choose(c.brownOutByte, c.brownOut);
@@ -340,8 +350,7 @@ TEST_F(FusePageTest, LockOutsAreWrittenOnlyAfterAskingAndSpienStaysAsTheChipHasI
     clickOption("Serielle Programmierung");
     clickOption("Externer Reset aus");
     ASSERT_TRUE(loop([&] { return heads().find("High Fuse (0x59)") != std::string::npos; })) << heads();
-    xinput::settle();
-    xinput::screenshot(w().handle, "fuse-page-spien");
+    screenshot("fuse-page-spien");
     choose("Low Fuse", "Externer Takt; Anlauf 6 CK, Reset 14 CK (BOD aktiv)");
     ASSERT_TRUE(loop([&] { return heads().find("Low Fuse (0x40) High Fuse (0x59)") != std::string::npos; })) << heads();
 
@@ -404,8 +413,7 @@ TEST_F(FusePageTest, BootloadersAndAnUnknownProcessorAreRefused)
             EXPECT_EQ(messages(), c.line);
         }
         EXPECT_EQ(heads(), c.heads) << "the model keeps its values";
-        xinput::settle();
-        xinput::screenshot(w().handle, (std::string("fuse-page-refused-") + c.board).c_str());
+        screenshot(std::string("fuse-page-refused-") + c.board);
         ASSERT_EQ(board.stop(), 0);
         window.reset();
         boxes.clear();
@@ -426,8 +434,7 @@ TEST_F(FusePageTest, BootloadersAndAnUnknownProcessorAreRefused)
     }, 20000));
     EXPECT_EQ(heads(), "");
     EXPECT_EQ(page().fuses.fuseList.getCount(), 0);
-    xinput::settle();
-    xinput::screenshot(w().handle, "fuse-page-unknown-processor");
+    screenshot("fuse-page-unknown-processor");
     boxes.clear();
     clickCommand("writeFuses");
     ASSERT_TRUE(loop([&] { return !boxes.empty(); }));
