@@ -69,10 +69,8 @@ int FuseByte::setOption(int optionIndex, int toggle)
     if (optionIndex < 0 || optionIndex >= configs.getCount())
         return 0;
     const FuseConfig& option = configs.getAt(optionIndex);
-    if (toggle)
-        value = static_cast<unsigned char>(value ^ option.mask);
-    else
-        value = static_cast<unsigned char>((option.mask & option.value) | (value & ~option.mask));
+    int next = toggle ? value ^ option.mask : (option.mask & option.value) | (value & ~option.mask);
+    value = static_cast<unsigned char>((next & writeMask) | (value & ~writeMask));
     return 1;
 }
 
@@ -88,11 +86,14 @@ SString FuseByte::getOptionHtml(int optionIndex)
     for (int bit = 7; bit >= 0; --bit)
         tip += !(option.mask & (1 << bit)) ? 'x' : (option.value & (1 << bit)) ? '1' : '0';
     bool checked = valueKnown && ((value ^ option.value) & option.mask) == 0;
+    // The chip keeps these bits whatever is written: the option shows their state and takes no click.
+    bool locked = (option.mask & writeMask) == 0;
     line.replace("%GROUP%", SString("gr_") + displayName + "|" + SString::fromInt(option.mask));
     line.replace("%NAME%", displayName + "|" + SString::fromInt(optionIndex));
-    line.replace("%TEXT%", option.text);
+    line.replace("%TEXT%", locked ? option.text + " (" + SString("³³fuseBitNoIspWrite³³per ISP nicht änderbar") + ")"
+                                  : option.text);
     line.replace("%TIP%", tip);
-    line.replace("%CHECK%", checked ? "checked='checked'" : "");
+    line.replace("%CHECK%", SString(checked ? "checked='checked'" : "") + (locked ? " disabled" : ""));
     return line;
 }
 

@@ -27,9 +27,12 @@ public:
     int initConfigs(SXmlTag* byteTag);
 
     // A click on option optionIndex: a check box (toggle set) flips its bits, a radio button sets
-    // them to the option's value. An index that names no option changes nothing and gives 0.
+    // them to the option's value. Bits that ISP cannot write (SPIEN) keep their value: the chip
+    // would keep them and the write's verification fail. An index that names no option changes
+    // nothing and gives 0.
     int setOption(int optionIndex, int toggle);
-    // One input line of the option page; "" for an index that names no option.
+    // One input line of the option page; "" for an index that names no option. An option whose
+    // bits ISP cannot write is shown disabled.
     SString getOptionHtml(int optionIndex);
     // The byte's option page from the page's template; "" when the byte has nothing to show.
     SString getPageHtml(const SString& pageTemplate);
@@ -46,6 +49,9 @@ public:
     // 0 while the value is not known: its start value was no byte and it was neither read from
     // the chip nor set to a default since. Such a byte is never written.
     int valueKnown = 1;
+    // The byte as read from the chip since the model was built; wasRead 0 until a read-out.
+    int wasRead = 0;
+    unsigned char readValue = 0xFF;
     ConfigList configs;
     WarningsList warnings;
     SString checkState = "FALSE";  // "TRUE" ticks the byte's check box on its page

@@ -266,7 +266,7 @@ void FuseNLockBits::saveChanges()
     putInSite(fuses.getTabsHtml(), "BYTETABS");
 }
 
-int FuseNLockBits::mayWrite(const SMapStringToMem& values, int complete)
+int FuseNLockBits::mayWrite(SMapStringToMem& values, int complete)
 {
     if (!complete) {
         messageBox("Die Fuses wurden nicht geschrieben: Der Wert von " + fuses.getUnknownBytes() +
@@ -275,10 +275,34 @@ int FuseNLockBits::mayWrite(const SMapStringToMem& values, int complete)
                    "Fehler", MB_ICONERROR);
         return 0;
     }
+    // After a read-out only what the user changed goes to the chip.
+    fuses.leaveOutUnchanged(values);
     if (values.getCount() == 0) {
         messageBox("Es sind keine Änderungen zum Schreiben vorhanden.", "Fertig", MB_ICONINFORMATION);
         return 0;
     }
+    // A programmer that cannot reach the fuses refuses the write itself, with its reason.
+    if (!worker || !worker->reachesFuses())
+        return 1;
+    const UINT question = MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2;
+    SString unread = fuses.getUnreadBytes(values);
+    if (!unread.isEmpty() &&
+        messageBox(SString("³³fusesNotRead³³Die Werte von ") + unread +
+                       SString("³³fusesNotReadWhy³³ wurden nicht aus dem Controller gelesen, sondern stammen aus den "
+                               "Einstellungen oder der Werkseinstellung. Geschrieben ersetzen sie alles, was der "
+                               "Controller jetzt enthält, auch was Sie hier nicht geändert haben. Mit „Nein“ und "
+                               "„Auslesen“ gehen Sie von den Werten des Controllers aus.\r\n\r\nSollen die Fuses "
+                               "trotzdem geschrieben werden?"),
+                   "Warnung", question) != IDYES)
+        return 0;
+    SStringList warnings = fuses.getWarnings(values);
+    if (warnings.getCount() > 0 &&
+        messageBox(SString("³³fuseWarnings³³Mit diesen Fuses ist der Controller danach womöglich nicht mehr "
+                           "erreichbar:") +
+                       "\r\n\r\n" + warnings.join("\r\n\r\n") +
+                       SString("³³fuseWarningsAsk³³\r\n\r\nSollen die Fuses trotzdem geschrieben werden?"),
+                   "Warnung", question) != IDYES)
+        return 0;
     return 1;
 }
 

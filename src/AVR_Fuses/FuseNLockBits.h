@@ -52,9 +52,10 @@ private:
     void readFromChip();
     void writeToChip();
     void applyFactoryDefaults();
-    // 1 when the values may be written; else a box says why: a byte whose value is unknown, or
-    // nothing to write.
-    int mayWrite(const SMapStringToMem& values, int complete);
+    // 1 when the values may be written, with the bytes that equal what was read from the chip
+    // left out; else a box said why (a byte whose value is unknown, nothing to write), or the
+    // user said "Nein" to writing values not read from the chip or to the database's warnings.
+    int mayWrite(SMapStringToMem& values, int complete);
     // A read or write through the Worker with the wait notice shown, its lines shown after it.
     int runJob(const char* operation, SMapStringToMem& values);
     // The job's lines of the programming output into the page's message area.

@@ -169,6 +169,8 @@ int Fuses::setFuses(const SMapStringToMem& values)
             continue;
         byte->value = static_cast<unsigned char>(bytes.getAt(0));
         byte->valueKnown = 1;
+        byte->readValue = byte->value;
+        byte->wasRead = 1;
     }
     return 1;
 }
@@ -183,9 +185,50 @@ SString Fuses::setOption(const SString& displayName, int optionIndex, int toggle
 
 SString Fuses::getUnknownBytes()
 {
+    return namesOf([](FuseByte& byte) { return !byte.valueKnown; });
+}
+
+void Fuses::leaveOutUnchanged(SMapStringToMem& map)
+{
+    for (int i = map.getCount() - 1; i >= 0; --i) {
+        FuseByte* byte = fuseList.findByMemoryName(map.getKeyAt(i));
+        const SMem& bytes = map.getValueAt(i);
+        if (byte && byte->wasRead && bytes.getSize() > 0 &&
+            static_cast<unsigned char>(bytes.getAt(0)) == byte->readValue)
+            map.removeAt(i);
+    }
+}
+
+SString Fuses::getUnreadBytes(const SMapStringToMem& map)
+{
+    return namesOf([&](FuseByte& byte) { return map.find(byte.memoryName) >= 0 && !byte.wasRead; });
+}
+
+SStringList Fuses::getWarnings(const SMapStringToMem& map)
+{
+    SStringList lines;
+    SString key;
+    SMem bytes;
+    for (int i = 0; map.getAt(i, key, bytes); ++i) {
+        FuseByte* byte = fuseList.findByMemoryName(key);
+        if (!byte || bytes.getSize() < 1)
+            continue;
+        auto written = static_cast<unsigned char>(bytes.getAt(0));
+        for (int w = 0; w < byte->warnings.getCount(); ++w) {
+            const FuseWarning& warning = byte->warnings.getAt(w);
+            // The database keeps the texts as the page shows them, HTML-escaped.
+            if ((written & warning.mask) == warning.value)
+                lines.add(byte->displayName + ": " + SXmlTag::unescape(warning.text), 0);
+        }
+    }
+    return lines;
+}
+
+SString Fuses::namesOf(const std::function<bool(FuseByte&)>& wanted)
+{
     SStringList names;
     for (int i = 0; i < fuseList.getCount(); ++i)
-        if (!fuseList.getAt(i).valueKnown)
+        if (wanted(fuseList.getAt(i)))
             names.add(fuseList.getAt(i).displayName, 0);
     return names.join(", ");
 }

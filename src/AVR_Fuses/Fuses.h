@@ -1,6 +1,8 @@
 // The fuse model: fuse bytes, lock byte and calibration bytes of one controller, from its MCU part.
 #pragma once
 
+#include <functional>
+
 #include "AVR_Fuses/CalibrationList.h"
 #include "AVR_Fuses/FuseList.h"
 #include "KIV_UTIL/SString.h"
@@ -39,8 +41,8 @@ public:
     // The value of a byte (a default), read as setOrgData reads it; the check state stays.
     void setValue(const SString& memoryName, const SString& hexText);
     // A map read from the chip: "calibration" gives entry j byte j (0 beyond the bytes read);
-    // any other key gives its byte its first byte, except a byte ISP cannot read, which keeps
-    // its value. Check states stay as the settings gave them.
+    // any other key gives its byte its first byte, which the byte keeps as read, except a byte
+    // ISP cannot read, which keeps its value. Check states stay as the settings gave them.
     int setFuses(const SMapStringToMem& values);
     // An option click on the byte with that display name; its new bit table, or "" when no
     // byte has the name or the index names no option (then nothing changes).
@@ -48,6 +50,14 @@ public:
 
     // The display names of the bytes whose value is unknown, joined by ", "; "" when there are none.
     SString getUnknownBytes();
+
+    // What a write of the map (write or current data) means for the chip, so that the page can
+    // ask first. Leaves out the bytes that equal what was read from the chip.
+    void leaveOutUnchanged(SMapStringToMem& map);
+    // The display names of the map's bytes that were not read from the chip, joined by ", ".
+    SString getUnreadBytes(const SMapStringToMem& map);
+    // One line per warning that a byte of the map meets: "High Fuse: " and the warning's text.
+    SStringList getWarnings(const SMapStringToMem& map);
 
     // The strip of all bit tables.
     SString getTabsHtml();
@@ -63,4 +73,6 @@ public:
 
 private:
     int collectValues(SMapStringToMem& map, bool uncoveredBitsSet);
+    // The display names of the bytes that wanted accepts, joined by ", ".
+    SString namesOf(const std::function<bool(FuseByte&)>& wanted);
 };

@@ -20,4 +20,7 @@ public:
     SString id;
     // "/pattern/flags" that recognises the board in an input text.
     SString inputFilter;
+    // 1 when avrdude.conf gives the programmer of progSubType self-programming as its only
+    // interface: a bootloader, which can neither read nor write the fuses.
+    int bootloader = 0;
 };

@@ -13,15 +13,19 @@ int PossibleBoards::init()
     removeAll();
     // A missing or unreadable avrdude.conf leaves no avrdude records, without a message.
     AvrdudeConf conf;
+    SStringList bootloaders;
     if (conf.load(avrdudeConfPath)) {
         for (const AvrdudeConf::Programmer& programmer : conf.getProgrammers()) {
             SString id = programmer.id.c_str();
+            if (programmer.isBootloader())
+                bootloaders.add(id, 0);
             PossibleBoard& record = getOrAdd(id);
             record.id = id;
             record.progType = "dude";
             record.progSubType = id;
             record.text = id + " - " + SString::fromBytes(programmer.desc.data(), int(programmer.desc.size()));
             record.inputFilter = SString("/^\\s*") + id + "\\s*$/i";
+            record.bootloader = programmer.isBootloader();
         }
     }
 
@@ -42,6 +46,8 @@ int PossibleBoards::init()
         record.progSubType = ini.getValue(section, "progSubType", "");
         record.text = ini.getValue(section, "text", "");
         record.inputFilter = ini.getValue(section, "inputFilter", "");
+        // A board may drive one of avrdude's bootloader programmers.
+        record.bootloader = bootloaders.find(record.progSubType, 0) >= 0;
     }
     return 1;
 }

@@ -108,6 +108,9 @@ public:
     // The fuse page's access: op "read" fills the map's values (keys "lfuse"/"fuse", "hfuse",
     // "efuse", "lock", "calibration"), op "write" burns them; the keys come back unchanged.
     int executeFuses(const SString& op, SMapStringToMem& fuses);
+    // 0 when the board's programmer cannot reach the fuses (the bootloader board, avrdude's
+    // bootloader programmers): executeFuses then refuses with its reason.
+    int reachesFuses();
 
     // Port selection and the settings line.
     SString getPortKey(const SString& boardId);

@@ -36,6 +36,12 @@ int Worker::runFuseJobs(SAvrBoard& board, const SString& op, SMapStringToMem& fu
     return result;
 }
 
+int Worker::reachesFuses()
+{
+    const PossibleBoard& record = options.boards.findById(config.getPriority("board"));
+    return record.progType != "kelvoControl" && !record.bootloader;
+}
+
 int Worker::executeFuses(const SString& op, SMapStringToMem& fuses)
 {
     if (refuseWhileBusy())
@@ -49,8 +55,10 @@ int Worker::executeFuses(const SString& op, SMapStringToMem& fuses)
 
     if (type == "kelvoUsb2") {
         SAvrBoard board;
-        // The programmer's own port: the first bridge may be another board.
-        result = board.searchAndConnect(getPort("kelvoUsb2"), "kelvousb");
+        // The programmer's own port, as the first bridge may be another board; without one the
+        // first bridge.
+        SString port = getPort("kelvoUsb2");
+        result = board.searchAndConnect(port == "??" ? SString() : port, "kelvousb");
         if (!result) {
             outputManager.outText(
                 "³³noConnectKelvoUSB³³Fehler: Es konnte keine Verbindung zum kelvoUSB hergestellt werden.");
@@ -102,6 +110,13 @@ int Worker::executeFuses(const SString& op, SMapStringToMem& fuses)
     } else if (type == "kelvoControl") {
         outputManager.outText(
             "³³errorSetFusesKelvoCtrl³³Fehler: Fuses können im kelvoControl nicht gesetzt werden.");
+        result = 0;
+    } else if (record.bootloader) {
+        // A bootloader answers avrdude's fuse commands with constants, which avrdude takes as read.
+        outputManager.outText(SString("³³errorFusesBootloader³³Fehler: Der Programmer ") +
+                              record.progSubType.encodedHtml() +
+                              SString("³³errorFusesBootloaderWhy³³ spricht mit einem Bootloader, der Fuses weder "
+                                      "lesen noch schreiben kann."));
         result = 0;
     } else {
         SAvrBoard board;

@@ -8,6 +8,34 @@
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_SYSTEM/SMem.h"
 
+namespace {
+
+// The interfaces of a prog_modes value: its tokens split at "|" ("PM_SPM | PM_ISP", "PM_SPM|PM_ISP").
+std::vector<std::string> interfaces(const std::vector<std::string>& tokens)
+{
+    std::vector<std::string> names;
+    for (const std::string& token : tokens) {
+        std::string name;
+        for (char c : token + "|") {
+            if (c != '|') {
+                name += c;
+                continue;
+            }
+            if (!name.empty())
+                names.push_back(name);
+            name.clear();
+        }
+    }
+    return names;
+}
+
+}  // namespace
+
+bool AvrdudeConf::Programmer::isBootloader() const
+{
+    return progModes.size() == 1 && progModes.front() == "PM_SPM";
+}
+
 std::string AvrdudeConf::Part::value(const std::string& key) const
 {
     auto found = values.find(key);
@@ -170,6 +198,7 @@ bool AvrdudeConf::readBlock(const std::string& keyword)
             if (parent == programmers.rend())
                 return fail("unbekannter Elternteil \"" + token.text + "\"", token.line);
             block.values["desc"] = {parent->desc};
+            block.values["prog_modes"] = parent->progModes;
         }
     } else {
         pos = savedPos;
@@ -242,7 +271,7 @@ bool AvrdudeConf::readBlock(const std::string& keyword)
     else if (keyword == "programmer")
         for (const std::string& id : block.values["id"]) {
             programmerIds.push_back(id);
-            programmers.push_back(Programmer{id, block.value("desc")});
+            programmers.push_back(Programmer{id, block.value("desc"), interfaces(block.values["prog_modes"])});
         }
     return true;
 }

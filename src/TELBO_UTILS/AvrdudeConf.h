@@ -18,11 +18,15 @@ public:
         std::string name;
         Values values;
     };
-    // One programmer id with its description (a "programmer parent" block without a desc of
-    // its own has its parent's).
+    // One programmer id with its description and the interfaces of its prog_modes ("PM_ISP",
+    // "PM_SPM", ...); a "programmer parent" block without them of its own has its parent's.
     struct Programmer {
         std::string id;
         std::string desc;
+        std::vector<std::string> progModes;
+
+        // Self-programming is its only interface: a bootloader, which cannot reach the fuses.
+        bool isBootloader() const;
     };
     struct Part {
         Values values;

@@ -58,6 +58,26 @@ TEST(FuseByteTest, OptionClicksAndTheirLines)
     EXPECT_EQ(f.byte.value, 0xA1);
 }
 
+// A bit that ISP cannot write (SPIEN) keeps its value: a click leaves it, and an option of such
+// bits alone shows disabled.
+TEST(FuseByteTest, BitsIspCannotWriteTakeNoClick)
+{
+    ByteFixture f({{0x20, 0x00}, {0x06, 0x04}, {0x26, 0x26}});
+    f.byte.writeMask = 0xDF;
+    f.byte.value = 0xD9;
+    EXPECT_EQ(f.byte.setOption(0, 1), 1);
+    EXPECT_EQ(f.byte.value, 0xD9);
+    SString locked = f.byte.getOptionHtml(0);
+    EXPECT_GE(locked.find("checked='checked' disabled name="), 0);
+    EXPECT_GE(locked.find(">Option 1 (per ISP nicht änderbar)</label>"), 0);
+    EXPECT_LT(f.byte.getOptionHtml(1).find("disabled"), 0);
+    EXPECT_LT(f.byte.getOptionHtml(2).find("disabled"), 0);
+    f.byte.setOption(1, 0);
+    EXPECT_EQ(f.byte.value, 0xDD);
+    f.byte.setOption(2, 0);  // of its bits only those ISP writes
+    EXPECT_EQ(f.byte.value, 0xDF);
+}
+
 TEST(FuseByteTest, NeighbouringOptionsOfOneMaskAreOneRadioGroup)
 {
     ByteFixture f({{0x0F, 0x01}, {0x0F, 0x02}, {0x30, 0x10}, {0x0F, 0x03}});

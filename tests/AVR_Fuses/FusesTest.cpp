@@ -158,6 +158,54 @@ TEST(FusesTest, StartValuesThatAreNoByteLeaveTheValueUnknown)
     EXPECT_TRUE(byReadOut.fuses.getUnknownBytes().isEmpty());
 }
 
+// What a write means for the chip: bytes equal to what was read are left out, bytes not read are
+// named, and the warnings the written bytes meet are listed with their byte.
+TEST(FusesTest, AWriteNamesTheBytesNotReadAndTheWarningsItMeets)
+{
+    PartFixture f("<PROGRAMMING><ISPInterface>"
+                  // Texts are stored HTML-escaped, as the page shows them.
+                  "<FuseWarning>0,0x0F,0x00,Externer Takt: ohne Takt &amp;lt;kein&amp;gt; ISP</FuseWarning>"
+                  "<FuseWarning>1,0x80,0x00,RSTDISBL, danach kein ISP</FuseWarning>"
+                  "<FuseWarning>1,0x20,0x20,SPIEN</FuseWarning>"
+                  "</ISPInterface></PROGRAMMING>");
+    for (const char* name : {"lfuse", "hfuse", "efuse", "lock"})
+        f.fuses.setValue(name, "0xDF");
+    SMapStringToMem read;
+    read.set("lfuse", SMem(SString("\xE1")));
+    read.set("hfuse", SMem(SString("\xDF")));
+    f.fuses.setFuses(read);
+    SMapStringToMem write;
+    f.fuses.getWriteData(write);
+    EXPECT_EQ(f.fuses.getUnreadBytes(write), SString("Extended Fuse, Lockbits"));
+    f.fuses.leaveOutUnchanged(write);
+    EXPECT_EQ(keysOf(write), SString("efuse lock"));
+    EXPECT_EQ(f.fuses.getWarnings(write).getCount(), 0);
+
+    f.fuses.setOption("Low Fuse", 0, 0);  // 0xE1 stays 0xE1
+    f.fuses.setValue("hfuse", "0x5F");
+    SMapStringToMem changed;
+    f.fuses.getCurrentData(changed);
+    f.fuses.leaveOutUnchanged(changed);
+    EXPECT_EQ(keysOf(changed), SString("hfuse efuse lock"));
+    EXPECT_EQ(f.fuses.getUnreadBytes(changed), SString("Extended Fuse, Lockbits"));
+    EXPECT_EQ(f.fuses.getWarnings(changed).join("|"), SString("High Fuse: RSTDISBL, danach kein ISP"));
+
+    f.fuses.setValue("lfuse", "0xE0");
+    f.fuses.setValue("hfuse", "0xFF");
+    SMapStringToMem locking;
+    f.fuses.getCurrentData(locking);
+    f.fuses.leaveOutUnchanged(locking);
+    EXPECT_EQ(f.fuses.getUnreadBytes(locking), SString("Extended Fuse, Lockbits"));
+    EXPECT_EQ(f.fuses.getWarnings(locking).join("|"),
+              SString("Low Fuse: Externer Takt: ohne Takt <kein> ISP|High Fuse: SPIEN"));
+
+    // A new model has read nothing.
+    f.fuses.init(f.document.getRoot());
+    SMapStringToMem fresh;
+    f.fuses.getCurrentData(fresh);
+    EXPECT_EQ(f.fuses.getUnreadBytes(fresh), SString("Low Fuse, High Fuse, Extended Fuse, Lockbits"));
+}
+
 TEST(FusesTest, CalibrationEntriesAndTheirTable)
 {
     PartFixture f("<PROGRAMMING><OscCal><OCEntry>0,1 MHz</OCEntry><Other>1,2 MHz</Other><OCEntry>ohne Komma</OCEntry>"

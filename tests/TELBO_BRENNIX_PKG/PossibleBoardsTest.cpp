@@ -35,6 +35,7 @@ inputFilter=/^\s*board/i
 [Board_b]
 id=boardB
 progType=dude
+progSubType=arduino
 text=Board B
 inputFilter=/^\s*board\s*b/i
 
@@ -77,6 +78,13 @@ TEST(PossibleBoardsTest, EveryProgrammerOfAvrdudeConfWithItsDescription)
         EXPECT_EQ(std::string(record.inputFilter.getBuffer()), std::string("/^\\s*") + c.id + "\\s*$/i");
     }
     EXPECT_EQ(ids(boards).front(), "linuxspi");  // file order, not sorted
+    // avrdude.conf's bootloaders (self-programming their only interface), children of one too.
+    std::string bootloaders;
+    for (int i = 0; i < boards.getCount(); ++i)
+        if (boards.getValueAt(i).bootloader)
+            bootloaders += std::string(boards.getKeyAt(i).getBuffer()) + " ";
+    EXPECT_EQ(bootloaders, "wiring arduino urclock xbee arduino_gemma adafruit_gemma micronucleus teensy butterfly "
+                           "avr109 avr911 mkbutterfly butterfly_mk flip1 flip2 ");
     SMapStringToString programmers;
     EXPECT_EQ(options.getProgrammers(programmers), 1);
     EXPECT_EQ(programmers.getCount(), 126);
@@ -107,6 +115,9 @@ TEST(PossibleBoardsTest, BoardSectionsReplaceInPlaceAndLaterBoardsWinTheInputLoo
     std::vector<std::string> all = ids(boards);
     EXPECT_EQ(std::vector<std::string>(all.end() - 3, all.end()), (std::vector<std::string>{"", "boardA", "boardB"}));
     EXPECT_EQ(std::string(boards.findById("").text.getBuffer()), "ohne Id");
+    // A board that drives one of avrdude's bootloader programmers is one too.
+    EXPECT_EQ(boards.findById("boardB").bootloader, 1);
+    EXPECT_EQ(boards.findById("boardA").bootloader + boards.findById("stk500v2").bootloader, 0);
 
     // Searched from the last record back: both filters take "board b", the later one wins.
     EXPECT_EQ(std::string(boards.findByInput("board b").id.getBuffer()), "boardB");

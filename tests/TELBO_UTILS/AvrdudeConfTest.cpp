@@ -1,4 +1,4 @@
-// The reader of avrdude.conf: inheritance of parts and memories, programmer ids and descriptions, broken files.
+// The reader of avrdude.conf: inheritance of parts and memories, programmer ids, descriptions and interfaces, broken files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -52,6 +52,30 @@ part parent "m328"
     EXPECT_EQ(child.memory("efuse"), nullptr);
     EXPECT_EQ(conf.getParts()[0].memoryNumber("flash", "page_size"), 128);
     EXPECT_NE(conf.getParts()[0].memory("efuse"), nullptr);
+}
+
+// A bootloader is a programmer whose only interface is self-programming; children inherit it.
+TEST(AvrdudeConfTest, ProgrammersWhoseOnlyInterfaceIsSelfProgrammingAreBootloaders)
+{
+    AvrdudeConf conf;
+    ASSERT_EQ(conf.parse(R"(
+programmer id = "boot"; prog_modes = PM_SPM; ;
+programmer parent "boot" id = "child"; ;
+programmer parent "boot" id = "both"; prog_modes = PM_SPM|PM_ISP; ;
+programmer id = "isp"; prog_modes = PM_TPI | PM_ISP; ;
+programmer id = "plain"; ;
+)"),
+              1)
+        << conf.getError().getBuffer();
+    std::vector<std::string> found;
+    for (const AvrdudeConf::Programmer& programmer : conf.getProgrammers()) {
+        std::string modes;
+        for (const std::string& mode : programmer.progModes)
+            modes += " " + mode;
+        found.push_back(programmer.id + ":" + modes + (programmer.isBootloader() ? " boot" : ""));
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"boot: PM_SPM boot", "child: PM_SPM boot", "both: PM_SPM PM_ISP",
+                                               "isp: PM_TPI PM_ISP", "plain:"}));
 }
 
 TEST(AvrdudeConfTest, BrokenFilesNameTheirLine)

@@ -1,11 +1,18 @@
 // The fuse page under Xvfb with real clicks against the simulated programmers: reading the chip,
-// changing options, writing and reading back; start values that are no byte, the bootloader
-// board's refusal, and commands that come while the programmer works.
-#include "rig/SimBoard.h"
+// changing options, writing and reading back; the questions before a write of values not read
+// from the chip or of settings that lock ISP out, bits ISP cannot change, start values that are
+// no byte, the refusal of the bootloader board and of avrdude's bootloaders, and commands that
+// come while the programmer works.
 #include "KIV_EVENT/SEvent.h"
 #include "TELBO_BRENNIX_PKG/BrennixConfig.h"
+#include "TELBO_BRENNIX_PKG/UsbRig.h"
+#include "rig/SimBoard.h"
 #include "timer/STimerEvent.h"
+
+// They bring Xlib, whose macros clash with the names above: last, the fixture first.
 #include "MainWindowFixture.h"
+
+#include "ClickedBoxes.h"
 
 namespace {
 
@@ -90,12 +97,18 @@ protected:
         ASSERT_TRUE(loop([&] { return runScript(page(), "document.querySelector('.seite.aktiv').dataset.byte") == byte; }));
     }
 
+    // The input of the shown option whose text begins with text; "" when there is none.
+    std::string optionId(const char* text)
+    {
+        return runScript(page(), std::string("(l => l ? l.htmlFor : '')(Array.from(document.querySelectorAll("
+                                             "'.seite.aktiv label')).find(l => l.textContent.startsWith('") +
+                                     text + "')))");
+    }
+
     // A click on the shown option whose text begins with text.
     void clickOption(const char* text)
     {
-        std::string id = runScript(page(), std::string("(l => l ? l.htmlFor : '')(Array.from(document.querySelectorAll("
-                                                       "'.seite.aktiv label')).find(l => l.textContent.startsWith('") +
-                                               text + "')))");
+        std::string id = optionId(text);
         ASSERT_NE(id, "") << text;
         click("input[id='" + id + "']");
     }
@@ -114,6 +127,26 @@ protected:
     }
 
     std::string messages() { return runScript(page(), "document.getElementById('meldungen').innerText.trim()"); }
+
+    // The window as the screen shows it once the page has painted its last change: the web
+    // process paints on its own time, two frames after the change have been drawn.
+    void screenshot(const std::string& name)
+    {
+        runScript(page(), "window.gemalt = false; requestAnimationFrame(() => requestAnimationFrame(() => "
+                          "window.gemalt = true)); ''");
+        EXPECT_TRUE(loop([&] { return runScript(page(), "String(window.gemalt)") == "true"; })) << name;
+        xinput::settle();
+        xinput::screenshot(w().handle, name.c_str());
+    }
+
+    // A real click on Schreiben, until the page has shown count boxes.
+    void write(const std::vector<std::string>& shown, size_t count)
+    {
+        size_t before = shown.size();
+        clickCommand("writeFuses");
+        ASSERT_TRUE(loop([&] { return shown.size() >= before + count; }, 20000)) << shown.size();
+        ASSERT_TRUE(loop([&] { return !w().worker.isBusy(); }, 20000));
+    }
 
     bool boxShown(const std::string& text)
     {
@@ -137,20 +170,50 @@ TEST_F(FusePageTest, ReadChangeWriteAndReadBackThroughTheProgrammers)
         const char* written;
         std::vector<uint8_t> chip;
     } cases[] = {
-        {"ATmega8", "stk500v2", "portStk500", peer("stk500v2", "atmega8"),
-         "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0xFF)", "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0x3F)",
-         "Low Fuse", "Brown-out-Schwelle 4,0 V",
-         "Bootbereich 256 Worte", "Low Fuse (0x61) High Fuse (0xDD) Lockbits (0xFF)", {0x61, 0xDD, 0xFF, 0xFF}},
-        {"ATmega328P", "kelvoUsbPro", "portKVU3", peer("pro", "atmega328p"),
+        {"ATmega8",
+         "stk500v2",
+         "portStk500",
+         peer("stk500v2", "atmega8"),
+         "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0xFF)",
+         "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0x3F)",
+         "Low Fuse",
+         "Brown-out-Schwelle 4,0 V",
+         "Bootbereich 256 Worte",
+         "Low Fuse (0x61) High Fuse (0xDD) Lockbits (0xFF)",
+         {0x61, 0xDD, 0xFF, 0xFF}},
+        {"ATmega328P",
+         "kelvoUsbPro",
+         "portKVU3",
+         peer("pro", "atmega328p"),
          "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0xFF)",
-         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)", "Extended Fuse",
-         "Brown-out-Erkennung bei 2,7 V", "Bootbereich 512 Worte",
-         "Low Fuse (0x62) High Fuse (0xDD) Extended Fuse (0xFD) Lockbits (0xFF)", {0x62, 0xDD, 0xFD, 0xFF}},
+         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)",
+         "Extended Fuse",
+         "Brown-out-Erkennung bei 2,7 V",
+         "Bootbereich 512 Worte",
+         "Low Fuse (0x62) High Fuse (0xDD) Extended Fuse (0xFD) Lockbits (0xFF)",
+         {0x62, 0xDD, 0xFD, 0xFF}},
+        // No port stored: the KVU2 is the first bridge.
+        {"ATmega328P",
+         "kelvoUsb2",
+         nullptr,
+         programmer("kvu2"),
+         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0xFF)",
+         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)",
+         "Extended Fuse",
+         "Brown-out-Erkennung bei 4,3 V",
+         "Bootbereich 1024 Worte",
+         "Low Fuse (0x62) High Fuse (0xDB) Extended Fuse (0xFC) Lockbits (0xFF)",
+         {0x62, 0xDB, 0xFC, 0xFF}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mcu);
+        SCOPED_TRACE(c.board);
         rig::SimBoard board(c.peer);
         ASSERT_TRUE(board.start()) << board.error();
+        std::unique_ptr<UsbBridges> bridges;
+        if (std::string(c.board) == "kelvoUsb2") {
+            bridges = std::make_unique<UsbBridges>();
+            bridges->add("kelvoUsb2 Duo", board);
+        }
         open();
         useBoard(c.mcu, c.board, c.portKey, board.port());
         // A start value of the settings that the chip does not hold.
@@ -167,8 +230,7 @@ TEST_F(FusePageTest, ReadChangeWriteAndReadBackThroughTheProgrammers)
                       "OscCal 0 (RC-Oszillator 1 MHz):|161|OscCal 1 (RC-Oszillator 2 MHz):|178|"
                       "OscCal 2 (RC-Oszillator 4 MHz):|195|OscCal 3 (RC-Oszillator 8 MHz):|212")
                 << "the calibration bytes read";
-            xinput::settle();
-            xinput::screenshot(w().handle, "fuse-page-atmega8");
+            screenshot("fuse-page-atmega8");
         }
 
         choose(c.brownOutByte, c.brownOut);
@@ -217,33 +279,150 @@ TEST_F(FusePageTest, AStartValueThatIsNoByteWritesNothingUntilTheByteHasAValue)
     clickCommand("setDefaults");
     ASSERT_TRUE(loop([&] { return heads().find("Low Fuse (0x62)") != std::string::npos; })) << heads();
     boxes.clear();
-    clickCommand("writeFuses");
-    ASSERT_TRUE(loop([&] { return !boxes.empty(); }, 20000)) << board.log();
-    EXPECT_EQ(boxes, std::vector<std::string>{"Die Fuses wurden geschrieben."}) << messages();
+    answer = IDYES;  // to the question that the factory settings were not read from the chip
+    write(boxes, 2);
+    EXPECT_EQ(boxes[1], "Die Fuses wurden geschrieben.") << messages();
     ASSERT_EQ(board.stop(), 0);
     EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0x62, 0xD9, 0xFF, 0xFF}));
 }
 
-// The bootloader board cannot set fuses: the page says so with the workflow's own line. A
-// processor the database does not know leaves no byte of the one before.
-TEST_F(FusePageTest, TheBootloaderBoardAndAnUnknownProcessorAreRefused)
+// A chip set up earlier is not overwritten with the stored or factory values unasked: the page
+// says that they were not read and writes only after "Ja". After a read-out it writes what the
+// user changed, and asks nothing.
+TEST_F(FusePageTest, ValuesNotReadFromTheChipAreWrittenOnlyAfterAsking)
 {
+    writeAll(folder / "set.bin", std::string("\xFF\xDE\xFD\xFF", 4));
+    rig::SimBoard board(peer("stk500v2", "atmega328p", {"--fuses-in", folder / "set.bin"}));
+    ASSERT_TRUE(board.start()) << board.error();
+    open();
+    useBoard("ATmega328P", "stk500v2", "portStk500", board.port());
+    std::vector<std::string> shown;
+    ClickedBoxes user(shown);
+    showFusePage();
+    EXPECT_EQ(heads(), "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)");
+
+    choose("Extended Fuse", "Brown-out-Erkennung bei 4,3 V");
+    ASSERT_TRUE(loop([&] { return heads().find("Extended Fuse (0xFC)") != std::string::npos; })) << heads();
+    user.answer("Nein", "fuse-page-not-read");
+    write(shown, 1);
+    EXPECT_TRUE(user.answered());
+    EXPECT_EQ(shown, std::vector<std::string>{
+                         "Die Werte von Low Fuse, High Fuse, Extended Fuse, Lockbits wurden nicht aus dem Controller "
+                         "gelesen, sondern stammen aus den Einstellungen oder der Werkseinstellung. Geschrieben "
+                         "ersetzen sie alles, was der Controller jetzt enthält, auch was Sie hier nicht geändert "
+                         "haben. Mit „Nein“ und „Auslesen“ gehen Sie von den Werten des Controllers aus.\r\n\r\n"
+                         "Sollen die Fuses trotzdem geschrieben werden?"});
+    EXPECT_EQ(board.log(), "") << "nothing reached the programmer";
+
+    // Read, the brown-out level changed again: only the extended fuse is written (the low fuse's
+    // crystal would have brought the warning of the database).
+    shown.clear();
+    clickCommand("readHW");
+    ASSERT_TRUE(
+        loop([&] { return heads() == "Low Fuse (0xFF) High Fuse (0xDE) Extended Fuse (0xFD) Lockbits (0xFF)"; }, 20000))
+        << heads() << board.log();
+    choose("Extended Fuse", "Brown-out-Erkennung bei 4,3 V");
+    write(shown, 1);
+    EXPECT_EQ(shown, std::vector<std::string>{"Die Fuses wurden geschrieben."}) << messages();
+    ASSERT_EQ(board.stop(), 0);
+    EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0xFF, 0xDE, 0xFC, 0xFF}));
+}
+
+// Settings that the database warns of are written only after "Ja" to a box that names each
+// warning; a bit ISP cannot change (SPIEN) shows as the chip has it and takes no click, so
+// avrdude's verification holds.
+TEST_F(FusePageTest, LockOutsAreWrittenOnlyAfterAskingAndSpienStaysAsTheChipHasIt)
+{
+    rig::SimBoard board(peer("stk500v2", "atmega328p"));
+    ASSERT_TRUE(board.start()) << board.error();
+    open();
+    useBoard("ATmega328P", "stk500v2", "portStk500", board.port());
+    std::vector<std::string> shown;
+    ClickedBoxes user(shown);
+    showFusePage();
+    clickCommand("readHW");
+    ASSERT_TRUE(loop([&] { return heads().find("Lockbits (0xFF)") != std::string::npos; }, 20000)) << heads();
+
+    showByte("High Fuse");
+    std::string spien = "document.getElementById('" + optionId("Serielle Programmierung") + "')";
+    EXPECT_EQ(runScript(page(), "(i => i.checked + ' ' + i.disabled + ' ' + i.labels[0].textContent)(" + spien + ")"),
+              "true true Serielle Programmierung (ISP) eingeschaltet (SPIEN) (per ISP nicht änderbar)");
+    clickOption("Serielle Programmierung");
+    clickOption("Externer Reset aus");
+    ASSERT_TRUE(loop([&] { return heads().find("High Fuse (0x59)") != std::string::npos; })) << heads();
+    screenshot("fuse-page-spien");
+    choose("Low Fuse", "Externer Takt; Anlauf 6 CK, Reset 14 CK (BOD aktiv)");
+    ASSERT_TRUE(loop([&] { return heads().find("Low Fuse (0x40) High Fuse (0x59)") != std::string::npos; })) << heads();
+
+    const std::string warned =
+        "Mit diesen Fuses ist der Controller danach womöglich nicht mehr erreichbar:\r\n\r\n"
+        "Low Fuse: Externer Takt: ohne Taktsignal an XTAL1 reagiert der Controller auch auf ISP nicht mehr.\r\n\r\n"
+        "High Fuse: RSTDISBL programmiert: der Reset-Pin wird zum Portpin, danach ist keine ISP-Programmierung mehr "
+        "möglich, nur noch Hochvolt-Programmierung.\r\n\r\nSollen die Fuses trotzdem geschrieben werden?";
+    const std::string afterRead = board.log();
+    user.answer("Nein", "fuse-page-warnings");
+    write(shown, 1);
+    EXPECT_EQ(shown, std::vector<std::string>{warned});
+    EXPECT_EQ(board.log(), afterRead) << "nothing reached the programmer";
+
+    shown.clear();
+    user.answer("Ja");
+    write(shown, 2);
+    EXPECT_TRUE(user.answered());
+    EXPECT_EQ(shown, (std::vector<std::string>{warned, "Die Fuses wurden geschrieben."})) << messages();
+    ASSERT_EQ(board.stop(), 0);
+    EXPECT_EQ(board.fuses(), (std::vector<uint8_t>{0x40, 0x59, 0xFF, 0xFF}));
+}
+
+// The bootloader board and avrdude's bootloader programmers cannot reach the fuses (optiboot
+// answers avrdude's fuse commands with zeros): the page says so with the workflow's own line, and
+// neither shows read values nor writes. A processor the database does not know leaves no byte of
+// the one before.
+TEST_F(FusePageTest, BootloadersAndAnUnknownProcessorAreRefused)
+{
+    rig::SimBoard::Config optiboot;
+    optiboot.images = {rig::SimBoard::firmware("optiboot_atmega328.hex")};
+    const struct {
+        const char* mcu;
+        const char* board;
+        const char* line;
+        const char* heads;
+    } cases[] = {
+        {"ATmega8", "kelvoControl", "Fehler: Fuses können im kelvoControl nicht gesetzt werden.",
+         "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0x3F)"},
+        {"ATmega328P", "arduino",
+         "Fehler: Der Programmer arduino spricht mit einem Bootloader, der Fuses weder lesen noch schreiben kann.",
+         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)"},
+        {"ATmega328P", "urclock",
+         "Fehler: Der Programmer urclock spricht mit einem Bootloader, der Fuses weder lesen noch schreiben kann.",
+         "Low Fuse (0x62) High Fuse (0xD9) Extended Fuse (0xFF) Lockbits (0x3F)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.board);
+        rig::SimBoard board(optiboot);
+        ASSERT_TRUE(board.start()) << board.error();
+        open();
+        useBoard(c.mcu, c.board, "portSonst", board.port());
+        showFusePage();
+        for (const auto& command : {std::pair{"readHW", "Die Fuses konnten nicht ausgelesen werden."},
+                                    std::pair{"writeFuses", "Die Fuses konnten nicht geschrieben werden."}}) {
+            boxes.clear();
+            clickCommand(command.first);
+            ASSERT_TRUE(loop([&] { return !boxes.empty(); }, 20000)) << command.first << ": " << heads();
+            EXPECT_EQ(boxes, std::vector<std::string>{command.second});
+            EXPECT_EQ(messages(), c.line);
+        }
+        EXPECT_EQ(heads(), c.heads) << "the model keeps its values";
+        screenshot(std::string("fuse-page-refused-") + c.board);
+        ASSERT_EQ(board.stop(), 0);
+        window.reset();
+        boxes.clear();
+    }
+
+    // The fuse mode off and on again with a processor the database lacks.
     open();
     useBoard("ATmega8", "kelvoControl", nullptr, "");
     showFusePage();
-    for (const auto& c : {std::pair{"readHW", "Die Fuses konnten nicht ausgelesen werden."},
-                          std::pair{"writeFuses", "Die Fuses konnten nicht geschrieben werden."}}) {
-        boxes.clear();
-        clickCommand(c.first);
-        ASSERT_TRUE(loop([&] { return !boxes.empty(); })) << c.first;
-        EXPECT_EQ(boxes, std::vector<std::string>{c.second});
-        EXPECT_EQ(messages(), "Fehler: Fuses können im kelvoControl nicht gesetzt werden.");
-    }
-    EXPECT_EQ(heads(), "Low Fuse (0xE1) High Fuse (0xD9) Lockbits (0x3F)") << "the model keeps its values";
-    xinput::settle();
-    xinput::screenshot(w().handle, "fuse-page-refused");
-
-    // The fuse mode off and on again with a processor the database lacks.
     useBoard("ATmega9999", "kelvoControl", nullptr, "");
     clickButton(ID_BUTTON_FUSE);
     ASSERT_TRUE(loop([&] { return w().getMode() == MainWnd::Mode::editor; }));
@@ -255,8 +434,7 @@ TEST_F(FusePageTest, TheBootloaderBoardAndAnUnknownProcessorAreRefused)
     }, 20000));
     EXPECT_EQ(heads(), "");
     EXPECT_EQ(page().fuses.fuseList.getCount(), 0);
-    xinput::settle();
-    xinput::screenshot(w().handle, "fuse-page-unknown-processor");
+    screenshot("fuse-page-unknown-processor");
     boxes.clear();
     clickCommand("writeFuses");
     ASSERT_TRUE(loop([&] { return !boxes.empty(); }));

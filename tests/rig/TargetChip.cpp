@@ -29,6 +29,13 @@ void TargetChip::chipErase()
     chip.lock = 0xFF;
 }
 
+void TargetChip::setFuse(int index, uint8_t value)
+{
+    if (index == 1)
+        value = uint8_t((value & ~chip.spienMask) | (chip.fuses[1] & chip.spienMask));
+    chip.fuses[index] = uint8_t(value | ~chip.usedBits[index]);
+}
+
 void TargetChip::loadPageByte(uint32_t byteAddress, uint8_t value)
 {
     pageBuffer[byteAddress % chip.pageSize] = value;

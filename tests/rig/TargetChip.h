@@ -7,8 +7,9 @@
 namespace rig {
 
 // Programming follows the silicon: a page write only clears bits (erase sets them), a chip
-// erase clears flash and lock bits and the EEPROM unless the high fuse keeps it (EESAVE), and
-// unused fuse and lock bits read as 1 whatever was written (an ATmega328P's efuse 0x05 reads 0xFD).
+// erase clears flash and lock bits and the EEPROM unless the high fuse keeps it (EESAVE),
+// unused fuse and lock bits read as 1 whatever was written (an ATmega328P's efuse 0x05 reads
+// 0xFD), and serial programming cannot change SPIEN (an hfuse 0xF9 written leaves 0xD9).
 class TargetChip {
 public:
     struct Layout {
@@ -22,6 +23,8 @@ public:
         uint8_t eesaveMask;  // bit of the high fuse that keeps the EEPROM at chip erase
         // The bits the low, high and extended fuse and the lock byte have; the others read 1.
         uint8_t usedBits[4];
+        // The bit of the high fuse that serial programming cannot change, bit 5 on both chips.
+        uint8_t spienMask = 0x20;
     };
     static Layout atmega8();
     static Layout atmega328p();
@@ -44,7 +47,7 @@ public:
     uint8_t readEeprom(uint32_t address) const;
 
     uint8_t fuse(int index) const { return chip.fuses[index]; }
-    void setFuse(int index, uint8_t value) { chip.fuses[index] = uint8_t(value | ~chip.usedBits[index]); }
+    void setFuse(int index, uint8_t value);
     uint8_t lock() const { return chip.lock; }
     void programLock(uint8_t value) { chip.lock = uint8_t((chip.lock & value) | ~chip.usedBits[3]); }
     uint8_t calibration(uint32_t index) const;

@@ -2,7 +2,7 @@
 //
 //   programmer_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] [--block N] [--no-autoinc]
 //               [--zero-block] [--channel] [--mini] [--mini-type L] [--firmware-out BIN]
-//               [--forward PATH] [--flash-in BIN] [--eeprom-in BIN]
+//               [--forward PATH] [--flash-in BIN] [--eeprom-in BIN] [--fuses-in BIN]
 //               [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN]
 //               [--protocol avr910|stk500v2|pro|control|boot] [--interim TEXT] [--damage N]
 //               [--silent-after N] [--corrupt N] [--swap-eeprom N] [--pace BAUD] [--boot-version V]
@@ -25,7 +25,8 @@
 // error ("mode d supply on"); --forward PATH (with --channel) hands the
 // programming bytes to another serial line (a simulated board) instead of the in-memory
 // chip. On SIGTERM the peer writes the chip's memories as the simulated boards do (the fuses
-// file holds low, high, extended fuse and lock bits) and ends with status 0.
+// file holds low, high, extended fuse and lock bits, as --fuses-in reads them) and ends with
+// status 0.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -61,7 +62,7 @@ volatile sig_atomic_t stopRequested = 0;
 void onStop(int) { stopRequested = 1; }
 
 struct Options {
-    std::string link, chip = "atmega8", forward, flashIn, eepromIn, flashOut, eepromOut, fusesOut, firmwareOut;
+    std::string link, chip = "atmega8", forward, flashIn, eepromIn, fusesIn, flashOut, eepromOut, fusesOut, firmwareOut;
     rig::Avr910Peer::Options peer;
     rig::Stk500v2Peer::Options stk500;
     rig::ProPeer::Options pro;
@@ -91,6 +92,8 @@ bool parse(int argc, char** argv, Options& o)
         else if (a == "--forward") o.forward = v;
         else if (a == "--flash-in") o.flashIn = v;
         else if (a == "--eeprom-in") o.eepromIn = v;
+        else if (a == "--fuses-in")
+            o.fusesIn = v;
         else if (a == "--flash-out") o.flashOut = v;
         else if (a == "--eeprom-out") o.eepromOut = v;
         else if (a == "--fuses-out") o.fusesOut = v;
@@ -162,13 +165,14 @@ int main(int argc, char** argv)
 {
     Options o;
     if (!parse(argc, argv, o) || (!o.forward.empty() && !o.channel)) {
-        std::fprintf(stderr, "usage: programmer_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
-                             "[--block N] [--no-autoinc] [--zero-block] [--channel] [--mini] [--mini-type L] "
-                             "[--firmware-out BIN] [--forward PATH] [--flash-in BIN] "
-                             "[--eeprom-in BIN] [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN] "
-                             "[--protocol avr910|stk500v2|pro|control|boot] [--interim TEXT] [--damage N] "
-                             "[--silent-after N] [--corrupt N] [--swap-eeprom N] [--pace BAUD] [--boot-version V] "
-                             "[--boot-block N] [--boot-capacity N] [--boot-baud N]\n");
+        std::fprintf(stderr,
+                     "usage: programmer_peer --pty LINK [--chip atmega8|atmega328p] [--version XY] "
+                     "[--block N] [--no-autoinc] [--zero-block] [--channel] [--mini] [--mini-type L] "
+                     "[--firmware-out BIN] [--forward PATH] [--flash-in BIN] "
+                     "[--eeprom-in BIN] [--fuses-in BIN] [--flash-out BIN] [--eeprom-out BIN] [--fuses-out BIN] "
+                     "[--protocol avr910|stk500v2|pro|control|boot] [--interim TEXT] [--damage N] "
+                     "[--silent-after N] [--corrupt N] [--swap-eeprom N] [--pace BAUD] [--boot-version V] "
+                     "[--boot-block N] [--boot-capacity N] [--boot-baud N]\n");
         return 2;
     }
     struct sigaction sa{};
@@ -195,7 +199,12 @@ int main(int argc, char** argv)
         makeRaw(target);
     }
 
-    rig::TargetChip chip(o.chip == "atmega8" ? rig::TargetChip::atmega8() : rig::TargetChip::atmega328p());
+    rig::TargetChip::Layout layout = o.chip == "atmega8" ? rig::TargetChip::atmega8() : rig::TargetChip::atmega328p();
+    // A chip programmed before: its fuses and lock bits as the fuses dump holds them.
+    const auto fuses = o.fusesIn.empty() ? std::vector<uint8_t>() : load(o.fusesIn);
+    for (size_t i = 0; i < fuses.size() && i < 4; i++)
+        (i < 3 ? layout.fuses[i] : layout.lock) = uint8_t(fuses[i] | ~layout.usedBits[i]);
+    rig::TargetChip chip(layout);
     if (!o.flashIn.empty()) {
         const auto bytes = load(o.flashIn);
         chip.writeFlash(0, bytes.data(), uint32_t(std::min<size_t>(bytes.size(), chip.flash().size())));

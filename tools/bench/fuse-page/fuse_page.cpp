@@ -76,13 +76,23 @@ int main()
     std::vector<double> fills, blocks, clicks;
     int options = 0;
     for (int round = 0; round < rounds; ++round) {
-        // As the fuse tool button does it: the page loaded, the model built, the page filled.
+        // As the fuse tool button does it: the page loaded, the model built, the page filled. Until
+        // the new document has come the old one still shows the last round's options.
         road::Clock::time_point start = road::Clock::now();
+        const int loads = page.getFinishedLoads();
         page.navigate(url);
         page.init();
-        platform::pumpMessagesUntil(
-            [&] { return road::pageScript(page, "document.querySelectorAll('#pages .seite').length").toInt() > 0; },
-            30000);
+        int expected = 0;
+        for (int i = 0; i < page.fuses.fuseList.getCount(); ++i)
+            expected += page.fuses.fuseList.getAt(i).configs.getCount();
+        auto shownOptions = [&] {
+            return road::pageScript(page, "document.querySelectorAll('#pages .optionen input').length").toInt();
+        };
+        if (!platform::pumpMessagesUntil([&] { return page.getFinishedLoads() > loads && shownOptions() == expected; },
+                                         30000)) {
+            std::fprintf(stderr, "round %d: the page shows %d of the %d options\n", round, shownOptions(), expected);
+            return 1;
+        }
         road::pageScript(page, "document.body.scrollHeight");
         fills.push_back(ms(start));
 
@@ -98,7 +108,7 @@ int main()
         blocks.push_back(ms(start));
 
         // A click on a brown-out option of the extended fuse, as its link arrives.
-        options = road::pageScript(page, "document.querySelectorAll('#pages input').length").toInt();
+        options = shownOptions();
         start = road::Clock::now();
         page.onPostedLink(round % 2 ? "kiv:setFuse:Extended%20Fuse|1" : "kiv:setFuse:Extended%20Fuse|2");
         road::pageScript(page, "document.body.scrollHeight");
