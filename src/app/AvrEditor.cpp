@@ -45,6 +45,13 @@ void AvrEditor::onInitWindow()
     updateTitle();
 }
 
+int AvrEditor::onKeyDown(int character, int scanCode, int virtualKey, int firstPress)
+{
+    if (virtualKey == 'P' && isKeyDown(VK_CONTROL) && !isKeyDown(VK_SHIFT) && printRefused && printRefused())
+        return 1;
+    return SColorEdit::onKeyDown(character, scanCode, virtualKey, firstPress);
+}
+
 void AvrEditor::onPreCreateWindow()
 {
     SColorEdit::onPreCreateWindow();

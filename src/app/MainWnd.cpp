@@ -76,6 +76,7 @@ MainWnd::MainWnd()
     codeWizard.owner = this;
     welcomePage.owner = this;
     outputWindow.notifyWindow = &editor;
+    editor.printRefused = [this] { return refuseWhileBuilding(); };
     savePosition = 1;
     showBadge = 0;
     testPage.owner = this;
@@ -286,6 +287,19 @@ void MainWnd::showWorkerOutput()
 void MainWnd::clearOutput()
 {
     outputWindow.clearOutput();
+}
+
+int MainWnd::refuseWhileBuilding()
+{
+    if (!building)
+        return 0;
+    writeRefusal();
+    return 1;
+}
+
+void MainWnd::writeRefusal()
+{
+    outputWindow.view.write("Fehler: Es läuft bereits ein Auftrag. Bitte warten Sie, bis er beendet ist.<br>");
 }
 
 int MainWnd::isBusy()
