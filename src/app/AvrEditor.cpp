@@ -258,4 +258,6 @@ void AvrEditor::goToLine(const char* link)
         return;
     }
     highlightLine(text.toInt() - 1, 1);
+    // The line is where the user goes on typing.
+    setFocus();
 }

@@ -1,5 +1,6 @@
 // The main window while a build runs, through real input: the greyed tool bar through every
-// layout, each command it stands for refused from its button, its menu entry and its key.
+// layout, each command it stands for refused from its button, its menu entry and its key; and a
+// source link of the finished build's report, clicked, leaving the keyboard in the editor there.
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -236,6 +237,25 @@ TEST_F(MainWndBuildingTest, WhileABuildRunsTheGreyedToolBarsCommandsAreRefusedFr
     EXPECT_EQ(w().getMode(), MainWnd::Mode::editor);
     EXPECT_FALSE(visible(w().testPage));
     EXPECT_EQ(buttonStates(), "ooooooooo");
+}
+
+// The pane takes the click on the link; what the user types next belongs in the editor.
+TEST_F(MainWndBuildingTest, AClickedSourceLinkLeavesTheKeyboardInTheEditorAtItsLine)
+{
+    openWindow();
+    setSetting("winavrPath", "/usr");
+    openSource("kaputt.c", "// Prozessor: ATmega8\n#error kaputt\nint main(void) { return 0; }\n");
+    type(XK_F5);
+    ASSERT_TRUE(loop([&] { return !w().isBusy() && paneText().find("kaputt") != std::string::npos; }, 60000))
+        << paneText();
+    ASSERT_TRUE(visible(w().outputWindow));
+    clickLink(w().outputWindow.view, "a[href='tumo:kaputt.c:2']");
+    ASSERT_TRUE(loop([&] { return w().editor.cursor.row == 1; })) << "the editor is at the line";
+    for (KeySym key : {XK_a, XK_b, XK_c})
+        type(key);
+    EXPECT_TRUE(loop([&] { return str(w().editor.document.lines.getAt(1)).rfind("abc#error", 0) == 0; }))
+        << str(w().editor.document.lines.getAt(1));
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
 }  // namespace
