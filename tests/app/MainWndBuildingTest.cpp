@@ -6,9 +6,9 @@
 #include <filesystem>
 
 #include "KIV_EVENT/SEvent.h"
-#include "MainWindowFixture.h"
 #include "TELBO_BRENNIX_PKG/BrennixConfig.h"
-#include "support/TempFolder.h"
+// Last: it brings Xlib, whose macros clash with names above.
+#include "MainWindowFixture.h"
 
 namespace {
 
