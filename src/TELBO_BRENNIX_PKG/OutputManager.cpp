@@ -15,63 +15,66 @@ struct Replacement {
 
 // avrdude 7.1's lines ("avrdude: ", "avrdude error: ", progress bars) and those of the USB
 // programmers, in order. Texts from the console agent arrive HTML-escaped, so a quote in
-// avrdude's output reads &quot; here.
+// avrdude's output reads &quot; here. avrdude prints its phrases at a line's start ("m": after
+// every line feed of a text): the same words further into a line (a file name) are not its, and
+// a row that removes a whole line removes its line end with it, never the line end before it.
 const Replacement rows[] = {
     // A USB programmer found: its name and the last four digits of its serial number as port.
     {"/^\\s*avrdude: usbdev_open\\(\\): Found ([^,]*), serno: [0-9a-f]+([0-9a-f][0-9a-f])([0-9a-f][0-9a-f])/i",
      "gefunden: <b>{{1}}</b> an <b>usb:{{2}}:{{3}}</b>&nbsp;<a href=\"kiv:cmd:setPort:usb:{{2}}:{{3}}\">"
      "&uuml;bernehmen</a>"},
-    {"/avrdude(?: error)?: expected signature for (\\S*) is (\\w\\w\\s\\w\\w\\s\\w\\w)/i",
+    {"/^[ \\t]*avrdude(?: error)?: expected signature for (\\S*) is (\\w\\w\\s\\w\\w\\s\\w\\w)/im",
      "Der gefundene Prozessor ist kein {{1}}."},
-    {"/\\s*double check chip,? or use -f to override this check\\.?\\r?\\n?/i", ""},
-    {"/avrdude: usbdev_open\\(\\):/i", "USB Device:"},
-    {"/^\\s*using /i", ""},
-    {"/avrdude:/i", ""},
-    {"/^\\s*(?:avrdude error:\\s*)?(?:Double check connections and try again, or use -F to override|- double check "
-     "the connections and try again)[^\\n]*/i",
+    {"/^[ \\t]*double check chip,? or use -f to override this check[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*avrdude: usbdev_open\\(\\):/im", "USB Device:"},
+    {"/^[ \\t]*using /im", ""},
+    {"/^[ \\t]*avrdude:/im", ""},
+    {"/^[ \\t]*(?:avrdude error:[ \\t]*)?(?:Double check connections and try again, or use -F to override|- double "
+     "check the connections and try again)[^\\r\\n]*/im",
      "Bitte überprüfen Sie den Anschluss und ihre Einstellungen genau."},
-    {"/^\\s*(?:- use -F to override )?this check/i", ""},
-    {"/^\\s*(?:avrdude error:\\s*)?AVR device not responding[^\\n]*/i", ""},
-    {"/^\\s*(?:avrdude error:\\s*)?initialization failed[^\\n]*/i", "Initialisierung fehlgeschlagen."},
+    {"/^[ \\t]*(?:- use -F to override )?this check[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*(?:avrdude error:[ \\t]*)?AVR device not responding[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*(?:avrdude error:[ \\t]*)?initialization failed[^\\r\\n]*/im", "Initialisierung fehlgeschlagen."},
     {"/usb:[?]{2}:[?]{2}/i", "<i>unbekannt</i>"},
     {"/\\*\\*\\*failed;/i", "FEHLER"},
     {"/ISP-Speed: (\\d*) ok/i", "ISP-Speed: <a&nbsp;href=\"kiv:cmd:setIspSpeed:{{1}}\">{{1}}</a> ok"},
     {"/Parallel-Speed: (\\d*) ok/i", "Parallel-Speed: <a&nbsp;href=\"kiv:cmd:setParSpeed:{{1}}\">{{1}}</a> ok"},
-    {"/found \\d+ busses[^\\n]*\\n?/i", ""},
-    // The banner's lines, where avrdude prints them: at their start, not in a file name.
-    {"/^\\s*Version [^\\n]*\\n?/i", ""},
-    {"/^\\s*Copyright (?:\\(c\\)|the )[^\\n]*\\n?/i", ""},
-    {"/^\\s*see https?:\\S*AUTHORS[^\\n]*\\n?/i", ""},
-    {"/(?:system wide|user) configuration file[^\\n]*\\n?/i", ""},
-    {"/USB Device: did not find any(?: \\(matching\\))? USB device &quot;usb(?::\\?\\?\\?\\?)?&quot;[^\\n]*\\n?/i", ""},
+    {"/^[ \\t]*found \\d+ busses[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*Version [^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*Copyright (?:\\(c\\)|the )[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*see https?:\\S*AUTHORS[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*(?:system wide|user) configuration file[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*USB Device: did not find any(?: \\(matching\\))? USB device "
+     "&quot;usb(?::\\?\\?\\?\\?)?&quot;[^\\n]*\\n?/im",
+     ""},
     {"/there are no sections to be copied!/i", ""},
-    {"/Device code:[^\\n]*\\n?/i", ""},
-    {"/Programmer supports the following devices:[^\\n]*\\n?/i", ""},
-    {"/avr device initialized and ready to accept instructions[^\\n]*\\n?/i", ""},
-    {"/device signature =[^\\n]*\\n?/i", ""},
-    {"/avrdude done\\.  thank you[^\\n]*\\n?/i", ""},
-    {"/verification error[,;][^\\n]*\\n?/i", ""},
+    {"/^[ \\t]*Device code:[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*Programmer supports the following devices:[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*avr device initialized and ready to accept instructions[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*device signature =[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*avrdude done\\.  thank you[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*verification error[,;][^\\n]*\\n?/im", ""},
     // The notes around an image that is read or written.
-    {"/^\\s*Note: \\S+ memory has been specified, an erase cycle will be performed[^\\n]*\\n?/i", ""},
-    {"/^\\s*To disable this feature, specify the -D option[^\\n]*\\n?/i", ""},
-    {"/^\\s*with \\d+ bytes? in \\d+ sections? within [^\\n]*\\n?/i", ""},
-    {"/^\\s*\\d+ pages? and \\d+ pad bytes?[^\\n]*\\n?/i", ""},
+    {"/^[ \\t]*Note: \\S+ memory has been specified, an erase cycle will be performed[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*To disable this feature, specify the -D option[^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*with \\d+ bytes? in \\d+ sections? within [^\\n]*\\n?/im", ""},
+    {"/^[ \\t]*\\d+ pages? and \\d+ pad bytes?[^\\n]*\\n?/im", ""},
     // Progress bars, as avrdude writes them into a pipe: one line when the step has ended.
-    {"/^\\s*Writing \\| [#\\- ]*\\| (\\d+)% ([\\d.]+) ?s/i", "Schreiben: {{1}} % in {{2}} s"},
-    {"/^\\s*Reading \\| [#\\- ]*\\| (\\d+)% ([\\d.]+) ?s/i", "Lesen: {{1}} % in {{2}} s"},
-    {"/^\\s*Erasing \\| [#\\- ]*\\| (\\d+)% ([\\d.]+) ?s/i", "Löschen: {{1}} % in {{2}} s"},
-    {"/^\\s*(\\d+) bytes? of (\\w+) written/i", "{{1}} Bytes {{2}} geschrieben"},
-    {"/^\\s*(\\d+) bytes? of (\\w+) verified/i", "{{1}} Bytes {{2}} überprüft"},
-    {"/^\\s*erasing chip/i", "Der Chip wird gelöscht"},
-    {"/^\\s*reading input file ([^\\r\\n]*) for (\\w+)/i", "Die Datei {{1}} wird für {{2}} gelesen"},
-    {"/^\\s*writing output file ([^\\r\\n]*)/i", "Die Datei {{1}} wird geschrieben"},
-    {"/^\\s*reading (\\w+) memory \\.\\.\\./i", "{{1}} wird gelesen"},
-    {"/^\\s*writing (\\d+) bytes? (\\w+) \\.\\.\\./i", "{{1}} Bytes {{2}} werden geschrieben"},
-    {"/^\\s*verifying (\\w+) memory against ([^\\r\\n]*)/i", "{{1}} wird mit {{2}} verglichen"},
+    {"/^[ \\t]*Writing \\| [#\\- ]*\\| (\\d+)% ([\\d.]+) ?s/im", "Schreiben: {{1}} % in {{2}} s"},
+    {"/^[ \\t]*Reading \\| [#\\- ]*\\| (\\d+)% ([\\d.]+) ?s/im", "Lesen: {{1}} % in {{2}} s"},
+    {"/^[ \\t]*Erasing \\| [#\\- ]*\\| (\\d+)% ([\\d.]+) ?s/im", "Löschen: {{1}} % in {{2}} s"},
+    {"/^[ \\t]*(\\d+) bytes? of (\\w+) written/im", "{{1}} Bytes {{2}} geschrieben"},
+    {"/^[ \\t]*(\\d+) bytes? of (\\w+) verified/im", "{{1}} Bytes {{2}} überprüft"},
+    {"/^[ \\t]*erasing chip/im", "Der Chip wird gelöscht"},
+    {"/^[ \\t]*reading input file ([^\\r\\n]*) for (\\w+)/im", "Die Datei {{1}} wird für {{2}} gelesen"},
+    {"/^[ \\t]*writing output file ([^\\r\\n]*)/im", "Die Datei {{1}} wird geschrieben"},
+    {"/^[ \\t]*reading (\\w+) memory \\.\\.\\./im", "{{1}} wird gelesen"},
+    {"/^[ \\t]*writing (\\d+) bytes? (\\w+) \\.\\.\\./im", "{{1}} Bytes {{2}} werden geschrieben"},
+    {"/^[ \\t]*verifying (\\w+) memory against ([^\\r\\n]*)/im", "{{1}} wird mit {{2}} verglichen"},
     // Prefixes, also with the function that reports ("avrdude main() error:").
-    {"/avrdude(?: \\w+\\(\\))? OS error:/i", "Systemfehler:"},
-    {"/avrdude(?: \\w+\\(\\))? error:/i", "Fehler:"},
-    {"/avrdude(?: \\w+\\(\\))? warning:/i", "Warnung:"},
+    {"/^[ \\t]*avrdude(?: \\w+\\(\\))? OS error:/im", "Systemfehler:"},
+    {"/^[ \\t]*avrdude(?: \\w+\\(\\))? error:/im", "Fehler:"},
+    {"/^[ \\t]*avrdude(?: \\w+\\(\\))? warning:/im", "Warnung:"},
 };
 
 // Leading blank lines, and a text of blanks only.

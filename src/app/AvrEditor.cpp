@@ -45,6 +45,13 @@ void AvrEditor::onInitWindow()
     updateTitle();
 }
 
+int AvrEditor::onKeyDown(int character, int scanCode, int virtualKey, int firstPress)
+{
+    if (virtualKey == 'P' && isKeyDown(VK_CONTROL) && !isKeyDown(VK_SHIFT) && printRefused && printRefused())
+        return 1;
+    return SColorEdit::onKeyDown(character, scanCode, virtualKey, firstPress);
+}
+
 void AvrEditor::onPreCreateWindow()
 {
     SColorEdit::onPreCreateWindow();
@@ -253,4 +260,6 @@ void AvrEditor::goToLine(const char* link)
         return;
     }
     highlightLine(text.toInt() - 1, 1);
+    // The line is where the user goes on typing.
+    setFocus();
 }

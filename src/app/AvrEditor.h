@@ -1,6 +1,8 @@
 // The IDE's source editor: the editor control with a file, its language plug-in and schema, title and line links.
 #pragma once
 
+#include <functional>
+
 #include "KIV_COLOREDIT/SColorEdit.h"
 
 class SFileIni;
@@ -21,6 +23,7 @@ public:
     const char* className() const override { return "AvrEditor"; }
     void onInitWindow() override;
     void onPreCreateWindow() override;
+    int onKeyDown(int character, int scanCode, int virtualKey, int firstPress) override;
     virtual void goToLine(const char* link);
 
     // 1 when a file was opened or a new document started ("<new>", "<new>c", "<new>bas").
@@ -38,6 +41,10 @@ public:
     const SString& getLanguage() const { return language; }
     const SString& getSchemaFile() const { return schemaFile; }
     int isReadOnly() const { return readOnly; }
+
+    // Asked before Ctrl+P opens the print preview, which is also the owner's print command: 1
+    // refuses it (the main window does while a build runs).
+    std::function<int()> printRefused;
 
 private:
     void installLanguage(SceLanguage* plugin);

@@ -1,6 +1,8 @@
 // The output pane's HTML view: the tool run, the growing page, its scroll anchors and its links.
 #include "app/HTMLOutputControl.h"
 
+#include <algorithm>
+
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SFile.h"
 #include "KIV_UTIL/SError.h"
@@ -14,6 +16,8 @@ namespace {
 // The web process starts with the control; its blank page may take this long to load.
 constexpr int blankPageTimeoutMs = 30000;
 const char linkScheme[] = "tumo:";
+// Lines of a block of the page (the style page guesses a block's height from this number).
+constexpr int blockLines = 200;
 
 }  // namespace
 
@@ -100,20 +104,33 @@ int HTMLOutputControl::cancelRun()
 
 void HTMLOutputControl::onOutput()
 {
-    // All complete lines of this poll in one batch: one conversion, one write, one anchor.
-    SString text;
-    for (int i = 0; i < lines.getCount(); ++i) {
-        text += lines.getAt(i);
-        text += "\n";
+    // All complete lines of this poll in one batch: one write, one anchor. A long batch goes in
+    // as blocks that the page lays out only while they are in view (div.block of the style
+    // page), each guessed at its height until then; its last lines, at least a block's worth,
+    // stay an ordinary table, so that the end the pane scrolls to is laid out as it is.
+    int count = lines.getCount();
+    int blocks = std::max(0, count / blockLines - 1);
+    SString text, html;
+    for (int first = 0; first < count;) {
+        int end = first < blocks * blockLines ? first + blockLines : count;
+        SString part;
+        for (int i = first; i < end; ++i) {
+            part += lines.getAt(i);
+            part += "\n";
+        }
+        part.replace("\r", "");
+        text += part;
+        SString table = converter.makeHtml(part);
+        html += end < count ? "<div class='block'>" + table + "</div>" : table;
+        first = end;
     }
     lines.removeAll();
-    text.replace("\r", "");
     if (text.isEmpty())
         return;
     SString logged = text;
     logged.replace("\n", "\r\n");
     debug.print("Output: " + logged);
-    writeln(converter.makeHtml(text));
+    writeln(html);
     scrollToEnd();
 }
 

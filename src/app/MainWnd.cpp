@@ -1,6 +1,9 @@
 // The main window: its members, menus, tool bar and panes, its messages and the output pane's feed.
 #include "app/MainWnd.h"
 
+#include <cctype>
+#include <string>
+
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_SYSTEM/SFileFind.h"
 #include "KIV_SYSTEM/SFileSystem.h"
@@ -33,6 +36,37 @@ struct ToolButton {
     void (MainWnd::*handler)();
 };
 
+// Blanks as "&nbsp;", but not inside a tag, where a blank parts the name from the attributes (the
+// burn's "<font style=...>"); a quoted value may hold ">".
+SString nonBreakingBlanks(const SString& html)
+{
+    const char* text = html.getBuffer();
+    int length = html.getLength();
+    std::string result;
+    result.reserve(static_cast<size_t>(length));
+    bool inTag = false;
+    char quote = 0;
+    for (int i = 0; i < length; ++i) {
+        char c = text[i];
+        if (inTag) {
+            if (quote)
+                quote = c == quote ? 0 : quote;
+            else if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+                inTag = false;
+        } else if (c == '<' && i + 1 < length &&
+                   (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '/')) {
+            inTag = true;
+        } else if (c == ' ') {
+            result += "&nbsp;";
+            continue;
+        }
+        result += c;
+    }
+    return SString::fromBytes(result.data(), static_cast<int>(result.size()));
+}
+
 }  // namespace
 
 MainWnd::MainWnd()
@@ -42,6 +76,7 @@ MainWnd::MainWnd()
     codeWizard.owner = this;
     welcomePage.owner = this;
     outputWindow.notifyWindow = &editor;
+    editor.printRefused = [this] { return refuseWhileBuilding(); };
     savePosition = 1;
     showBadge = 0;
     testPage.owner = this;
@@ -254,6 +289,19 @@ void MainWnd::clearOutput()
     outputWindow.clearOutput();
 }
 
+int MainWnd::refuseWhileBuilding()
+{
+    if (!building)
+        return 0;
+    writeRefusal();
+    return 1;
+}
+
+void MainWnd::writeRefusal()
+{
+    outputWindow.view.write("Fehler: Es läuft bereits ein Auftrag. Bitte warten Sie, bis er beendet ist.<br>");
+}
+
 int MainWnd::isBusy()
 {
     int tool = outputWindow.view.getState();
@@ -270,7 +318,7 @@ SString MainWnd::outputTextToHtml(const SString& text)
     html.replace("\t", "&nbsp;&nbsp;&nbsp;&nbsp;");
     html.trimLeft();
     html.replace("  ", " ", 1);
-    html.replace(" ", "&nbsp;");
+    html = nonBreakingBlanks(html);
     html.replace("a&nbsp;href", "a href");
     return html;
 }

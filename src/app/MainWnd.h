@@ -64,6 +64,9 @@ public:
     void focusEditor();
     // 1 while a burn, a search or a build tool runs: no second job starts, the window stays open.
     int isBusy();
+    // While a build-and-burn request runs its tool bar is greyed, and every command the bar
+    // stands for is refused with a line in the output pane, from a button, a menu or a key: 1 then.
+    int refuseWhileBuilding();
 
     // Page commands.
     void onButtonNew();
@@ -174,6 +177,10 @@ private:
     void buildMenus();
     void buildToolbar();
     int isTestButtonChecked();
+    // The tool bar's state for the mode.
+    static const char* modeText(Mode mode);
+    // The output pane's line for a command refused while a job runs.
+    void writeRefusal();
     // Places a page over the work area less the strip, or hides it.
     void placePage(SWindow& page, int show, const SRect& work);
     void openHelp(const char* file);

@@ -37,7 +37,7 @@ int binaryValue(const SString& text)
 void MainWnd::onBuildBurn()
 {
     if (isBusy()) {
-        outputWindow.view.write("Fehler: Es läuft bereits ein Auftrag. Bitte warten Sie, bis er beendet ist.<br>");
+        writeRefusal();
         return;
     }
     leaveWelcomePage();
@@ -71,14 +71,14 @@ void MainWnd::onBuildBurn()
 
     // The whole report comes before the colour, and before a page change hides the pane.
     showWorkerOutput();
-    setToolbarMode("");
+    building = 0;
+    setToolbarMode(modeText(getMode()));
     outputWindow.hideCancelButton();
     debug.print("##### Ende");
     if (settingsPage.beepAfterBuild)
         SSound::play(ok ? "build_ok.wav" : "build_fehler.wav", 0);
     outputWindow.view.write(ok ? "<style type='text/css'>body {background-color:#a0ffa0;}</style>"
                                : "<style type='text/css'>body {background-color:#ffa0a0;}</style>");
-    building = 0;
     if (ok && switchToTest)
         toolbar.checkButton(testButtonId, 1);
     testPage.receiveBuffer.disconnect();

@@ -81,6 +81,8 @@ void MainWnd::onMenuBookmarkNext()
 
 void MainWnd::onButtonSave()
 {
+    if (refuseWhileBuilding())
+        return;
     leaveWelcomePage();
     editor.save(0, 0);
     onChangeFile();
@@ -88,6 +90,8 @@ void MainWnd::onButtonSave()
 
 void MainWnd::onMenuSaveAs()
 {
+    if (refuseWhileBuilding())
+        return;
     leaveWelcomePage();
     editor.save(1, 0);
     onChangeFile();
@@ -95,7 +99,7 @@ void MainWnd::onMenuSaveAs()
 
 void MainWnd::onButtonPrint()
 {
-    if (!welcomePage.shown)
+    if (!refuseWhileBuilding() && !welcomePage.shown)
         editor.printPreview();
 }
 
@@ -141,7 +145,7 @@ int MainWnd::onKeyDown(int character, int, int virtualKey, int)
         return 1;
     }
     if (virtualKey == VK_F7 && !control && !shift) {
-        toolbar.checkButton(testButtonId, -1);
+        onMenuTest();
         return 1;
     }
     // F1 is the help's key: WM_HELP brings it, whatever the modifiers.

@@ -48,6 +48,9 @@ void MainWnd::onChangeFile()
 
 int MainWnd::openFileByPath(const SString& entry)
 {
+    // The pages' file links open files too: while a build runs they are refused like "Öffnen".
+    if (refuseWhileBuilding())
+        return 0;
     leaveWelcomePage();
     if (!editor.save(0, 1))
         return 0;

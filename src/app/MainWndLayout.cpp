@@ -114,8 +114,14 @@ void MainWnd::layoutPanes()
     if (!split)
         outputWindow.hide();
 
-    static const char* const modeTexts[] = {"", "welcome", "options", "fuse", "test", "editor"};
-    setToolbarMode(modeTexts[static_cast<int>(mode)]);
+    // A layout during a build keeps the bar greyed.
+    setToolbarMode(building ? "busy" : modeText(mode));
+}
+
+const char* MainWnd::modeText(Mode mode)
+{
+    static const char* const texts[] = {"", "welcome", "options", "fuse", "test", "editor"};
+    return texts[static_cast<int>(mode)];
 }
 
 void MainWnd::setToolbarMode(const SString& mode)
@@ -180,7 +186,7 @@ void MainWnd::onSize(int type, int width, int height)
 
 void MainWnd::onButtonNew()
 {
-    if (!editor.save(0, 1))
+    if (refuseWhileBuilding() || !editor.save(0, 1))
         return;
     // An untitled empty document, so that the next save asks for a name instead of writing the
     // new text over the file that was open.
@@ -200,6 +206,8 @@ void MainWnd::onMenuAbout()
 
 void MainWnd::onButtonSettings()
 {
+    if (refuseWhileBuilding())
+        return;
     avrMcuXml.init();
     int state = toolbar.getButtonState(settingsButtonId);
     if (state != -1 && (state & TBSTATE_CHECKED)) {
@@ -215,6 +223,8 @@ void MainWnd::onButtonSettings()
 
 void MainWnd::onButtonFuse()
 {
+    if (refuseWhileBuilding())
+        return;
     avrMcuXml.init();
     int state = toolbar.getButtonState(fuseButtonId);
     if (state != -1 && (state & TBSTATE_CHECKED)) {
@@ -230,14 +240,19 @@ void MainWnd::onButtonFuse()
     layoutPanes();
 }
 
+// The check buttons are refused before their state changes: page and button stay as they are.
 void MainWnd::onMenuSettings()
 {
+    if (refuseWhileBuilding())
+        return;
     toolbar.checkButton(fuseButtonId, 0);
     toolbar.checkButton(settingsButtonId, 1);
 }
 
 void MainWnd::onMenuFuse()
 {
+    if (refuseWhileBuilding())
+        return;
     toolbar.checkButton(settingsButtonId, 0);
     toolbar.checkButton(fuseButtonId, 1);
 }
@@ -245,6 +260,8 @@ void MainWnd::onMenuFuse()
 // The button's command reads the check state the button has; the menu entry has none of its own.
 void MainWnd::onMenuTest()
 {
+    if (refuseWhileBuilding())
+        return;
     toolbar.checkButton(testButtonId, -1);
 }
 
@@ -260,6 +277,8 @@ void MainWnd::onButtonTest()
 
 void MainWnd::onButtonExit()
 {
+    if (refuseWhileBuilding())
+        return;
     if (isTestButtonChecked()) {
         toolbar.checkButton(testButtonId, 0);
     } else if (codeWizard.shown) {

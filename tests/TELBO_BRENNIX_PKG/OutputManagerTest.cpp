@@ -160,7 +160,8 @@ TEST_F(OutputManagerTest, FilterRows)
         const char* out;
     } cases[] = {
         {"avrdude: usbdev_open(): found AVRISP mkII, serno: 000200120a1b\r\n",
-         "gefunden: <b>AVRISP mkII</b> an <b>usb:0a:1b</b>&nbsp;<a href=\"kiv:cmd:setPort:usb:0a:1b\">&uuml;bernehmen</a>"
+         "gefunden: <b>AVRISP mkII</b> an <b>usb:0a:1b</b>&nbsp;<a "
+         "href=\"kiv:cmd:setPort:usb:0a:1b\">&uuml;bernehmen</a>"
          "\r\n"},
         // The next text is not blanked.
         {"avrdude: reading flash memory ...\r\n", "flash wird gelesen\r\n"},
@@ -168,13 +169,14 @@ TEST_F(OutputManagerTest, FilterRows)
         {"avrdude: usbdev_open(): Found A, serno: 001234\r\navrdude: usbdev_open(): Found B, serno: 005678\r\n",
          "gefunden: <b>A</b> an <b>usb:12:34</b>&nbsp;<a href=\"kiv:cmd:setPort:usb:12:34\">&uuml;bernehmen</a>"
          "gefunden: <b>B</b> an <b>usb:56:78</b>&nbsp;<a href=\"kiv:cmd:setPort:usb:56:78\">&uuml;bernehmen</a>\r\n"},
-        {"avrdude error: expected signature for ATmega8 is 1E 93 07\r\n", "Der gefundene Prozessor ist kein ATmega8.\r\n"},
+        {"avrdude error: expected signature for ATmega8 is 1E 93 07\r\n",
+         "Der gefundene Prozessor ist kein ATmega8.\r\n"},
         {"        double check chip or use -F to override this check\r\n", ""},
         {"AVRDUDE: AVR device initialized and ready to accept instructions\r\n", ""},
-        // These rows take the rest of the line up to its line feed.
-        {"avrdude error: initialization failed, rc=-1\r\n", "Initialisierung fehlgeschlagen.\n"},
+        // These rows take the rest of the line, not its end.
+        {"avrdude error: initialization failed, rc=-1\r\n", "Initialisierung fehlgeschlagen.\r\n"},
         {"        - double check the connections and try again\r\n",
-         "Bitte überprüfen Sie den Anschluss und ihre Einstellungen genau.\n"},
+         "Bitte überprüfen Sie den Anschluss und ihre Einstellungen genau.\r\n"},
         {"        - use -F to override this check\r\n", ""},
         {"avrdude warning: attempt 1 of 10: not in sync: resp=0x00\r\n",
          "Warnung: attempt 1 of 10: not in sync: resp=0x00\r\n"},
@@ -187,11 +189,107 @@ TEST_F(OutputManagerTest, FilterRows)
         {"         Copyright the AVRDUDE authors;\r\n", ""},
         {"avrdude: reading input file Projekt Version 2/main.hex for flash\r\n",
          "Die Datei Projekt Version 2/main.hex wird für flash gelesen\r\n"},
-        {"avrdude: writing output file Copyright (c) 2024.hex\r\n", "Die Datei Copyright (c) 2024.hex wird geschrieben\r\n"},
+        {"avrdude: writing output file Copyright (c) 2024.hex\r\n",
+         "Die Datei Copyright (c) 2024.hex wird geschrieben\r\n"},
         {"Hallo Welt\r\n", "Hallo Welt\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(OutputManager::filterDudeOutput(c.in), c.out) << c.in;
+}
+
+// avrdude prints each phrase at a line's start: the same words further into a line (here in the
+// file named by a line that stays) leave that line whole, its end included; and a line removed
+// whole never takes the line end in front of it.
+TEST_F(OutputManagerTest, FilterRowsMatchOnlyWhereAvrdudePrintsThem)
+{
+    const char* phrases[] = {"expected signature for ATmega8 is 1E 93 07",
+                             "double check chip or use -F to override this check",
+                             "avrdude: usbdev_open():",
+                             "using ",
+                             "avrdude:",
+                             "Double check connections and try again, or use -F to override",
+                             "- double check the connections and try again",
+                             "this check",
+                             "AVR device not responding",
+                             "initialization failed",
+                             "found 2 busses",
+                             "System wide configuration file is x",
+                             "User configuration file is x",
+                             "USB Device: did not find any USB device &quot;usb&quot;",
+                             "Device code: 0x76 = ATmega8",
+                             "Programmer supports the following devices:",
+                             "AVR device initialized and ready to accept instructions",
+                             "device signature = 0x1e9307 (probably m8)",
+                             "avrdude done.  Thank you.",
+                             "verification error, first mismatch at byte 0x0000",
+                             "Note: flash memory has been specified, an erase cycle will be performed.",
+                             "To disable this feature, specify the -D option.",
+                             "with 186 bytes in 1 section within [0, 0xb9]",
+                             "using 2 pages and 70 pad bytes",
+                             "186 bytes of flash written",
+                             "erasing chip",
+                             "avrdude error: x",
+                             "avrdude OS error: x",
+                             "avrdude warning: x"};
+    for (const char* phrase : phrases) {
+        std::string file = std::string("/home/anna/") + phrase + "/blink.hex";
+        EXPECT_EQ(
+            std::string(OutputManager::filterDudeOutput(("avrdude: writing output file " + file + "\r\n").c_str())),
+            "Die Datei " + file + " wird geschrieben\r\n")
+            << phrase;
+        EXPECT_EQ(std::string(OutputManager::filterDudeOutput(("Controller: " + file + "\r\n").c_str())),
+                  "Controller: " + file + "\r\n")
+            << phrase;
+    }
+
+    // avrdude's lines as one text: the lines that go take their own ends, the others keep theirs.
+    const struct {
+        const char* in;
+        const char* out;
+    } texts[] = {
+        {"avrdude error: expected signature for ATmega8 is 1E 93 07\r\n"
+         "        double check chip or use -F to override this check\r\n"
+         "avrdude OS error: ioctl(&quot;TIOCMGET&quot;): Inappropriate ioctl for device\r\n",
+         "Der gefundene Prozessor ist kein ATmega8.\r\n"
+         "Systemfehler: ioctl(&quot;TIOCMGET&quot;): Inappropriate ioctl for device\r\n"},
+        {"avrdude: 186 bytes of flash written\r\n"
+         "avrdude: verifying flash memory against /tmp/blink.hex\r\n"
+         "avrdude: device signature = 0x1e950f (probably m328p)\r\n"
+         "avrdude error: initialization failed, rc=-1\r\n"
+         "        - double check the connections and try again\r\n"
+         "        - use -F to override this check\r\n"
+         "\r\n"
+         "avrdude done.  Thank you.\r\n",
+         "186 Bytes flash geschrieben\r\n"
+         "flash wird mit /tmp/blink.hex verglichen\r\n"
+         "Initialisierung fehlgeschlagen.\r\n"
+         "Bitte überprüfen Sie den Anschluss und ihre Einstellungen genau.\r\n"
+         "\r\n"},
+    };
+    for (const auto& t : texts)
+        EXPECT_STREQ(OutputManager::filterDudeOutput(t.in), t.out) << t.in;
+}
+
+// avrdude -v -v verifying flash through an AVR910 programmer (the rig's peer): the banner, the
+// device list and the signature go; what stays keeps its line end.
+TEST_F(OutputManagerTest, RealVerboseAvrdudeOutputKeepsTheLinesItShows)
+{
+    OutputManager manager;
+    ASSERT_EQ(manager.runAndWait("/bin/cat", ("\"" + fixture("avrdude-avr910-verify.txt") + "\"").c_str(), ""), 1);
+    std::string shown;
+    for (const std::string& entry : drain(manager)) {
+        EXPECT_TRUE(entry.empty() || (entry.size() >= 2 && entry.compare(entry.size() - 2, 2, "\r\n") == 0)) << entry;
+        shown += entry;
+    }
+    for (const char* gone : {"Version", "Copyright", "configuration file", "Using", "Programmer supports",
+                             "Device code", "initialized", "device signature", "Thank you", "avrdude:"})
+        EXPECT_EQ(shown.find(gone), std::string::npos) << gone << " in\n" << shown;
+    for (const char* kept :
+         {"Port                    : /dev/ttyUSB0\r\n", "Programmer id    = AVR ISP; type = S\r\n",
+          " avr910_devcode selected: 0x76\r\n", "flash wird mit /home/anna/Projekt/blink.hex verglichen\r\n",
+          "Lesen: 100 % in 0.00 s\r\n", "Warnung: verification mismatch\r\n",
+          "        device 0xff != input 0x0c at addr 0x0000 (error)\r\n", "Fehler: verification mismatch\r\n"})
+        EXPECT_NE(shown.find(kept), std::string::npos) << kept << " not in\n" << shown;
 }
 
 TEST_F(OutputManagerTest, WritersOnSeveralThreadsLoseNothing)

@@ -168,6 +168,11 @@ TEST_F(BuildBurnTest, F5BuildsAndBurnsEachLanguageAsItsDirectivesSay)
         std::string text = plain(paneText());
         EXPECT_NE(text.find("Flash ... erfolgreich"), std::string::npos) << text;
         EXPECT_LT(text.find("compilieren ..."), text.find("Flash ... erfolgreich")) << text;
+        // The burn's "OK" in its large bold letters.
+        EXPECT_EQ(script("(f => f ? f.textContent + ' ' + Math.round(parseFloat(getComputedStyle(f).fontSize)) + "
+                         "' ' + getComputedStyle(f).fontWeight : 'keine')(document.querySelector('font'))"),
+                  "OK 21 900")
+            << paneHtml();
         EXPECT_EQ(mainWnd.getMode(), road.control ? MainWnd::Mode::editor : MainWnd::Mode::test);
         if (road.control) {
             // the fuse directive reached the chip, after the burn's question

@@ -146,6 +146,53 @@ TEST_F(HTMLOutputPaneTest, AToolsLinesReachThePageConvertedWithItsUnterminatedLa
     EXPECT_EQ(pane.view.getLastExitCode(), -1) << "no earlier code passes for the failed start";
 }
 
+// The page lays out what is out of view only when it comes into view, each part guessed at its
+// height until then: lines that wrap in a narrow pane make the guess too small, and one line more
+// than whole blocks leaves the last block in view.
+TEST_F(HTMLOutputPaneTest, ALongBatchEndsWithItsNewestLineInViewAndEachLineShowsWhenScrolledTo)
+{
+    ASSERT_TRUE(loaded());
+    ASSERT_EQ(pane.view.converter.init("output_avr_test.ini"), 1);
+    pane.setWindowRect(0, 0, 300, 200, 1);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return script("String(innerWidth)") == "300"; }));
+    TempFolder folder;
+    std::string text;
+    const int count = 1001;
+    for (int i = 1; i <= count; ++i)
+        text += "m.c:" + std::to_string(i) + ": Meldung " + std::to_string(i) +
+                " mit einem Text, der im schmalen Fenster umbricht\n";
+    writeBytes(folder / "viel.txt", text);
+    ASSERT_EQ(pane.view.runTool("/bin/cat", "viel.txt", folder.path.c_str()), 1);
+
+    // What the page shows once it has drawn a few times.
+    auto drawn = [&] {
+        script("window.drawn = 0; requestAnimationFrame(() => requestAnimationFrame(() => window.drawn = 1))");
+        return xinput::pumpUntil([&] { return script("String(window.drawn)") == "1"; }, 10000);
+    };
+    auto rowBox = [&](int index) {
+        return script(("(r => Math.round(r.top) + ',' + Math.round(r.bottom) + ' of ' + innerHeight)("
+                       "document.querySelectorAll('tr')[" +
+                       std::to_string(index) + "].getBoundingClientRect())")
+                          .c_str());
+    };
+    ASSERT_TRUE(drawn());
+    EXPECT_EQ(script("String(document.querySelectorAll('a[href^=tumo]').length)"), std::to_string(count));
+    std::string last = rowBox(count - 1);
+    int top = std::stoi(last), bottom = std::stoi(last.substr(last.find(',') + 1));
+    int height = std::stoi(script("String(innerHeight)"));
+    EXPECT_GE(top, 0) << last;
+    EXPECT_LE(bottom, height) << last;
+    EXPECT_GT(bottom, height - 30) << "the newest line is the last one in view: " << last;
+    EXPECT_NE(script("document.querySelectorAll('tr')[1000].textContent").find("Meldung 1001 "), std::string::npos);
+
+    script("document.scrollingElement.scrollTop = 0");
+    ASSERT_TRUE(drawn());
+    EXPECT_LT(std::stoi(rowBox(0)), 5) << rowBox(0);
+    EXPECT_NE(script("document.elementFromPoint(20, 5).closest('tr').textContent").find("Meldung 1 "),
+              std::string::npos)
+        << "the first line shows at the top";
+}
+
 TEST_F(HTMLOutputPaneTest, AQueuedRunShowsTheCancelButtonAndItsTitle)
 {
     ASSERT_TRUE(loaded());

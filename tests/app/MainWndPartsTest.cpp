@@ -13,14 +13,19 @@ TEST(MainWndOutputText, TextBecomesHtmlAsThePaneShowsIt)
         const char* text;
         const char* html;
     };
-    for (Case c : {Case{"a  b\tc", "a&nbsp;b&nbsp;&nbsp;&nbsp;&nbsp;c"},
-                   Case{"  \r\n\tx", "<br>&nbsp;&nbsp;&nbsp;&nbsp;x"},
-                   Case{" \r \r", ""},
-                   Case{"eins\r\nzwei\rdrei", "eins<br>zweidrei"},
-                   Case{"<a href='kiv:x' title='t u'>y z</a>", "<a href='kiv:x'&nbsp;title='t&nbsp;u'>y&nbsp;z</a>"},
-                   // Apostrophes and backslashes as they were written.
-                   Case{"C:\\avr\\bin 'x'", "C:\\avr\\bin&nbsp;'x'"},
-                   Case{"    viele     Blanks", "viele&nbsp;Blanks"}})
+    for (Case c :
+         {Case{"a  b\tc", "a&nbsp;b&nbsp;&nbsp;&nbsp;&nbsp;c"}, Case{"  \r\n\tx", "<br>&nbsp;&nbsp;&nbsp;&nbsp;x"},
+          Case{" \r \r", ""}, Case{"eins\r\nzwei\rdrei", "eins<br>zweidrei"},
+          // A blank inside a tag stays a blank, also in a quoted value; a "<" of the text starts none.
+          Case{"<a href='kiv:x' title='t > u'>y z</a>", "<a href='kiv:x' title='t > u'>y&nbsp;z</a>"},
+          Case{"\n<font style=\"font-size:16pt;font-weight:900;\">OK</font>",
+               "<br><font style=\"font-size:16pt;font-weight:900;\">OK</font>"},
+          Case{"x < 5 </b >", "x&nbsp;<&nbsp;5&nbsp;</b >"},
+          // The output filter's links arrive with "&nbsp;" in the tag.
+          Case{"ISP-Speed: <a&nbsp;href=\"kiv:cmd:setIspSpeed:250\">250</a> ok",
+               "ISP-Speed:&nbsp;<a href=\"kiv:cmd:setIspSpeed:250\">250</a>&nbsp;ok"},
+          // Apostrophes and backslashes as they were written.
+          Case{"C:\\avr\\bin 'x'", "C:\\avr\\bin&nbsp;'x'"}, Case{"    viele     Blanks", "viele&nbsp;Blanks"}})
         EXPECT_EQ(str(MainWnd::outputTextToHtml(c.text)), c.html) << c.text;
 }
 

@@ -1,6 +1,6 @@
 // 10,000 lines of avr-gcc warnings run through the output pane (the runner, the conversion with its links,
-// the page), against the same text written as one escaped block into a plain page; the last line is the
-// pane's time in seconds, until the page has laid out every row.
+// the page), against the same text written as one escaped block into a plain page, each until its page
+// is laid out; the last line is the pane's time over the plain page's.
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -82,8 +82,9 @@ int main()
         plainTimes.push_back(road::seconds(start));
     }
     int rows = road::pageScript(pane.view, "document.querySelectorAll('tr').length").toInt();
+    double paneTime = road::median(paneTimes), plainTime = road::median(plainTimes);
     std::printf("%d Zeilen, %d Tabellenzeilen: Ausgabefenster %.3f s, schlichte Seite %.3f s\n", lineCount, rows,
-                road::median(paneTimes), road::median(plainTimes));
-    std::printf("%.3f\n", road::median(paneTimes));
+                paneTime, plainTime);
+    std::printf("%.2f\n", paneTime / plainTime);
     return 0;
 }
