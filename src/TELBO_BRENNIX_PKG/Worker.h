@@ -127,8 +127,9 @@ public:
     SString errorText;
     // Set: exit stops the parallel-port driver.
     int giveioRemoval;
-    // An avrdude run still going after this long is ended and fails.
-    int dudeTimeoutMs = 10 * 60 * 1000;
+    // An avrdude run still going after this long is ended and fails; 0: a burn's or read-out's
+    // limit follows its bytes (DudeCommand::timeLimitMs), a search's probe has seconds.
+    int dudeTimeoutMs = 0;
 
 protected:
     // Marks the Worker busy for one job, also when the job returns early.
@@ -155,9 +156,10 @@ protected:
 private:
     // avrdude's path from the tool locator; "" after a German line.
     SString findAvrdude();
-    // Runs the command; each line of avrdude's goes to the output (escaped) when shown and to
-    // collected when given. 1 when avrdude ended in time with exit code 0.
-    int runDude(DudeCommand& command, const SString& program, int shown, SString* collected);
+    // Runs the command, ended after limitMs (dudeTimeoutMs when set); each line of avrdude's goes
+    // to the output (escaped) when shown and to collected when given. 1 when avrdude ended in
+    // time with exit code 0.
+    int runDude(DudeCommand& command, const SString& program, int shown, SString* collected, int limitMs);
     // Shows a command's German reasons, one escaped line each.
     void showRefusal(DudeCommand& command);
     // The status record of one memory on the Worker's bus.
