@@ -16,6 +16,7 @@ class KelvoUsbPro;
 class PossibleBoard;
 class Programmer;
 class SAvrBoard;
+class SConsolenAgent;
 class SEvent;
 class SMapStringToMem;
 class SMapStringToString;
@@ -76,6 +77,10 @@ public:
     // The programmer search of the settings page: the road by programmer type, the CP210x
     // driver checks before the maker's types; "" port or mcu take the stored settings. 1 found.
     int suche(const SString& type, const SString& port, const SString& mcu);
+    // Ends a running search, from inside its waits: its avrdude run is ended and the search stops
+    // at its next step with a line, answering 0. 1 when a search was running; a burn, read-out
+    // or fuse job is never ended.
+    int cancelSearch();
     // Searches through avrdude: USB programmers ("libusb" or "libusb,ID") and the parallel-port
     // board; 1 when something answered.
     int sucheLibUsb(const SString& type);
@@ -152,6 +157,11 @@ protected:
     int refuseWhileBusy();
 
     int busy = 0;
+    // Set while a search runs, and once it has been asked to end.
+    int searching = 0;
+    int searchCancelled = 0;
+    // The runner of the avrdude run going on, which a cancelled search ends; null between runs.
+    SConsolenAgent* dudeRun = nullptr;
 
 private:
     // avrdude's path from the tool locator; "" after a German line.

@@ -83,7 +83,9 @@ void Worker::showRefusal(DudeCommand& command)
 int Worker::runDude(DudeCommand& command, const SString& program, int shown, SString* collected, int limitMs)
 {
     DudeLines runner(shown ? &outputManager : nullptr, collected);
+    dudeRun = &runner;
     int ok = command.run(runner, program, "", dudeTimeoutMs > 0 ? dudeTimeoutMs : limitMs);
+    dudeRun = nullptr;
     // Lines that came with the end.
     runner.onOutput();
     showRefusal(command);
@@ -276,6 +278,8 @@ int Worker::sucheLibUsb(const SString& type)
         } else {
             showRefusal(command);
         }
+        if (searchCancelled)
+            return 0;
         SRegExp signature;
         if (signature.findOne(collected, "/Device signature = 0x1[eE]([0-9a-f]{4})/i", 0) >= 0) {
             SStringList groups;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -424,7 +425,23 @@ TEST_F(WorkerBurnTest, TheUsbSearchNamesTheProcessorOnTheStoredPort)
         Drained(worker.outputManager).has("Der Parallelport-Programmer sp12 wird von avrdude nicht unterstützt."));
 }
 
-TEST_F(WorkerBurnTest, ASearchAtASilentPortEndsWithinSeconds)
+// Ends the search once avrdude has begun to talk at the silent port.
+class CancelWhenTalking : public STimerEvent {
+public:
+    CancelWhenTalking(Worker& worker, const PtyPeer& line) : worker(worker), line(line) { startTimer(1, 0, 0, 0); }
+    ~CancelWhenTalking() override { stopAllTimers(); }
+    void onTimer(int, int, int, int) override
+    {
+        int waiting = 0;
+        if (!cancelled && ioctl(line.master, FIONREAD, &waiting) == 0 && waiting > 0)
+            cancelled = worker.cancelSearch();
+    }
+    Worker& worker;
+    const PtyPeer& line;
+    int cancelled = 0;
+};
+
+TEST_F(WorkerBurnTest, ASearchAtASilentPortEndsWithinSecondsOrWhenCancelled)
 {
     // Nothing answers on the line: avrdude would retry there for minutes.
     PtyPeer silent;
@@ -434,6 +451,18 @@ TEST_F(WorkerBurnTest, ASearchAtASilentPortEndsWithinSeconds)
     Drained probed(worker.outputManager);
     EXPECT_TRUE(probed.says("Fehler: avrdude hat nach 10 s nicht geendet und wurde beendet.")) << probed.all();
     EXPECT_TRUE(probed.has("Board nicht gefunden.")) << probed.all();
+
+    status.seen.clear();
+    CancelWhenTalking user(worker, silent);
+    EXPECT_EQ(worker.suche("libusb,stk500v2", "", ""), 0);
+    EXPECT_EQ(user.cancelled, 1);
+    EXPECT_EQ(worker.cancelSearch(), 0);
+    EXPECT_EQ(status.seen, (std::vector<intptr_t>{2, 0}));
+    Drained cancelled(worker.outputManager);
+    EXPECT_TRUE(cancelled.has("Suche abgebrochen.")) << cancelled.all();
+    // Neither the time-out nor the scan that would follow.
+    EXPECT_FALSE(cancelled.has("nicht geendet")) << cancelled.all();
+    EXPECT_FALSE(cancelled.has("Board nicht gefunden.")) << cancelled.all();
 }
 
 TEST_F(WorkerBurnTest, TheRealFuseQuestionTakesTheUsersYes)
