@@ -61,6 +61,8 @@ void SHtmlOptions::onPostedLink(const SString& url)
             sendJS("$('outputFrame').style.display='none';Combos('visible');$('mcu').value=" + DomRegistry::quote(rest));
         } else if (command == "setPort") {
             onSetPort(rest);
+        } else if (command == "stopSearch") {
+            onStopSearch();
         } else {
             debug.print("SHtmlOptions::onBeforeNavigate2(..) unbehandeltes KIV-Kommando: " + url);
         }
