@@ -50,6 +50,9 @@ void SHtmlOptions::onPostedLink(const SString& url)
     SString kind = cutScheme(rest);
     if (kind == "cmd") {
         SString command = rest.cutToken(":");
+        // A link's value comes URL-encoded (the port "/dev/pts/3" as "%2Fdev%2Fpts%2F3"): it is
+        // decoded once, here.
+        rest.decodeUrl();
         if (command == "save") {
             apply();
             closePage();

@@ -192,4 +192,28 @@ TEST_F(SettingsSearchTest, ClosingTheProgramEndsARunningSearch)
     EXPECT_TRUE(quit);
 }
 
+TEST_F(SettingsSearchTest, APortOfTheReportReachesTheFieldAsItIs)
+{
+    // Besides the programmer's bridge a line that opens but does not answer, named by its path.
+    rig::SimBoard mini(programmer("mini", "avr910"));
+    ASSERT_TRUE(mini.start()) << mini.error();
+    UsbBridges bridges;
+    bridges.add("kelvoUsbMini", mini);
+    PtyPeer line;
+    setenv("PENDRIX_EXTRA_PORTS", line.slavePath.c_str(), 1);
+    page().setValue("board", "kelvoControl");
+    page().setValue("portBoot", "ttyUSB9");
+    xinput::focusFollowsPointer();
+    const bool found = searched("kelvoControl");
+    unsetenv("PENDRIX_EXTRA_PORTS");
+    ASSERT_TRUE(found) << report();
+    const std::string link =
+        "#output a[href='kiv:cmd:setPort:" + std::string(SString(line.slavePath.c_str()).encodedUrl()) + "']";
+    ASSERT_TRUE(xinput::pumpUntil([&] { return pagescript::centreOf(page(), link).x >= 0; }, 5000)) << report();
+    click(link);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return run("$('portBoot').value") == line.slavePath; }, 10000))
+        << run("$('portBoot').value") << report();
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 }  // namespace
