@@ -63,7 +63,7 @@ constexpr int pipeBytes = 1 << 20;
 constexpr size_t readPieceBytes = 64 * 1024;
 constexpr size_t readTurnBytes = 1 << 20;
 
-// What the child of spawn needs, made before fork.
+// What the child of spawn needs, made before vfork.
 struct ChildStart {
     const char* program = nullptr;
     char* const* argv = nullptr;
@@ -91,8 +91,9 @@ struct KernelSigaction {
     __builtin_unreachable();
 }
 
-// The child between fork and exec. System calls only: another thread of the parent may have held
-// a lock at the fork (the allocator's, a sanitizer's), and nothing here may wait for one.
+// The child between vfork and exec, on the parent's memory while the parent waits. System calls
+// only: another thread of the parent may hold a lock (the allocator's, a sanitizer's), and nothing
+// here may wait for one or change what the parent will find.
 [[noreturn]] void becomeProgram(const ChildStart& start)
 {
     // Ended when the thread that started it ends, and so with the program however it ends (a
@@ -194,7 +195,7 @@ int ChildProcess::spawn(const std::vector<std::string>& argv, const std::string&
     std::string program = argv.empty() ? std::string() : findProgram(argv[0]);
     if (program.empty())
         return ENOENT;
-    // Everything the child needs is made here: between fork and exec it may not allocate.
+    // Everything the child needs is made here: between vfork and exec it may not allocate.
     ChildStart start;
     start.program = program.c_str();
     std::vector<char*> args = pointersTo(argv);
@@ -222,7 +223,9 @@ int ChildProcess::spawn(const std::vector<std::string>& argv, const std::string&
     sigset_t all, previous;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    pid_t child = fork();
+    // vfork, not fork: copying the address space of a program with a web view costs tens of
+    // milliseconds a tool, and the child only sets itself up and execs.
+    pid_t child = vfork();
     if (child == 0)
         becomeProgram(start);
     const int forkFailure = child < 0 ? errno : 0;
