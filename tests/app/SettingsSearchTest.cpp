@@ -170,6 +170,11 @@ TEST_F(SettingsSearchTest, ASearchIsEndedFromItsPage)
 
 TEST_F(SettingsSearchTest, ClosingTheProgramEndsARunningSearch)
 {
+    // The close would store the settings of this search for the tests that follow.
+    SEvent noSave;
+    noSave.eventClass = BrennixConfig::eventClass;
+    noSave.code = BrennixConfig::eventNoSave;
+    mainWnd.worker.sendEvent(&noSave);
     PtyPeer silent;
     DialogKeys user;
     user.then([&] { return talking(silent); });
@@ -213,6 +218,8 @@ TEST_F(SettingsSearchTest, APortOfTheReportReachesTheFieldAsItIs)
     click(link);
     ASSERT_TRUE(xinput::pumpUntil([&] { return run("$('portBoot').value") == line.slavePath; }, 10000))
         << run("$('portBoot').value") << report();
+    painted();
+    xinput::screenshot(mainWnd.handle, "settings-search-port");
     EXPECT_TRUE(boxes.empty()) << boxes[0];
 }
 
