@@ -91,9 +91,10 @@ struct KernelSigaction {
     __builtin_unreachable();
 }
 
-// The child between vfork and exec, on the parent's memory while the parent waits. System calls
-// only: another thread of the parent may hold a lock (the allocator's, a sanitizer's), and nothing
-// here may wait for one or change what the parent will find.
+// The child between vfork and exec, on the parent's memory while the parent's thread waits.
+// System calls only: another thread of the parent may hold a lock (the allocator's, a
+// sanitizer's) that nothing here may wait for, and no memory the parent reads may change (errno
+// does, which the parent reads only when vfork failed).
 [[noreturn]] void becomeProgram(const ChildStart& start)
 {
     // Ended when the thread that started it ends, and so with the program however it ends (a
