@@ -17,6 +17,7 @@ class KelvoUsbPro;
 class PossibleBoard;
 class Programmer;
 class SAvrBoard;
+class SConsolenAgent;
 class SEvent;
 class SMapStringToMem;
 class SMapStringToString;
@@ -77,6 +78,10 @@ public:
     // The programmer search of the settings page: the road by programmer type, the CP210x
     // driver checks before the maker's types; "" port or mcu take the stored settings. 1 found.
     int suche(const SString& type, const SString& port, const SString& mcu);
+    // Ends a running search, from inside its waits: its avrdude run is ended and the search stops
+    // at its next step with a line, answering 0. 1 when a search was running; a burn, read-out
+    // or fuse job is never ended.
+    int cancelSearch();
     // Searches through avrdude: USB programmers ("libusb" or "libusb,ID") and the parallel-port
     // board; 1 when something answered.
     int sucheLibUsb(const SString& type);
@@ -131,8 +136,9 @@ public:
     SString errorText;
     // Set: exit stops the parallel-port driver.
     int giveioRemoval;
-    // An avrdude run still going after this long is ended and fails.
-    int dudeTimeoutMs = 10 * 60 * 1000;
+    // An avrdude run still going after this long is ended and fails; 0: a burn's or read-out's
+    // limit follows its bytes (DudeCommand::timeLimitMs), a search's probe has seconds.
+    int dudeTimeoutMs = 0;
 
 protected:
     // Marks the Worker busy for one job, also when the job returns early.
@@ -155,13 +161,19 @@ protected:
     int refuseWhileBusy();
 
     int busy = 0;
+    // Set while a search runs, and once it has been asked to end.
+    int searching = 0;
+    int searchCancelled = 0;
+    // The runner of the avrdude run going on, which a cancelled search ends; null between runs.
+    SConsolenAgent* dudeRun = nullptr;
 
 private:
     // avrdude's path from the tool locator; "" after a German line.
     SString findAvrdude();
-    // Runs the command; each line of avrdude's goes to the output (escaped) when shown and to
-    // collected when given. 1 when avrdude ended in time with exit code 0.
-    int runDude(DudeCommand& command, const SString& program, int shown, SString* collected);
+    // Runs the command, ended after limitMs (dudeTimeoutMs when set); each line of avrdude's goes
+    // to the output (escaped) when shown and to collected when given. 1 when avrdude ended in
+    // time with exit code 0.
+    int runDude(DudeCommand& command, const SString& program, int shown, SString* collected, int limitMs);
     // Shows a command's German reasons, one escaped line each.
     void showRefusal(DudeCommand& command);
     // The status record of one memory on the Worker's bus.

@@ -37,6 +37,10 @@ private:
     SString* collected;
 };
 
+// A search's avrdude run at one port: a programmer that is there answers within a second or
+// two, while one that is not keeps avrdude retrying for minutes.
+constexpr int probeMs = 10000;
+
 double secondsSince(int64_t start)
 {
     return double(STime::getMilliseconds() - start) / 1000.0;
@@ -70,10 +74,12 @@ void Worker::showRefusal(DudeCommand& command)
     command.errorText = "";
 }
 
-int Worker::runDude(DudeCommand& command, const SString& program, int shown, SString* collected)
+int Worker::runDude(DudeCommand& command, const SString& program, int shown, SString* collected, int limitMs)
 {
     DudeLines runner(shown ? &outputManager : nullptr, collected);
-    int ok = command.run(runner, program, "", dudeTimeoutMs);
+    dudeRun = &runner;
+    int ok = command.run(runner, program, "", dudeTimeoutMs > 0 ? dudeTimeoutMs : limitMs);
+    dudeRun = nullptr;
     // Lines that came with the end.
     runner.onOutput();
     showRefusal(command);
@@ -151,12 +157,14 @@ int Worker::brenneDude(const PossibleBoard& board, const SString& flashFile, con
 
     int64_t start = STime::getMilliseconds();
     // One run per memory, each a session of its own; the first that fails ends the burn.
-    auto burn = [&](DudeCommand& command, const SString& success, const SString& record, const SString& sizes) {
+    auto burn = [&](DudeCommand& command, const SString& success, const SString& record, const SString& sizes,
+                    int bytes) {
         for (const char* option : {"-q", "-q"})
             command.add(option);
         debug.print(SString("³³start³³Worker::brenneDude(..) Starte: ") + program + " " + command.getCommandLine());
         int64_t runStart = STime::getMilliseconds();
-        int ran = runDude(command, program, 1, nullptr);
+        // avrdude picks the line's rate itself: the limit takes the rate of a port without one.
+        int ran = runDude(command, program, 1, nullptr, DudeCommand::timeLimitMs(bytes, 0));
         if (ran) {
             SString line;
             line.format(success.getBuffer(), secondsSince(runStart));
@@ -198,7 +206,7 @@ int Worker::brenneDude(const PossibleBoard& board, const SString& flashFile, con
             sendStatus(SString(memory.memory) + "|ok|" + sizes(0));
             continue;
         }
-        ok = burn(command, memory.success, memory.memory, sizes(memory.image.getSize()));
+        ok = burn(command, memory.success, memory.memory, sizes(memory.image.getSize()), memory.image.getSize());
     }
     if (ok && !fuses.isEmpty()) {
         SMapStringToString bytes;
@@ -215,7 +223,7 @@ int Worker::brenneDude(const PossibleBoard& board, const SString& flashFile, con
             }
             // The localised piece is translated before it is joined; the name is one of avrdude's memories.
             SString success = "³³success³³ ... erfolgreich (%0.02f s)";
-            ok = burn(command, SString("Fuse ") + name + success, name, "0|0");
+            ok = burn(command, SString("Fuse ") + name + success, name, "0|0", 1);
         }
     }
     SString total;
@@ -261,11 +269,13 @@ int Worker::sucheLibUsb(const SString& type)
                     command.add(option);
             command.add("-q");
             debug.print(SString("Worker::sucheLibUsb(..) ") + program + " " + command.getCommandLine());
-            runDude(command, program, 0, &collected);
+            runDude(command, program, 0, &collected, probeMs);
             debug.print(SString("Worker::sucheLibUsb(..) allText=") + collected);
         } else {
             showRefusal(command);
         }
+        if (searchCancelled)
+            return 0;
         SRegExp signature;
         if (signature.findOne(collected, "/Device signature = 0x1[eE]([0-9a-f]{4})/i", 0) >= 0) {
             SStringList groups;
@@ -290,7 +300,7 @@ int Worker::sucheLibUsb(const SString& type)
     for (const char* option : {"-q", "-v"})
         scan.add(option);
     debug.print(SString("Worker::sucheLibUsb(..) ") + program + " " + scan.getCommandLine());
-    runDude(scan, program, 1, &collected);
+    runDude(scan, program, 1, &collected, probeMs);
     debug.print(SString("Worker::sucheLibUsb(..) allText=") + collected);
     // avrdude 7.1 writes "found" in lower case.
     return collected.find("usbdev_open(): Found", 0, 1) >= 0 ? 1 : 0;

@@ -9,6 +9,17 @@
 #include "device/DudeCommand.h"
 #include "device/SAvrBoard.h"
 
+namespace {
+
+// The size of a memory of the processor in the database (-1 when it does not know it); 0 for a
+// memory other than flash and EEPROM.
+int memorySize(const SString& mcu, const SString& memory)
+{
+    return memory == "flash" ? avrMcuXml.getFlashSize(mcu) : memory == "eeprom" ? avrMcuXml.getEepromSize(mcu) : 0;
+}
+
+}  // namespace
+
 int Worker::auslesen(SMem* target, const SString& memory)
 {
     if (refuseWhileBusy())
@@ -39,7 +50,7 @@ int Worker::auslesen(SMem* target, const SString& memory)
     }
 
     const SString mcu = config.getPriority("mcu");
-    const int size = memory == "flash" ? avrMcuXml.getFlashSize(mcu) : memory == "eeprom" ? avrMcuXml.getEepromSize(mcu) : 0;
+    const int size = memorySize(mcu, memory);
     sendStatus(memory + (result ? "|ok|" : "|error|") + SString::fromInt(size) + "|" + SString::fromInt(size));
     return endJob(result);
 }
@@ -72,7 +83,8 @@ int Worker::auslesenDude(const PossibleBoard& board, SMem* target, const SString
         command.add(option);
     debug.print("Worker::auslesenDude(..) Starte: " + program + " " + command.getCommandLine());
     const int64_t start = STime::getMilliseconds();
-    int result = runDude(command, program, 1, nullptr);
+    // The whole memory travels; the limit takes the rate of a port without one, as the burn does.
+    int result = runDude(command, program, 1, nullptr, DudeCommand::timeLimitMs(memorySize(mcu, memory), 0));
     const double seconds = double(STime::getMilliseconds() - start) / 1000.0;
     SMem bytes(0);
     SString reason;

@@ -1,4 +1,5 @@
 // The Worker's programmer search: the road by programmer type, the CP210x driver checks, and the lines the searches share.
+#include "KIV_CONSOLE/SConsolenAgent.h"
 #include "KIV_SYSTEM/SDebug.h"
 #include "KIV_UTIL/SMapStringToString.h"
 #include "KIV_UTIL/SStringList.h"
@@ -18,6 +19,8 @@ int Worker::suche(const SString& type, const SString& port, const SString& mcu)
     if (refuseWhileBusy())
         return 0;
     JobScope job(busy);
+    JobScope search(searching);
+    searchCancelled = 0;
     debug.print("Worker::suche(..) Start " + type);
     outputManager.clear();
     outputManager.setStatus(2);
@@ -71,8 +74,22 @@ int Worker::suche(const SString& type, const SString& port, const SString& mcu)
                 outputManager.setStatus(3);
         }
     }
+    if (searchCancelled) {
+        outputManager.outText("³³searchCancelled³³Suche abgebrochen.");
+        result = 0;
+    }
     outputManager.setStatus(result ? 1 : 0);
     return result;
+}
+
+int Worker::cancelSearch()
+{
+    if (!searching)
+        return 0;
+    searchCancelled = 1;
+    if (dudeRun)
+        dudeRun->terminate();
+    return 1;
 }
 
 int Worker::checkCpVersion(Cp210x* cp210x)

@@ -261,6 +261,10 @@ void MainWnd::onOutputHidden() {}
 
 void MainWnd::onTimer(int)
 {
+    if (closeAfterSearch && !isBusy()) {
+        closeAfterSearch = 0;
+        PostMessage(handle, WM_CLOSE, 0, 0);
+    }
     // While the settings or the fuse page is shown its own panel takes the programming output.
     if (!outputWindow.shown || settingsPage.shown || fusePage.shown)
         return;

@@ -170,6 +170,8 @@ public:
     int settingsButtonId = ID_BUTTON_SETTINGS;
     // 1 from the save of a build-and-burn request to its coloured end.
     int building = 0;
+    // 1 once a close has ended the running search: the window closes when the search is over.
+    int closeAfterSearch = 0;
 
 private:
     // A menu entry or tool button and its handler.

@@ -76,7 +76,12 @@ void MainWnd::insertTemplate(const SString& templateFile, const SString& templat
 
 int MainWnd::onClose()
 {
-    // A running job pumps the message queue: the window must outlive it.
+    // A running job pumps the message queue: the window must outlive it. A search is ended, and
+    // the tick closes the window once the search has returned.
+    if (worker.cancelSearch()) {
+        closeAfterSearch = 1;
+        return 0;
+    }
     if (isBusy()) {
         messageBox("Das Programm kann erst geschlossen werden, wenn der laufende Vorgang beendet ist.",
                    "Bitte warten", MB_ICONINFORMATION);

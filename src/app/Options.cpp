@@ -204,6 +204,13 @@ void Options::onSetPort(const SString& port)
            ").value=" + DomRegistry::quote(port) + ";");
 }
 
+void Options::onStopSearch()
+{
+    debug.print("Options::onStopSearch(..)");
+    if (worker)
+        worker->cancelSearch();
+}
+
 void Options::onTimer(int)
 {
     if (!shown || !worker)

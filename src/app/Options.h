@@ -34,6 +34,8 @@ public:
     int onSearch(const SString& what) override;
     // The port into the port field of the chosen board; the output frame is hidden.
     void onSetPort(const SString& port) override;
+    // Ends the running search; it reports its end as any search does.
+    void onStopSearch() override;
     // The search's report, while the page is shown.
     void onTimer(int time) override;
     // One piece of the report at the end of the output frame, while the frame is displayed.

@@ -50,6 +50,9 @@ void SHtmlOptions::onPostedLink(const SString& url)
     SString kind = cutScheme(rest);
     if (kind == "cmd") {
         SString command = rest.cutToken(":");
+        // A link's value comes URL-encoded (the port "/dev/pts/3" as "%2Fdev%2Fpts%2F3"): it is
+        // decoded once, here.
+        rest.decodeUrl();
         if (command == "save") {
             apply();
             closePage();
@@ -61,6 +64,8 @@ void SHtmlOptions::onPostedLink(const SString& url)
             sendJS("$('outputFrame').style.display='none';Combos('visible');$('mcu').value=" + DomRegistry::quote(rest));
         } else if (command == "setPort") {
             onSetPort(rest);
+        } else if (command == "stopSearch") {
+            onStopSearch();
         } else {
             debug.print("SHtmlOptions::onBeforeNavigate2(..) unbehandeltes KIV-Kommando: " + url);
         }

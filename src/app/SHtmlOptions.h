@@ -23,6 +23,8 @@ public:
     // A folder chooser for "winavr", "atmelasm" or "bascom"; always 1.
     virtual int onSearch(const SString& what);
     virtual void onSetPort(const SString&) {}
+    // The page asks to end the running search.
+    virtual void onStopSearch() {}
 
     // The field's value: a text field's, the checked option's of a radio group named id, the
     // selected option's of a list; "" for any other element or none.

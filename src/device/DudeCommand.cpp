@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
 
@@ -62,7 +64,7 @@ public:
             return;
         const int64_t now = STime::getMilliseconds();
         expired = now - start >= limitMs;
-        silent = !expired && now - runner.getLastOutputTime() >= silenceMs;
+        silent = !expired && silenceMs > 0 && now - runner.getLastOutputTime() >= silenceMs;
         if (expired || silent)
             runner.terminate();
     }
@@ -199,13 +201,22 @@ SString DudeCommand::getCommandLine()
     return SFileSystem::quoteArguments(arguments);
 }
 
+int DudeCommand::timeLimitMs(long long bytes, int baud)
+{
+    const long long rate = baud > 0 ? baud : 19200;
+    const long long limit = 120000 + std::max(bytes, 0LL) * 100 * 1000 / rate;
+    return int(std::min<long long>(limit, INT_MAX));
+}
+
 int DudeCommand::run(SConsolenAgent& runner, const SString& program, const SString& folder, int timeoutMs)
 {
     exitCode = -1;
     timedOut = 0;
-    Watchdog watchdog(runner, timeoutMs, silenceMs);
+    // -q quells the progress bars, the only output while avrdude writes and reads.
+    const int silence = arguments.find("-q") >= 0 ? 0 : silenceMs;
+    Watchdog watchdog(runner, timeoutMs, silence);
     // Checked every second; short limits (tests) more often.
-    watchdog.startTimer(timeoutMs < 1000 || silenceMs < 1000 ? 100 : 1000, 0, 0, 0);
+    watchdog.startTimer(timeoutMs < 1000 || (silence > 0 && silence < 1000) ? 100 : 1000, 0, 0, 0);
     int ran = runner.runAndWait(program, getCommandLine(), folder);
     watchdog.stopAllTimers();
     if (watchdog.expired || watchdog.silent) {

@@ -43,9 +43,14 @@ public:
     // The arguments as one text that the runner splits back into exactly these arguments.
     SString getCommandLine();
     // Starts avrdude in runner and waits for its end while the message loop turns; a run past
-    // timeoutMs, or one that has written nothing for silenceMs, is ended. 1 when it ended in
-    // time with exit code 0; a failed start or a time-out leaves its German line in the error text.
+    // timeoutMs, or one that shows progress and has written nothing for silenceMs, is ended. 1
+    // when it ended in time with exit code 0; a failed start or a time-out leaves its German line
+    // in the error text.
     int run(SConsolenAgent& runner, const SString& program, const SString& folder, int timeoutMs);
+    // The time limit of a run that moves bytes over a line of baud (0: a rate the caller does not
+    // know, taken as 19200): two minutes to connect and leave, and 100 bit times per byte, room
+    // for writing, verifying and the protocol's framing.
+    static int timeLimitMs(long long bytes, int baud);
 
     SStringList arguments;
     // German reasons, each line ending with CR LF.
@@ -60,5 +65,6 @@ public:
     int timedOut = 0;
     // avrdude that writes nothing for this long is ended: a port that vanished mid-burn leaves
     // it waiting for ever, while a working avrdude reports progress every few hundred bytes.
+    // Told "-q" it shows no progress: then only the time limit watches it.
     int silenceMs = 30000;
 };

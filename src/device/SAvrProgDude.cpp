@@ -259,8 +259,7 @@ int SAvrProgDude::execute(SMapStringToMem& jobs)
         if (handedOver)
             held->close(0);
         debug.print(SString("SAvrProgDude::execute(..) ") + program + " " + command.getCommandLine());
-        const int limitMs =
-            timeoutMs > 0 ? timeoutMs : int(120000 + int64_t(bytesMoved) * 100 * 1000 / (baud ? baud : 19200));
+        const int limitMs = timeoutMs > 0 ? timeoutMs : DudeCommand::timeLimitMs(bytesMoved, baud);
         command.silenceMs = silenceMs;
         int ran = command.run(*runner, program, folder, limitMs);
         errorText += command.errorText;

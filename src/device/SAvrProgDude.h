@@ -27,7 +27,7 @@ public:
     void deinit();
 
     // avrdude still running after this long is ended and the run fails; 0: the limit follows
-    // the job (two minutes plus 100 bit times at the port's rate per byte moved).
+    // the bytes the job moves and the port's rate (DudeCommand::timeLimitMs).
     int timeoutMs = 0;
     // avrdude that writes nothing for this long is ended (a port that vanished mid-burn).
     int silenceMs = 30000;

@@ -1,13 +1,14 @@
-// Child processes over posix_spawn with an argument vector (never a shell) and pipes.
+// Child processes from an argument vector (never a shell) with pipes, ended with the program.
 #include "platform/ChildProcess.h"
 
 #include <fcntl.h>
 #include <glib-unix.h>
-#include <sys/stat.h>
+#include <linux/close_range.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -61,6 +62,74 @@ constexpr int pipeBytes = 1 << 20;
 // cannot hold the main context.
 constexpr size_t readPieceBytes = 64 * 1024;
 constexpr size_t readTurnBytes = 1 << 20;
+
+// What the child of spawn needs, made before vfork.
+struct ChildStart {
+    const char* program = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    const char* directory = nullptr;
+    int streams[3] = {-1, -1, -1};
+    pid_t parent = 0;
+    // Written: the errno value of the step that failed.
+    int report = -1;
+};
+
+// The kernel's sigaction, as rt_sigaction takes it.
+struct KernelSigaction {
+    void (*handler)(int);
+    unsigned long flags;
+    void (*restorer)();
+    unsigned long mask;
+};
+
+// The child tells why it could not become the program, and ends.
+[[noreturn]] void failStart(int report, int error)
+{
+    syscall(SYS_write, report, &error, sizeof error);
+    syscall(SYS_exit_group, 127);
+    __builtin_unreachable();
+}
+
+// The child between vfork and exec, on the parent's memory while the parent's thread waits.
+// System calls only: another thread of the parent may hold a lock (the allocator's, a
+// sanitizer's) that nothing here may wait for, and no memory the parent reads may change (errno
+// does, which the parent reads only when vfork failed).
+[[noreturn]] void becomeProgram(const ChildStart& start)
+{
+    // Ended when the thread that started it ends, and so with the program however it ends (a
+    // crash, SIGKILL): no tool runs on as an orphan that holds its port.
+    if (syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0)
+        failStart(start.report, errno);
+    // The program ended before the signal was set.
+    if (syscall(SYS_getppid) != start.parent)
+        failStart(start.report, ESRCH);
+    // A group of its own, so that ending it also ends what it started.
+    syscall(SYS_setpgid, 0, 0);
+    for (int stream = 0; stream < 3; ++stream) {
+        const int fd = start.streams[stream];
+        if (fd == stream)
+            syscall(SYS_fcntl, fd, F_SETFD, 0);
+        else if (fd >= 0 && syscall(SYS_dup3, fd, stream, 0) < 0)
+            failStart(start.report, errno);
+    }
+    if (start.directory && syscall(SYS_chdir, start.directory) != 0)
+        failStart(start.report, errno);
+    // Nothing of ours beyond the standard streams reaches the program.
+    syscall(SYS_close_range, 3, ~0U, CLOSE_RANGE_CLOEXEC);
+    // Handlers are ours, not the program's; an ignored SIGPIPE would hide a closed pipe from it.
+    const KernelSigaction standard = {SIG_DFL, 0, nullptr, 0};
+    for (int signal = 1; signal < 65; ++signal) {
+        KernelSigaction current = {};
+        if (syscall(SYS_rt_sigaction, signal, nullptr, &current, sizeof current.mask) == 0 &&
+            (current.handler != SIG_DFL && (current.handler != SIG_IGN || signal == SIGPIPE)))
+            syscall(SYS_rt_sigaction, signal, &standard, nullptr, sizeof standard.mask);
+    }
+    const unsigned long none = 0;
+    syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
+    syscall(SYS_execve, start.program, start.argv, start.envp);
+    failStart(start.report, errno);
+}
 
 }  // namespace
 
@@ -127,37 +196,56 @@ int ChildProcess::spawn(const std::vector<std::string>& argv, const std::string&
     std::string program = argv.empty() ? std::string() : findProgram(argv[0]);
     if (program.empty())
         return ENOENT;
+    // Everything the child needs is made here: between vfork and exec it may not allocate.
+    ChildStart start;
+    start.program = program.c_str();
     std::vector<char*> args = pointersTo(argv);
     std::vector<char*> envp;
     if (environment)
         envp = pointersTo(*environment);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+    start.argv = args.data();
+    start.envp = environment ? envp.data() : environ;
+    start.directory = directory.empty() ? nullptr : directory.c_str();
     for (int stream = 0; stream < 3; ++stream)
-        if (theirs[stream] >= 0)
-            posix_spawn_file_actions_adddup2(&actions, theirs[stream], stream);
-    if (!directory.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        start.streams[stream] = theirs[stream];
+    start.parent = getpid();
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        const int failure = errno;
+        closeChildEnds();
+        for (int stream = 0; stream < 3; ++stream)
+            closeFd(ours[stream]);
+        return failure;
+    }
+    start.report = report[1];
 
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigaddset(&signals, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
-
-    pid_t child = 0;
-    int result = posix_spawn(&child, program.c_str(), &actions, &attributes, args.data(),
-                              environment ? envp.data() : environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
+    // No handler of ours may run in the child before exec: the child starts with every signal
+    // blocked and unblocks them once the handlers are reset.
+    sigset_t all, previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &previous);
+    // vfork, not fork: copying the address space of a program with a web view costs tens of
+    // milliseconds a tool, and the child only sets itself up and execs.
+    pid_t child = vfork();
+    if (child == 0)
+        becomeProgram(start);
+    const int forkFailure = child < 0 ? errno : 0;
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    close(report[1]);
     // Our copies of the child's ends must go, or its output pipes never report their end.
     closeChildEnds();
+    int result = forkFailure;
+    if (child > 0) {
+        // The child writes why exec failed; the pipe closes without a word when exec succeeded.
+        int failure = 0;
+        ssize_t n;
+        while ((n = ::read(report[0], &failure, sizeof failure)) < 0 && errno == EINTR) {}
+        if (n == static_cast<ssize_t>(sizeof failure)) {
+            result = failure;
+            while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
+        }
+    }
+    close(report[0]);
     if (result != 0) {
         for (int stream = 0; stream < 3; ++stream)
             closeFd(ours[stream]);

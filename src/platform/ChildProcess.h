@@ -15,7 +15,10 @@ namespace platform {
 enum class ChildStream { Input = 0, Output = 1, Error = 2 };
 
 // Used on one thread. The child runs in a process group of its own, so ending it also ends
-// what it started (a shell script's commands, make's compilers).
+// what it started (a shell script's commands, make's compilers). It is ended, too, when the
+// thread that started it ends, and so with the program however that ends (the kernel's
+// parent-death signal, which follows the starting thread): a child meant to outlive a worker
+// thread is started on the user-interface thread.
 class ChildProcess {
 public:
     ChildProcess() = default;
@@ -48,7 +51,7 @@ public:
     // Blocks at most timeoutMs for the child's end (off the user-interface thread); true once reaped.
     bool waitForExit(int timeoutMs);
     // Lets a child go on running: this object neither ends nor waits for it, and it is reaped
-    // when it ends.
+    // when it ends; it still ends with the program.
     void release();
     // The exit status, or 128 + the signal for a child ended by a signal (as a shell reports it).
     int getExitCode() const { return exitCode; }

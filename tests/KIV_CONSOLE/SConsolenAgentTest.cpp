@@ -2,7 +2,11 @@
 // synchronous run inside a turning message loop, and ending children.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +22,9 @@
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
 #include "platform/WindowRecord.h"
+#include "support/StartChild.h"
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 #include "timer/STimer.h"
 
 namespace {
@@ -275,6 +281,46 @@ TEST_F(SConsolenAgentTest, DestroyingTheAgentEndsAndReapsItsChild)
     // Not even a zombie is left.
     EXPECT_EQ(kill(pid, 0), -1);
     EXPECT_EQ(errno, ESRCH);
+}
+
+// Stands for the program in the test below: starts a child that runs for long, names it, and
+// runs until it is killed.
+TEST(SConsolenAgentProgram, DISABLED_StartsAChildAndRunsUntilKilled)
+{
+    const char* pidFile = getenv("PENDRIX_CHILD_PID");
+    ASSERT_NE(pidFile, nullptr);
+    platform::initUiThread();
+    SConsolenAgent agent;
+    ASSERT_EQ(agent.start("/bin/sh", SString("-c \"printf $$ > '") + pidFile + "'; exec sleep 600\"", ""), 1);
+    platform::pumpMessagesUntil([] { return false; }, 600000);
+}
+
+TEST_F(SConsolenAgentTest, AChildEndsWhenTheProgramIsKilled)
+{
+    TempFolder folder;
+    const std::string pidFile = folder / "pid";
+    setenv("PENDRIX_CHILD_PID", pidFile.c_str(), 1);
+    const pid_t program = testsupport::startChild(
+        {"/proc/self/exe", "--gtest_filter=SConsolenAgentProgram.*", "--gtest_also_run_disabled_tests"},
+        folder / "program.log");
+    unsetenv("PENDRIX_CHILD_PID");
+    ASSERT_GT(program, 0);
+    const bool named = testsupport::waitUntil([&] { return !readBytes(pidFile).empty(); }, 20000);
+    if (!named)
+        kill(program, SIGKILL);
+    ASSERT_TRUE(named) << readBytes(folder / "program.log");
+    const pid_t child = std::atoi(readBytes(pidFile).c_str());
+    ASSERT_GT(child, 0);
+    const int ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    ASSERT_GE(ended, 0);
+
+    // As a crash ends it: no destructor, no handler runs.
+    ASSERT_EQ(kill(program, SIGKILL), 0);
+    ASSERT_EQ(waitpid(program, nullptr, 0), program);
+    pollfd end{ended, POLLIN, 0};
+    EXPECT_EQ(poll(&end, 1, 10000), 1) << "the child runs on without its program";
+    kill(child, SIGKILL);
+    close(ended);
 }
 
 TEST_F(SConsolenAgentTest, EnvironmentEditsReachOnlyTheChild)

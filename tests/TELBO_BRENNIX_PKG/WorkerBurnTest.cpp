@@ -1,8 +1,9 @@
-// Burning through the Worker: a real avr-gcc build split by avr-objcopy and burnt by avrdude into simulated boards and an STK500v2 peer, the fuse question, and bad inputs that must leave the chip alone.
+// Burning through the Worker: a real avr-gcc build split by avr-objcopy and burnt by avrdude into simulated boards and an STK500v2 peer, the fuse question, bad inputs that must leave the chip alone, long silent runs on a slow line, and the search at a port where nothing answers.
 #include "TELBO_BRENNIX_PKG/Worker.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -14,6 +15,8 @@
 #include "platform/Gdi.h"
 #include "platform/MessageBox.h"
 #include "rig/SimBoard.h"
+#include "support/Bytes.h"
+#include "support/PtyPeer.h"
 #include "support/RunTool.h"
 #include "timer/STimerEvent.h"
 
@@ -41,15 +44,35 @@ std::string begin(const std::vector<uint8_t>& memory, size_t size)
     return std::string(memory.begin(), memory.begin() + std::min(size, memory.size()));
 }
 
-// An STK500v2 programmer with an ATmega328P whose flash holds a known image.
-rig::SimBoard::Config stk500Peer(const std::string& flashIn = "")
+// Where two images first differ, or "" when they are the same: a whole random image in a failure
+// would say nothing.
+std::string firstDifference(const std::string& got, const std::string& expected)
+{
+    size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at])
+        ++at;
+    if (at == got.size() && at == expected.size())
+        return "";
+    return "at byte " + std::to_string(at) + " of " + std::to_string(got.size()) + " (expected " +
+           std::to_string(expected.size()) + ")";
+}
+
+// An STK500v2 programmer with an ATmega328P whose flash holds a known image; with a rate, each
+// byte takes its time on the line.
+rig::SimBoard::Config stk500Peer(const std::string& flashIn = "", int baud = 0)
 {
     rig::SimBoard::Config config;
     config.peer = {rig::SimBoard::programmerPeer(), "--protocol", "stk500v2", "--chip", "atmega328p"};
     if (!flashIn.empty())
         config.peer.insert(config.peer.end(), {"--flash-in", flashIn});
+    if (baud)
+        config.peer.insert(config.peer.end(), {"--pace", std::to_string(baud)});
     return config;
 }
+
+// avrdude told -q -q says nothing while it writes and reads: at this rate these jobs take longer
+// than half a minute (12 KiB written and verified, 32 KiB read).
+constexpr int slowLine = 9600;
 
 class WorkerBurnTest : public testing::Test {
 protected:
@@ -346,6 +369,40 @@ TEST_F(WorkerBurnTest, AvrdudeThatCannotStartOrHangsFailsTheRun)
     board.stop();
 }
 
+TEST_F(WorkerBurnTest, ALongSilentBurnRunsToItsEnd)
+{
+    const std::string image = testsupport::randomBytes(12 * 1024, 7);
+    writeBytes(folder / "code.bin", image);
+    rig::SimBoard board(stk500Peer("", slowLine));
+    ASSERT_TRUE(board.start()) << board.error();
+    onStk500(board);
+    settings({{"chkFlash", "TRUE"}, {"dateiFlash", folder / "code.bin"}});
+    EXPECT_EQ(worker.brenne(), 1) << Drained(worker.outputManager).all();
+    board.stop();
+    EXPECT_EQ(firstDifference(begin(board.flash(), 32768), image + std::string(32768 - image.size(), '\xFF')), "");
+    // The programmer left programming mode: avrdude ended the session itself.
+    EXPECT_NE(board.log().find("programming mode off"), std::string::npos) << board.log();
+    Drained output(worker.outputManager);
+    EXPECT_EQ(output.records, std::vector<std::string>{"flash|ok|12288|12288"});
+    EXPECT_FALSE(output.has("Fehler")) << output.all();
+}
+
+TEST_F(WorkerBurnTest, ALongSilentReadOutRunsToItsEnd)
+{
+    const std::string image = testsupport::randomBytes(32768, 8);
+    writeBytes(folder / "before.bin", image);
+    rig::SimBoard board(stk500Peer(folder / "before.bin", slowLine));
+    ASSERT_TRUE(board.start()) << board.error();
+    onStk500(board);
+    SMem flash(0);
+    EXPECT_EQ(worker.auslesen(&flash, "flash"), 1) << Drained(worker.outputManager).all();
+    board.stop();
+    EXPECT_EQ(firstDifference(testsupport::bytesOf(flash), image), "");
+    Drained output(worker.outputManager);
+    EXPECT_EQ(output.records, std::vector<std::string>{"flash|ok|32768|32768"});
+    EXPECT_FALSE(output.has("Fehler")) << output.all();
+}
+
 // Tries a second job and the close request while the first one runs.
 class SecondJob : public STimerEvent {
 public:
@@ -419,6 +476,46 @@ TEST_F(WorkerBurnTest, TheUsbSearchNamesTheProcessorOnTheStoredPort)
     EXPECT_EQ(worker.sucheClassic(), 0);
     EXPECT_TRUE(
         Drained(worker.outputManager).has("Der Parallelport-Programmer sp12 wird von avrdude nicht unterstützt."));
+}
+
+// Ends the search once avrdude has begun to talk at the silent port.
+class CancelWhenTalking : public STimerEvent {
+public:
+    CancelWhenTalking(Worker& worker, const PtyPeer& line) : worker(worker), line(line) { startTimer(1, 0, 0, 0); }
+    ~CancelWhenTalking() override { stopAllTimers(); }
+    void onTimer(int, int, int, int) override
+    {
+        int waiting = 0;
+        if (!cancelled && ioctl(line.master, FIONREAD, &waiting) == 0 && waiting > 0)
+            cancelled = worker.cancelSearch();
+    }
+    Worker& worker;
+    const PtyPeer& line;
+    int cancelled = 0;
+};
+
+TEST_F(WorkerBurnTest, ASearchAtASilentPortEndsWithinSecondsOrWhenCancelled)
+{
+    // Nothing answers on the line: avrdude would retry there for minutes.
+    PtyPeer silent;
+    ASSERT_FALSE(silent.slavePath.empty());
+    settings({{"mcu", "ATmega328P"}, {"portStk500", silent.slavePath}});
+    EXPECT_EQ(worker.sucheLibUsb("libusb,stk500v2"), 0);
+    Drained probed(worker.outputManager);
+    EXPECT_TRUE(probed.says("Fehler: avrdude hat nach 10 s nicht geendet und wurde beendet.")) << probed.all();
+    EXPECT_TRUE(probed.has("Board nicht gefunden.")) << probed.all();
+
+    status.seen.clear();
+    CancelWhenTalking user(worker, silent);
+    EXPECT_EQ(worker.suche("libusb,stk500v2", "", ""), 0);
+    EXPECT_EQ(user.cancelled, 1);
+    EXPECT_EQ(worker.cancelSearch(), 0);
+    EXPECT_EQ(status.seen, (std::vector<intptr_t>{2, 0}));
+    Drained cancelled(worker.outputManager);
+    EXPECT_TRUE(cancelled.has("Suche abgebrochen.")) << cancelled.all();
+    // Neither the time-out nor the scan that would follow.
+    EXPECT_FALSE(cancelled.has("nicht geendet")) << cancelled.all();
+    EXPECT_FALSE(cancelled.has("Board nicht gefunden.")) << cancelled.all();
 }
 
 TEST_F(WorkerBurnTest, TheRealFuseQuestionTakesTheUsersYes)

@@ -1,16 +1,19 @@
-// The checks of what reaches avrdude: port forms, single bytes and file names, each refusal a German line.
+// The checks of what reaches avrdude: port forms, single bytes and file names, each refusal a German line; the run's time limit and silence watch.
 #include "device/DudeCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
 
+#include "KIV_CONSOLE/SConsolenAgent.h"
 #include "platform/UiThread.h"
 #include "support/McuDatabaseFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -97,6 +100,52 @@ TEST_F(DudeCommandTest, TheHeadReportsEveryRefusedValueAndBootloadersKeepTheirCh
     ASSERT_EQ(wiring.setHead("ATmega2560", "wiring", "usb"), 1) << wiring.errorText.getBuffer();
     EXPECT_EQ(std::string(wiring.getCommandLine().getBuffer()),
               "\"-p\" \"ATmega2560\" \"-c\" \"wiring\" \"-P\" \"usb\" \"-D\"");
+}
+
+TEST_F(DudeCommandTest, TheLimitFollowsTheBytesAndTheLinesRate)
+{
+    const struct {
+        long long bytes;
+        int baud;
+        int limitMs;
+    } cases[] = {
+        // A fuse byte, or connecting alone: two minutes.
+        {0, 0, 120000},
+        {1, 115200, 120000},
+        // 32 KiB written and verified at 9600 Bd take about 90 s.
+        {32768, 9600, 461333},
+        // A rate the caller does not know is taken as 19200.
+        {32768, 0, 290666},
+        // A full ATmega2560 through its bootloader at 115200 Bd: about a minute.
+        {262144, 115200, 347555},
+        {1LL << 40, 1, 2147483647},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " Bytes, " + std::to_string(c.baud) + " Bd");
+        EXPECT_EQ(DudeCommand::timeLimitMs(c.bytes, c.baud), c.limitMs);
+    }
+}
+
+TEST_F(DudeCommandTest, AQuietRunIsWatchedByItsLimitAlone)
+{
+    // Says nothing for a while, as avrdude told -q does while it writes, then ends well.
+    TempFolder folder;
+    writeBytes(folder / "avrdude", "#!/bin/sh\nsleep 1\nexit 0\n");
+    chmod((folder / "avrdude").c_str(), 0755);
+    for (bool quiet : {true, false}) {
+        SCOPED_TRACE(quiet ? "-q" : "progress");
+        DudeCommand command;
+        command.silenceMs = 300;
+        if (quiet)
+            command.add("-q");
+        SConsolenAgent runner;
+        const int ran = command.run(runner, (folder / "avrdude").c_str(), "", 20000);
+        EXPECT_EQ(ran, quiet ? 1 : 0) << command.errorText.getBuffer();
+        EXPECT_EQ(command.timedOut, quiet ? 0 : 1);
+        EXPECT_EQ(std::string(command.errorText.getBuffer()),
+                  quiet ? ""
+                        : "Fehler: Zeitüberschreitung: avrdude hat 0 s lang nichts gemeldet und wurde beendet.\r\n");
+    }
 }
 
 }  // namespace
