@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -62,18 +63,19 @@ bool readWhole(int fd, std::string& content)
     }
 }
 
-// Makes fd hold exactly length bytes of data, on the disk; errno tells why it did not.
-bool writeWhole(int fd, const char* data, int length)
+// Writes length bytes of data at the start of fd; reached is how many of them are there, all of
+// them or as far as they got before errno's failure.
+bool writeAt(int fd, const char* data, off_t length, off_t& reached)
 {
-    for (off_t at = 0; at < length;) {
-        ssize_t put = pwrite(fd, data + at, static_cast<size_t>(length - at), at);
+    for (reached = 0; reached < length;) {
+        ssize_t put = pwrite(fd, data + reached, static_cast<size_t>(length - reached), reached);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
             return false;
-        at += put;
+        reached += put;
     }
-    return ftruncate(fd, length) == 0 && fsync(fd) == 0;
+    return true;
 }
 
 }
@@ -355,10 +357,13 @@ int SFile::writeInPlace(const SString& filePath, const std::string& target, cons
     }
     // Nothing is cut off before the new content is written, so the old content's blocks stay
     // allocated and putting the copy back needs no new space on a full disk.
-    int ok = writeWhole(fd, data, length);
+    off_t reached = 0, restored = 0, oldLength = static_cast<off_t>(copy.size());
+    int ok = writeAt(fd, data, length, reached) && ftruncate(fd, length) == 0 && fsync(fd) == 0;
     if (!ok) {
         errorText = writeError(errno);
-        if (!writeWhole(fd, copy.data(), static_cast<int>(copy.size())))
+        // Only the bytes the write reached have changed, unless the file was cut to the new length.
+        off_t changed = reached < length ? std::min(reached, oldLength) : oldLength;
+        if (!writeAt(fd, copy.data(), changed, restored) || ftruncate(fd, oldLength) != 0 || fsync(fd) != 0)
             errorText += "\r\nDer alte Inhalt der Datei konnte nicht wiederhergestellt werden.";
     }
     if (::close(fd) != 0 && ok) {

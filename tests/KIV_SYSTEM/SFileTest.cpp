@@ -329,13 +329,17 @@ TEST(SFile, InPlaceWritesKeepOneFileAndPutTheOldContentBackWhenTheWriteFails)
     ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
     struct stat before, after;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
-    SString error;
-    {
-        FileSizeLimit limit(120000);
-        EXPECT_EQ(SFile::writeFile(path.c_str(), longer, &error), 0);
+    // The disk fills up beyond the old content or inside it: either way the bytes the write
+    // changed go back, and the message says nothing was lost.
+    for (rlim_t room : {120000, 50000}) {
+        SString error;
+        {
+            FileSizeLimit limit(room);
+            EXPECT_EQ(SFile::writeFile(path.c_str(), longer, &error), 0);
+        }
+        EXPECT_EQ(std::string(error), full) << room;
+        EXPECT_TRUE(readBytes(path) == old) << room << ": " << readBytes(path).size() << " bytes";
     }
-    EXPECT_EQ(std::string(error), full);
-    EXPECT_TRUE(readBytes(path) == old) << readBytes(path).size() << " bytes";
     ASSERT_EQ(SFile::writeFile(path.c_str(), SString("neu")), 1);
     EXPECT_EQ(readBytes(second), "neu");
     ASSERT_EQ(stat(path.c_str(), &after), 0);
