@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/SMem.h"
@@ -78,6 +80,87 @@ bool writeAt(int fd, const char* data, off_t length, off_t& reached)
     return true;
 }
 
+// The file that path names once every link on the way is followed: for a link to a file not made
+// yet, the name the last link points at, so that the link stays and the file is made there. ""
+// with errno ELOOP for a ring of links.
+std::string linkTarget(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved))
+        return resolved;
+    std::string name = path;
+    // As many links as the kernel follows before it gives up.
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[PATH_MAX];
+        ssize_t length = readlink(name.c_str(), target, sizeof target - 1);
+        if (length < 0)
+            return name;
+        target[length] = 0;
+        size_t slash = name.rfind('/');
+        name =
+            target[0] == '/' || slash == std::string::npos ? std::string(target) : name.substr(0, slash + 1) + target;
+    }
+    errno = ELOOP;
+    return std::string();
+}
+
+// The names in a list of extended attributes as listxattr gives it (list is listxattr or
+// flistxattr bound to a file); false when it cannot be read. A file system without extended
+// attributes lists none.
+template <typename List>
+bool attributeNames(List list, std::vector<std::string>& names)
+{
+    std::string all;
+    for (;;) {
+        ssize_t size = list(nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        all.resize(static_cast<size_t>(size));
+        size = list(all.data(), all.size());
+        if (size >= 0) {
+            all.resize(static_cast<size_t>(size));
+            break;
+        }
+        // The list grew in between.
+        if (errno != ERANGE)
+            return false;
+    }
+    for (size_t at = 0; at < all.size(); at += names.back().size() + 1)
+        names.emplace_back(all.c_str() + at);
+    return true;
+}
+
+// Gives the new file fd the rights and the extended attributes of the file at path, its access
+// list among them (system.posix_acl_access), and takes away the attributes it got that the old
+// one lacks (a folder's default access list); false when one of them cannot be read or set.
+bool copyRightsAndAttributes(const std::string& path, int fd, mode_t mode)
+{
+    std::vector<std::string> theirs, ours;
+    auto listTheirs = [&](char* buffer, size_t size) { return listxattr(path.c_str(), buffer, size); };
+    auto listOurs = [&](char* buffer, size_t size) { return flistxattr(fd, buffer, size); };
+    if (!attributeNames(listTheirs, theirs) || !attributeNames(listOurs, ours))
+        return false;
+    for (const std::string& name : ours)
+        if (std::find(theirs.begin(), theirs.end(), name) == theirs.end() && fremovexattr(fd, name.c_str()) != 0)
+            return false;
+    // The mode first: an access list set afterwards keeps its mask, which the group bits of the
+    // mode stand for while the file has one.
+    if (fchmod(fd, mode & 07777) != 0)
+        return false;
+    for (const std::string& name : theirs) {
+        std::string value;
+        ssize_t size = 0;
+        do {
+            size = getxattr(path.c_str(), name.c_str(), nullptr, 0);
+            value.resize(size > 0 ? static_cast<size_t>(size) : 0);
+            if (size >= 0)
+                size = getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        } while (size < 0 && errno == ERANGE);
+        if (size < 0 || fsetxattr(fd, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0)
+            return false;
+    }
+    return true;
+}
 }
 
 SFile::SFile() = default;
@@ -287,10 +370,12 @@ int SFile::replaceFile(const SString& filePath, const char* data, int length, in
 int SFile::replace(const SString& filePath, const char* data, int length, int quiet)
 {
     // Through a link the link stays and the file it names gets the new content.
-    std::string target = filePath.getBuffer();
-    char resolved[PATH_MAX];
-    if (!target.empty() && realpath(target.c_str(), resolved))
-        target = resolved;
+    std::string target = filePath.isEmpty() ? std::string() : linkTarget(filePath.getBuffer());
+    if (!filePath.isEmpty() && target.empty()) {
+        fail(SString("Fehler beim Anlegen der Datei '") + filePath + "'\r\n" + SSystem::getErrorText(errno),
+             openCaption, quiet);
+        return 0;
+    }
     struct stat old;
     bool exists = !target.empty() && stat(target.c_str(), &old) == 0;
     if (filePath.isEmpty() || (exists && !S_ISREG(old.st_mode))) {
@@ -325,16 +410,17 @@ int SFile::replace(const SString& filePath, const char* data, int length, int qu
         return 0;
     }
     if (exists) {
-        // The new file takes the old one's place, so it takes its owner, group and rights too;
-        // where the user may not give it the owner or group, the old file is written in place.
+        // The new file takes the old one's place, so it takes its owner, group, rights and
+        // extended attributes too; where the user may not give it one of them, the old file is
+        // written in place.
         struct stat made;
         bool sameOwner = fstat(fd, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
-        if (!sameOwner && fchown(fd, old.st_uid, old.st_gid) != 0) {
+        if ((!sameOwner && fchown(fd, old.st_uid, old.st_gid) != 0) ||
+            !copyRightsAndAttributes(target, fd, old.st_mode)) {
             ::close(fd);
             unlink(temporary.c_str());
             return writeInPlace(filePath, target, data, length, quiet);
         }
-        fchmod(fd, old.st_mode & 07777);
     }
     int ok = writeAndCommit(fd, data, length) && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok && errorText.isEmpty())
