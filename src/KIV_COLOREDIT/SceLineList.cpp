@@ -319,6 +319,13 @@ SceColourLines::Colouring SceLineList::getColouring(int index)
     return {line.startRule, line.endRule, line.dirty};
 }
 
+int SceLineList::findDirty(int first, int end) const
+{
+    while (first < end && !items[first]->dirty)
+        ++first;
+    return first;
+}
+
 int SceLineList::setCells(int index, SceRul* const* rules, int ruleCount)
 {
     SceLineRules& cells = items[index]->rules;

@@ -39,6 +39,7 @@ public:
     int getLineCount() const override { return count; }
     const SString& getLineText(int index) const override { return *items[index]; }
     Colouring getColouring(int index) override;
+    int findDirty(int first, int end) const override;
     int setCells(int index, SceRul* const* rules, int count) override;
 
     // No index check: callers keep to 0..count-1.
