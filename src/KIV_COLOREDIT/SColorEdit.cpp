@@ -334,12 +334,15 @@ int SColorEdit::getScrollMax(int vertical)
 
 void SColorEdit::setScrollPos(int vertical, int position, int redraw)
 {
+    const int before = getScrollPos(vertical);
     if (vertical)
         scroll.setPosVer(std::max(0, position), redraw);
     else
         scroll.setPosHor(std::max(0, position), redraw);
     publishMapping();
-    if (redraw)
+    // A view that stayed where it was (the range holds the position) keeps its picture: the edit
+    // that led here repaints its own lines.
+    if (redraw && getScrollPos(vertical) != before)
         invalidateAll();
 }
 

@@ -814,15 +814,17 @@ TEST_F(SColorEditTest, TheGutterGrowsWithTheLineCountAndTheTextIsPaintedInItsCol
 
 namespace {
 
-// Counts its paints.
+// Counts its paints and keeps the height of each painted area (logical units).
 class PaintCountingEditor : public SColorEdit {
 public:
     void onPaint(SDevice* device) override
     {
         SColorEdit::onPaint(device);
         ++paints;
+        heights.push_back(std::abs(device->getPaintRect().height));
     }
     int paints = 0;
+    std::vector<int> heights;
 };
 
 // The work of the column lookups is counted, not timed: loading, painting and pasting a long line
@@ -862,6 +864,53 @@ TEST_F(SColorEditTest, ALongLineIsLoadedPaintedAndPastedWithAFewWalksOverIt)
     }
     EXPECT_EQ(wide.cursor.column, 2 * n);
     EXPECT_GT(wide.getScrollPos(0), 0) << "the view shows the end of the line";
+}
+
+// Typing at the end of a line wider than the view: the view follows the caret, repainting itself,
+// until the scroll range holds it (the tick that widens the range has not come); a key that leaves
+// the view where it was repaints only the line it changed.
+TEST_F(SColorEditTest, AKeyThatLeavesTheViewWhereItWasRepaintsOnlyItsLine)
+{
+    editor.show(SW_HIDE);
+    PaintCountingEditor typed;
+    typed.createCtrl(&frame, "", 10, 10, 640, 420, 0);
+    typed.show(SW_SHOW);
+    typed.setText((std::string(150, 'x') + "\nzwei\ndrei").c_str());
+    SPoint at = typed.cursor.positionToPoint(0, 1, 'l', 'm');
+    xinput::click(typed.handle, at.x, at.y);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return typed.hasFocus() != 0; }));
+    xinput::tap(XK_End);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return typed.cursor.column == 150 && typed.getScrollPos(0) > 0; }));
+    const int lineHeight = typed.document.charSize.height;
+    auto atTheRangesEnd = [&] {
+        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(typed.handle, SB_HORZ, &info);
+        return info.nPos == info.nMax - static_cast<int>(info.nPage) + 1;
+    };
+    // Until the caret is ten characters out of sight on the right.
+    auto farOut = [&] {
+        SPoint caret = typed.cursor.positionToPoint(0, typed.cursor.column, 'l', 'm');
+        SPoint tenBefore = typed.cursor.positionToPoint(0, typed.cursor.column - 10, 'l', 'm');
+        return tenBefore.x > typed.getClientSize().width && caret.x > tenBefore.x;
+    };
+    int held = 0;
+    for (int key = 0; key < 150 && !farOut(); ++key) {
+        xinput::settle();
+        const int left = typed.getScrollPos(0), length = typed.document.lines.getAt(0).getCharCount();
+        typed.heights.clear();
+        xinput::tap(XK_a);
+        ASSERT_TRUE(xinput::pumpUntil(
+            [&] { return typed.document.lines.getAt(0).getCharCount() > length && !typed.heights.empty(); }));
+        xinput::settle();
+        if (typed.getScrollPos(0) != left || !atTheRangesEnd())
+            continue;
+        ++held;
+        for (int height : typed.heights)
+            EXPECT_LE(height, 2 * lineHeight) << "key " << key << " repainted more than its line";
+    }
+    EXPECT_TRUE(farOut());
+    EXPECT_GE(held, 10) << "the range held the view for so many keys";
+    xinput::screenshot(frame.handle, "editor-typed-past-the-range");
 }
 
 // A text whose height in hundredths of a millimetre passes what an int holds (millions of lines in
