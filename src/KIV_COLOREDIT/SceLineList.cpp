@@ -330,14 +330,16 @@ int SceLineList::setCells(int index, SceRul* const* rules, int ruleCount)
 {
     SceLineRules& cells = items[index]->rules;
     int changed = 0;
-    for (int i = 0; i < ruleCount; ++i) {
-        if (i >= cells.getCount()) {
-            cells.add(rules[i]);
-            changed = 1;
-        } else if (cells.getAt(i) != rules[i]) {
+    const int kept = std::min(ruleCount, cells.getCount());
+    for (int i = 0; i < kept; ++i) {
+        if (cells.getAt(i) != rules[i]) {
             cells.getAt(i) = rules[i];
             changed = 1;
         }
+    }
+    if (ruleCount > kept) {
+        cells.append(rules + kept, ruleCount - kept);
+        changed = 1;
     }
     return changed;
 }
