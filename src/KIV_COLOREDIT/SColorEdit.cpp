@@ -224,10 +224,10 @@ void SColorEdit::fitUnit()
     const int lineHeight = document.charSize.height;
     if (!lineHeight)
         return;
-    long long height = static_cast<long long>(lineHeight) * unitSize * (document.lines.getCount() + 6);
+    const long long extent = std::max(contentHeight(), contentWidth()) * unitSize;
     // Back to hundredths only well below the limit: the cells of the two units differ by their
     // rounding, which must not switch the unit to and fro.
-    int wanted = height > tallestInHundredths ? 10 : height < tallestInHundredths / 2 ? 1 : unitSize;
+    int wanted = extent > tallestInHundredths ? 10 : extent < tallestInHundredths / 2 ? 1 : unitSize;
     if (wanted == unitSize)
         return;
     // The view keeps its place and zoom; the cell is measured anew in the new unit.
@@ -244,22 +244,40 @@ void SColorEdit::fitUnit()
     setScrollPos(1, static_cast<int>(vertical / unitSize), 1);
 }
 
+long long SColorEdit::contentHeight() const
+{
+    return static_cast<long long>(document.charSize.height) * (document.lines.getCount() + 6);
+}
+
+long long SColorEdit::contentWidth()
+{
+    // Lines that all fit beside the gutter, the caret after the longest one included, leave the
+    // bar nothing to scroll. A wider text gets the margin of textWidth too: room for the caret to
+    // move on once the view has followed it.
+    const long long charWidth = document.charSize.width;
+    const long long caret = std::lround(2 / mappedScale.load());
+    const long long needed = document.gutterWidth + document.lines.longestLength * charWidth + caret;
+    if (needed <= clientLogical().width)
+        return needed;
+    return document.gutterWidth + (document.lines.textWidth + 5LL) * charWidth;
+}
+
 void SColorEdit::applyScrollRanges()
 {
     if (!handle)
         return;
     fitUnit();
-    // Beyond what even tenths hold (tens of millions of lines) the last lines are out of reach,
-    // but no range overflows.
-    rangeV = static_cast<int>(std::min<long long>(
-        static_cast<long long>(document.charSize.height) * (document.lines.getCount() + 6), INT_MAX / 2));
-    rangeH = (document.lines.textWidth + 5) * document.charSize.width + document.gutterWidth;
+    // Beyond what even tenths hold (tens of millions of lines, a line of tens of millions of
+    // characters) the last lines and columns are out of reach, but no range overflows.
+    rangeV = static_cast<int>(std::min<long long>(contentHeight(), INT_MAX / 2));
+    rangeH = static_cast<int>(std::min<long long>(contentWidth(), INT_MAX / 2));
     scroll.lineStep = std::max(1, document.charSize.height);
     // As content sizes the scroll bars get pages too; the pages follow a new zoom or unit as well.
     scroll.setSizeVer(rangeV);
     scroll.setSizeHor(rangeH);
     scroll.updatePageSizes();
     seenTextWidth = document.lines.textWidth;
+    seenLongestLength = document.lines.longestLength;
     seenLineCount = document.lines.getCount();
 }
 
@@ -292,7 +310,8 @@ void SColorEdit::onTimer(int)
         updateMetrics(0);
         invalidateAll();
     }
-    if (document.lines.textWidth != seenTextWidth || document.lines.getCount() != seenLineCount)
+    if (document.lines.textWidth != seenTextWidth || document.lines.longestLength != seenLongestLength ||
+        document.lines.getCount() != seenLineCount)
         applyScrollRanges();
     watching = 0;
 }
@@ -334,12 +353,15 @@ int SColorEdit::getScrollMax(int vertical)
 
 void SColorEdit::setScrollPos(int vertical, int position, int redraw)
 {
+    const int before = getScrollPos(vertical);
     if (vertical)
         scroll.setPosVer(std::max(0, position), redraw);
     else
         scroll.setPosHor(std::max(0, position), redraw);
     publishMapping();
-    if (redraw)
+    // A view that stayed where it was (the range holds the position) keeps its picture: the edit
+    // that led here repaints its own lines.
+    if (redraw && getScrollPos(vertical) != before)
         invalidateAll();
 }
 
@@ -403,8 +425,10 @@ void SColorEdit::invalidateLines(int first, int count, int recolour)
     int lineHeight = mappedLineHeight.load();
     if (!handle || !lineHeight)
         return;
+    const long long width = static_cast<long long>(mappedTextWidth.load()) * mappedCharWidth.load();
     SPoint top = SColorEdit::logicalToDevice(SPoint(0, -lineHeight * first));
-    SPoint bottom = SColorEdit::logicalToDevice(SPoint(mappedTextWidth.load() * mappedCharWidth.load(), -lineHeight * (first + count)));
+    SPoint bottom = SColorEdit::logicalToDevice(
+        SPoint(static_cast<int>(std::min<long long>(width, INT_MAX / 2)), -lineHeight * (first + count)));
     // One pixel more on each side covers the device's own rounding.
     RECT band{0, top.y - 1, std::max(bottom.x, mappedClientWidth.load()), bottom.y + 1};
     InvalidateRect(handle, &band, TRUE);

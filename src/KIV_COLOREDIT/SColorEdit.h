@@ -157,6 +157,10 @@ private:
     void afterKey();
     // Draws in tenths of a millimetre while the text is too tall for hundredths, else in hundredths.
     void fitUnit();
+    // The scroll bars' content sizes in logical units: every row and six more below; the gutter
+    // and the lines beside it.
+    long long contentHeight() const;
+    long long contentWidth();
     void applyScrollRanges();
     // Client size in logical units, as positive distances.
     SSize clientLogical();
@@ -185,6 +189,7 @@ private:
     // The idle watch's remembered values.
     int seenDigits = -1;
     int seenTextWidth = -1;
+    int seenLongestLength = -1;
     int seenLineCount = -1;
     int watching = 0;
     int firstMeasure = 1;

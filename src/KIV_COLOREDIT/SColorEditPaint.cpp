@@ -41,7 +41,8 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
     // Rule cells are written by the colouring thread under this mutex, one line at a time.
     std::lock_guard<std::recursive_mutex> guard(document.lines.getMutex());
     const bool screen = page == nullptr;
-    int right = document.lines.textWidth * charWidth;
+    int right = static_cast<int>(
+        std::min<long long>(static_cast<long long>(document.lines.textWidth) * charWidth, INT_MAX / 2));
     int bottom = document.visibleLines * lineHeight;
     int xOffset = 0, yOffset = 0, plain = 0;
     if (page) {
@@ -153,7 +154,8 @@ void SColorEdit::paintText(SDevice* target, ScePrintDok* page, int pageIndex)
             else if (length == 0 && line.startRule && (line.startRule->flags & SceRul::fillToRightScreenBorderFlag) &&
                      line.startRule->style)
                 fill = line.startRule->style->background;
-            target->fillRectangle(SRect(lastX + gutter, y, right, -lineHeight, 1), fill);
+            // To the right edge only: the cairo surface's coordinates end some millions of pixels out.
+            target->fillRectangle(SRect(lastX + gutter, y, std::max(0, right - lastX), -lineHeight, 1), fill);
         }
         y -= lineHeight;
     }

@@ -38,6 +38,7 @@ public:
     // Scroll positions in logical units; vertical selects the bar.
     virtual int getScrollPos(int vertical) = 0;
     virtual int getScrollMax(int vertical) = 0;
+    // With redraw the whole view is painted anew when the position moved.
     virtual void setScrollPos(int vertical, int position, int redraw) = 0;
 
     // Marks row (-1: none) and, with select set, clears the selection, puts the caret at (row, 0)

@@ -23,6 +23,10 @@ const char* SceLineList::className() const
 
 void SceLineList::onChange(int index)
 {
+    if (count == 0) {
+        longestLength = 0;
+        longestLengthLine = -1;
+    }
     if (index >= count || count == 0)
         return;
     if (widthHeld) {
@@ -31,7 +35,13 @@ void SceLineList::onChange(int index)
     }
     if (index >= 0) {
         int length = items[index]->getCharCount();
-        if (index != longestLine || length >= textWidth) {
+        // The exact longest length grows at once; when its line gets shorter the lines are measured.
+        bool longestShrank = index == longestLengthLine && length < longestLength;
+        if (length >= longestLength) {
+            longestLength = length;
+            longestLengthLine = index;
+        }
+        if (!longestShrank && (index != longestLine || length >= textWidth)) {
             if (length > textWidth) {
                 textWidth = length + 40;
                 longestLine = index;
@@ -54,7 +64,9 @@ void SceLineList::measureLongestLine()
             longestLine = i;
         }
     }
-    textWidth = (longest < 0 ? 0 : longest) + 40;
+    longestLength = longest < 0 ? 0 : longest;
+    longestLengthLine = longest < 0 ? -1 : longestLine;
+    textWidth = longestLength + 40;
 }
 
 void SceLineList::holdWidth(int hold)
@@ -82,6 +94,8 @@ int SceLineList::insertAt(int index)
         return -1;
     SceLine* line = new SceLine();
     openSlot(index, line);
+    if (index <= longestLengthLine)
+        ++longestLengthLine;
     onChange(index);
     return index;
 }
@@ -319,18 +333,27 @@ SceColourLines::Colouring SceLineList::getColouring(int index)
     return {line.startRule, line.endRule, line.dirty};
 }
 
+int SceLineList::findDirty(int first, int end) const
+{
+    while (first < end && !items[first]->dirty)
+        ++first;
+    return first;
+}
+
 int SceLineList::setCells(int index, SceRul* const* rules, int ruleCount)
 {
     SceLineRules& cells = items[index]->rules;
     int changed = 0;
-    for (int i = 0; i < ruleCount; ++i) {
-        if (i >= cells.getCount()) {
-            cells.add(rules[i]);
-            changed = 1;
-        } else if (cells.getAt(i) != rules[i]) {
+    const int kept = std::min(ruleCount, cells.getCount());
+    for (int i = 0; i < kept; ++i) {
+        if (cells.getAt(i) != rules[i]) {
             cells.getAt(i) = rules[i];
             changed = 1;
         }
+    }
+    if (ruleCount > kept) {
+        cells.append(rules + kept, ruleCount - kept);
+        changed = 1;
     }
     return changed;
 }

@@ -39,6 +39,7 @@ public:
     int getLineCount() const override { return count; }
     const SString& getLineText(int index) const override { return *items[index]; }
     Colouring getColouring(int index) override;
+    int findDirty(int first, int end) const override;
     int setCells(int index, SceRul* const* rules, int count) override;
 
     // No index check: callers keep to 0..count-1.
@@ -89,8 +90,13 @@ public:
     int textWidth = 0;
     // The line that last set textWidth.
     int longestLine = 0;
+    // The longest line's length in characters, kept exact at every change (textWidth follows a
+    // line that grows only when it passes it).
+    int longestLength = 0;
 
 private:
+    // The line that has longestLength.
+    int longestLengthLine = -1;
     mutable std::recursive_mutex mutex;
     int widthHeld = 0;
     int widthStale = 0;

@@ -1,6 +1,8 @@
 // The rule cells of one editor line.
 #include "KIV_COLOREDIT/SceLineRules.h"
 
+#include <cstring>
+
 #include "KIV_SYSTEM/SDebug.h"
 
 SceLineRules::SceLineRules() = default;
@@ -45,6 +47,16 @@ int SceLineRules::add()
 int SceLineRules::add(SceRul* rule)
 {
     return insertAt(count, rule);
+}
+
+void SceLineRules::append(SceRul* const* rules, int added)
+{
+    if (added <= 0)
+        return;
+    fitSlotBlock(items, capacity, count + added);
+    std::memcpy(items + count, rules, sizeof(SceRul*) * static_cast<size_t>(added));
+    count += added;
+    onChange(count - 1);
 }
 
 void SceLineRules::removeAt(int index)

@@ -24,6 +24,8 @@ public:
     int insertAt(int index, SceRul* rule);
     int add();
     int add(SceRul* rule);
+    // Appends count cells in one step: the block grows once, not once for every hundred cells.
+    void append(SceRul* const* rules, int count);
     void removeAt(int index);
     void removeAll();
 

@@ -24,6 +24,9 @@ public:
     // No index check: callers keep to 0..getLineCount()-1.
     virtual const SString& getLineText(int index) const = 0;
     virtual Colouring getColouring(int index) = 0;
+    // The first line from first to before end that waits for colouring; end when none does. One
+    // call for a batch of lines: the thread's search for work costs no call per line.
+    virtual int findDirty(int first, int end) const = 0;
     // Stores the rules of the line's first count characters: cells are overwritten and appended,
     // never trimmed. 1 when a cell changed.
     virtual int setCells(int index, SceRul* const* rules, int count) = 0;

@@ -171,20 +171,24 @@ void SceSyntaxTread::startUnlessRunning()
 
 void SceSyntaxTread::colourDirtyLines()
 {
-    // The search for the next dirty line lets go of the mutex every few thousand lines.
+    // The search for the next dirty line asks the lines once for a batch of a few thousand and
+    // lets go of the mutex between batches.
     constexpr int linesPerLock = 4096;
     for (int index = 0; !stopped;) {
-        bool dirty = false;
+        int dirty = -1;
         {
             LineGuard guard(lines->getMutex());
             int count = lines->getLineCount();
-            for (int end = std::min(count, index + linesPerLock); index < end && !dirty; ++index)
-                dirty = lines->getColouring(index).dirty;
-            if (!dirty && index >= count)
+            int end = std::min(count, index + linesPerLock);
+            int found = lines->findDirty(index, end);
+            if (found < end)
+                dirty = found;
+            else if (end >= count)
                 return;
+            index = end;
         }
-        if (dirty)
-            index += colourFrom(index - 1, 1);
+        if (dirty >= 0)
+            index = dirty + 1 + colourFrom(dirty, 1);
     }
 }
 

@@ -3,14 +3,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "KIV_SYSTEM/SFileSystem.h"
 #include "KIV_SYSTEM/SMem.h"
@@ -62,20 +65,102 @@ bool readWhole(int fd, std::string& content)
     }
 }
 
-// Makes fd hold exactly length bytes of data, on the disk; errno tells why it did not.
-bool writeWhole(int fd, const char* data, int length)
+// Writes length bytes of data at the start of fd; reached is how many of them are there, all of
+// them or as far as they got before errno's failure.
+bool writeAt(int fd, const char* data, off_t length, off_t& reached)
 {
-    for (off_t at = 0; at < length;) {
-        ssize_t put = pwrite(fd, data + at, static_cast<size_t>(length - at), at);
+    for (reached = 0; reached < length;) {
+        ssize_t put = pwrite(fd, data + reached, static_cast<size_t>(length - reached), reached);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
             return false;
-        at += put;
+        reached += put;
     }
-    return ftruncate(fd, length) == 0 && fsync(fd) == 0;
+    return true;
 }
 
+// The file that path names once every link on the way is followed: for a link to a file not made
+// yet, the name the last link points at, so that the link stays and the file is made there. ""
+// with errno ELOOP for a ring of links.
+std::string linkTarget(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    if (realpath(path.c_str(), resolved))
+        return resolved;
+    std::string name = path;
+    // As many links as the kernel follows before it gives up.
+    for (int hop = 0; hop < 40; ++hop) {
+        char target[PATH_MAX];
+        ssize_t length = readlink(name.c_str(), target, sizeof target - 1);
+        if (length < 0)
+            return name;
+        target[length] = 0;
+        size_t slash = name.rfind('/');
+        name =
+            target[0] == '/' || slash == std::string::npos ? std::string(target) : name.substr(0, slash + 1) + target;
+    }
+    errno = ELOOP;
+    return std::string();
+}
+
+// The names in a list of extended attributes as listxattr gives it (list is listxattr or
+// flistxattr bound to a file); false when it cannot be read. A file system without extended
+// attributes lists none.
+template <typename List>
+bool attributeNames(List list, std::vector<std::string>& names)
+{
+    std::string all;
+    for (;;) {
+        ssize_t size = list(nullptr, 0);
+        if (size < 0)
+            return errno == ENOTSUP;
+        all.resize(static_cast<size_t>(size));
+        size = list(all.data(), all.size());
+        if (size >= 0) {
+            all.resize(static_cast<size_t>(size));
+            break;
+        }
+        // The list grew in between.
+        if (errno != ERANGE)
+            return false;
+    }
+    for (size_t at = 0; at < all.size(); at += names.back().size() + 1)
+        names.emplace_back(all.c_str() + at);
+    return true;
+}
+
+// Gives the new file fd the rights and the extended attributes of the file at path, its access
+// list among them (system.posix_acl_access), and takes away the attributes it got that the old
+// one lacks (a folder's default access list); false when one of them cannot be read or set.
+bool copyRightsAndAttributes(const std::string& path, int fd, mode_t mode)
+{
+    std::vector<std::string> theirs, ours;
+    auto listTheirs = [&](char* buffer, size_t size) { return listxattr(path.c_str(), buffer, size); };
+    auto listOurs = [&](char* buffer, size_t size) { return flistxattr(fd, buffer, size); };
+    if (!attributeNames(listTheirs, theirs) || !attributeNames(listOurs, ours))
+        return false;
+    for (const std::string& name : ours)
+        if (std::find(theirs.begin(), theirs.end(), name) == theirs.end() && fremovexattr(fd, name.c_str()) != 0)
+            return false;
+    // The mode first: an access list set afterwards keeps its mask, which the group bits of the
+    // mode stand for while the file has one.
+    if (fchmod(fd, mode & 07777) != 0)
+        return false;
+    for (const std::string& name : theirs) {
+        std::string value;
+        ssize_t size = 0;
+        do {
+            size = getxattr(path.c_str(), name.c_str(), nullptr, 0);
+            value.resize(size > 0 ? static_cast<size_t>(size) : 0);
+            if (size >= 0)
+                size = getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        } while (size < 0 && errno == ERANGE);
+        if (size < 0 || fsetxattr(fd, name.c_str(), value.data(), static_cast<size_t>(size), 0) != 0)
+            return false;
+    }
+    return true;
+}
 }
 
 SFile::SFile() = default;
@@ -285,10 +370,12 @@ int SFile::replaceFile(const SString& filePath, const char* data, int length, in
 int SFile::replace(const SString& filePath, const char* data, int length, int quiet)
 {
     // Through a link the link stays and the file it names gets the new content.
-    std::string target = filePath.getBuffer();
-    char resolved[PATH_MAX];
-    if (!target.empty() && realpath(target.c_str(), resolved))
-        target = resolved;
+    std::string target = filePath.isEmpty() ? std::string() : linkTarget(filePath.getBuffer());
+    if (!filePath.isEmpty() && target.empty()) {
+        fail(SString("Fehler beim Anlegen der Datei '") + filePath + "'\r\n" + SSystem::getErrorText(errno),
+             openCaption, quiet);
+        return 0;
+    }
     struct stat old;
     bool exists = !target.empty() && stat(target.c_str(), &old) == 0;
     if (filePath.isEmpty() || (exists && !S_ISREG(old.st_mode))) {
@@ -323,16 +410,17 @@ int SFile::replace(const SString& filePath, const char* data, int length, int qu
         return 0;
     }
     if (exists) {
-        // The new file takes the old one's place, so it takes its owner, group and rights too;
-        // where the user may not give it the owner or group, the old file is written in place.
+        // The new file takes the old one's place, so it takes its owner, group, rights and
+        // extended attributes too; where the user may not give it one of them, the old file is
+        // written in place.
         struct stat made;
         bool sameOwner = fstat(fd, &made) == 0 && made.st_uid == old.st_uid && made.st_gid == old.st_gid;
-        if (!sameOwner && fchown(fd, old.st_uid, old.st_gid) != 0) {
+        if ((!sameOwner && fchown(fd, old.st_uid, old.st_gid) != 0) ||
+            !copyRightsAndAttributes(target, fd, old.st_mode)) {
             ::close(fd);
             unlink(temporary.c_str());
             return writeInPlace(filePath, target, data, length, quiet);
         }
-        fchmod(fd, old.st_mode & 07777);
     }
     int ok = writeAndCommit(fd, data, length) && std::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok && errorText.isEmpty())
@@ -355,10 +443,13 @@ int SFile::writeInPlace(const SString& filePath, const std::string& target, cons
     }
     // Nothing is cut off before the new content is written, so the old content's blocks stay
     // allocated and putting the copy back needs no new space on a full disk.
-    int ok = writeWhole(fd, data, length);
+    off_t reached = 0, restored = 0, oldLength = static_cast<off_t>(copy.size());
+    int ok = writeAt(fd, data, length, reached) && ftruncate(fd, length) == 0 && fsync(fd) == 0;
     if (!ok) {
         errorText = writeError(errno);
-        if (!writeWhole(fd, copy.data(), static_cast<int>(copy.size())))
+        // Only the bytes the write reached have changed, unless the file was cut to the new length.
+        off_t changed = reached < length ? std::min(reached, oldLength) : oldLength;
+        if (!writeAt(fd, copy.data(), changed, restored) || ftruncate(fd, oldLength) != 0 || fsync(fd) != 0)
             errorText += "\r\nDer alte Inhalt der Datei konnte nicht wiederhergestellt werden.";
     }
     if (::close(fd) != 0 && ok) {

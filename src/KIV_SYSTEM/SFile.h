@@ -47,10 +47,11 @@ public:
 
     // Whole files. Writing goes to a new file beside the old one that replaces it only when
     // every byte is on disk, so a failed write leaves the old file as it was; it keeps the old
-    // file's owner, group and rights. A file with several names, a file whose owner or group the
-    // user may not give a new file, and a file in a folder that refuses new files are written in
-    // place, with a copy of the old content that is put back when the write fails. A link stays
-    // and the file it names is written. A read-only file is refused.
+    // file's owner, group, rights, access list and extended attributes. A file with several
+    // names, a file whose owner, group or attributes the user may not give a new file, and a file
+    // in a folder that refuses new files are written in place, with a copy of the old content
+    // that is put back when the write fails. A link stays and the file it names is written, made
+    // where the link points when it is not there yet. A read-only file is refused.
     // The block forms show a box for an open failure only without an error out-parameter,
     // the text forms only with one.
     static int writeFile(const SString& path, const SMem& data, SString* error = nullptr);

@@ -814,15 +814,17 @@ TEST_F(SColorEditTest, TheGutterGrowsWithTheLineCountAndTheTextIsPaintedInItsCol
 
 namespace {
 
-// Counts its paints.
+// Counts its paints and keeps the height of each painted area (logical units).
 class PaintCountingEditor : public SColorEdit {
 public:
     void onPaint(SDevice* device) override
     {
         SColorEdit::onPaint(device);
         ++paints;
+        heights.push_back(std::abs(device->getPaintRect().height));
     }
     int paints = 0;
+    std::vector<int> heights;
 };
 
 // The work of the column lookups is counted, not timed: loading, painting and pasting a long line
@@ -864,6 +866,53 @@ TEST_F(SColorEditTest, ALongLineIsLoadedPaintedAndPastedWithAFewWalksOverIt)
     EXPECT_GT(wide.getScrollPos(0), 0) << "the view shows the end of the line";
 }
 
+// Typing at the end of a line wider than the view: the view follows the caret, repainting itself,
+// until the scroll range holds it (the tick that widens the range has not come); a key that leaves
+// the view where it was repaints only the line it changed.
+TEST_F(SColorEditTest, AKeyThatLeavesTheViewWhereItWasRepaintsOnlyItsLine)
+{
+    editor.show(SW_HIDE);
+    PaintCountingEditor typed;
+    typed.createCtrl(&frame, "", 10, 10, 640, 420, 0);
+    typed.show(SW_SHOW);
+    typed.setText((std::string(150, 'x') + "\nzwei\ndrei").c_str());
+    SPoint at = typed.cursor.positionToPoint(0, 1, 'l', 'm');
+    xinput::click(typed.handle, at.x, at.y);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return typed.hasFocus() != 0; }));
+    xinput::tap(XK_End);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return typed.cursor.column == 150 && typed.getScrollPos(0) > 0; }));
+    const int lineHeight = typed.document.charSize.height;
+    auto atTheRangesEnd = [&] {
+        SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
+        GetScrollInfo(typed.handle, SB_HORZ, &info);
+        return info.nPos == info.nMax - static_cast<int>(info.nPage) + 1;
+    };
+    // Until the caret is ten characters out of sight on the right.
+    auto farOut = [&] {
+        SPoint caret = typed.cursor.positionToPoint(0, typed.cursor.column, 'l', 'm');
+        SPoint tenBefore = typed.cursor.positionToPoint(0, typed.cursor.column - 10, 'l', 'm');
+        return tenBefore.x > typed.getClientSize().width && caret.x > tenBefore.x;
+    };
+    int held = 0;
+    for (int key = 0; key < 150 && !farOut(); ++key) {
+        xinput::settle();
+        const int left = typed.getScrollPos(0), length = typed.document.lines.getAt(0).getCharCount();
+        typed.heights.clear();
+        xinput::tap(XK_a);
+        ASSERT_TRUE(xinput::pumpUntil(
+            [&] { return typed.document.lines.getAt(0).getCharCount() > length && !typed.heights.empty(); }));
+        xinput::settle();
+        if (typed.getScrollPos(0) != left || !atTheRangesEnd())
+            continue;
+        ++held;
+        for (int height : typed.heights)
+            EXPECT_LE(height, 2 * lineHeight) << "key " << key << " repainted more than its line";
+    }
+    EXPECT_TRUE(farOut());
+    EXPECT_GE(held, 10) << "the range held the view for so many keys";
+    xinput::screenshot(frame.handle, "editor-typed-past-the-range");
+}
+
 // A text whose height in hundredths of a millimetre passes what an int holds (millions of lines in
 // the usual font, fewer in the large font here) is drawn in tenths, and its last line is in reach.
 TEST_F(SColorEditTest, ATextTooTallForHundredthsIsDrawnInTenthsToItsLastLine)
@@ -897,6 +946,41 @@ TEST_F(SColorEditTest, ATextTooTallForHundredthsIsDrawnInTenthsToItsLastLine)
     editor.setText("x");
     EXPECT_EQ(editor.getUnitSize(), 1);
     EXPECT_EQ(editor.document.charSize.height, lineHeight);
+}
+
+// A line whose width in hundredths of a millimetre passes what an int holds (some ten million
+// characters in the usual font, a tenth of that in the large font here) is drawn in tenths, as a
+// text too tall is: the horizontal range holds the whole line and its end comes into view.
+TEST_F(SColorEditTest, ALineTooWideForHundredthsIsDrawnInTenthsToItsEnd)
+{
+    editor.setFont(100, "", -1);
+    editor.setText("x");
+    const int charWidth = editor.document.charSize.width;
+    const int length = INT_MAX / charWidth + 10000;
+    const std::string text = std::string(static_cast<size_t>(length), 'x') + "\nende";
+    editor.setText(SString::fromBytes(text.data(), static_cast<int>(text.size())));
+    EXPECT_EQ(editor.getUnitSize(), 10);
+    SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(editor.handle, SB_HORZ, &info));
+    EXPECT_GE(info.nMax + 1LL, static_cast<long long>(editor.document.charSize.width) * length)
+        << "the range holds the line";
+    EXPECT_LT(static_cast<int>(info.nPage), info.nMax);
+    // The view's middle on the line's end.
+    const SSize client = editor.getClientSize();
+    const int middle = static_cast<int>(client.width * 1270LL / 96 / editor.getUnitSize());
+    editor.setScrollPos(0, editor.document.gutterWidth + length * editor.document.charSize.width - middle, 1);
+    SPoint end = editor.cursor.positionToPoint(0, length, 'l', 'm');
+    EXPECT_GT(end.x, 0);
+    EXPECT_LT(end.x, client.width) << "the line's end is in view";
+    // The last character's crossing strokes stand in the middle of its cell.
+    SPoint last = editor.cursor.positionToPoint(0, length - 1, 'm', 'm');
+    EXPECT_TRUE(xinput::pumpUntil([&] { return xinput::pixel(editor.handle, last.x, last.y) == 0; }, 20000))
+        << "the line's last character is drawn";
+    xinput::screenshot(frame.handle, "editor-end-of-a-line-too-wide");
+
+    editor.setText("x");
+    EXPECT_EQ(editor.getUnitSize(), 1);
+    EXPECT_EQ(editor.document.charSize.width, charWidth);
 }
 
 // The length of the thumb of the editor's horizontal bar as the screen shows it: the run of pixels
@@ -958,6 +1042,22 @@ TEST_F(SColorEditTest, ScrollBarsScrollOnlyForATextLargerThanTheView)
     xinput::settle();
     EXPECT_FALSE(scrolls(SB_HORZ));
     EXPECT_TRUE(scrolls(SB_VERT));
+
+    // A source whose longest line just fits beside the gutter has nothing to scroll across; one
+    // character more than the view holds, and the bar scrolls.
+    const int charWidth = editor.document.charSize.width;
+    const int fitting = (client * 2540 / 96 - editor.document.gutterWidth) / charWidth - 1;
+    const std::string source = "int main(void)\n{\n    " + std::string(fitting - 4, 'x') + "\n}\n";
+    editor.setText(source.c_str());
+    xinput::settle();
+    EXPECT_FALSE(scrolls(SB_HORZ)) << fitting << " characters fit";
+    ASSERT_TRUE(xinput::pumpUntil([&] { return horizontalThumb(editor) == 0; }))
+        << "a thumb of " << horizontalThumb(editor) << " pixels";
+    xinput::screenshot(frame.handle, "editor-lines-that-fit");
+    editor.setText(std::string(fitting + 2, 'x').c_str());
+    xinput::settle();
+    editor.sendMessage(WM_HSCROLL, SB_BOTTOM, 0);
+    EXPECT_GT(editor.scroll.getPosHor(), 0);
 }
 
 TEST_F(SColorEditTest, TheViewFollowsTheCaretAndTheWheelScrollsByOneLine)

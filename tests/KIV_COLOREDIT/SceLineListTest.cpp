@@ -112,6 +112,26 @@ TEST(SceLineList, TracksLongestLineWithMargin)
     EXPECT_EQ(0, list.longestLine);
 }
 
+// The longest length is exact at every change, where textWidth waits for a line to pass it: a
+// longer line counts at once, the longest one shortened hands the length on, and so does a line
+// moved down by an insertion.
+TEST(SceLineList, KeepsTheLongestLengthExact)
+{
+    SceLineList list;
+    fill(list, {std::string(10, 'a'), std::string(30, 'b')});
+    EXPECT_EQ(30, list.longestLength);
+    list.setAt(0, SString::fromBytes(std::string(50, 'a').data(), 50));
+    EXPECT_EQ(50, list.longestLength);
+    EXPECT_EQ(70, list.textWidth);
+    list.setAt(1, SString::fromBytes(std::string(60, 'b').data(), 60));
+    EXPECT_EQ(60, list.longestLength);
+    list.insertAt(0, "kurz");
+    list.setAt(2, "b");
+    EXPECT_EQ(50, list.longestLength);
+    list.removeAll();
+    EXPECT_EQ(0, list.longestLength);
+}
+
 TEST(SceLineList, FindsWordAroundColumn)
 {
     SceLineList list;

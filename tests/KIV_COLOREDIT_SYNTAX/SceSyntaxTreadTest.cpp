@@ -246,6 +246,52 @@ TEST(SceSyntaxTreadWiring, BeforeTheLinesAreWiredNothingRuns)
     EXPECT_EQ(colouring.isRunning(), 0);
 }
 
+// Counts how the thread reaches the lines: line by line, and by the search over a batch.
+struct CountingLines : SceLineList {
+    std::atomic<int> colourings{0};
+    mutable std::atomic<int> searches{0};
+    Colouring getColouring(int index) override
+    {
+        ++colourings;
+        return SceLineList::getColouring(index);
+    }
+    int findDirty(int first, int end) const override
+    {
+        ++searches;
+        return SceLineList::findDirty(first, end);
+    }
+};
+
+// A character typed into the middle of a long text: the thread finds the line by asking the
+// lines once for each batch of a few thousand, and reaches only that line and its neighbours one
+// by one.
+TEST(SceSyntaxTreadWork, OneTypedLineCostsASearchPerBatchNotACallPerLine)
+{
+    SchemaFile schema(cSchema);
+    CountingLines lines;
+    RecordingWatcher watcher;
+    SceSyntaxTread colouring;
+    colouring.setParts(&lines, &watcher);
+    const int count = 50000, row = count / 2;
+    setLines(lines, std::vector<std::string>(count, "int a; /* b */"));
+    SFileIni ini;
+    ASSERT_EQ(colouring.loadSchema(schema.path.c_str(), ini), 1);
+    ASSERT_TRUE(waitUntilIdle(colouring));
+
+    colouring.stop();
+    lines.setAt(row, "int ab; /* b */");
+    lines.colourings = 0;
+    lines.searches = 0;
+    colouring.colourLines(row, 1);
+    colouring.restart();
+    ASSERT_TRUE(waitUntilIdle(colouring));
+    EXPECT_EQ(cellsOf(colouring, lines, row), "BBB.....AAAAAAA");
+    EXPECT_LE(lines.colourings, 8);
+    // Each pass (the request may bring a second) walks the text in batches of a few thousand.
+    EXPECT_GE(lines.searches, 1);
+    EXPECT_LE(lines.searches, 2 * (count / 1000));
+}
+
 // Typing, removing lines and reloading the schema while the thread colours: the end result is
 // what a colouring from scratch gives, and no cell points at a rule that is gone.
 TEST(SceSyntaxTreadRace, EditsAndSchemaLoadsWhileTheThreadColours)

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <grp.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 
 #include <cerrno>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "platform/MessageBox.h"
 #include "support/BoxRecorder.h"
 #include "support/FileSizeLimit.h"
+#include "support/RunTool.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -258,6 +260,35 @@ TEST(SFile, WholeFileWriteReplacesThroughLinkKeepingRights)
     EXPECT_EQ(folderEntries(folder.path).size(), 3u);
 }
 
+// A link to a file not made yet stays a link, through a chain of links, and the file is made where
+// the last one points; a ring of links is refused and left as it was.
+TEST(SFile, WholeFileWriteThroughALinkToNoFileMakesItsTarget)
+{
+    TempFolder folder;
+    ASSERT_EQ(mkdir((folder / "neu").c_str(), 0755), 0);
+    std::string first = folder / "weiter.s", second = folder / "verweis.s";
+    ASSERT_EQ(symlink("verweis.s", first.c_str()), 0);
+    ASSERT_EQ(symlink("neu/ziel.s", second.c_str()), 0);
+
+    ASSERT_EQ(SFile::writeFile(first.c_str(), SString("neu\r\n")), 1);
+    EXPECT_EQ(readBytes(folder / "neu/ziel.s"), "neu\r\n");
+    struct stat info;
+    for (const std::string& name : {first, second}) {
+        ASSERT_EQ(lstat(name.c_str(), &info), 0);
+        EXPECT_TRUE(S_ISLNK(info.st_mode)) << name;
+    }
+
+    std::string ring = folder / "ring.s", back = folder / "zurueck.s";
+    ASSERT_EQ(symlink("zurueck.s", ring.c_str()), 0);
+    ASSERT_EQ(symlink("ring.s", back.c_str()), 0);
+    SString error;
+    EXPECT_EQ(SFile::writeFile(ring.c_str(), SString("neu"), &error), 0);
+    EXPECT_EQ(std::string(error), "Fehler beim Anlegen der Datei '" + ring + "'\r\n" + strerror(ELOOP));
+    ASSERT_EQ(lstat(ring.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(folderEntries(folder.path).size(), 5u);
+}
+
 TEST(SFile, WholeFileWriteInAFolderWithoutWriteRightsGoesInPlaceOrNamesTheCause)
 {
     TempFolder folder;
@@ -329,13 +360,17 @@ TEST(SFile, InPlaceWritesKeepOneFileAndPutTheOldContentBackWhenTheWriteFails)
     ASSERT_EQ(link(path.c_str(), second.c_str()), 0);
     struct stat before, after;
     ASSERT_EQ(stat(path.c_str(), &before), 0);
-    SString error;
-    {
-        FileSizeLimit limit(120000);
-        EXPECT_EQ(SFile::writeFile(path.c_str(), longer, &error), 0);
+    // The disk fills up beyond the old content or inside it: either way the bytes the write
+    // changed go back, and the message says nothing was lost.
+    for (rlim_t room : {120000, 50000}) {
+        SString error;
+        {
+            FileSizeLimit limit(room);
+            EXPECT_EQ(SFile::writeFile(path.c_str(), longer, &error), 0);
+        }
+        EXPECT_EQ(std::string(error), full) << room;
+        EXPECT_TRUE(readBytes(path) == old) << room << ": " << readBytes(path).size() << " bytes";
     }
-    EXPECT_EQ(std::string(error), full);
-    EXPECT_TRUE(readBytes(path) == old) << readBytes(path).size() << " bytes";
     ASSERT_EQ(SFile::writeFile(path.c_str(), SString("neu")), 1);
     EXPECT_EQ(readBytes(second), "neu");
     ASSERT_EQ(stat(path.c_str(), &after), 0);
@@ -389,6 +424,79 @@ TEST(SFile, ReplacingKeepsOwnerGroupAndRights)
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(after.st_ino, before.st_ino);
     EXPECT_EQ(readBytes(mine), "neu");
+}
+
+namespace {
+
+// The access list of a file as getfacl prints it.
+std::string accessList(const std::string& path)
+{
+    TempFolder logs;
+    std::string list;
+    EXPECT_EQ(runTool({"getfacl", "--omit-header", "--absolute-names", path}, &list, logs / "getfacl.txt"), 0);
+    return list;
+}
+
+std::string attribute(const std::string& path, const char* name)
+{
+    char value[256];
+    ssize_t length = getxattr(path.c_str(), name, value, sizeof value);
+    return length < 0 ? std::string("(") + strerror(errno) + ")" : std::string(value, size_t(length));
+}
+
+}
+
+// A new file in place of the old one takes its access list and extended attributes along: a
+// group that may only read keeps it so behind a mask that would let it write, and a folder's
+// default list gives a file that had none no new rights. Where the user may not give the new file
+// an attribute, the old file is written in place and keeps them all.
+TEST(SFile, ReplacingKeepsTheAccessListAndTheExtendedAttributes)
+{
+    TempFolder folder;
+    std::string listed = folder / "liste.s";
+    writeBytes(listed, "alt");
+    ASSERT_EQ(chmod(listed.c_str(), 0640), 0);
+    ASSERT_EQ(runTool({"setfacl", "-m", "u:65534:r--,g::r--,m::rw-", listed}), 0) << "setfacl is needed";
+    ASSERT_EQ(setxattr(listed.c_str(), "user.pendrix", "Zeile 12", 8, 0), 0);
+    const std::string list = accessList(listed);
+    ASSERT_NE(list.find("group::r--"), std::string::npos) << list;
+
+    std::string inherited = folder / "erbt";
+    ASSERT_EQ(mkdir(inherited.c_str(), 0755), 0);
+    ASSERT_EQ(runTool({"setfacl", "-d", "-m", "u:65534:rwx", inherited}), 0);
+    std::string plain = inherited + "/ohne.s";
+    writeBytes(plain, "alt");
+    ASSERT_EQ(runTool({"setfacl", "-b", plain}), 0);
+    ASSERT_EQ(chmod(plain.c_str(), 0600), 0);
+    const std::string plainList = accessList(plain);
+
+    ASSERT_EQ(SFile::writeFile(listed.c_str(), SString("neu")), 1);
+    ASSERT_EQ(SFile::writeFile(plain.c_str(), SString("neu")), 1);
+    EXPECT_EQ(readBytes(listed), "neu");
+    EXPECT_EQ(accessList(listed), list);
+    EXPECT_EQ(attribute(listed, "user.pendrix"), "Zeile 12");
+    EXPECT_EQ(readBytes(plain), "neu");
+    EXPECT_EQ(accessList(plain), plainList);
+    struct stat info;
+    ASSERT_EQ(stat(plain.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    if (geteuid() != 0)
+        GTEST_SKIP() << "an attribute the user may not set needs root to set it first";
+    ASSERT_EQ(chmod(folder.path.c_str(), 0777), 0);
+    std::string marked = folder / "markiert.s";
+    writeBytes(marked, "alt");
+    ASSERT_EQ(chown(marked.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(setxattr(marked.c_str(), "security.pendrix", "geprueft", 8, 0), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(marked.c_str(), &before), 0);
+    EXPECT_EQ(
+        asUnprivilegedUser([&marked] { return SFile::writeFile(marked.c_str(), SString("neu")) ? "ok" : "failed"; }),
+        "ok");
+    EXPECT_EQ(readBytes(marked), "neu");
+    EXPECT_EQ(attribute(marked, "security.pendrix"), "geprueft");
+    ASSERT_EQ(stat(marked.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 }
 
 TEST(SFile, TempFileIsMadeInTheFolderWithThePrefix)

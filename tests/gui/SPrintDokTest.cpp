@@ -397,8 +397,11 @@ void keyStep(KeySym key, KeySym modifier = 0)
 void typeSteps(const std::string& text)
 {
     keyStep(XK_a, XK_Control_L);
-    for (char c : text)
-        keyStep(xinput::symbolOf(c));
+    for (KeySym sym : xinput::symbolsOf(text))
+        steps.push_back([sym] {
+            xinput::typeSymbol(sym);
+            return true;
+        });
 }
 
 GtkWidget* fileButton()

@@ -38,9 +38,9 @@ public:
                 xinput::press(key, modifier);
                 return true;
             });
-        for (char c : text)
-            steps.push_back([c] {
-                xinput::press(xinput::symbolOf(c), c >= 'A' && c <= 'Z' ? XK_Shift_L : 0);
+        for (KeySym sym : xinput::symbolsOf(text))
+            steps.push_back([sym] {
+                xinput::typeSymbol(sym);
                 return true;
             });
         if (enter)

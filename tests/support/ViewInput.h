@@ -18,30 +18,6 @@
 
 namespace viewinput {
 
-// The key of a character typed into a field, shifted where the layout puts it.
-inline void typeCharacter(char c)
-{
-    KeySym sym;
-    switch (c) {
-    case ' ': sym = XK_space; break;
-    case '\\': sym = XK_backslash; break;
-    case ';': sym = XK_semicolon; break;
-    case '<': sym = XK_less; break;
-    case '>': sym = XK_greater; break;
-    case '#': sym = XK_numbersign; break;
-    case '!': sym = XK_exclam; break;
-    case '_': sym = XK_underscore; break;
-    default: sym = xinput::symbolOf(c); break;
-    }
-    xinput::typeSymbol(sym);
-}
-
-inline void typeText(const std::string& text)
-{
-    for (char c : text)
-        typeCharacter(c);
-}
-
 // A left click in the middle of the control, or at y when given (a combo box's field).
 inline void click(SWindow& control, int y = -1)
 {
@@ -68,7 +44,7 @@ inline void replaceText(SWindow& field, const std::string& text, int y = -1)
     xinput::press(XK_a, XK_Control_L);
     if (text.empty())
         xinput::press(XK_Delete);
-    typeText(text);
+    xinput::typeText(text);
     xinput::settle();
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "KIV_UTIL/Utf8.h"
 #include "platform/MainContext.h"
 #include "platform/Window.h"
 #include "support/Screenshot.h"
@@ -86,9 +87,73 @@ inline void dragBy(HWND window, int x, int y, int dx, int dy)
     button(1, false);
 }
 
+// How the display's keyboard types a key symbol: its key and the modifier keys held for the
+// symbol's level (Shift, AltGr). Read from the server's XKB keymap at each call, so that the layout
+// in force counts (a test or scripts/with-layout may have set it), never a fixed US map.
+struct Stroke {
+    KeyCode code = 0;  // 0: no key of the layout's first group types it with Shift and AltGr alone
+    std::vector<KeyCode> modifiers;
+};
+
+inline Stroke strokeOf(KeySym sym, Display* on = display())
+{
+    Stroke stroke;
+    XkbDescPtr keymap = XkbGetMap(on, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd);
+    if (!keymap)
+        return stroke;
+    auto hasSymbol = [&](int code, int level) {
+        return XkbKeyNumGroups(keymap, code) > 0 && level < XkbKeyGroupWidth(keymap, code, 0) &&
+               XkbKeySymEntry(keymap, code, level, 0) == sym;
+    };
+    // The keys that choose levels, each with the real modifiers it sets.
+    std::vector<std::pair<KeyCode, unsigned>> shifts;
+    for (KeySym shift : {KeySym(XK_Shift_L), KeySym(XK_ISO_Level3_Shift)})
+        for (int code = keymap->min_key_code; code <= keymap->max_key_code; ++code)
+            if (XkbKeyNumGroups(keymap, code) > 0 && XkbKeySymEntry(keymap, code, 0, 0) == shift &&
+                keymap->map->modmap[code]) {
+                shifts.emplace_back(KeyCode(code), keymap->map->modmap[code]);
+                break;
+            }
+    // The lowest key code that has the symbol is the main key: the extra keys (a keypad's
+    // parentheses) come after.
+    for (int code = keymap->min_key_code; code <= keymap->max_key_code && !stroke.code; ++code) {
+        for (int level = 0; level < 4 && !stroke.code; ++level) {
+            if (!hasSymbol(code, level))
+                continue;
+            if (level == 0) {
+                stroke.code = KeyCode(code);
+                break;
+            }
+            // The level's entry in the key's type says which modifiers choose it.
+            const XkbKeyTypeRec* type = XkbKeyKeyType(keymap, code, 0);
+            for (int i = 0; i < type->map_count && !stroke.code; ++i) {
+                const XkbKTMapEntryRec& entry = type->map[i];
+                if (!entry.active || entry.level != level)
+                    continue;
+                std::vector<KeyCode> held;
+                unsigned covered = 0;
+                for (auto [key, mods] : shifts)
+                    if (mods & entry.mods.mask) {
+                        held.push_back(key);
+                        covered |= mods;
+                    }
+                if ((entry.mods.mask & ~covered) == 0) {
+                    stroke.code = KeyCode(code);
+                    stroke.modifiers = held;
+                }
+            }
+        }
+    }
+    XkbFreeKeyboard(keymap, 0, True);
+    return stroke;
+}
+
+// The key of sym as the layout has it, pressed or released (a named key such as Escape, a
+// modifier, or the key a letter is on); nothing when no key has it.
 inline void key(KeySym sym, bool press)
 {
-    XTestFakeKeyEvent(display(), XKeysymToKeycode(display(), sym), press, CurrentTime);
+    if (KeyCode code = strokeOf(sym).code)
+        XTestFakeKeyEvent(display(), code, press, CurrentTime);
     XFlush(display());
 }
 
@@ -114,44 +179,48 @@ inline void tap(KeySym sym, std::initializer_list<KeySym> modifiers = {})
     settle();
 }
 
-// Types the character sym on the main keyboard of on: its key, with Shift and AltGr where the
-// layout puts it. The lowest key code that has it is the main key: the extra keys (a keypad's
-// parentheses) come after. The number of keys pressed, 0 when no key has it.
-inline size_t typeSymbol(KeySym sym, Display* on = display())
+// The key symbol of a character: Latin-1 has its own, the rest of Unicode 0x01000000 plus the code.
+inline KeySym symbolOf(unsigned codePoint)
 {
-    KeyCode code = 8;
-    int level = 0;
-    while (code != 0 && XkbKeycodeToKeysym(on, code, 0, level) != sym) {
-        level = (level + 1) % 4;
-        code = static_cast<KeyCode>(code + (level == 0));
-    }
-    if (!code)
-        return 0;
-    std::vector<KeyCode> modifiers;
-    if (level & 1)
-        modifiers.push_back(XKeysymToKeycode(on, XK_Shift_L));
-    if (level & 2)
-        modifiers.push_back(XKeysymToKeycode(on, XK_ISO_Level3_Shift));
-    for (KeyCode modifier : modifiers)
-        XTestFakeKeyEvent(on, modifier, True, CurrentTime);
-    XTestFakeKeyEvent(on, code, True, CurrentTime);
-    XTestFakeKeyEvent(on, code, False, CurrentTime);
-    for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
-        XTestFakeKeyEvent(on, *it, False, CurrentTime);
-    XFlush(on);
-    return modifiers.size() + 1;
+    return codePoint < 0x100 ? KeySym(codePoint) : KeySym(0x01000000 | codePoint);
 }
 
-// The unshifted key of a character typed into a path or a number.
-inline KeySym symbolOf(char c)
+// Types the character sym on the main keyboard of on: its key, with Shift and AltGr where the
+// layout puts it. The number of keys pressed, 0 when no key has it.
+inline size_t typeSymbol(KeySym sym, Display* on = display())
 {
-    switch (c) {
-    case '/': return XK_slash;
-    case '.': return XK_period;
-    case '-': return XK_minus;
-    case ',': return XK_comma;
-    default: return XStringToKeysym(std::string(1, c).c_str());
+    Stroke stroke = strokeOf(sym, on);
+    if (!stroke.code)
+        return 0;
+    for (KeyCode modifier : stroke.modifiers)
+        XTestFakeKeyEvent(on, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(on, stroke.code, True, CurrentTime);
+    XTestFakeKeyEvent(on, stroke.code, False, CurrentTime);
+    for (auto it = stroke.modifiers.rbegin(); it != stroke.modifiers.rend(); ++it)
+        XTestFakeKeyEvent(on, *it, False, CurrentTime);
+    XFlush(on);
+    return stroke.modifiers.size() + 1;
+}
+
+// The characters of a UTF-8 text, as typeSymbol types them one by one.
+inline std::vector<KeySym> symbolsOf(const std::string& text)
+{
+    std::vector<KeySym> symbols;
+    for (size_t at = 0; at < text.size();) {
+        unsigned codePoint = 0;
+        at += size_t(utf8::decode(text.data() + at, int(text.size() - at), &codePoint));
+        symbols.push_back(symbolOf(codePoint));
     }
+    return symbols;
+}
+
+// Types a UTF-8 text key by key; false when the layout has no key for one of its characters.
+inline bool typeText(const std::string& text)
+{
+    bool typed = true;
+    for (KeySym sym : symbolsOf(text))
+        typed = typeSymbol(sym) && typed;
+    return typed;
 }
 
 // Keys go to the top-level window under the pointer.

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "../EditorBench.h"
+#include "gui/SApplication.h"
 #include "platform/MainContext.h"
+#include "platform/MessageQueue.h"
 
 namespace {
 
@@ -93,6 +95,8 @@ int main()
     Display* display = XOpenDisplay(nullptr);
     CountingEditor editor;
     bench.show(editor);
+    // The program's 10 ms tick, whose idle watch lets the scroll ranges follow the text as it grows.
+    UINT_PTR tick = SetTimer(nullptr, 0, 10, SApplication::timerProc);
     pumpUntil(display, [&] { return editor.paints > 0; });
 
     std::string source = generatedSource();
@@ -154,6 +158,7 @@ int main()
     std::printf("median key to painted line, keys typed right after a paint: %.2f ms\n", median(lockedKeys));
     std::printf("median key to painted line over %zu keys at spread phases (ms):\n", keys.size());
     std::printf("%.2f\n", median(keys));
+    KillTimer(nullptr, tick);
     XCloseDisplay(display);
     return 0;
 }
