@@ -99,7 +99,24 @@ void onChildMap(GtkWidget*, gpointer data)
     restack(siblingsOf(window));
 }
 
-// The window manager resized a top-level window.
+// Allocates the children of a top-level window at their places and sizes, as its layout does.
+// Children moved or sized during the layout's own allocation need it: GTK ends an allocation by
+// forgetting the resizes queued inside it, and a child whose resize was forgotten takes no later
+// size either.
+void allocateChildren(HWND window)
+{
+    for (HWND child : window->children) {
+        if (!gtk_widget_get_visible(child->top))
+            continue;
+        GtkRequisition size;
+        gtk_widget_get_preferred_size(child->top, nullptr, &size);
+        GtkAllocation allocation{child->rect.left, child->rect.top, size.width, size.height};
+        gtk_widget_size_allocate(child->top, &allocation);
+    }
+}
+
+// The window manager resized a top-level window: the program lays its children out for the new
+// size while GTK allocates the client, and they are allocated anew for that layout.
 void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
 {
     auto window = static_cast<HWND>(data);
@@ -113,6 +130,8 @@ void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
         return;
     WPARAM kind = (window->style & WS_MAXIMIZE) ? SIZE_MAXIMIZED : SIZE_RESTORED;
     SendMessage(window, WM_SIZE, kind, MAKELPARAM(allocation->width, allocation->height));
+    if (IsWindow(window))
+        allocateChildren(window);
 }
 
 // The position of a top-level window is that of its frame: the point gtk_window_move places, so

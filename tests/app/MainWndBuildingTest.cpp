@@ -3,7 +3,9 @@
 // source link of the finished build's report, clicked, leaving the keyboard in the editor there.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <filesystem>
+#include <vector>
 
 #include "KIV_EVENT/SEvent.h"
 #include "TELBO_BRENNIX_PKG/BrennixConfig.h"
@@ -105,6 +107,36 @@ TEST_F(MainWndBuildingTest, WhileABuildRunsTheGreyedToolBarsCommandsAreRefusedFr
     });
     steps.then(laidOut);
     steps.then([&] { return agree("X"); });
+    // Rows that reach the right side: the menu bar, the tool bar, the editor's scroll bar and the
+    // pane's title left of its "X"; each shows at the new right side what it showed at the old.
+    struct Row {
+        int y, inset;
+    };
+    std::vector<Row> rows;
+    std::vector<COLORREF> atRightSide;
+    auto rightSide = [&](int right) {
+        std::vector<COLORREF> shown;
+        for (const Row& row : rows)
+            shown.push_back(xinput::pixel(w().handle, right - row.inset, row.y));
+        return shown;
+    };
+    steps.then([&] {
+        auto middleOf = [&](SWindow& part) {
+            SRect onScreen = part.getWindowRect(1);
+            return w().screenToClient(SPoint(onScreen.x, onScreen.y + onScreen.height / 2));
+        };
+        int right = w().getClientRect().width;
+        SPoint close = middleOf(w().outputWindow.closeButton);
+        rows = {{middleOf(w().menubar).y, 5},
+                {middleOf(w().toolbar).y, 5},
+                {middleOf(w().editor).y, 5},
+                {close.y, right - close.x + w().outputWindow.closeButton.getWindowRect(0).width / 2 + 3}};
+        // Read until two reads agree: the layout after the "X" may not have been painted yet.
+        std::vector<COLORREF> shown = rightSide(right);
+        bool settled = shown == atRightSide;
+        atRightSide = shown;
+        return settled;
+    });
     int width = 0;
     steps.then([&] {
         char title[256] = "";
@@ -120,8 +152,18 @@ TEST_F(MainWndBuildingTest, WhileABuildRunsTheGreyedToolBarsCommandsAreRefusedFr
         return true;
     });
     steps.then([&] { return w().getClientRect().width == width && w().editor.getWindowRect(0).width == width - 210; });
+    // Five seconds for the screen to show it; past them the failure lets the steps go on.
+    steps.then([&, since = std::chrono::steady_clock::time_point()]() mutable {
+        if (since == std::chrono::steady_clock::time_point())
+            since = std::chrono::steady_clock::now();
+        if (rightSide(width) == atRightSide)
+            return true;
+        bool late = std::chrono::steady_clock::now() - since > std::chrono::seconds(5);
+        if (late)
+            ADD_FAILURE() << "the strip the resize uncovered does not show the new layout";
+        return late;
+    });
     steps.then([&] {
-        xinput::settle();
         xinput::screenshot(w().handle, "build-running-resized");
         return agree("Größe");
     });

@@ -1,6 +1,6 @@
 // Frame windows and dialogs under Xvfb: bars around the client area, the stored position (and one
-// on no screen left unused), the run-time layouter writing controlpos.ini, and a dialog run
-// modally with Tab, Shift+Tab, Enter and Escape typed on the keyboard.
+// on no screen left unused), the run-time layouter writing controlpos.ini, a dialog run modally
+// with Tab, Shift+Tab, Enter and Escape typed on the keyboard, and a frame resized from outside.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -34,6 +34,36 @@ public:
         style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
     }
     const char* className() const override { return "Hauptfenster"; }
+};
+
+// A pane in one colour with an edge of another along its right side, as an editor with its scroll bar.
+const COLORREF paneColour = RGB(40, 40, 200), edgeColour = RGB(40, 160, 40);
+constexpr int edgeWidth = 8;
+
+class Bereich : public SWindow {
+public:
+    Bereich()
+    {
+        style = WS_CHILD | WS_VISIBLE;
+        device.setBackgroundColor(static_cast<int>(paneColour));
+    }
+    const char* className() const override { return "Bereich"; }
+    void onPaint(SDevice* on) override
+    {
+        SSize size = getClientSize();
+        on->fillRectangle(SRect(size.width - edgeWidth, 0, edgeWidth, size.height, 0), static_cast<int>(edgeColour));
+    }
+};
+
+// A frame whose pane fills what its bars leave of the client area.
+class Ausgelegt : public Hauptfenster {
+public:
+    void onSize(int, int, int) override
+    {
+        if (pane.isCreated())
+            pane.setWindowRect(getInnerClientRect(), 1);
+    }
+    Bereich pane;
 };
 
 // Steps run one per timer tick while a modal loop runs; a step returns false to be tried again.
@@ -475,6 +505,59 @@ TEST_F(SFrameWindowManagerTest, FrameMovedBySetWindowRectReopensThere)
         placed = again.getWindowRect(1);
         return placed.toString(",") == place;
     })) << placed.toString(",").getBuffer();
+}
+
+// Made wider, then narrower again, by the window manager (as a user drags the frame), the frame
+// shows its menu bar, tool bar and pane at the new width: the bars' colour reaches the new right
+// side, and the pane's edge stands there.
+TEST_F(SFrameWindowManagerTest, AFrameResizedFromOutsideShowsItsBarsAndPaneAtTheNewWidth)
+{
+    Ausgelegt frame;
+    frame.title = "Gedehnt";
+    ASSERT_TRUE(frame.create(nullptr));
+    ASSERT_EQ(frame.createMenubar(), 1);
+    frame.menubar.addMenu("Datei")->addItem("Ende", 0, 0);
+    ASSERT_EQ(frame.createToolbar(0), 1);
+    frame.toolbar.addButton("Neu", "", 0, 0x50, 0);
+    frame.layoutBars();
+    ASSERT_TRUE(frame.pane.create(&frame));
+    frame.pane.setWindowRect(frame.getInnerClientRect(), 1);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return framed("Gedehnt") && xinput::shownWhereTold(frame.handle); }));
+
+    // The rows of the two bars in the frame's client area, and what each shows at its right end.
+    auto rowOf = [&](SWindow& bar) {
+        SRect onScreen = bar.getWindowRect(1);
+        return frame.screenToClient(SPoint(onScreen.x, onScreen.y + onScreen.height / 2)).y;
+    };
+    const int rows[] = {rowOf(frame.menubar), rowOf(frame.toolbar)};
+    const SSize before = frame.getClientSize();
+    const int paneRow = frame.getInnerClientRect().y + 20;
+    auto showsLayoutFor = [&](int width) {
+        return xinput::pixel(frame.handle, width - 3, paneRow) == edgeColour &&
+               xinput::pixel(frame.handle, width - edgeWidth - 4, paneRow) == paneColour;
+    };
+    ASSERT_TRUE(xinput::pumpUntil([&] { return showsLayoutFor(before.width); }));
+    COLORREF barColours[2];
+    for (int i = 0; i < 2; ++i) {
+        barColours[i] = xinput::pixel(frame.handle, before.width - 5, rows[i]);
+        EXPECT_NE(barColours[i], static_cast<COLORREF>(frame.device.getBackgroundColor())) << "bar " << i;
+    }
+    xinput::screenshot(frame.handle, "frame-before-resize");
+
+    std::vector<Window> framedWindows = xinput::titledWindows("Gedehnt");
+    ASSERT_FALSE(framedWindows.empty());
+    for (int width : {before.width + 60, before.width + 20}) {
+        XResizeWindow(xinput::display(), framedWindows.back(), static_cast<unsigned>(width),
+                      static_cast<unsigned>(before.height));
+        XFlush(xinput::display());
+        bool shown = xinput::pumpUntil([&] {
+            return showsLayoutFor(width) && xinput::pixel(frame.handle, width - 5, rows[0]) == barColours[0] &&
+                   xinput::pixel(frame.handle, width - 5, rows[1]) == barColours[1];
+        });
+        EXPECT_TRUE(shown) << "width " << width;
+        EXPECT_EQ(frame.getClientSize().width, width);
+        xinput::screenshot(frame.handle, ("frame-resized-" + std::to_string(width)).c_str());
+    }
 }
 
 }  // namespace

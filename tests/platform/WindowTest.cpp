@@ -3,15 +3,18 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "PlatformTestSupport.h"
 #include "RealInput.h"
+#include "platform/Gdi.h"
 #include "platform/Keys.h"
 #include "platform/MainContext.h"
 #include "platform/UiThread.h"
 #include "platform/Window.h"
 #include "platform/WindowInternal.h"
+#include "support/XInput.h"
 
 namespace {
 
@@ -204,6 +207,68 @@ TEST_F(WindowTest, MoveSendsPositionChangedThenMoveAndSizeOnlyForChanges)
     std::vector<UINT> got = messagesOf(top);
     EXPECT_LT(std::find(got.begin(), got.end(), WM_WINDOWPOSCHANGED) - got.begin(),
               std::find(got.begin(), got.end(), WM_SIZE) - got.begin());
+}
+
+// A window, its child and the child's edge (a pane and its scroll bar) paint in their colours; each
+// lays its own child out for its size, the window its child inside a margin, the child its edge
+// along its right side.
+const COLORREF windowColour = RGB(200, 40, 40), childColour = RGB(40, 40, 200), edgeColour = RGB(40, 160, 40);
+constexpr int margin = 10, edgeWidth = 8;
+
+LRESULT laidOutProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    bool isChild = GetWindowLong(window, GWL_STYLE) & WS_CHILD;
+    bool isEdge = isChild && (GetWindowLong(GetParent(window), GWL_STYLE) & WS_CHILD);
+    HWND inner = GetWindow(window, GW_CHILD);
+    if (message == WM_SIZE && inner) {
+        int width = LOWORD(lParam), height = HIWORD(lParam);
+        if (isChild)
+            MoveWindow(inner, width - edgeWidth, 0, edgeWidth, height, TRUE);
+        else
+            MoveWindow(inner, margin, margin, width - 2 * margin, height - 2 * margin, TRUE);
+    }
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(window, &paint);
+        HBRUSH brush = CreateSolidBrush(isEdge ? edgeColour : isChild ? childColour : windowColour);
+        FillRect(dc, &paint.rcPaint, brush);
+        DeleteObject(brush);
+        EndPaint(window, &paint);
+        return 0;
+    }
+    return DefWindowProc(window, message, wParam, lParam);
+}
+
+// Made wider or narrower by someone else (a user dragging the frame), the window shows its layout
+// for the new size on the screen, not only in its records: the strip beside the child, the child's
+// edge at its new right side, and the child left of it.
+TEST_F(WindowTest, AWindowResizedFromOutsideShowsItsChildrenLaidOutAnew)
+{
+    registerClass("LAID_OUT", laidOutProc);
+    const int height = 200;
+    top = CreateWindowEx(0, "LAID_OUT", "Ausgelegt", WS_OVERLAPPEDWINDOW, 10, 20, 300, height, nullptr, nullptr,
+                         nullptr, nullptr);
+    ASSERT_TRUE(top);
+    const int childWidth = 300 - 2 * margin, childHeight = height - 2 * margin;
+    HWND child = CreateWindowEx(0, "LAID_OUT", "", WS_CHILD | WS_VISIBLE, margin, margin, childWidth, childHeight, top,
+                                reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    ASSERT_TRUE(CreateWindowEx(0, "LAID_OUT", "", WS_CHILD | WS_VISIBLE, childWidth - edgeWidth, 0, edgeWidth,
+                               childHeight, child, reinterpret_cast<HMENU>(1), nullptr, nullptr));
+    ShowWindow(top, SW_SHOW);
+    auto showsLayoutFor = [&](int width) {
+        int right = width - margin, y = height / 2;
+        return xinput::pixel(top, width - margin / 2, y) == windowColour &&
+               xinput::pixel(top, right - edgeWidth / 2, y) == edgeColour &&
+               xinput::pixel(top, right - edgeWidth - 4, y) == childColour;
+    };
+    ASSERT_TRUE(xinput::pumpUntil([&] { return showsLayoutFor(300); }));
+
+    Window own = gdk_x11_window_get_xid(gtk_widget_get_window(top->top));
+    for (int width : {340, 260}) {
+        XResizeWindow(realinput::display(), own, static_cast<unsigned>(width), height);
+        EXPECT_TRUE(xinput::pumpUntil([&] { return showsLayoutFor(width); })) << "width " << width;
+        xinput::screenshot(top, ("resized-from-outside-" + std::to_string(width)).c_str());
+    }
 }
 
 TEST_F(WindowTest, DisablingOrHidingTakesTheFocusAway)
