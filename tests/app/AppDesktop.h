@@ -28,10 +28,14 @@ inline void writeAll(const std::string& path, const std::string& text)
 
 // GLib reads the desktop's folders once: they are made private before anything runs. The file
 // chooser keeps its settings in memory and its recent files here, the program its configuration;
-// the browser for web pages and file addresses is a script that writes down each address.
+// the browser for web pages and file addresses is a script that writes down each address. The
+// desktop has no sound card: the beep after a build goes to a file, or its failure would be
+// logged and shown when a later test's main window ends.
 inline TempFolder desktop;
 inline const std::string browserLog = desktop.path + "/browser.log";
+inline const std::string soundDevice = "file:FILE=" + desktop.path + "/klang.raw,FORMAT=raw";
 inline const bool desktopIsPrivate = [] {
+    setenv("PENDRIX_SOUND_DEVICE", soundDevice.c_str(), 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);
     setenv("XDG_DATA_HOME", (desktop.path + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (desktop.path + "/config").c_str(), 1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AppDesktop.h"
 #include "MainWndFixture.h"
 #include "platform/WavePlayer.h"
 #include "rig/SimBoard.h"
@@ -74,7 +75,7 @@ protected:
     {
         KillTimer(nullptr, tick);
         MainWndFixture::TearDown();
-        unsetenv("PENDRIX_SOUND_DEVICE");
+        setenv("PENDRIX_SOUND_DEVICE", appdesktop::soundDevice.c_str(), 1);
     }
 
     // The fixture under name in the work folder, with head in front of it, opened.
