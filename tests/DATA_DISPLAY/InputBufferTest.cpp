@@ -317,9 +317,7 @@ TEST_F(InputBufferRoadTest, DataPassesThroughTheCommandChannelInDataMode)
 {
     rig::SimBoard target(rig::testCentreBoard(115200));
     ASSERT_TRUE(target.start()) << target.error();
-    rig::SimBoard::Config peer;
-    peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
-    rig::SimBoard programmer(peer);
+    rig::SimBoard programmer(rig::commandChannelTo(target));
     ASSERT_TRUE(programmer.start()) << programmer.error();
 
     buffer.setBufferSize(102400);

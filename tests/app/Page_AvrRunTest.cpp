@@ -128,9 +128,7 @@ TEST_F(Page_AvrRunTest, F7RunsTheBoardShowsEchoesAndRecordsAndTestenLeavesIt)
 {
     rig::SimBoard target(rig::testCentreBoard(9600));
     ASSERT_TRUE(target.start()) << target.error();
-    rig::SimBoard::Config peer;
-    peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
-    rig::SimBoard programmer(peer);
+    rig::SimBoard programmer(rig::commandChannelTo(target));
     ASSERT_TRUE(programmer.start()) << programmer.error();
     open();
     ASSERT_EQ(w().settingsPage.setSetting("board", "kelvoUsb"), 1);

@@ -75,4 +75,13 @@ private:
     std::vector<uint8_t> flashDump, eepromDump, fusesDump;
 };
 
+// The maker's USB programmer in front of a board: the programmer peer's command channel, which
+// forwards the data connection to the board's port.
+inline SimBoard::Config commandChannelTo(const SimBoard& board)
+{
+    SimBoard::Config config;
+    config.peer = {SimBoard::programmerPeer(), "--channel", "--forward", board.port()};
+    return config;
+}
+
 }  // namespace rig

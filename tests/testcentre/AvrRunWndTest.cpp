@@ -168,9 +168,7 @@ TEST_F(AvrRunWndTest, ARunThroughTheProgrammersCommandChannel)
 {
     rig::SimBoard target(rig::testCentreBoard(115200));
     ASSERT_TRUE(target.start()) << target.error();
-    rig::SimBoard::Config peer;
-    peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
-    rig::SimBoard programmer(peer);
+    rig::SimBoard programmer(rig::commandChannelTo(target));
     ASSERT_TRUE(programmer.start()) << programmer.error();
     openWindow(programmer.port(), programmer.port() + ",115200,N,8,1", 1);
 
@@ -194,9 +192,7 @@ TEST_F(AvrRunWndTest, AProRunSwitchesTheProgrammerOnAChannelOfItsOwn)
 {
     rig::SimBoard target(rig::testCentreBoard(500000));
     ASSERT_TRUE(target.start()) << target.error();
-    rig::SimBoard::Config peer;
-    peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
-    rig::SimBoard programmer(peer);
+    rig::SimBoard programmer(rig::commandChannelTo(target));
     ASSERT_TRUE(programmer.start()) << programmer.error();
     openWindow("kelvoUsbPro", programmer.port() + ",500000,N,8,1", 0);
 
@@ -339,9 +335,7 @@ TEST_F(AvrRunWndTest, StopsWhileTheBoardSendsRecordExactlyWhatCameOnEveryRoad)
     for (const auto& road : roads) {
         rig::SimBoard target(rig::testCentreBoard(500000));
         ASSERT_TRUE(target.start()) << target.error();
-        rig::SimBoard::Config peer;
-        peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
-        rig::SimBoard programmer(peer);
+        rig::SimBoard programmer(rig::commandChannelTo(target));
         if (road.programmer) {
             ASSERT_TRUE(programmer.start()) << programmer.error();
         }

@@ -70,9 +70,7 @@ TEST_F(Page_AvrRunTest, LeavingThePageSwitchesTheSupplyOffAsChosen)
 {
     rig::SimBoard target(rig::testCentreBoard(500000));
     ASSERT_TRUE(target.start()) << target.error();
-    rig::SimBoard::Config peer;
-    peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
-    rig::SimBoard programmer(peer);
+    rig::SimBoard programmer(rig::commandChannelTo(target));
     ASSERT_TRUE(programmer.start()) << programmer.error();
     owner.board = "kelvoUsb";
     owner.port = programmer.port().c_str();
@@ -110,9 +108,7 @@ TEST_F(Page_AvrRunTest, LeavingDuringAStartTakesEffectWhenTheStartIsOver)
 {
     rig::SimBoard target(rig::testCentreBoard(500000));
     ASSERT_TRUE(target.start()) << target.error();
-    rig::SimBoard::Config peer;
-    peer.peer = {rig::SimBoard::programmerPeer(), "--channel", "--forward", target.port()};
-    rig::SimBoard programmer(peer);
+    rig::SimBoard programmer(rig::commandChannelTo(target));
     ASSERT_TRUE(programmer.start()) << programmer.error();
     owner.board = "kelvoUsb";
     owner.port = programmer.port().c_str();
