@@ -84,7 +84,6 @@ const char registryScript[] = R"JS((function () {
     exec: (w, code) => (0, eval)(code),
     event: () => window.event || current,
     menu: () => menu,
-    own: () => !inFrame,
     write: (d, text, line) => { d.write(text); if (line) d.write('\n'); }
   };
   const handler = window.webkit.messageHandlers.kiv;
@@ -120,13 +119,15 @@ const char registryScript[] = R"JS((function () {
   }
   // Where the user's last input went: the document's own input events, or its window losing the
   // focus to one of its frames (a frame's script may hand the focus back, but makes no input here).
+  // Each change is posted at once, so that it reaches the program before any navigation it precedes.
+  const inputIn = frame => { if (frame !== inFrame) { inFrame = frame; post('in:' + (frame ? 1 : 0)); } };
   for (const n of ['mousedown', 'pointerdown', 'keydown', 'touchstart'])
-    window.addEventListener(n, e => { if (e.isTrusted) inFrame = false; }, true);
+    window.addEventListener(n, e => { if (e.isTrusted) inputIn(false); }, true);
   window.addEventListener('blur', e => {
     const a = document.activeElement;
     if (e.isTrusted && e.target === window &&
         (a instanceof HTMLIFrameElement || a instanceof HTMLFrameElement || a instanceof HTMLObjectElement))
-      inFrame = true;
+      inputIn(true);
   }, true);
   // A frame's load event reaches its element in this document, wherever the frame came from.
   document.addEventListener('load', e => {
@@ -282,12 +283,6 @@ HRESULT DomRegistry::call(const SDispatch& target, const char* op, const SString
     // meanwhile: its handle is stale then
     parse(answer, value, sentTo);
     return S_OK;
-}
-
-bool DomRegistry::inputWasOwn()
-{
-    DomValue own;
-    return call(window(), "own", "", own) == S_OK && own.type == 'b' && own.text == "1";
 }
 
 void DomRegistry::parse(const std::string& answer, DomValue& value, unsigned ofGeneration)

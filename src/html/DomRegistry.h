@@ -53,9 +53,6 @@ public:
     void setTimeout(int milliseconds) { timeoutMs = milliseconds; }
     // Waits, iterating the GLib context only, until the view's first document has committed.
     bool waitForDocument();
-    // The user's last input went to the document itself, not into one of its frames; false when
-    // the page does not answer.
-    bool inputWasOwn();
 
 private:
     void parse(const std::string& answer, DomValue& value, unsigned ofGeneration);

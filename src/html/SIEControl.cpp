@@ -295,7 +295,7 @@ bool SIEControl::showsOwnPage() const
 }
 
 platform::Navigation SIEControl::webBeforeNavigate(const std::string& uri, const std::string& targetFrame,
-                                                   bool byProgram)
+                                                   bool byProgram, bool userGesture)
 {
     using platform::Navigation;
     SString scheme = schemeOf(uri);
@@ -306,6 +306,13 @@ platform::Navigation SIEControl::webBeforeNavigate(const std::string& uri, const
         // program asks for it; a link aimed at another frame comes from a frame.
         if (!showsOwnPage() || !(targetFrame.empty() || targetFrame == "_self")) {
             debug.print("SIEControl: privater Link einer fremden Seite verworfen: " + text(uri));
+            return Navigation::Refuse;
+        }
+        // A frame of another origin may send the page to a link only with the user's gesture, in
+        // the frame: a gesture counts when the user's last input, as the page last reported it,
+        // went to the document itself. Judged now: later input must not change what this was.
+        if (userGesture && inputInFrame) {
+            debug.print("SIEControl: privater Link aus einem Rahmen der Seite verworfen: " + text(uri));
             return Navigation::Refuse;
         }
         return Navigation::PrivateLink;
@@ -343,18 +350,12 @@ void SIEControl::deliver(std::function<void()> handler)
     delivering = false;
 }
 
-void SIEControl::webPrivateLink(const std::string& uri, bool userGesture)
+void SIEControl::webPrivateLink(const std::string& uri)
 {
-    deliver([this, uri, userGesture] {
+    deliver([this, uri] {
         // the document that asked may be gone by now
         if (!showsOwnPage())
             return;
-        // A frame of another origin may send the page to a link only with the user's gesture, in
-        // the frame: a gesture counts when the user's last input went to the document itself.
-        if (userGesture && !registry->inputWasOwn()) {
-            debug.print("SIEControl: privater Link aus einem Rahmen der Seite verworfen: " + text(uri));
-            return;
-        }
         SDispatch frame = registry->hasDocument() ? registry->window() : SDispatch();
         onBeforeNavigate2(frame, text(uri), SString(), SVariant(), SString());
     });
@@ -371,6 +372,7 @@ void SIEControl::webCommitted(const std::string& uri)
     registry->newDocument();
     document.attach(registry->document());
     messageKey.clear();
+    inputInFrame = false;
     if (showsOwnPage()) {
         static std::mt19937_64 random{std::random_device{}()};
         char key[40];
@@ -408,6 +410,11 @@ void SIEControl::webMessage(const std::string& message)
         message.compare(0, colon, messageKey) != 0)
         return;
     SString received = text(message.substr(colon + 1));
+    // where the user's input went is taken at once: the next navigation is judged by it
+    if (received.startsWith("in:")) {
+        inputInFrame = received == "in:1";
+        return;
+    }
     unsigned generation = registry->getGeneration();
     // what waited for a handler belongs to a document that may be gone by then
     auto shown = [this, generation] { return registry->getGeneration() == generation; };

@@ -74,9 +74,9 @@ protected:
     DomRegistry* getRegistry() const { return registry.get(); }
 
 private:
-    platform::Navigation webBeforeNavigate(const std::string& uri, const std::string& targetFrame,
-                                           bool byProgram) override;
-    void webPrivateLink(const std::string& uri, bool userGesture) override;
+    platform::Navigation webBeforeNavigate(const std::string& uri, const std::string& targetFrame, bool byProgram,
+                                           bool userGesture) override;
+    void webPrivateLink(const std::string& uri) override;
     bool webNewWindow(const std::string& uri) override;
     void webCommitted(const std::string& uri) override;
     void webFinished(const std::string& uri) override;
@@ -112,6 +112,8 @@ private:
     std::deque<SString> postedLinks;
     // The key the program gave the document shown; only messages that carry it are the document's.
     std::string messageKey;
+    // The page's last report: the user's last input went into one of its frames.
+    bool inputInFrame = false;
     // Page events and private links wait here while a handler runs, so that one handler never
     // runs inside another.
     std::deque<std::function<void()>> deliveries;

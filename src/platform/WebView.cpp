@@ -61,14 +61,9 @@ struct WebView::Impl {
     enum class Leave { None, Blank, Owner } leaving = Leave::None;
     std::string leaveUri, leaveHtml;
     bool leaveWithHtml = false;
-    // A private link, and whether the user's gesture started its navigation.
-    struct Link {
-        std::string uri;
-        bool userGesture;
-    };
-    std::vector<Link> probes;  // private links let through to see which frame asked
-    bool probeFailed = false;  // the main frame's failed probe ends with a load that is no load
-    std::deque<Link> privateLinks;
+    std::vector<std::string> probes;  // private links let through to see which frame asked
+    bool probeFailed = false;         // the main frame's failed probe ends with a load that is no load
+    std::deque<std::string> privateLinks;
     guint linkSource = 0;
     GdkRectangle geometry{};
 
@@ -121,12 +116,12 @@ struct WebView::Impl {
     static gboolean deliverLink(gpointer data)
     {
         auto* self = static_cast<Impl*>(data);
-        Link link = std::move(self->privateLinks.front());
+        std::string link = std::move(self->privateLinks.front());
         self->privateLinks.pop_front();
         bool more = !self->privateLinks.empty();
         if (!more)
             self->linkSource = 0;
-        self->events.webPrivateLink(link.uri, link.userGesture);
+        self->events.webPrivateLink(link);
         return more ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
 
@@ -162,7 +157,8 @@ struct WebView::Impl {
             webkit_policy_decision_ignore(decision);
             return TRUE;
         }
-        Navigation choice = self->events.webBeforeNavigate(address, frame ? frame : "", byProgram);
+        Navigation choice = self->events.webBeforeNavigate(address, frame ? frame : "", byProgram,
+                                                           webkit_navigation_action_is_user_gesture(action));
         if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION || choice == Navigation::Refuse) {
             // the program opens no browser windows of its own
             if (byProgram)
@@ -170,7 +166,7 @@ struct WebView::Impl {
             webkit_policy_decision_ignore(decision);
         } else {
             if (choice == Navigation::PrivateLink)
-                self->probes.push_back(Link{address, webkit_navigation_action_is_user_gesture(action) != FALSE});
+                self->probes.push_back(address);
             webkit_policy_decision_use(decision);
         }
         return TRUE;
@@ -222,15 +218,13 @@ struct WebView::Impl {
                 self->left();
             return TRUE;
         }
-        auto probe = std::find_if(self->probes.begin(), self->probes.end(),
-                                  [&address](const Link& p) { return p.uri == address; });
+        auto probe = std::find(self->probes.begin(), self->probes.end(), address);
         if (probe != self->probes.end()) {
             // Only the main frame's load fails where the owner can see it: the main frame asked.
-            Link link = std::move(*probe);
             self->probes.erase(probe);
             self->probeFailed = true;
             if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_SHOW_URI)) {
-                self->privateLinks.push_back(std::move(link));
+                self->privateLinks.push_back(address);
                 if (!self->linkSource)
                     self->linkSource = g_idle_add(deliverLink, self);
             }

@@ -23,12 +23,13 @@ public:
     virtual ~WebViewEvents() = default;
     // A navigation is about to start (a link, a script, a load). targetFrame is the frame name
     // the navigation names ("" for its own frame); byProgram: the owner's own loadUri or
-    // loadHtml, not the page's doing.
-    virtual Navigation webBeforeNavigate(const std::string& uri, const std::string& targetFrame, bool byProgram) = 0;
+    // loadHtml, not the page's doing. userGesture: the navigation came from the user's input or from
+    // a script that handled it; the engine lets a frame of another origin navigate the page only so.
+    virtual Navigation webBeforeNavigate(const std::string& uri, const std::string& targetFrame, bool byProgram,
+                                         bool userGesture) = 0;
     // The main frame asked for a private link; reported from an idle callback, never inside the
-    // engine's own signal. userGesture: the navigation came from the user's input or from a script
-    // that handled it; the engine lets a frame of another origin navigate the page only so.
-    virtual void webPrivateLink(const std::string& uri, bool userGesture) = 0;
+    // engine's own signal.
+    virtual void webPrivateLink(const std::string& uri) = 0;
     // The page asks for a new window; true drops the request before webBeforeNavigate.
     virtual bool webNewWindow(const std::string& uri) = 0;
     // The main frame has a new document; its scripts start from nothing.
