@@ -512,6 +512,12 @@ TEST_F(SColorEditTest, AccentsOnTheFirstRowShowWhole)
 {
     editor.setLineNumbers(0);
     editor.setFont(16, "DejaVu Math TeX Gyre", -1);
+    // Only the text leaves ink: the keyboard goes elsewhere, and with it the blinking caret, which
+    // stood on the accent's row in one text and not in the other.
+    Display* display = xinput::display();
+    xinput::moveTo(DisplayWidth(display, DefaultScreen(display)) - 1,
+                   DisplayHeight(display, DefaultScreen(display)) - 1);
+    ASSERT_TRUE(xinput::pumpUntil([&] { return editor.hasFocus() == 0; }));
     auto ink = [&](const char* text) {
         editor.setText(text);
         SSize client = editor.getClientSize();
@@ -529,11 +535,15 @@ TEST_F(SColorEditTest, AccentsOnTheFirstRowShowWhole)
             XDestroyImage(image);
             return dark;
         };
-        int dark = 0, before = -1;
+        // The screen may still show what was there before, or the text half painted: the count
+        // holds once it has stayed the same over several frames.
+        int dark = -1, steady = 0;
         xinput::pumpUntil([&] {
-            before = dark;
-            dark = count();
-            return dark > 0 && dark == before;
+            platform::pumpMessagesUntil([] { return false; }, 20);
+            int now = count();
+            steady = now > 0 && now == dark ? steady + 1 : 0;
+            dark = now;
+            return steady == 5;
         });
         return dark;
     };
