@@ -110,7 +110,7 @@ const Form preprocessorForms[] = {
     {"-I", Takes::either},
 };
 
-// avr-gcc, compiling and linking. No plugin (-fplugin), spec file, wrapper, tool folder (-B) or
+// avr-gcc, compiling and linking. No plugin (-fplugin), driver rule file (-specs), wrapper, tool folder (-B) or
 // output name; dependency files only into the source's folder.
 const Form compilerForms[] = {
     {"-D", Takes::either},
