@@ -118,17 +118,28 @@ bool parse(int argc, char** argv, Options& o)
            (o.protocol == "avr910" || o.protocol == "stk500v2" || o.protocol == "pro" || o.protocol == "control" || o.protocol == "boot");
 }
 
+// A stop ends a write that waits: the peer must end when its board is stopped.
 void writeAll(int fd, const uint8_t* data, size_t count)
 {
     while (count) {
         const ssize_t n = write(fd, data, count);
-        if (n < 0 && errno == EINTR)
+        if (n < 0 && errno == EINTR && !stopRequested)
             continue;
         if (n <= 0)
             return;
         data += n;
         count -= size_t(n);
     }
+}
+
+// Writes what the descriptor takes now, without waiting; the number of bytes written.
+size_t writeNow(int fd, const uint8_t* data, size_t count)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const ssize_t n = write(fd, data, count);
+    fcntl(fd, F_SETFL, flags);
+    return n > 0 ? size_t(n) : 0;
 }
 
 void makeRaw(int fd)
@@ -276,8 +287,14 @@ int main(int argc, char** argv)
     };
 
     if (target >= 0) {
+        // The board's bytes that the host's side has no room for yet. While the host does not read
+        // (its data connection closed, the port held for commands), the board waits and its own
+        // queue holds or drops what comes, as its line would; the channel goes on answering.
+        std::vector<uint8_t> toHostWaiting;
         while (!stopRequested) {
-            pollfd fds[2] = {{master, POLLIN, 0}, {target, POLLIN, 0}};
+            const bool waiting = !toHostWaiting.empty();
+            pollfd fds[2] = {{master, short(POLLIN | (waiting ? POLLOUT : 0)), 0},
+                             {target, short(waiting ? 0 : POLLIN), 0}};
             if (poll(fds, 2, 50) <= 0)
                 continue;
             if ((fds[0].revents & POLLIN) && receive()) {
@@ -285,13 +302,19 @@ int main(int argc, char** argv)
                 pending.clear();
                 writeAll(target, out.data(), out.size());
             }
+            if (fds[0].revents & POLLOUT) {
+                const size_t n = writeNow(master, toHostWaiting.data(), toHostWaiting.size());
+                toHostWaiting.erase(toHostWaiting.begin(), toHostWaiting.begin() + long(n));
+            }
             if (fds[1].revents & POLLIN) {
                 uint8_t buffer[256];
                 const ssize_t n = read(target, buffer, sizeof buffer);
-                if (n > 0)
-                    writeAll(master, buffer, size_t(n));
-                else if (n == 0 || errno != EINTR)
+                if (n > 0) {
+                    const size_t written = writeNow(master, buffer, size_t(n));
+                    toHostWaiting.assign(buffer + written, buffer + n);
+                } else if (n == 0 || errno != EINTR) {
                     break;
+                }
             }
         }
     } else {
