@@ -29,6 +29,12 @@ protected:
         config().setValue("AvrRun", "comm", "");
         config().setValue("AvrRun", "powerControl", "1");
         config().setValue("AvrRun", "powerOnLeave", "0");
+        // The board sends at 500 kBd behind the USB programmer's command channel.
+        ASSERT_TRUE(target.start()) << target.error();
+        programmer = std::make_unique<rig::SimBoard>(rig::commandChannelTo(target));
+        ASSERT_TRUE(programmer->start()) << programmer->error();
+        owner.board = "kelvoUsb";
+        owner.port = programmer->port().c_str();
     }
 
     // The frame and the page over its client area, shown and given the focus as the main window does.
@@ -58,6 +64,8 @@ protected:
         });
     }
 
+    rig::SimBoard target{rig::testCentreBoard(500000)};
+    std::unique_ptr<rig::SimBoard> programmer;
     Owner owner;
     Page_AvrRun page;
 };
@@ -68,35 +76,32 @@ protected:
 // supply is off each time, the programmer back in programming mode, and no port stays open.
 TEST_F(Page_AvrRunTest, LeavingThePageSwitchesTheSupplyOffAsChosen)
 {
-    rig::SimBoard target(rig::testCentreBoard(500000));
-    ASSERT_TRUE(target.start()) << target.error();
-    rig::SimBoard programmer(rig::commandChannelTo(target));
-    ASSERT_TRUE(programmer.start()) << programmer.error();
-    owner.board = "kelvoUsb";
-    owner.port = programmer.port().c_str();
     showPage();
-    EXPECT_EQ(std::string(page.prog.getBuffer()), programmer.port());
+    EXPECT_EQ(std::string(page.prog.getBuffer()), programmer->port());
     EXPECT_EQ(page.powerOnLeave, 0);
 
     xinput::tap(XK_F6);
     ASSERT_TRUE(xinput::pumpUntil([&] { return page.running == 1 && !AvrRunWnd::busy; }, 10000));
-    EXPECT_TRUE(channelState(programmer, "mode d supply on")) << programmer.log();
-    page.receiveBuffer.sendData(static_cast<char>(TC_COUNTER));
-    ASSERT_TRUE(xinput::pumpUntil([&] { return page.receiveBuffer.getCount() > 1000; }, 10000));
+    EXPECT_TRUE(channelState(*programmer, "mode d supply on")) << programmer->log();
+    // The board echoes what it gets: the data connection carries bytes both ways. No stream: the rig
+    // hands the programmer's commands on to the board as well, and a board still sending would
+    // answer them in the programmer's stead after the leave.
+    page.receiveBuffer.sendData("hallo");
+    ASSERT_TRUE(xinput::pumpUntil([&] { return page.receiveBuffer.getCount() >= 5; }, 10000));
     page.hide();
     EXPECT_EQ(page.running, 0) << "leaving stops the test";
-    EXPECT_TRUE(channelState(programmer, "mode p supply off")) << programmer.log();
+    EXPECT_TRUE(channelState(*programmer, "mode p supply off")) << programmer->log();
     EXPECT_EQ(page.receiveBuffer.connectStack.getCount(), 0) << "a hidden page holds no port";
     EXPECT_FALSE(page.receiveBuffer.serialPort.isOpen());
 
     showPage();
     page.setPower(1, 1);
     page.hide();
-    EXPECT_TRUE(channelState(programmer, "mode p supply on")) << programmer.log();
+    EXPECT_TRUE(channelState(*programmer, "mode p supply on")) << programmer->log();
     showPage();
     page.setPower(1, 0);
     page.hide();
-    EXPECT_TRUE(channelState(programmer, "mode p supply off")) << programmer.log();
+    EXPECT_TRUE(channelState(*programmer, "mode p supply off")) << programmer->log();
     EXPECT_EQ(page.receiveBuffer.connectStack.getCount(), 0);
     EXPECT_EQ(stored("AvrRun", "powerOnLeave"), "0");
     EXPECT_TRUE(boxes.boxes.empty());
@@ -106,12 +111,6 @@ TEST_F(Page_AvrRunTest, LeavingThePageSwitchesTheSupplyOffAsChosen)
 // then the page stops the test, switches the supply off and releases the board, and says nothing.
 TEST_F(Page_AvrRunTest, LeavingDuringAStartTakesEffectWhenTheStartIsOver)
 {
-    rig::SimBoard target(rig::testCentreBoard(500000));
-    ASSERT_TRUE(target.start()) << target.error();
-    rig::SimBoard programmer(rig::commandChannelTo(target));
-    ASSERT_TRUE(programmer.start()) << programmer.error();
-    owner.board = "kelvoUsb";
-    owner.port = programmer.port().c_str();
     showPage();
 
     // The main window hides the page from the message loop, which the start's waits run.
@@ -129,7 +128,7 @@ TEST_F(Page_AvrRunTest, LeavingDuringAStartTakesEffectWhenTheStartIsOver)
     xinput::tap(XK_F6);
     ASSERT_TRUE(xinput::pumpUntil([&] { return hidden && !AvrRunWnd::busy; }, 10000));
     EXPECT_EQ(page.running, 0);
-    EXPECT_TRUE(channelState(programmer, "mode p supply off")) << programmer.log();
+    EXPECT_TRUE(channelState(*programmer, "mode p supply off")) << programmer->log();
     EXPECT_EQ(page.receiveBuffer.connectStack.getCount(), 0);
     EXPECT_FALSE(page.receiveBuffer.serialPort.isOpen());
     EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
