@@ -2,6 +2,7 @@
 // (so the main loop sees keys before they are dispatched), geometry and painting are sent.
 #include "platform/Window.h"
 
+#include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 
 #include <algorithm>
@@ -135,11 +136,21 @@ void onSizeAllocate(GtkWidget*, GdkRectangle* allocation, gpointer data)
 }
 
 // The position of a top-level window is that of its frame: the point gtk_window_move places, so
-// that a window reopened at its stored position does not creep by the title bar.
+// that a window reopened at its stored position does not creep by the title bar. GTK finds the
+// frame by asking for the window's parents, then for the geometry of the last: a window manager
+// that reparents the window in between (twm, while it frames it) would have it read the window's
+// place inside the new frame as the frame's on the screen. The server answers both questions
+// before it serves anyone else.
 POINT framePosition(HWND window)
 {
     gint x = window->rect.left, y = window->rect.top;
+    GdkDisplay* display = gtk_widget_get_display(window->top);
+    bool x11 = GDK_IS_X11_DISPLAY(display);
+    if (x11)
+        gdk_x11_display_grab(display);
     gtk_window_get_position(GTK_WINDOW(window->top), &x, &y);
+    if (x11)
+        gdk_x11_display_ungrab(display);
     return POINT{x, y};
 }
 
