@@ -470,7 +470,8 @@ const std::vector<StartUp> x8Rc = {
     {0, 1, "6 CK", "14 CK + 4,1 ms", "schnell steigende Versorgung"},
     {0, 2, "6 CK", "14 CK + 65 ms", "langsam steigende Versorgung"},
 };
-const std::vector<StartUp> x8Rc128k = {
+// The 128-kHz oscillator's, and the ATtinys' for their RC and external clocks.
+const std::vector<StartUp> rc4And64ms = {
     {0, 0, "6 CK", "14 CK", "BOD aktiv"},
     {0, 1, "6 CK", "14 CK + 4 ms", "schnell steigende Versorgung"},
     {0, 2, "6 CK", "14 CK + 64 ms", "langsam steigende Versorgung"},
@@ -506,7 +507,7 @@ Options x8Clock(X8 kind, const char* clkoPin)
 {
     Options rows = source(0x3F, 0x00, "Externer Takt", x8Rc) + source(0x3F, 0x02, "Interner RC-Oszillator 8 MHz", x8Rc);
     if (kind != X8::WatchCrystalCapacitors)
-        rows = rows + source(0x3F, 0x03, "Interner 128-kHz-Oszillator", x8Rc128k);
+        rows = rows + source(0x3F, 0x03, "Interner 128-kHz-Oszillator", rc4And64ms);
     rows = rows + source(0x3F, 0x04, "Externer Uhrenquarz 32,768 kHz", x8WatchCrystal);
     if (kind == X8::WatchCrystalCapacitors)
         rows = rows + source(0x3F, 0x06, "Externer Uhrenquarz 32,768 kHz, interne Kondensatoren", x8WatchCrystal);
@@ -632,11 +633,6 @@ TEST(FuseOptionTablesTest, ATmega16U4And32U4)
 
 // ---- The ATtiny clock tables.
 
-const std::vector<StartUp> tinyRc = {
-    {0, 0, "6 CK", "14 CK", "BOD aktiv"},
-    {0, 1, "6 CK", "14 CK + 4 ms", "schnell steigende Versorgung"},
-    {0, 2, "6 CK", "14 CK + 64 ms", "langsam steigende Versorgung"},
-};
 const std::vector<StartUp> tinyWatchCrystal = {
     {0, 0, "1K CK", "+ 4 ms", "schnell steigende Versorgung oder BOD aktiv"},
     {0, 1, "1K CK", "+ 64 ms", "langsam steigende Versorgung"},
@@ -665,11 +661,11 @@ const std::vector<Range> tinyCrystalRanges = {
 // oscillator and the watch crystal at their CKSEL, 1000-1111 crystal.
 Options tinyClock(bool pll, int cksel128k, int ckselWatchCrystal)
 {
-    Options rows = source(0x3F, 0x00, "Externer Takt", tinyRc);
+    Options rows = source(0x3F, 0x00, "Externer Takt", rc4And64ms);
     if (pll)
         rows = rows + source(0x3F, 0x01, "Interner PLL-Takt 16 MHz", tinyPll);
-    return rows + source(0x3F, 0x02, "Interner RC-Oszillator 8 MHz", tinyRc) +
-           source(0x3F, cksel128k, "Interner 128-kHz-Oszillator", tinyRc) +
+    return rows + source(0x3F, 0x02, "Interner RC-Oszillator 8 MHz", rc4And64ms) +
+           source(0x3F, cksel128k, "Interner 128-kHz-Oszillator", rc4And64ms) +
            source(0x3F, ckselWatchCrystal, "Externer Uhrenquarz 32,768 kHz", tinyWatchCrystal) +
            crystal(0x3F, tinyCrystalRanges, tinyCrystal);
 }
@@ -744,10 +740,10 @@ TEST(FuseOptionTablesTest, ATtiny2313And4313)
 TEST(FuseOptionTablesTest, ATtiny13)
 {
     // One fuse pair: CKSEL1..0 and SUT1..0 in the low nibble of the low fuse.
-    Options options = source(0x0F, 0x00, "Externer Takt", tinyRc, 2) +
-                      source(0x0F, 0x01, "Interner RC-Oszillator 4,8 MHz", tinyRc, 2) +
-                      source(0x0F, 0x02, "Interner RC-Oszillator 9,6 MHz", tinyRc, 2) +
-                      source(0x0F, 0x03, "Interner 128-kHz-Oszillator", tinyRc, 2) +
+    Options options = source(0x0F, 0x00, "Externer Takt", rc4And64ms, 2) +
+                      source(0x0F, 0x01, "Interner RC-Oszillator 4,8 MHz", rc4And64ms, 2) +
+                      source(0x0F, 0x02, "Interner RC-Oszillator 9,6 MHz", rc4And64ms, 2) +
+                      source(0x0F, 0x03, "Interner 128-kHz-Oszillator", rc4And64ms, 2) +
                       Options{programmed(Low, 7, "Serielle Programmierung (ISP) eingeschaltet (SPIEN)"),
                               programmed(Low, 6, "EEPROM-Inhalt beim Löschen des Chips erhalten (EESAVE)"),
                               wdton(Low, 5),

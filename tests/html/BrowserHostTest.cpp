@@ -56,6 +56,12 @@ public:
         XSync(display, False);
         return presses;
     }
+    // Moves the pointer to the point and gives the keyboard to the window there; false if none is.
+    bool keyboardAt(const SPoint& at)
+    {
+        moveTo(at.x, at.y);
+        return waitUntil([&] { return focusUnderPointer(); });
+    }
     // Gives the keyboard to the top-level window under the pointer.
     bool focusUnderPointer()
     {
@@ -204,8 +210,7 @@ TEST_F(BrowserHostTest, AFrameThatSendsThePageToAPrivateLinkIsNotObeyed)
     ASSERT_TRUE(load("toplinks.htm"));
     XInput input;
     SPoint frame = centreOf(page, "frame");
-    input.moveTo(frame.x, frame.y);
-    ASSERT_TRUE(waitUntil([&] { return input.focusUnderPointer(); }));
+    ASSERT_TRUE(input.keyboardAt(frame));
     auto privateLinks = [&] {
         std::vector<std::string> links;
         for (const std::string& url : page.navigations)
@@ -378,8 +383,7 @@ TEST_F(BrowserHostTest, KeysTypedIntoThePagePassTheAcceleratorStepFirst)
     page.setValue("name", "");
     XInput input;
     SPoint field = centreOf(page, "name");
-    input.moveTo(field.x, field.y);
-    ASSERT_TRUE(waitUntil([&] { return input.focusUnderPointer(); }));
+    ASSERT_TRUE(input.keyboardAt(field));
     page.focusDocument();
     EXPECT_TRUE(waitUntil([&] { return GetFocus() == page.handle; })) << "the page has the keyboard";
     input.click(1, field.x, field.y);
@@ -416,8 +420,7 @@ TEST_F(BrowserHostTest, TextTypedWithShiftOrAltGrReachesThePage)
     ASSERT_TRUE(load("page.htm"));
     XInput input;  // opened after the layout was set: its key map is the German one
     SPoint field = centreOf(page, "name");
-    input.moveTo(field.x, field.y);
-    ASSERT_TRUE(waitUntil([&] { return input.focusUnderPointer(); }));
+    ASSERT_TRUE(input.keyboardAt(field));
     page.focusDocument();
     input.click(1, field.x, field.y);
     KeyLoop loop(page.handle);
@@ -438,8 +441,7 @@ TEST_F(BrowserHostTest, TheOwnContextMenuOpensOnlyOverTextFields)
     ASSERT_TRUE(load("page.htm"));
     XInput input;
     SPoint paragraph = centreOf(page, "para");
-    input.moveTo(paragraph.x, paragraph.y);
-    ASSERT_TRUE(waitUntil([&] { return input.focusUnderPointer(); }));
+    ASSERT_TRUE(input.keyboardAt(paragraph));
     struct Case {
         const char* id;
         int allowed;
