@@ -178,6 +178,16 @@ TEST_F(BrowserHostTest, APageFromElsewhereNeitherCommandsNorHoldsUpTheProgramsNe
     }
 }
 
+// The private links among the navigations, in their order.
+std::vector<std::string> privateLinksOf(const std::vector<std::string>& navigations)
+{
+    std::vector<std::string> links;
+    for (const std::string& url : navigations)
+        if (url.rfind("kiv:", 0) == 0)
+            links.push_back(url);
+    return links;
+}
+
 // A frame inside a page of the program, wherever it came from, sends no private links and no
 // messages; the page's main frame does.
 TEST_F(BrowserHostTest, OnlyTheMainFrameOfAnOwnPageSendsPrivateLinksAndMessages)
@@ -185,13 +195,7 @@ TEST_F(BrowserHostTest, OnlyTheMainFrameOfAnOwnPageSendsPrivateLinksAndMessages)
     ASSERT_TRUE(load("framelinks.htm"));
     ASSERT_TRUE(waitUntil([&] { return run(page, "window.framesDone") == "2"; })) << "both frames loaded";
     SHtmlElement(byId("own")).click();
-    auto privateLinks = [&] {
-        std::vector<std::string> links;
-        for (const std::string& url : page.navigations)
-            if (url.rfind("kiv:", 0) == 0)
-                links.push_back(url);
-        return links;
-    };
+    auto privateLinks = [&] { return privateLinksOf(page.navigations); };
     ASSERT_TRUE(waitUntil([&] { return !privateLinks().empty(); }));
     run(page, "1");
     waitUntil([] { return false; }, 300);
@@ -211,13 +215,7 @@ TEST_F(BrowserHostTest, AFrameThatSendsThePageToAPrivateLinkIsNotObeyed)
     XInput input;
     SPoint frame = centreOf(page, "frame");
     ASSERT_TRUE(input.keyboardAt(frame));
-    auto privateLinks = [&] {
-        std::vector<std::string> links;
-        for (const std::string& url : page.navigations)
-            if (url.rfind("kiv:", 0) == 0)
-                links.push_back(url);
-        return links;
-    };
+    auto privateLinks = [&] { return privateLinksOf(page.navigations); };
     // the link, the script and the focus trick, each 50 pixels high from the frame's top
     for (int row = 0; row < 3; ++row) {
         input.click(1, frame.x, frame.y - 50 + row * 50);
