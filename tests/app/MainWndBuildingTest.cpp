@@ -210,16 +210,7 @@ TEST_F(MainWndBuildingTest, WhileABuildRunsTheGreyedToolBarsCommandsAreRefusedFr
             XFlush(xinput::display());
             return true;
         });
-        steps.then([&, button] { return w().menubar.activeButton == button && w().menubar.hook; });
-        for (int i = 0; i <= entry.item; ++i)
-            steps.then([] {
-                xinput::press(XK_Down);
-                return true;
-            });
-        steps.then([] {
-            xinput::press(XK_Return);
-            return true;
-        });
+        steps.chooseMenuEntry([&, button] { return w().menubar.activeButton == button && w().menubar.hook; }, entry.item);
         steps.then([&] { return w().menubar.hook == nullptr && refusals() == expected; });
         steps.then([&, entry] { return agree(entry.name); });
     }

@@ -440,16 +440,7 @@ TEST_F(MainWndTest, EveryMenuEntryReachesItsHandler)
         ASSERT_TRUE(loop([&] { return (rect = w().menubar.getButtonRect(button)).width > 0; }));
         SPoint at = w().menubar.clientToScreen(SPoint(rect.x + rect.width / 2, rect.y + rect.height / 2));
         DialogKeys keys;
-        keys.then([&] { return w().menubar.activeButton == button && w().menubar.hook; });
-        for (int i = 0; i <= c.item; ++i)
-            keys.then([] {
-                xinput::press(XK_Down);
-                return true;
-            });
-        keys.then([] {
-            xinput::press(XK_Return);
-            return true;
-        });
+        keys.chooseMenuEntry([&] { return w().menubar.activeButton == button && w().menubar.hook; }, c.item);
         if (c.dialog) {
             keys.then([&] { return xinput::shownWindowTitled(c.dialog, true); });
             keys.then([&] {

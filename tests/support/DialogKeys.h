@@ -61,6 +61,21 @@ public:
         });
     }
 
+    // Once the menu is open (opened() holds), its entry item (counted from 0) by the arrow keys and Return.
+    void chooseMenuEntry(std::function<bool()> opened, int item)
+    {
+        steps.push_back(std::move(opened));
+        for (int i = 0; i <= item; ++i)
+            steps.push_back([] {
+                xinput::press(XK_Down);
+                return true;
+            });
+        steps.push_back([] {
+            xinput::press(XK_Return);
+            return true;
+        });
+    }
+
     // A step of its own, tried at each tick until it holds.
     void then(std::function<bool()> step) { steps.push_back(std::move(step)); }
 
